@@ -37,6 +37,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
@@ -730,7 +731,8 @@ TEST_F(MainRoadTest, TheNewGamesWorldMapPassShowsTheCountryAndTheLordWalking) {
 }
 
 // The map menu's Status and R on a unit: each screen reads its words and
-// figures in the presented picture.
+// figures in the presented picture. The chapter status's words all stand on
+// its panels: no letter touches the bare scrolling backdrop.
 TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
   auto shown = [&] {
     std::string text;
@@ -755,6 +757,27 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
        {std::string(status_screens_rom::kGoal), std::string(status_screens_rom::kCharacterNames[0]),
         std::string("LV 1 HP18/18"), std::string("Units  2 Foes 1")})
     EXPECT_NE(status.find(words), std::string::npos) << words << " in\n" << status;
+  {
+    // The backdrop's own colours (its two palette banks) show only where no
+    // panel covers it: the panels blend it in.
+    std::set<uint32_t> backdrop;
+    for (int i = 14 * 16 + 1; i < 16 * 16; ++i) backdrop.insert(BgrToAbgr(gPaletteBuffer[i]));
+    std::set<uint32_t> ink;
+    for (const uint16_t c : ReadableInkColors()) ink.insert(BgrToAbgr(c));
+    const uint32_t* pixels = stepper_.Host().lastPixels;
+    auto bare = [&](int x, int y) {
+      return x >= 0 && x < 240 && y >= 0 && y < 160 && backdrop.count(pixels[240 * y + x]) > 0;
+    };
+    for (const PictureTextLine& line : ReadPictureText(pixels, 240, 160)) {
+      std::string touching;
+      for (int y = line.y + kReadableGlyphTop; y < line.y + kReadableGlyphTop + 9; ++y)
+        for (int x = 0; x < 240; ++x)
+          if (y >= 0 && y < 160 && ink.count(pixels[240 * y + x]) &&
+              (bare(x - 1, y) || bare(x + 1, y) || bare(x, y - 1) || bare(x, y + 1)) && touching.empty())
+            touching = std::to_string(x) + "," + std::to_string(y);
+      EXPECT_EQ(touching, "") << "\"" << line.text << "\" on the bare backdrop";
+    }
+  }
   ASSERT_NO_FATAL_FAILURE(frames(4, kKeyB));
   ASSERT_NO_FATAL_FAILURE(Play({{"R on the first unit", Wait::kIdle, 2, 3, Tap(kKeyR)}}));
   ASSERT_NO_FATAL_FAILURE(

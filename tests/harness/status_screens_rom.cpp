@@ -1,5 +1,6 @@
 #include "tests/harness/status_screens_rom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,41 +27,74 @@ constexpr int kNameTexts = 0xC40;  // character n's name is this text plus n
 constexpr int kClassNameText = 0xC48;
 constexpr int kGoalText = 0xC49;
 
-// The text palette's label colour: the frame's words read as the screen's
-// own labels.
-constexpr int kLabelInk = 11;
-constexpr int kTextPaletteBank = 0;
 constexpr int kWordTop = 6;  // the capitals' top row in a 16-row text line
 
-// The chapter status: its frame picture (BG2, shown 36 pixels down), the
-// marker's blank tiles, and the unit panel's dashes and separator.
+// The chapter status: its panels' picture (BG2, shown 36 pixels down, its
+// tiles up to BG0's map), the marker's blank tiles, and the unit panel's
+// dashes and separator.
 constexpr uint32_t kChapterStatusFrameTiles = 0x08B0B408;
 constexpr int kChapterStatusFrameFirstTile = 0x5800 / 32;  // BG2's tiles start at video RAM's
 constexpr uint32_t kChapterStatusFrameMap = 0x08B0B2E0;
 constexpr int kChapterStatusFrameShift = 36;
+constexpr uint32_t kChapterStatusCardColours = 0x08B0B70C;  // the title card's second palette
 constexpr uint32_t kChapterStatusMarkerTiles = 0x08B0A658;
 constexpr uint32_t kChapterStatusLabelSheets = 0x08A910A0;  // per language
 constexpr int kDashText = 1303;
 constexpr int kNoneText = 1304;  // no status, no unit carried
 constexpr int kSeparatorText = 1307;
 
-// The words' places: the BG0 text row their figure stands on, first column
-// and the pixel in it the word starts at.
+// The picture is drawn in the window skin's colours (the screen loads the
+// first window colour's palette into bank 2): panels of the skin's body in
+// a light line, the title card's plate dark in the highlight's colour, the
+// words in the light line's colour.
+constexpr int kFramePaletteBank = 2;
+constexpr int kSkinBodyInk = 1;
+constexpr int kSkinLightInk = 7;
+constexpr int kSkinBarInk = 10;
+constexpr int kSkinDarkInk = 13;
+
+// A panel: rectangles in screen pixels, [x0, x1) x [y0, y1), taken
+// together; its outline is drawn where it meets anything else.
+struct FrameRect {
+  int x0, y0, x1, y1;
+};
+struct FramePanel {
+  std::vector<FrameRect> rects;
+  int fill, line;
+};
+// The layout is the road's own: the program places the figures, the unit's
+// panel and the title card, and the panels go around them. On the left the
+// chapter (turn and gold on top, the goal under them, narrower, clear of the
+// unit's sprite), and under it the armies' counts with the play time. On the
+// right the shown unit: its name on top, its map sprite and face down the
+// left, its level and HP along the bottom (their labels reach further left
+// than the face, hence the step) and the A hint in the corner. The title
+// card has a plate of its own set into that panel, so that its first line
+// reads apart from the name above it.
+const FramePanel kChapterStatusPanels[] = {
+    {{{0, 42, 128, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
+    {{{0, 127, 110, 160}}, kSkinBodyInk, kSkinLightInk},
+    {{{134, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {114, 126, 240, 160}},
+     kSkinBodyInk,
+     kSkinLightInk},
+    {{{152, 60, 228, 108}}, kSkinDarkInk, kSkinBarInk},
+};
+
+// The words' places: the top of the text line whose figures they label and
+// the pixel the word starts at.
 struct FrameWord {
   const char* word;
   int screenY;
-  int column;
   int x;
 };
 constexpr FrameWord kChapterStatusWords[] = {
-    {"Turn", 44, 1, 0},   // the turn's number ends at column 5
-    {"Gold", 44, 7, 0},   // the gold ends at column 13, its G after it
-    {"Time", 140, 0, 4},  // in from the window's edge, as Units below; the clock starts at pixel 34
+    {"Turn", 44, 8},   // the turn's number ends at pixel 50
+    {"Gold", 44, 56},  // the gold ends at pixel 114, its G after it
+    {"Time", 140, 4},  // in line with the counts' label above; the clock starts at pixel 34
 };
 constexpr int kFrameColumns = 30;
-constexpr int kFrameRows = 15;  // down to the time's row and the one under it
-constexpr int kWordTiles = 4;
-constexpr int kBlankSheetTile = kWordTiles * static_cast<int>(std::size(kChapterStatusWords));
+constexpr int kFrameRows = 16;                       // down to the screen's bottom edge
+constexpr int kFrameTiles = (0x6000 - 0x5800) / 32;  // up to BG0's map
 
 // A unit's status screen: the backdrop (BG3, tiles added from 0xC180) and
 // the panel behind the page (BG1 from column 12, tiles added from 0x1220).
@@ -162,26 +196,68 @@ void PutNames(RulesRom& rom, int footClass) {
   builder.Put16(rules_rom::kClassSheets + sizeof(ClassSheet) * (footClass - 1), kClassNameText);
 }
 
+// Writes `bytes` at `address`, which must end before `next`.
+void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vector<uint8_t>& bytes) {
+  if (address + bytes.size() > next) {
+    std::fprintf(stderr, "status screens: the data at 0x%08X runs into 0x%08X\n", address, next);
+    std::abort();
+  }
+  rom.PutBytes(address, bytes);
+}
+
 void PutChapterStatusFrame(RomBuilder& rom) {
-  TileSheet sheet(kBlankSheetTile + 1, 3);  // room for the descenders' rows
-  std::vector<uint16_t> entries(
-      kFrameColumns * kFrameRows,
-      static_cast<uint16_t>(kTextPaletteBank << 12 | (kChapterStatusFrameFirstTile + kBlankSheetTile)));
-  for (size_t n = 0; n < std::size(kChapterStatusWords); ++n) {
-    const FrameWord& w = kChapterStatusWords[n];
-    const int firstTile = kWordTiles * static_cast<int>(n);
-    sheet.Word(8 * firstTile + w.x, kWordTop, w.word, kLabelInk);
-    const int row = (w.screenY - kChapterStatusFrameShift) / 8;
-    for (int r = 0; r < 2; ++r) {
-      for (int c = 0; c < kWordTiles; ++c) {
-        const int sheetTile = r * (kBlankSheetTile + 1) + firstTile + c;
-        entries[static_cast<size_t>((row + r) * kFrameColumns + w.column + c)] =
-            static_cast<uint16_t>(kTextPaletteBank << 12 | (kChapterStatusFrameFirstTile + sheetTile));
-      }
+  constexpr int kWidth = 8 * kFrameColumns, kHeight = 8 * kFrameRows;
+  std::vector<int> owner(kWidth * kHeight, -1);
+  for (size_t n = 0; n < std::size(kChapterStatusPanels); ++n)
+    for (const FrameRect& r : kChapterStatusPanels[n].rects)
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+          owner[static_cast<size_t>((y - kChapterStatusFrameShift) * kWidth + x)] = static_cast<int>(n);
+  auto ownerAt = [&](int x, int y) {
+    const int row = y - kChapterStatusFrameShift;
+    // Past the screen's edges nothing: the panels' outlines close there.
+    if (x < 0 || x >= kWidth || row < 0 || y >= 8 * kScreenRows) return -2;
+    return owner[static_cast<size_t>(row * kWidth + x)];
+  };
+  TileSheet canvas(kFrameColumns, kFrameRows);
+  for (int row = 0; row < kHeight; ++row) {
+    const int y = row + kChapterStatusFrameShift;
+    for (int x = 0; x < kWidth; ++x) {
+      const int n = ownerAt(x, y);
+      if (n < 0) continue;
+      bool edge = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) edge = edge || ownerAt(x + dx, y + dy) != n;
+      const FramePanel& panel = kChapterStatusPanels[n];
+      canvas.Pixel(x, row, edge ? panel.line : panel.fill);
     }
   }
-  rom.PutBytes(kChapterStatusFrameTiles, EncodeLz77(sheet.Bytes()));
-  rom.PutBytes(kChapterStatusFrameMap, CompressedTileBlock(kFrameColumns, kFrameRows, entries));
+  for (const FrameWord& w : kChapterStatusWords)
+    canvas.Word(w.x, w.screenY - kChapterStatusFrameShift + kWordTop, w.word, kSkinLightInk);
+
+  // The canvas's tiles, each kept once.
+  std::vector<uint8_t> sheet;
+  std::vector<uint16_t> entries;
+  for (int r = 0; r < kFrameRows; ++r) {
+    for (int c = 0; c < kFrameColumns; ++c) {
+      const auto first = canvas.Bytes().begin() + 32 * (r * kFrameColumns + c);
+      const std::vector<uint8_t> tile(first, first + 32);
+      size_t index = 0;
+      while (index < sheet.size() / 32 &&
+             !std::equal(tile.begin(), tile.end(), sheet.begin() + static_cast<std::ptrdiff_t>(32 * index)))
+        ++index;
+      if (index == sheet.size() / 32) sheet.insert(sheet.end(), tile.begin(), tile.end());
+      entries.push_back(static_cast<uint16_t>(kFramePaletteBank << 12 |
+                                              (kChapterStatusFrameFirstTile + static_cast<int>(index))));
+    }
+  }
+  if (static_cast<int>(sheet.size() / 32) > kFrameTiles) {
+    std::fprintf(stderr, "status screens: the chapter status picture takes %zu tiles\n", sheet.size() / 32);
+    std::abort();
+  }
+  PutBefore(rom, kChapterStatusFrameTiles, kChapterStatusCardColours, EncodeLz77(sheet));
+  PutBefore(rom, kChapterStatusFrameMap, kChapterStatusFrameTiles,
+            CompressedTileBlock(kFrameColumns, kFrameRows, entries));
   // The selection marker's tiles, blank: a 64 x 32 sprite of four rows of
   // eight tiles, 32 tiles a row apart.
   rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0)));
@@ -285,15 +361,6 @@ void PutUnitStatusPageGraphics(RomBuilder& rom) {
   const uint32_t address = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kStatusPageGraphicsTable + 4u * language, address);
-}
-
-// Writes `bytes` at `address`, which must end before `next`.
-void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vector<uint8_t>& bytes) {
-  if (address + bytes.size() > next) {
-    std::fprintf(stderr, "status screens: the data at 0x%08X runs into 0x%08X\n", address, next);
-    std::abort();
-  }
-  rom.PutBytes(address, bytes);
 }
 
 // A skin tile as an entry the items page adds its base to (16-bit sums).

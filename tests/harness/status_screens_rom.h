@@ -1,6 +1,6 @@
 // Pictures and words of our own drawing for the two status screens the
 // map menu and the R key open on the main road: the chapter status (its
-// labels, the turn, gold and time's names in its frame picture, the goal,
+// labels, its panels with the turn, gold and time's names, the goal,
 // the units' names and the panel's dashes and separator) and a unit's
 // status screen (its figures' labels, the class's name, a backdrop and a
 // frame around the page). Nothing of it comes from a game.
