@@ -75,15 +75,16 @@ constexpr int kPickUnitsTileRingRows = 16;
 // The unit panel on the left, on background 0. Its layout is ours: the key
 // legends take the picture from line 129 down, so the count, the name, the
 // level and five items (a 16-pixel row each) must end above them. The count
-// line comes first; the deployed count and the cap share the next row with
-// the name; then the level and experience, then the items.
+// line comes first; the name and the level stand beside the portrait's
+// window below it; then the items. The deployed count and the cap end the
+// count's row at the screen's right, above the list.
 constexpr int kPickUnitsCountRow = 0;
 constexpr int kPickUnitsCountColumn = 1;
-constexpr int kPickUnitsNumbersRows = 2;  // the deployed count and the cap, below the count line
+constexpr int kPickUnitsNumbersColumn = 23;  // the cap ends at column 28, over the list's right edge
 constexpr int kPickUnitsNameRow = 2;
-constexpr int kPickUnitsNameColumn = 7;
+constexpr int kPickUnitsNameColumn = 5;
 constexpr int kPickUnitsLevelRow = 4;
-constexpr int kPickUnitsLevelColumn = 1;
+constexpr int kPickUnitsLevelColumn = 5;
 constexpr int kPickUnitsItemsRow = 6;
 constexpr int kPickUnitsItemsColumn = 1;
 constexpr int kPickUnitsPanelNameWidth = 56;
@@ -99,12 +100,17 @@ constexpr int kPickUnitsLevelGlyphs = 36;  // and 37
 constexpr int kPickUnitsExpGlyph = 29;
 constexpr int kPickUnitsSeparatorGlyph = 22;  // between the deployed count and the cap
 
-// The highlighted unit's portrait stands at the panel's top left, behind
-// the count and the name.
+// A chosen layout: the highlighted unit's portrait shows through a window
+// cut into the panel's frame left of the name and the level (tiles 1-4,
+// rows 2-5), drawn behind the frame so that the panel hides the rest of it
+// and no word lies over it; the face's eyes and mouth fall in the window.
 constexpr int kPickUnitsFaceSlot = 0;
-constexpr int kPickUnitsFaceX = 44;
-constexpr int kPickUnitsFaceY = -8;
-constexpr uint32_t kPickUnitsFaceBits = 3;
+constexpr int kPickUnitsFaceX = 24;
+constexpr int kPickUnitsFaceY = -6;
+constexpr uint32_t kPickUnitsFaceBits = 3 | 0x200;  // behind the frame: priority 3
+constexpr int kPickUnitsFaceWindowColumn = 1;
+constexpr int kPickUnitsFaceWindowRow = 2;
+constexpr int kPickUnitsFaceWindowTiles = 4;
 
 // Messages around the remaining count.
 constexpr int kPickUnitsCountBefore = 1411;
@@ -284,7 +290,7 @@ void DrawCountPanel(PickUnitsState* s) {
     PutTextLineOnMap(line, map);
   }
   PrintNumberOrDashes(map + 5, full ? 1 : kPickUnitsColorNumber, remaining);
-  uint16_t* numbers = map + 32 * kPickUnitsNumbersRows;
+  uint16_t* numbers = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
   const int color = full ? 4 : kPickUnitsColorNumber;
   PrintNumberOrDashes(numbers + 2, color, s->deployedCount);
   PutSpecialGlyph(numbers + 3, color, kPickUnitsSeparatorGlyph);
@@ -362,6 +368,9 @@ void LoadPickUnitsGraphics() {
   if (const void* tiles = RomData(kPickUnitsFrameTiles, 4))
     DecompressBounded(tiles, ConsoleAddress<uint8_t>(kVramBase + kPickUnitsFrameTilesOffset), 0x2000);
   CopyRomTileBlock(kPickUnitsFrameMap, BgMapBuffer(1), 0, SharedWorkBuffer(), kSharedWorkBufferSize);
+  for (int row = 0; row < kPickUnitsFaceWindowTiles; ++row)
+    for (int column = 0; column < kPickUnitsFaceWindowTiles; ++column)
+      BgMapBuffer(1)[(kPickUnitsFaceWindowRow + row) * 32 + kPickUnitsFaceWindowColumn + column] = 0;
   if (const void* data = RomAddressTableData(kPrepLanguageGfxTable, TextLanguage(), 4, "Pick Units graphics"))
     DecompressBounded(data, ConsoleAddress<uint8_t>(kObjVramBase + kPickUnitsLanguageObjOffset),
                       kPickUnitsLanguageGfxCapacity);

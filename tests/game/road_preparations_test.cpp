@@ -16,6 +16,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "port/core/memory_map.h"
@@ -23,6 +24,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "screens/language_select.h"
+#include "screens/pick_units.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "tests/harness/attract_screen_rom.h"
@@ -366,6 +368,26 @@ TEST_F(RoadPreparationsTest, TheFormationSwapShowsItsMarker) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Until([&] { return picked->y == otherY && other->y == fromY; }, "the swap"));
+}
+
+// Units, the first entry: the highlighted unit's portrait stands clear of
+// the panel's words (the counts, its level and experience, its items): no
+// tile of text on the picture's words layer holds the face's skin, and
+// the face shows.
+TEST_F(RoadPreparationsTest, ThePickUnitsFaceStandsClearOfTheWords) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "LV"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  ASSERT_NE(ProcFindByScript(kPickUnitsScript), nullptr);
+  const uint16_t* words = BgMapBuffer(0);
+  int skin = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      if (!RoadPrepShows(Picture()[y * 240 + x], road_faces::kFaceSkin)) continue;
+      ++skin;
+      ASSERT_EQ(words[y / 8 * 32 + x / 8], 0) << "face over a word at (" << x << ", " << y << ")\n" << Text();
+    }
+  EXPECT_GT(skin, 16 * 16) << "the face shows";
 }
 
 // Supports, the third entry: the units and the share of supports seen; A

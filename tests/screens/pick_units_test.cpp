@@ -176,7 +176,7 @@ TEST_F(PickUnitsTest, TheCountPanelAndThePortraitShowWhatIsHighlighted) {
     PrintNumberOrDashes(expected + 2, color, deployed);
     PutSpecialGlyph(expected + 3, color, 22);
     PrintNumberOrDashes(expected + 5, color, cap);
-    const uint16_t* row = BgMapBuffer(0) + 2 * 32 + 1;
+    const uint16_t* row = BgMapBuffer(0) + 23;  // the count row's right end
     for (int line = 0; line < 2; ++line)
       for (int x = 2; x <= 5; ++x)
         EXPECT_EQ(row[32 * line + x], expected[32 * line + x]) << "column " << x << ", tile row " << line;
