@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/class_change_tables.h"
 #include "engine/core/bit_field.h"
 #include "engine/display/palette.h"
 #include "engine/graphics/tilemaps.h"
@@ -457,6 +458,19 @@ void PutShopBackdrop(RomBuilder& rom) {
   rom.PutBytes(kShopBackdropMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
 }
 
+// The class choice's name font colours, both of its sprite palettes: the
+// readable ink, so that the highlighted class's name is seen.
+void PutClassNameFontColors(RomBuilder& rom) {
+  std::vector<uint8_t> bytes(2 * 2 * 16, 0);
+  const uint16_t ink = ReadableInkColors().front();
+  for (int color = 1; color < 2 * 16; ++color) {
+    if (color == 16) continue;  // the second palette's transparent colour
+    bytes[static_cast<size_t>(2 * color)] = static_cast<uint8_t>(ink);
+    bytes[static_cast<size_t>(2 * color + 1)] = static_cast<uint8_t>(ink >> 8);
+  }
+  rom.PutBytes(kClassNameFontColorsRom, bytes);
+}
+
 }  // namespace
 
 void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
@@ -487,6 +501,7 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   PutPreparationsMapSheet(builder);
   PutShopBackdrop(builder);
   PutSwapMarker(builder);
+  PutClassNameFontColors(builder);
 }
 
 void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
