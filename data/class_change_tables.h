@@ -26,3 +26,5 @@ extern const ClassNameGlyph ClassNameGlyphs[kClassNameGlyphCount];
 constexpr uint32_t kClassWindowTilesRom = 0x08B0DBEC;
 constexpr uint32_t kClassWindowBlockRom = 0x08B0DD64;
 constexpr uint32_t kClassNameFontTilesRom = 0x08B0DECD;
+// The class choice's name font colours: sprite palettes 4 and 5, 64 bytes.
+constexpr uint32_t kClassNameFontColorsRom = 0x08B0E1CD;

@@ -20,12 +20,6 @@ const KnownScreenFault kKnownScreenFaults[] = {
      "a sprite of the armory is drawn in bank 3 before its colours are loaded"},
     {"armory sell", ScreenChecker::kSpace, "processes in use",
      "the armory's sale prompt answered no leaves processes running"},
-    {"class change", ScreenChecker::kBlack, "tile 18C; sprite palette bank 4 all black",
-     "a sprite of the class choice is drawn in bank 4, whose colours are not loaded"},
-    {"class change", ScreenChecker::kBlack, "background palette bank 6 all black",
-     "the promotion scene draws its backdrop in a bank whose colours are not loaded"},
-    {"class change", ScreenChecker::kBlack, "tile 20C; sprite palette bank 7 all black",
-     "the promotion scene draws a sprite in a bank whose colours are not loaded"},
 };
 
 }  // namespace

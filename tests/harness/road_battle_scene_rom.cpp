@@ -834,6 +834,10 @@ void PutFlight(RomBuilder& rom) {
   }
 }
 
+// A struck or promoted fighter flashes white: the sixteen colours its bank
+// takes while it flashes.
+void PutUnitFlash(RomBuilder& rom) { rom.Put16Run(kSequenceFlash + 2, 15, 0x7FFF); }
+
 }  // namespace
 
 void PutBattleScene(RulesRom& rom, int footClass) {
@@ -848,6 +852,7 @@ void PutBattleScene(RulesRom& rom, int footClass) {
   PutLevelupBanner(rom.Builder());
   road_faces::PutFaces(rom.Builder());
   PutFlight(rom.Builder());
+  PutUnitFlash(rom.Builder());
 }
 
 }  // namespace road_battle_scene

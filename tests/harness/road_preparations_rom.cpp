@@ -1,5 +1,6 @@
 #include "tests/harness/road_preparations_rom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "battleanim/battle_terrain.h"
+#include "data/class_change_tables.h"
 #include "engine/core/bit_field.h"
 #include "engine/display/palette.h"
 #include "engine/graphics/tilemaps.h"
@@ -457,6 +460,57 @@ void PutShopBackdrop(RomBuilder& rom) {
   rom.PutBytes(kShopBackdropMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
 }
 
+// The class choice's name font colours, both of its sprite palettes: the
+// readable ink, so that the highlighted class's name is seen.
+void PutClassNameFontColors(RomBuilder& rom) {
+  std::vector<uint8_t> bytes(2 * 2 * 16, 0);
+  const uint16_t ink = ReadableInkColors().front();
+  for (int color = 1; color < 2 * 16; ++color) {
+    if (color == 16) continue;  // the second palette's transparent colour
+    bytes[static_cast<size_t>(2 * color)] = static_cast<uint8_t>(ink);
+    bytes[static_cast<size_t>(2 * color + 1)] = static_cast<uint8_t>(ink >> 8);
+  }
+  rom.PutBytes(kClassNameFontColorsRom, bytes);
+}
+
+// The promotion's battle scene stands on battle background 60: two tiles of
+// two colours, the upper half of the 30 x 20 map in one and the lower half
+// in the other, and their palette. Background 59 shows the same picture: a
+// lone row between empty ones would read as the moving units' sprite table
+// to the start's search for the ROM's tables, and a block of tiles larger
+// than one unit's walking graphics keeps the two rows from reading so.
+void PutPromotionTerrain(RomBuilder& rom) {
+  constexpr int kPromotionTerrainRow = 60 - 1;
+  constexpr int kTileBytes = 32;
+  constexpr int kTiles = 288;
+  std::vector<uint8_t> tiles(kTiles * kTileBytes, 0);
+  std::fill(tiles.begin() + kTileBytes, tiles.begin() + 2 * kTileBytes, uint8_t{0x11});
+  std::fill(tiles.begin() + 2 * kTileBytes, tiles.begin() + 3 * kTileBytes, uint8_t{0x22});
+  std::vector<uint8_t> map;
+  for (int row = 0; row < kBattleTerrainMapRows; ++row) {
+    for (int column = 0; column < kBattleTerrainMapColumns; ++column) {
+      map.push_back(row < kBattleTerrainMapRows / 2 ? 1 : 2);
+      map.push_back(0);
+    }
+  }
+  const uint16_t sky = 20 | 24 << 5 | 31 << 10;
+  const uint16_t ground = 10 | 18 << 5 | 6 << 10;
+  std::vector<uint8_t> colors(2 * 16, 0);
+  colors[2] = static_cast<uint8_t>(sky);
+  colors[3] = static_cast<uint8_t>(sky >> 8);
+  colors[4] = static_cast<uint8_t>(ground);
+  colors[5] = static_cast<uint8_t>(ground >> 8);
+  const uint32_t tilesAt = rom.Add(EncodeLz77(tiles));
+  const uint32_t mapAt = rom.Add(EncodeLz77(map));
+  const uint32_t colorsAt = rom.Add(EncodeLz77(colors));
+  for (int n = kPromotionTerrainRow - 1; n <= kPromotionTerrainRow; ++n) {
+    const uint32_t row = kBattleTerrainTableAddress + static_cast<uint32_t>(n) * sizeof(BattleTerrainRow);
+    rom.Put32(row, tilesAt);
+    rom.Put32(row + 4, mapAt);
+    rom.Put32(row + 8, colorsAt);
+  }
+}
+
 }  // namespace
 
 void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
@@ -487,6 +541,8 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   PutPreparationsMapSheet(builder);
   PutShopBackdrop(builder);
   PutSwapMarker(builder);
+  PutClassNameFontColors(builder);
+  PutPromotionTerrain(builder);
 }
 
 void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
