@@ -596,7 +596,7 @@ void PutGaugeSprites(RomBuilder& rom) {
   for (int army = 0; army < kArmies; ++army)
     rom.PutBytes(kSideColours + 32u * static_cast<uint32_t>(army),
                  Colours({{kWhiteInk, kWhite}, {1, kArmyBodies[army]}}));
-  // A struck fighter's flash: every colour of its bank white.
+  // A struck or promoted fighter's flash: every colour of its bank white.
   for (int colour = 1; colour < 16; ++colour)
     rom.Put16(kSequenceFlash + 2u * static_cast<uint32_t>(colour), kWhite);
   PutFixed(rom, kArrowGraphics, EncodeLz77(std::vector<uint8_t>(32, 0)), kGaugeExtraGraphics);
@@ -834,10 +834,6 @@ void PutFlight(RomBuilder& rom) {
   }
 }
 
-// A struck or promoted fighter flashes white: the sixteen colours its bank
-// takes while it flashes.
-void PutUnitFlash(RomBuilder& rom) { rom.Put16Run(kSequenceFlash + 2, 15, 0x7FFF); }
-
 }  // namespace
 
 void PutBattleScene(RulesRom& rom, int footClass) {
@@ -852,7 +848,6 @@ void PutBattleScene(RulesRom& rom, int footClass) {
   PutLevelupBanner(rom.Builder());
   road_faces::PutFaces(rom.Builder());
   PutFlight(rom.Builder());
-  PutUnitFlash(rom.Builder());
 }
 
 }  // namespace road_battle_scene
