@@ -678,7 +678,11 @@ const SweepRow kSweepRows[] = {
      "with both entries filled, B back to the lobby",
      &ScreenSweepTest::WalkLinkArena, nullptr},
     {"chapter status, map menu and map windows", "", nullptr,
-     "reached from the chapter's map after a new game, which these rows do not play to"},
+     "walked by the main road's own run from a new game (the map's windows, menu, Units, Status, Options, "
+     "the action menu and the forecast), which plays to the chapter's map as these rows do not"},
+    {"link arena's rules and results", "", nullptr,
+     "the rules entry is offered only once unlocked, which no save of the road marks, and the results "
+     "follow a whole practice battle, which the road's window run plays"},
     {"unit status",
      "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
      &ScreenSweepTest::WalkMapStatus, nullptr},

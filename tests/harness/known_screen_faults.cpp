@@ -26,6 +26,9 @@ const KnownScreenFault kKnownScreenFaults[] = {
      "the promotion scene draws its backdrop in a bank whose colours are not loaded"},
     {"class change", ScreenChecker::kBlack, "tile 20C; sprite palette bank 7 all black",
      "the promotion scene draws a sprite in a bank whose colours are not loaded"},
+    // Found on the chapter's map; not mended yet.
+    {"chapter map", ScreenChecker::kBlack, "entry E002; background palette bank 14 all black",
+     "the chapter status draws its backdrop's top rows in bank 14, whose colours are not loaded"},
     // Found by the sweep of the extras; not mended yet.
     {"sound room", ScreenChecker::kBlack, "BG1 cell",
      "Select's random play draws cells of the panel's bottom row in banks whose colours are not loaded"},
