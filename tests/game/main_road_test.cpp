@@ -69,6 +69,7 @@
 #include "screens/prep_menu_list.h"
 #include "screens/save_menu.h"
 #include "screens/status_screen.h"
+#include "screens/unit_list.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/choice_screens_rom.h"
@@ -76,6 +77,7 @@
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_keys.h"
@@ -814,6 +816,116 @@ TEST_F(MainRoadTest, AUnitPickedStraightAfterAnotherWalksToItsOwnCell) {
   ASSERT_NE(walker, nullptr) << "her figure";
   EXPECT_EQ(std::pair(walker->x / 16, walker->y / 16), std::pair(16 * 6, 16 * 5)) << "on her cell";
   EXPECT_EQ(MoveUnitFindForUnit(UnitBySlot(1)), nullptr) << "Ardan's figure left standing";
+}
+
+// The chapter's map with the screen checker on every frame: the unit and
+// terrain windows, the map menu with R's help, its Units list turned a page,
+// Status and Options, each opened and closed; a unit's action menu; and, in
+// chapter 2, the battle forecast. Every finding on these screens must be a
+// known fault.
+TEST_F(MainRoadTest, TheMapsWindowsMenusAndForecastShowOnlyTheKnownScreenFaults) {
+  auto frames = [&](int count, uint16_t keys = 0) {
+    for (int n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
+  };
+  auto backToTheMap = [&] {
+    for (int tries = 0; tries < 6 && !Waited(Wait::kIdle); ++tries) {
+      ASSERT_NO_FATAL_FAILURE(frames(6, kKeyB));
+      for (int n = 0; n < 60 && !Waited(Wait::kIdle); ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "the map again"));
+  };
+  auto mapMenuEntry = [&](int downs) {
+    ASSERT_NO_FATAL_FAILURE(Play({{"the map menu on an empty tile", Wait::kIdle, 6, 1, Tap(kKeyA)}}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kMenu); }, "the map menu"));
+    ASSERT_NO_FATAL_FAILURE(frames(20));
+    for (int n = 0; n < downs; ++n) ASSERT_NO_FATAL_FAILURE(frames(6, kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(frames(6, kKeyA));
+  };
+  const auto state = [&](const std::string& text) { checker_->SetState(text); };
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  ASSERT_NO_FATAL_FAILURE(Play(NewGameFromTheFileMenu()));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "chapter 0's map"));
+  checker_->BeginScreen("chapter map");
+  checker_->SampleEvery(1);
+
+  state("the unit window: the cursor on a unit");
+  ASSERT_NO_FATAL_FAILURE(Play({{"the cursor on unit 1", Wait::kIdle, 2, 3, KeyScript{}.Idle(60)}}));
+  state("the terrain window: the cursor on an empty tile");
+  ASSERT_NO_FATAL_FAILURE(Play({{"the cursor on an empty tile", Wait::kIdle, 6, 1, KeyScript{}.Idle(60)}}));
+
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  state("map menu");
+  ASSERT_NO_FATAL_FAILURE(Play({{"the map menu", Wait::kIdle, -1, -1, Tap(kKeyA)}}));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kMenu); }, "the map menu"));
+  ASSERT_NO_FATAL_FAILURE(frames(30));
+  state("map menu: R's help");
+  ASSERT_NO_FATAL_FAILURE(frames(40, kKeyR));
+  state("map menu: the help closed");
+  ASSERT_NO_FATAL_FAILURE(frames(30, kKeyB));
+  state("map menu: Units");
+  ASSERT_NO_FATAL_FAILURE(frames(6, kKeyA));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([] { return ProcFindByScript(kUnitListMapScript) != nullptr; }, "the Units list"));
+  ASSERT_NO_FATAL_FAILURE(frames(60));
+  state("map menu: Units, a page turned");
+  ASSERT_NO_FATAL_FAILURE(frames(40, kKeyRight));
+  state("map menu: Units, R's help");
+  ASSERT_NO_FATAL_FAILURE(frames(40, kKeyR));
+  ASSERT_NO_FATAL_FAILURE(frames(20, kKeyB));
+  state("the map after Units");
+  ASSERT_NO_FATAL_FAILURE(backToTheMap());
+  ASSERT_NO_FATAL_FAILURE(frames(30));
+  checker_->CheckSpace(before, "the map menu's Units and back");
+
+  state("map menu: Status");
+  ASSERT_NO_FATAL_FAILURE(mapMenuEntry(1));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([] { return ProcFindByScript(kChapterStatusScript) != nullptr; }, "the chapter status"));
+  ASSERT_NO_FATAL_FAILURE(frames(60));
+  state("the map after Status");
+  ASSERT_NO_FATAL_FAILURE(backToTheMap());
+  state("map menu: Options");
+  ASSERT_NO_FATAL_FAILURE(mapMenuEntry(2));
+  ASSERT_NO_FATAL_FAILURE(frames(90));
+  ASSERT_NO_FATAL_FAILURE(frames(40, kKeyDown));
+  state("the map after Options");
+  ASSERT_NO_FATAL_FAILURE(backToTheMap());
+
+  state("the action menu");
+  ASSERT_NO_FATAL_FAILURE(Play({{"select unit 1", Wait::kIdle, 2, 3, Tap(kKeyA)},
+                                {"move it two tiles right", Wait::kDestination, 4, 3, Tap(kKeyA)}}));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kMenu); }, "the action menu"));
+  ASSERT_NO_FATAL_FAILURE(frames(40));
+  state("the map after the action menu");
+  ASSERT_NO_FATAL_FAILURE(backToTheMap());
+
+  // On to chapter 2's first fight, its forecast open.
+  checker_->BeginScreen("main road");
+  ASSERT_NO_FATAL_FAILURE(Play(ChapterZero()));
+  ASSERT_NO_FATAL_FAILURE(Play(SaveInThePicker()));
+  ASSERT_NO_FATAL_FAILURE(Play(ChapterTwoPreparations()));
+  std::vector<Step> fight = ChapterTwoFight();
+  fight.pop_back();
+  ASSERT_NO_FATAL_FAILURE(Play(fight));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kTarget); }, "the forecast"));
+  checker_->BeginScreen("chapter map");
+  state("the forecast");
+  ASSERT_NO_FATAL_FAILURE(frames(60));
+  state("the weapon menu after the forecast");
+  ASSERT_NO_FATAL_FAILURE(frames(40, kKeyB));
+  checker_->BeginScreen("main road");
+
+  const std::string lines = checker_->Report();
+  size_t at = 0;
+  for (const ScreenChecker::Finding& finding : checker_->Findings()) {
+    const size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at);
+    at = end + 1;
+    if (finding.screen == "chapter map") {
+      EXPECT_NE(KnownScreenFaultOf(finding, line), nullptr) << line;
+    }
+  }
 }
 
 // Chapter 2 from its first battle to its end: Ardan defeats Corvo (the

@@ -14,19 +14,28 @@
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
+#include "link/link_lobby.h"
 #include "port/core/memory_map.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "screens/extras_menu.h"
 #include "screens/language_select.h"
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_trade.h"
+#include "screens/save_menu.h"
 #include "screens/sell_screen.h"
+#include "screens/sound_room.h"
 #include "screens/status_screen.h"
+#include "screens/support_viewer.h"
 #include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
@@ -34,7 +43,9 @@
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
 
 namespace {
@@ -115,9 +126,70 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
   // The state the next frames show, in the findings.
   void State(const std::string& state) { checker_->SetState(state); }
 
-  // From power-on to the preparations' main menu taking keys.
-  void ToThePreparations() {
-    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+  // A finished game in the save, so that the title's file menu offers the
+  // extras: a game in slot 0 at chapter 2 with the road's two units armed
+  // with the arena's sword, the road's songs heard, a header marking a
+  // cleared game and the pair's first conversation viewed.
+  static void PutClearedSave() {
+    SaveImageBuilder image;
+    gPlayState = {};
+    gPlayState.chapter = main_road::kNextChapter;
+    WipeAllUnitRecords();
+    for (int character = 1; character <= 2; ++character) {
+      MapUnit* unit = UnitBySlot(character);
+      unit->character = CharacterSheetOf(character);
+      unit->unitClass = ClassSheetOf(main_road::kFootClass);
+      unit->level = 3;
+      unit->maxHp = unit->hp = 18;
+      unit->power = 14;
+      unit->skill = 20;
+      unit->weaponExp[0] = 31;
+      unit->items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
+    }
+    SaveGame(0);
+    image.Header([](SaveHeader& header) { header.completionMarks |= 1; });
+    for (const int character : {1, 2}) SetCharacterSeenBit(character, nullptr);
+    RecordSupportViewed(1, 2, 1);
+    for (const int song : {3, main_road::kPlayerSong, main_road::kEnemySong, main_road::kOtherSong})
+      image.UnlockSong(song);
+    gPlayState = {};
+    WipeAllUnitRecords();
+  }
+
+  // From power-on with the cleared save to the file menu's extras list.
+  void ToTheExtras() {
+    PutClearedSave();
+    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+    const auto menu = [] {
+      Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
+      return proc ? SaveMenuStateOf(proc) : nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyStart, [&] { return menu() != nullptr && Shows("Extra"); }, "the file menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyUp, [&] { return NthEntryBit(menu()->entryBits, menu()->cursor) == kEntryExtras; },
+        "Extras chosen"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return FindExtrasMenu() != nullptr && Shows("Sound") && Shows("Bonds"); },
+        "the extras"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    if (checker_) checker_->BeginScreen(GetParam().screen);
+  }
+  // Moves the extras' hand to `extra` and opens it.
+  void OpenExtra(int extra) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown,
+        [&] {
+          const ExtrasMenuState* extras = FindExtrasMenu();
+          return extras && NthEntryBit(extras->extrasBits, extras->extrasCursor) == extra;
+        },
+        "the extra chosen"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  }
+
+  // From power-on (the save as it stands) to the title taking keys.
+  void ToTheTitle() {
     stepper_.StartGame();
     ASSERT_NO_FATAL_FAILURE(
         Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
@@ -133,6 +205,12 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
           return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
         },
         "the title"));
+  }
+
+  // From power-on to the preparations' main menu taking keys.
+  void ToThePreparations() {
+    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
     for (int n = 0; n < 3; ++n) {
       ASSERT_NO_FATAL_FAILURE(Frames(90));
@@ -183,6 +261,9 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
   void WalkPickUnits();
   void WalkArmoryBuy();
   void WalkClassChange();
+  void WalkSoundRoom();
+  void WalkSupportViewer();
+  void WalkLinkArena();
 
  protected:
   RulesRom rom_;
@@ -464,6 +545,107 @@ void ScreenSweepTest::WalkArmoryBuy() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
+void ScreenSweepTest::WalkSoundRoom() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  State("sound room");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSoundRoom));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Sound room"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  State("sound room: a song");
+  for (int step = 0; step < 2; ++step) ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  for (int round = 1; round <= 2; ++round) {
+    State("sound room: random play " + std::to_string(round));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeySelect));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  State("extras after the sound room");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kSoundRoomScript) == nullptr; }, "the sound room's end"));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Bonds"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  checker_->CheckSpace(before, "the sound room and back");
+}
+
+void ScreenSweepTest::WalkSupportViewer() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  State("support viewer: the list");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Supports seen"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("support viewer: a pair");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("support viewer: back to the list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Supports seen"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("extras after the support viewer");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kSupportListScript) == nullptr; }, "the support viewer's end"));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Bonds"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  checker_->CheckSpace(before, "the support viewer and back");
+}
+
+void ScreenSweepTest::WalkLinkArena() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  State("link arena: the lobby");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Make a team first"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the team list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Make a new team"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the places");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: the save's choice");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Choose the save"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: the team's preparations");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick Units"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: pick units");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "A Pick"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "1/ 2"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: back to the team's preparations");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [&] { return Shows("Pick Units") && !Shows("A Pick"); }, "the team's preparations"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: the name entry");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyStart, "A B C D E F G"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("A"); }, "a letter typed"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: the team kept");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Make a new team"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the lobby again");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Build and keep teams"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the practice setup");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Choose your team; Start"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the practice's entry filled");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: the lobby after the practice setup");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Fight computer teams"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -486,10 +668,21 @@ const SweepRow kSweepRows[] = {
      "does not reach"},
     {"unit status with sixteen icons", "", nullptr,
      "the road's units carry fewer than sixteen distinct icons over the status pages"},
-    {"sound room, support viewer, link arena screens", "", nullptr,
-     "the extras need a finished game in the save, which the road's headless start does not write"},
+    {"sound room", "from the extras: the room, a song played, Select's random play twice, B back",
+     &ScreenSweepTest::WalkSoundRoom, nullptr},
+    {"support viewer", "from the extras: the list, a pair, B back to the list, B back to the extras",
+     &ScreenSweepTest::WalkSupportViewer, nullptr},
+    {"link arena",
+     "from the extras: the lobby, the team list, the places, the save's choice, the team's preparations, "
+     "Pick Units and back, the name entry with a name typed, the team kept, the lobby, the practice setup "
+     "with both entries filled, B back to the lobby",
+     &ScreenSweepTest::WalkLinkArena, nullptr},
     {"chapter status, map menu and map windows", "", nullptr,
-     "reached from the chapter's map after a new game, which these rows do not play to"},
+     "walked by the main road's own run from a new game (the map's windows, menu, Units, Status, Options, "
+     "the action menu and the forecast), which plays to the chapter's map as these rows do not"},
+    {"link arena's rules and results", "", nullptr,
+     "the rules entry is offered only once unlocked, which no save of the road marks, and the results "
+     "follow a whole practice battle, which the road's window run plays"},
     {"unit status",
      "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
      &ScreenSweepTest::WalkMapStatus, nullptr},

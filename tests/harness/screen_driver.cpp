@@ -1,7 +1,13 @@
 #include "tests/harness/screen_driver.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/main_loop.h"
 #include "engine/display/palette.h"
@@ -60,7 +66,61 @@ void ScreenDriver::Snapshot() {
   mapText_.Start();
 }
 
-void ScreenDriver::Start() { Snapshot(); }
+namespace {
+
+// The screen tests check every fourth frame: enough for a picture that
+// shows for a few frames, cheap enough for every test.
+constexpr int kScreenCheckEvery = 4;
+
+}  // namespace
+
+ScreenDriver::ScreenDriver() = default;
+ScreenDriver::ScreenDriver(ScreenDriver&&) noexcept = default;
+
+ScreenDriver& ScreenDriver::operator=(ScreenDriver&& other) noexcept {
+  ReportChecks();
+  checker_.reset();
+  soundOfHeader_ = std::move(other.soundOfHeader_);
+  scripts_ = std::move(other.scripts_);
+  bgMask_ = other.bgMask_;
+  sprites_ = other.sprites_;
+  palettes_ = other.palettes_;
+  pictureText_ = other.pictureText_;
+  pictureTextWatch_ = std::move(other.pictureTextWatch_);
+  mapText_ = std::move(other.mapText_);
+  scenes_ = other.scenes_;
+  frame_ = other.frame_;
+  action_ = other.action_;
+  saveWrites_ = other.saveWrites_;
+  std::copy(std::begin(other.bgHashes_), std::end(other.bgHashes_), bgHashes_);
+  spriteHash_ = other.spriteHash_;
+  paletteHash_ = other.paletteHash_;
+  entries_ = std::move(other.entries_);
+  checker_ = std::move(other.checker_);
+  return *this;
+}
+
+ScreenDriver::~ScreenDriver() { ReportChecks(); }
+
+void ScreenDriver::ReportChecks() const {
+  if (!checker_ || checker_->Findings().empty()) return;
+  if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
+    if (FILE* file = std::fopen(path, "a")) {
+      std::fputs(checker_->Report().c_str(), file);
+      std::fclose(file);
+    }
+  }
+}
+
+void ScreenDriver::Start() {
+  if (!ActiveScreenChecker()) {
+    checker_ = std::make_unique<ScreenChecker>();
+    checker_->SampleEvery(kScreenCheckEvery);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    checker_->BeginScreen(test ? std::string(test->test_suite_name()) + "." + test->name() : "screen test");
+  }
+  Snapshot();
+}
 
 void ScreenDriver::Poll() {
   for (int id = 0; id < kScreenMusicPlayers; ++id) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,17 @@ std::string FoldSaveWrites(const std::string& text);
 // A short hash of bytes, for the logs.
 uint32_t ScreenHash(const void* data, size_t size);
 
+class ScreenChecker;
+
 class ScreenDriver {
  public:
+  ScreenDriver();
+  // With KVD_SCREEN_SWEEP_REPORT naming a file, what the screen checker
+  // found is added to it.
+  ~ScreenDriver();
+  ScreenDriver(ScreenDriver&&) noexcept;
+  ScreenDriver& operator=(ScreenDriver&& other) noexcept;
+
   void WatchSounds(std::initializer_list<int> ids);  // after the ROM is installed
   void WatchScript(const ProcCommand* script, const std::string& name);
   void WatchBgMaps(int mask = 0xF) { bgMask_ = mask; }
@@ -102,6 +112,7 @@ class ScreenDriver {
   void Log(ScreenEvent kind, int value, const std::string& text);
   static int GameCtrlAction();
   void Snapshot();
+  void ReportChecks() const;
 
   std::map<uint32_t, int> soundOfHeader_;
   std::vector<Watched> scripts_;
@@ -120,4 +131,7 @@ class ScreenDriver {
   uint32_t spriteHash_ = 0;
   uint32_t paletteHash_ = 0;
   std::vector<ScreenLogEntry> entries_;
+  // The screen checker, on every few frames from Start on unless the test
+  // runs one of its own.
+  std::unique_ptr<ScreenChecker> checker_;
 };
