@@ -279,6 +279,35 @@ TEST_F(RoadPreparationsTest, TheFormationSwapShowsItsMarker) {
   ASSERT_NO_FATAL_FAILURE(Until([&] { return picked->y == otherY && other->y == fromY; }, "the swap"));
 }
 
+// The main menu's header and legends read whole beside its windows: the
+// chapter's label above the title's window, Start and Leave below the menus.
+// A window's border is a long bright line; none may cross a word's glyphs.
+TEST_F(RoadPreparationsTest, TheMainMenusHeaderAndLegendsReadWhole) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  for (int f = 0; f < 16; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  const auto borderRow = [&](int y) {
+    int run = 0;
+    for (int x = 0; x < 240; ++x) {
+      const uint32_t p = Picture()[y * 240 + x];
+      run = (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) > 600 ? run + 1 : 0;
+      if (run >= 48) return true;
+    }
+    return false;
+  };
+  for (const char* words : {"Chapter", "Start", "Leave"}) {
+    SCOPED_TRACE(words);
+    bool found = false;
+    for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) {
+      if (line.text.find(words) == std::string::npos) continue;
+      found = true;
+      // From the capitals' top to the descenders' foot.
+      for (int y = line.y + 6; y < line.y + 15 && y < 160; ++y)
+        EXPECT_FALSE(borderRow(y)) << "row " << y << "\n" << Text();
+    }
+    EXPECT_TRUE(found) << Text();
+  }
+}
+
 // Supports, the third entry: the units and the share of supports seen; A
 // on the first unit lists its pairs.
 TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
