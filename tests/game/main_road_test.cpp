@@ -792,6 +792,26 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
     EXPECT_NE(unit.find(words), std::string::npos) << words << " in\n" << unit;
 }
 
+// The forecast's middle row names the damage it shows, in the same word the
+// unit list heads its first column with.
+TEST_F(MainRoadTest, TheForecastLabelsItsDamageRow) {
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  std::vector<Step> steps = NewGameFromTheFileMenu();
+  for (const std::vector<Step>& part : {ChapterZero(), SaveInThePicker(), ChapterTwoPreparations()})
+    steps.insert(steps.end(), part.begin(), part.end());
+  const std::vector<Step> fight = ChapterTwoFight();
+  steps.insert(steps.end(), fight.begin(), fight.end() - 1);
+  ASSERT_NO_FATAL_FAILURE(Play(steps));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kTarget); }, "the forecast"));
+  for (int n = 0; n < 30; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+  std::string text;
+  for (const PictureTextLine& line : ReadPictureText(stepper_.Host().lastPixels, 240, 160))
+    text += line.text + "\n";
+  EXPECT_NE(text.find(" Roll "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Name"), std::string::npos) << text;
+}
+
 // The cursor rests on Ardan, who stands up, then goes straight down onto
 // Brisa, who is picked and sent two cells right: the figure that walks
 // there and stands by the action menu is hers, on her new cell, and Ardan

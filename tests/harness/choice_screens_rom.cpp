@@ -115,14 +115,16 @@ void DrawOutlined(TileSheet& sheet, int x, int y, int width, Inside inside, int 
 }
 
 // A 16 x 16 hand pointing right: a palm with a finger, body `body`,
-// outlined in `outline`.
+// outlined in `outline`. It fills the upper rows of its picture: a prompt's
+// hand stands 8 into its window, and points at the words there while
+// keeping off the window's lower border.
 void DrawHand(TileSheet& sheet, int x, int y, int body, int outline) {
   DrawOutlined(
       sheet, x, y, 16,
       [](int px, int py) {
-        const bool palm = px >= 1 && px <= 8 && py >= 5 && py <= 12;
-        const bool finger = px >= 8 && px <= 14 && py >= 6 && py <= 8;
-        const bool thumb = px >= 5 && px <= 8 && py >= 3 && py <= 5;
+        const bool palm = px >= 1 && px <= 8 && py >= 2 && py <= 9;
+        const bool finger = px >= 8 && px <= 14 && py >= 3 && py <= 5;
+        const bool thumb = px >= 5 && px <= 8 && py >= 1 && py <= 2;
         return palm || finger || thumb;
       },
       body, outline);

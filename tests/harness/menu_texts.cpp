@@ -114,8 +114,10 @@ std::map<int, std::string> AllMapWindowTexts() {
       {1237, "Atk"},
       {1238, "Hit"},
       {1251, "Crit"},
-      {1253, "Dmg"},
-      {1254, "AS"},
+      // The damage and speed rows' labels also head the unit list's name
+      // and class columns: words that read in both places.
+      {1253, "Roll"},
+      {1254, "Rate"},
       {1227, "HP"},
       // The level-up box's labels, beside HP, Def, Res and Con above.
       {1225, "LV"},

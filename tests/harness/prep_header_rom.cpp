@@ -28,12 +28,15 @@ constexpr int kLabelInk =
 constexpr int kRuleColour = 3;
 constexpr uint16_t kRule = Rgb(22, 18, 6);
 
-// The glyphs' top row within a picture: the key row stands a pixel higher
-// on the screen than the Start legend beside it, so its letters stand a
-// pixel lower in their picture, and the two read as one line.
-constexpr int kLegendTop = 2;
-constexpr int kKeyRowTop = 3;
-constexpr int kLabelTop = 3;
+// The glyphs' top row within a picture. The chapter's label stands 8 above
+// the title's window and the legends 3 into the menus' lower border, so the
+// label's letters fill its picture's upper 9 rows and the legends' begin 4
+// down. The key row stands a pixel higher on the screen than the Start
+// legend beside it, so its letters stand a pixel lower in their picture,
+// and the two read as one line.
+constexpr int kLegendTop = 4;
+constexpr int kKeyRowTop = 5;
+constexpr int kLabelTop = 0;
 
 constexpr std::pair<int, const char*> kWords[] = {
     {1366, "Pick Units"},

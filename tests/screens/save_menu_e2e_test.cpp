@@ -22,6 +22,7 @@
 #include "engine/sound/music_player.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/chapter_data.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
@@ -228,6 +229,39 @@ TEST_F(SaveMenuE2eTest, ThePromptsHandTakesTheSparksColours) {
     EXPECT_EQ(sprite.palette, 3);
   }
   EXPECT_EQ(hands, 1) << "the prompt's hand at (96, 136)";
+}
+
+// The prompt's hand points at the word it stands before, inside the
+// prompt's window: its finger level with the word's letters, the hand off
+// the window's lower border.
+TEST_F(SaveMenuE2eTest, ThePromptsHandPointsAtItsWordInsideTheWindow) {
+  SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}});
+  StartRun("erase");
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+  Keys("Down, Down: erase; A", {kKeyDown, kKeyDown, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  Keys("A: the prompt, its second word under the hand", {kKeyA});
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const uint32_t hand = BgrToAbgr(choice_screens_rom::kHandColour);
+  // The hand at (96, 136), 16 x 16: the rows its body takes, and the rows
+  // of its finger (its rightmost columns).
+  int top = 160, bottom = -1, fingerTop = 160, fingerBottom = -1;
+  for (int y = 136; y < 152; ++y)
+    for (int x = 96; x < 112; ++x) {
+      if (picture[static_cast<size_t>(y) * 240 + static_cast<size_t>(x)] != hand) continue;
+      top = std::min(top, y), bottom = std::max(bottom, y);
+      if (x >= 106) fingerTop = std::min(fingerTop, y), fingerBottom = std::max(fingerBottom, y);
+    }
+  ASSERT_GE(bottom, 0) << "no hand";
+  // The window, 128 to 152, ends in a 2-row border; one row apart from it.
+  EXPECT_LE(bottom, 147) << "the hand's body from " << top;
+  int wordTop = -1;
+  for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))
+    if (line.text.find("No") != std::string::npos) wordTop = line.y + 6;  // the capitals' top row
+  ASSERT_GE(wordTop, 0);
+  EXPECT_GE(fingerTop, wordTop) << "the finger's rows " << fingerTop << " to " << fingerBottom;
+  EXPECT_LE(fingerBottom, wordTop + 7) << "the finger's rows " << fingerTop << " to " << fingerBottom;
 }
 
 // Dropped, the resume marker shrinks by affine group 3 to nothing, then
