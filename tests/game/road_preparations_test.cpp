@@ -388,78 +388,78 @@ TEST_F(RoadPreparationsTest, ThePickUnitsFaceStandsClearOfTheWords) {
       ASSERT_EQ(words[y / 8 * 32 + x / 8], 0) << "face over a word at (" << x << ", " << y << ")\n" << Text();
     }
   EXPECT_GT(skin, 16 * 16) << "the face shows";
+}
 
-  // The main menu's header and legends read whole beside its windows: the
-  // chapter's label above the title's window, Start and Leave below the menus.
-  // A window's border is a long bright line; none may cross a word's glyphs.
-  TEST_F(RoadPreparationsTest, TheMainMenusHeaderAndLegendsReadWhole) {
-    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
-    for (int f = 0; f < 16; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
-    const auto borderRow = [&](int y) {
-      int run = 0;
-      for (int x = 0; x < 240; ++x) {
-        const uint32_t p = Picture()[y * 240 + x];
-        run = (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) > 600 ? run + 1 : 0;
-        if (run >= 48) return true;
-      }
-      return false;
-    };
-    for (const char* words : {"Chapter", "Start", "Leave"}) {
-      SCOPED_TRACE(words);
-      bool found = false;
-      for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) {
-        if (line.text.find(words) == std::string::npos) continue;
-        found = true;
-        // From the capitals' top to the descenders' foot.
-        for (int y = line.y + 6; y < line.y + 15 && y < 160; ++y)
-          EXPECT_FALSE(borderRow(y)) << "row " << y << "\n" << Text();
-      }
-      EXPECT_TRUE(found) << Text();
+// The main menu's header and legends read whole beside its windows: the
+// chapter's label above the title's window, Start and Leave below the menus.
+// A window's border is a long bright line; none may cross a word's glyphs.
+TEST_F(RoadPreparationsTest, TheMainMenusHeaderAndLegendsReadWhole) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  for (int f = 0; f < 16; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  const auto borderRow = [&](int y) {
+    int run = 0;
+    for (int x = 0; x < 240; ++x) {
+      const uint32_t p = Picture()[y * 240 + x];
+      run = (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) > 600 ? run + 1 : 0;
+      if (run >= 48) return true;
     }
+    return false;
+  };
+  for (const char* words : {"Chapter", "Start", "Leave"}) {
+    SCOPED_TRACE(words);
+    bool found = false;
+    for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) {
+      if (line.text.find(words) == std::string::npos) continue;
+      found = true;
+      // From the capitals' top to the descenders' foot.
+      for (int y = line.y + 6; y < line.y + 15 && y < 160; ++y)
+        EXPECT_FALSE(borderRow(y)) << "row " << y << "\n" << Text();
+    }
+    EXPECT_TRUE(found) << Text();
   }
+}
 
-  // Supports, the third entry: the units and the share of supports seen; A
-  // on the first unit lists its pairs.
-  TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
-    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-    ASSERT_NO_FATAL_FAILURE(UntilShows("Read the supports"));
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Supports seen"));
-    EXPECT_TRUE(Shows("Done")) << Text();
-    EXPECT_TRUE(Shows(status_screens_rom::kCharacterNames[0]) &&
-                Shows(status_screens_rom::kCharacterNames[1]))
-        << Text();
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
-    // The first unit's portrait, drawn on a background at tile (1, 2): its
-    // mouth and chin (the portrait's rows 5 and 6, across the head) show.
-    for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
-    int skin = 0;
-    for (int y = 56; y < 72; ++y)
-      for (int x = 32; x < 64; ++x) skin += RoadPrepShows(Picture()[y * 240 + x], road_faces::kFaceSkin);
-    EXPECT_GT(skin, 16 * 32 / 4) << "the portrait's lower half";
-  }
+// Supports, the third entry: the units and the share of supports seen; A
+// on the first unit lists its pairs.
+TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Read the supports"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Supports seen"));
+  EXPECT_TRUE(Shows("Done")) << Text();
+  EXPECT_TRUE(Shows(status_screens_rom::kCharacterNames[0]) && Shows(status_screens_rom::kCharacterNames[1]))
+      << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+  // The first unit's portrait, drawn on a background at tile (1, 2): its
+  // mouth and chin (the portrait's rows 5 and 6, across the head) show.
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  int skin = 0;
+  for (int y = 56; y < 72; ++y)
+    for (int x = 32; x < 64; ++x) skin += RoadPrepShows(Picture()[y * 240 + x], road_faces::kFaceSkin);
+  EXPECT_GT(skin, 16 * 32 / 4) << "the portrait's lower half";
+}
 
-  // The recruit's Stow sends her four items to the convoy; Store then shows
-  // it holding four of a hundred, the sword on the first tab; Take, Left to
-  // the last tab (the other items): the rest, and A takes the first back.
-  TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
-    using namespace road_preparations_rom;
-    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
-    ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [&] { return !Shows(kPromotionName); }, "her items stowed"));
-    for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
-    ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows("4/100") && Shows("Sword"); }, "four items, the sword"));
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
-    EXPECT_TRUE(Shows(kBoosterName) && Shows(kRopeName)) << Text();
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
-  }
+// The recruit's Stow sends her four items to the convoy; Store then shows
+// it holding four of a hundred, the sword on the first tab; Take, Left to
+// the last tab (the other items): the rest, and A takes the first back.
+TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return !Shows(kPromotionName); }, "her items stowed"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows("4/100") && Shows("Sword"); }, "four items, the sword"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
+  EXPECT_TRUE(Shows(kBoosterName) && Shows(kRopeName)) << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
+}
 
 }  // namespace
