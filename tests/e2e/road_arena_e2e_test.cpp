@@ -243,8 +243,10 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
       kLongWait / 2);
   Look("sound_room_shuffle");
   EXPECT_TRUE(playing) << "no player without the grid; " << Shown();
-  BriefTap(XK_BackSpace);
-  EXPECT_TRUE(WaitForProgram([&] { return Capture().Shows("01  02  03  04"); }, kLongWait / 2))
+  // The player takes Select only once its bar has slid in: a press while it
+  // still slides is not read, so it is sent again until the grid is back.
+  EXPECT_TRUE(TapOnceUntil(
+      XK_BackSpace, [](const Picture& p) { return p.Shows("01  02  03  04"); }, kLongWait / 4))
       << "the grid did not come back; " << Shown();
   ASSERT_TRUE(TapOnceUntil(
       XK_z, [](const Picture& p) { return p.Shows("Bonds"); }, kLongWait / 2))

@@ -550,7 +550,7 @@ void ScreenSweepTest::WalkSoundRoom() {
   const ScreenSpace before = ScreenChecker::TakeSpace();
   State("sound room");
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSoundRoom));
-  ASSERT_NO_FATAL_FAILURE(UntilShows("Sound room"));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
   State("sound room: a song");
   for (int step = 0; step < 2; ++step) ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
@@ -633,7 +633,7 @@ void ScreenSweepTest::WalkLinkArena() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   State("link arena: the practice setup");
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Choose your team; Start"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick all teams, then Start"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   State("link arena: the practice's entry filled");
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
