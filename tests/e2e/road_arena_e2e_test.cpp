@@ -11,21 +11,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/play_state.h"
-#include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
-#include "rules/unit_table.h"
 #include "tests/e2e/road_window.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/save_image_builder.h"
 
 namespace {
 
-// The road's songs the save has heard: the new game's intro and the three
-// phase songs (four of the sound room's 69).
-constexpr int kRoadArenaHeardSongs[] = {3, main_road::kPlayerSong, main_road::kEnemySong,
-                                        main_road::kOtherSong};
 constexpr uint32_t kRoadArenaGrey = Shown(kReadableGreyedTextColor);
 constexpr uint32_t kRoadArenaWhite = Shown(Rgb(31, 31, 31));
 constexpr uint32_t kRoadArenaMap = Shown(road_extras_rom::kArenaMapColour);
@@ -44,29 +38,8 @@ std::vector<uint8_t> RoadArenaSave() {
   main_road::PutMainRoadContent(rom);
   rom.Install();
   SaveImageBuilder image;
-  gPlayState = {};
-  gPlayState.chapter = main_road::kNextChapter;
-  WipeAllUnitRecords();
-  for (int character = 1; character <= 2; ++character) {
-    MapUnit* unit = UnitBySlot(character);
-    unit->character = CharacterSheetOf(character);
-    unit->unitClass = ClassSheetOf(main_road::kFootClass);
-    unit->level = 3;
-    unit->maxHp = unit->hp = 18;
-    unit->power = 14;
-    unit->skill = 20;
-    unit->weaponExp[0] = 31;
-    unit->items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
-  }
-  SaveGame(0);
-  image.Header([](SaveHeader& header) { header.completionMarks |= 1; });
-  for (const int character : {1, 2}) SetCharacterSeenBit(character, nullptr);
-  RecordSupportViewed(1, 2, 1);
-  for (const int song : kRoadArenaHeardSongs) image.UnlockSong(song);
-  std::vector<uint8_t> bytes = SaveImageBuilder::Image();
-  gPlayState = {};
-  WipeAllUnitRecords();
-  return bytes;
+  road_cleared_save::PutClearedGame(image);
+  return SaveImageBuilder::Image();
 }
 
 double Luminance(uint32_t colour) {

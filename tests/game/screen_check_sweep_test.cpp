@@ -43,6 +43,7 @@
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/save_image_builder.h"
@@ -127,33 +128,10 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
   void State(const std::string& state) { checker_->SetState(state); }
 
   // A finished game in the save, so that the title's file menu offers the
-  // extras: a game in slot 0 at chapter 2 with the road's two units armed
-  // with the arena's sword, the road's songs heard, a header marking a
-  // cleared game and the pair's first conversation viewed.
+  // extras.
   static void PutClearedSave() {
     SaveImageBuilder image;
-    gPlayState = {};
-    gPlayState.chapter = main_road::kNextChapter;
-    WipeAllUnitRecords();
-    for (int character = 1; character <= 2; ++character) {
-      MapUnit* unit = UnitBySlot(character);
-      unit->character = CharacterSheetOf(character);
-      unit->unitClass = ClassSheetOf(main_road::kFootClass);
-      unit->level = 3;
-      unit->maxHp = unit->hp = 18;
-      unit->power = 14;
-      unit->skill = 20;
-      unit->weaponExp[0] = 31;
-      unit->items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
-    }
-    SaveGame(0);
-    image.Header([](SaveHeader& header) { header.completionMarks |= 1; });
-    for (const int character : {1, 2}) SetCharacterSeenBit(character, nullptr);
-    RecordSupportViewed(1, 2, 1);
-    for (const int song : {3, main_road::kPlayerSong, main_road::kEnemySong, main_road::kOtherSong})
-      image.UnlockSong(song);
-    gPlayState = {};
-    WipeAllUnitRecords();
+    road_cleared_save::PutClearedGame(image);
   }
 
   // From power-on with the cleared save to the file menu's extras list.

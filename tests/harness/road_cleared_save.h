@@ -1,0 +1,15 @@
+// A finished game of the main road in the save memory, so that the title's
+// file menu offers the extras: slot 0 at chapter 2 with the road's two units
+// armed with the arena's sword, the road's songs heard, a header marking a
+// cleared game and the pair's first conversation viewed.
+#pragma once
+
+class SaveImageBuilder;
+
+namespace road_cleared_save {
+
+// Writes the game through `image` (the road's ROM installed), then clears
+// the play state and the unit records it used.
+void PutClearedGame(SaveImageBuilder& image);
+
+}  // namespace road_cleared_save
