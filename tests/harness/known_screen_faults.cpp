@@ -16,8 +16,6 @@ const KnownScreenFault kKnownScreenFaults[] = {
     {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
      "the help box's third text line lies over the prompt box's frame sprites"},
     // Found by the sweep; not mended yet.
-    {"", ScreenChecker::kBlack, "at (120,152) tile 24",
-     "a sprite of the armory is drawn in bank 3 before its colours are loaded"},
     {"armory sell", ScreenChecker::kSpace, "processes in use",
      "the armory's sale prompt answered no leaves processes running"},
     // Found on the chapter's map; not mended yet.
