@@ -472,6 +472,8 @@ void HoldWhiteWithBlend() {
   SetBlendBackdropFirst(1);
 }
 
+bool IsPaletteBankFadeRunning() { return ProcFindByScript(kPaletteBankFadeScript) != nullptr; }
+
 void StartBankFadeToBlackSpeed4(Proc* p) {
   StartBankFade(p, false, 4, BeginPaletteBankFade, -1, ClearScreenFade);
 }

@@ -75,6 +75,8 @@ void EndPaletteBankFades();
 void ClearScreenFade();     // end callback of fades to black: only a black backdrop shows
 void HoldWhiteWithBlend();  // end callback: everything brightened to white
 
+bool IsPaletteBankFadeRunning();  // a bank fade process is live
+
 // Bank fade starters; parents are procs or ProcTree(n), blocking starters take a proc.
 void StartBankFadeToBlackSpeed4(Proc* parent);
 void StartBankFadeToBlackSpeed8(Proc* parent);

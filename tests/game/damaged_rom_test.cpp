@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "port/core/io_registers.h"
 #include "port/core/rom_image.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
@@ -22,9 +23,6 @@
 #include "tests/harness/rules_rom.h"
 
 namespace {
-
-constexpr uint16_t kKeyA = 0x001;
-constexpr uint16_t kKeyStart = 0x008;
 
 std::vector<uint8_t> SyntheticRom() {
   RulesRom rom;

@@ -17,6 +17,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "events/text/dialogue_text.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "link/link_lobby.h"
@@ -350,9 +351,19 @@ void ScreenSweepTest::WalkArmorySell() {
     const ScreenSpace before = ScreenChecker::TakeSpace();
     State("sell prompt " + std::to_string(prompt));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For "));
-    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    // The yes/no choice takes keys only once its opening wait is over and its
+    // step runs.
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
+          return choice != nullptr && choice->currentCommand > kDialogueChoiceScript + 1 &&
+                 choice->routine != nullptr;
+        },
+        "the sale's yes/no choice"));
     State("sell prompt " + std::to_string(prompt) + " answered no");
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+    // The shopkeeper asks again, as before the prompt.
+    ASSERT_NO_FATAL_FAILURE(UntilShows("What to sell?"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     checker_->CheckSpace(before, "sell prompt " + std::to_string(prompt) + " answered");
   }
@@ -671,8 +682,14 @@ const SweepRow kSweepRows[] = {
 };
 
 // Tiles two pictures share because their screen's own layout places both
-// there, with the reason. None of the screens swept shares any.
-const std::vector<SharedTiles> kSweepSharedTiles = {};
+// there, with the reason.
+const std::vector<SharedTiles> kSweepSharedTiles = {
+    // The small portrait is loaded at sprite tile 640 and R's help box puts
+    // its graphics at the same place; the screen loads the portrait again
+    // when the help box closes.
+    {"chapter status", 0x06015000, 0x06015500,
+     "the unit panel's small portrait and the help box's graphics both lie at sprite tile 640"},
+};
 
 // Each screen walked with the checker on shows only the known faults.
 TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {

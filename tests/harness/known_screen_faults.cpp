@@ -15,11 +15,6 @@ const KnownScreenFault kKnownScreenFaults[] = {
      "the prompt and the result take new text lines on every prompt and never give them back"},
     {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
      "the help box's third text line lies over the prompt box's frame sprites"},
-    // Found by the sweep; not mended yet.
-    {"", ScreenChecker::kBlack, "at (120,152) tile 24",
-     "a sprite of the armory is drawn in bank 3 before its colours are loaded"},
-    {"armory sell", ScreenChecker::kSpace, "processes in use",
-     "the armory's sale prompt answered no leaves processes running"},
     // Found on the chapter's map; not mended yet.
     {"chapter map", ScreenChecker::kBlack, "entry E002; background palette bank 14 all black",
      "the chapter status draws its backdrop's top rows in bank 14, whose colours are not loaded"},

@@ -10,6 +10,7 @@
 
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
 #include "port/core/host_hooks.h"
@@ -62,13 +63,14 @@ bool LayerDarkened(int layer) {
   return (blend >> 6 & 3) == 3 && (blend >> layer & 1) && evy >= 16;
 }
 
-// A fade, brightness change or darkening runs: black is the fade's.
+// A fade, brightness change, darkening or palette-bank fade runs: black is
+// the fade's.
 bool FadeRuns(int layer) {
   const uint16_t blend = Reg16(kRegBlendControl);
   const int effect = blend >> 6 & 3;
   const int evy = Reg16(kRegBlendBrightness) & 0x1F;
   if (effect >= 2 && (blend >> layer & 1) && evy > 0) return true;
-  return IsBrightnessFadeInRunning() || IsBrightnessFadeOutRunning();
+  return IsBrightnessFadeInRunning() || IsBrightnessFadeOutRunning() || IsPaletteBankFadeRunning();
 }
 
 std::string Hex(uint32_t value, int width = 8) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
@@ -117,13 +118,15 @@ TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
     int blackBank;
     uint16_t blend;  // blend control and brightness
     uint16_t brightness;
+    bool bankFade;  // a palette-bank fade from black runs
     int found;
   };
   const Case cases[] = {
-      {"a cell in a black bank", false, 3, 0, 0, 1},
-      {"a sprite in a black bank", true, 5, 0, 0, 1},
-      {"a cell in another bank", false, 4, 0, 0, 0},
-      {"a cell while the screen darkens", false, 3, 0x00C1, 8, 0},
+      {"a cell in a black bank", false, 3, 0, 0, false, 1},
+      {"a sprite in a black bank", true, 5, 0, 0, false, 1},
+      {"a cell in another bank", false, 4, 0, 0, false, 0},
+      {"a cell while the screen darkens", false, 3, 0x00C1, 8, false, 0},
+      {"a sprite while its banks fade in from black", true, 5, 0, 0, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,8 +144,10 @@ TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
     }
     Reg16(kRegBlendControl) = c.blend;
     Reg16(kRegBlendBrightness) = c.brightness;
+    if (c.bankFade) StartBankFadeFromBlackSpeed32(ProcTree(3));
     checker.AfterFrame();
     EXPECT_EQ(checker.Count(ScreenChecker::kBlack), c.found) << checker.Report();
+    ProcSystemInit();
     for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
     Reg16(kRegBlendControl) = 0;
   }
