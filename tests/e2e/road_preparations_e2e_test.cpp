@@ -3,7 +3,10 @@
 // (KVD_WARP), whose opening leads into the preparations. Read from the
 // window's pixels: the main menu names the chapter and its entries; Items
 // shows the units and, for the recruit, her items and the six commands in
-// their box, whole again after the partner choice of Trade; the
+// their box, whole again after the partner choice of Trade, the hand on
+// the row and in the column of each command it stands on; Use shows the
+// items' icons and each statistic's gauge in their colours, and its
+// question's hand beside No and then beside Yes; the
 // armory greets with the buy-or-sell question over its stock and prices,
 // buying the first weapon takes its price from the party's gold, and
 // selling the recruit's promotion item adds its worth.
@@ -35,6 +38,41 @@ constexpr int kRoadPrepSwordPrice = road_battle::kWeaponUses * road_battle::kCos
 constexpr int kRoadPrepCrestWorth = road_preparations_rom::kPromotionPrice / 2;
 
 std::string RoadPrepGold(int gold) { return std::to_string(gold) + "G"; }
+
+// The pixels of `colour` in a box of the console's picture, and their mean
+// console column and line (-1 when none shows it).
+struct RoadPrepInk {
+  int count = 0;
+  double column = -1, line = -1;
+};
+RoadPrepInk RoadPrepInkIn(const Picture& p, int left, int top, int right, int bottom, uint32_t colour) {
+  RoadPrepInk ink;
+  double columns = 0, lines = 0;
+  for (int y = top * p.height / 160; y < bottom * p.height / 160; ++y)
+    for (int x = left * p.width / 240; x < right * p.width / 240; ++x) {
+      if (!Near(p.pixels[static_cast<size_t>(y) * p.width + x], colour)) continue;
+      ++ink.count;
+      columns += x * 240.0 / p.width;
+      lines += y * 160.0 / p.height;
+    }
+  if (ink.count) ink.column = columns / ink.count, ink.line = lines / ink.count;
+  return ink;
+}
+
+// The top of the line of words that holds `word`, or -1.
+int RoadPrepLineOf(const Picture& p, const std::string& word) {
+  for (const PictureTextLine& line : p.Text())
+    if (line.text.find(word) != std::string::npos) return line.y;
+  return -1;
+}
+
+// The road's item icons' ink, and its gauges' trough and own points.
+constexpr uint32_t kRoadPrepIconInk = Shown(Rgb(12, 26, 30));
+constexpr uint32_t kRoadPrepGaugeTrough = Shown(Rgb(3, 4, 10));
+constexpr uint32_t kRoadPrepGaugeFill = Shown(Rgb(12, 28, 14));
+constexpr uint32_t kRoadPrepGaugeEmpty = Shown(Rgb(7, 9, 19));
+// The white of the words.
+constexpr uint32_t kRoadPrepWordInk = Shown(Rgb(31, 31, 31));
 
 TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmorySells) {
   const std::string rom = WriteSyntheticRom();
@@ -84,6 +122,28 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   Keep(Capture(), "items_commands");
   ASSERT_TRUE(commandsShown) << "the commands read " << Capture().TextShown() << Log();
 
+  // The commands stand in two columns of three rows (Trade List, Use Stow,
+  // Store Arms): the hand is drawn on the row of the command it stands on
+  // (the row named by its right column's word, which reads whole beside the
+  // hand), in its column.
+  const auto handOn = [&](const char* rowWord) {
+    double line = -1, column = -1;
+    const bool on = WaitForProgram(
+        [&] {
+          WaitForProgramFrames(0.05);
+          const Picture p = Capture();
+          const int top = RoadPrepLineOf(p, rowWord);
+          line = SettledPlace(kHandColor, &Picture::LineOf);
+          column = p.ColumnOf(kHandColor);
+          return top >= 0 && line >= top - 4 && line <= top + 14;
+        },
+        4);
+    EXPECT_TRUE(on) << "the hand on " << rowWord << "'s row stands at line " << line << "; the row at "
+                    << RoadPrepLineOf(Capture(), rowWord) << "; " << Capture().TextShown();
+    return column;
+  };
+  const double leftColumn = handOn("List");
+
   // Trade, the first command: the partner choice shows the partner's face
   // and no command box; B brings the commands back in their whole box.
   const double boxFill = Capture().ConsolePixels(kRoadPrepBoxFill);
@@ -100,13 +160,111 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
                         << Capture().ConsolePixels(kRoadPrepBoxFill) << " of " << boxFill << " pixels; "
                         << Capture().TextShown() << Log();
 
-  // The armory is the last command, two rows down and in the right column:
-  // the hand goes there, and A opens it with the question and the stock.
-  const double commandLine = SettledPlace(kHandColor, &Picture::LineOf);
-  const double commandColumn = SettledPlace(kHandColor, &Picture::ColumnOf);
-  ASSERT_TRUE(MoveMarkTo(kHandColor, commandLine + 32)) << "the hand did not reach the last row; " << Log();
+  // The hand goes over the commands: Right to List, Down to Stow, Left to
+  // Use.
   MoveMark(XK_Right, kHandColor, &Picture::ColumnOf, "the commands");
-  EXPECT_GT(SettledPlace(kHandColor, &Picture::ColumnOf), commandColumn + 16) << "the right column";
+  EXPECT_GT(handOn("List"), leftColumn + 16) << "List, the right column";
+  MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the commands");
+  EXPECT_GT(handOn("Stow"), leftColumn + 16) << "Stow, the right column";
+  MoveMark(XK_Left, kHandColor, &Picture::ColumnOf, "the commands");
+  EXPECT_NEAR(handOn("Stow"), leftColumn, 4) << "Use, the left column";
+
+  // A on Use: the recruit's stat page and her items. Each item's icon
+  // shows its colours, not a black square, and each statistic's gauge its
+  // trough and its points, the first (HP) filled in part.
+  const auto iconShown = [](const Picture& p, int row) {
+    return RoadPrepInkIn(p, 16, 72 + 16 * row, 32, 88 + 16 * row, kRoadPrepIconInk).count > 0;
+  };
+  // Each statistic's row of 16 pixels in one of two columns, its gauge
+  // from three tiles on, below its label.
+  const auto gauge = [](const Picture& p, int stat, uint32_t colour) {
+    const int left = ((stat < 4 ? 15 : 22) + 3) * 8;
+    const int top = (6 + 2 * (stat % 4)) * 8;
+    return RoadPrepInkIn(p, left, top, left + 32, top + 16, colour).count;
+  };
+  const auto gaugeShown = [&](const Picture& p, int stat) {
+    return gauge(p, stat, kRoadPrepGaugeTrough) > 0 &&
+           gauge(p, stat, kRoadPrepGaugeFill) + gauge(p, stat, kRoadPrepGaugeEmpty) > 0;
+  };
+  const auto useScreen = [&](const Picture& p) {
+    bool all = gauge(p, 0, kRoadPrepGaugeFill) > 0;
+    for (int row = 0; row < 4; ++row) all = all && iconShown(p, row);
+    for (int stat = 0; stat < 8; ++stat) all = all && gaugeShown(p, stat);
+    return all;
+  };
+  const bool useShown = TapOnceUntil(XK_x, useScreen, kLongWait / 4);
+  Keep(Capture(), "use");
+  if (!useShown) {
+    const Picture p = Capture();
+    for (int row = 0; row < 4; ++row) EXPECT_TRUE(iconShown(p, row)) << "the icon of item " << row;
+    EXPECT_GT(gauge(p, 0, kRoadPrepGaugeFill), 0) << "the HP gauge's points";
+    for (int stat = 0; stat < 8; ++stat)
+      EXPECT_TRUE(gaugeShown(p, stat)) << "the gauge of statistic " << stat;
+    ADD_FAILURE() << "the Use screen: " << p.TextShown() << Log();
+  }
+
+  // Down to the booster, A: the question, the hand on its words' row
+  // beside No, the cancel, words on both sides of it; Left puts it beside
+  // Yes, left of both words, and Right back. B leaves the question, B the
+  // screen for the commands, the hand back on Use.
+  MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the Use screen's items");
+  const auto useIt = [](const Picture& p) { return p.Shows("Use it?") && p.Shows("Yes No"); };
+  const bool promptShown = TapOnceUntil(XK_x, useIt);
+  Keep(Capture(), "use_prompt");
+  ASSERT_TRUE(promptShown) << "the question: " << Capture().TextShown() << Log();
+  // The question's hand once it has stopped on the words' row, with the
+  // words' ink left and right of it; -1 when it never does. It glides to
+  // its place and then wobbles up to 4 pixels sideways.
+  struct PromptHand {
+    double column = -1;
+    int wordsLeft = 0, wordsRight = 0;
+  };
+  const auto promptHand = [&](double other) {
+    PromptHand at;
+    double last = -1, line = -1;
+    const bool settled = WaitForProgram(
+        [&] {
+          WaitForProgramFrames(0.05);
+          const Picture p = Capture();
+          const int top = RoadPrepLineOf(p, "Yes No");
+          const RoadPrepInk hand = RoadPrepInkIn(p, 120, 96, 240, 160, kHandColor);
+          line = hand.line;
+          const bool still = std::abs(hand.column - last) < 5;
+          last = hand.column;
+          if (top < 0 || hand.count == 0 || line < top - 4 || line > top + 14 || !still ||
+              std::abs(hand.column - other) < 16)
+            return false;
+          const int split = static_cast<int>(hand.column);
+          at.column = hand.column;
+          at.wordsLeft = RoadPrepInkIn(p, 120, top, split - 4, top + 12, kRoadPrepWordInk).count;
+          at.wordsRight = RoadPrepInkIn(p, split + 4, top, 240, top + 12, kRoadPrepWordInk).count;
+          return true;
+        },
+        4);
+    EXPECT_TRUE(settled) << "the question's hand at line " << line << ", column " << last << "; the words at "
+                         << RoadPrepLineOf(Capture(), "Yes No");
+    return at;
+  };
+  const PromptHand onNo = promptHand(-100);
+  EXPECT_TRUE(onNo.wordsLeft > 0 && onNo.wordsRight > 0) << "the hand beside No, Yes left of it";
+  BriefTap(XK_Left);
+  const PromptHand onYes = promptHand(onNo.column);
+  Keep(Capture(), "use_prompt_yes");
+  EXPECT_LT(onYes.column, onNo.column - 16) << "the hand left of Yes";
+  EXPECT_TRUE(onYes.wordsLeft == 0 && onYes.wordsRight > 0) << "the hand beside Yes, both words right of it";
+  BriefTap(XK_Right);
+  EXPECT_NEAR(promptHand(onYes.column).column, onNo.column, 5) << "the hand beside No again";
+  ASSERT_TRUE(TapOnceUntil(XK_z, [](const Picture& p) { return !p.Shows("Use it?"); }))
+      << "after B: " << Capture().TextShown() << Log();
+  ASSERT_TRUE(TapOnceUntil(XK_z, commands)) << "the commands again: " << Capture().TextShown() << Log();
+
+  // The armory is the last command, a row further down and in the right
+  // column: the hand goes there, and A opens it with the question and the
+  // stock.
+  MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the commands");
+  EXPECT_NEAR(handOn("Arms"), leftColumn, 4) << "Store, the left column";
+  MoveMark(XK_Right, kHandColor, &Picture::ColumnOf, "the commands");
+  EXPECT_GT(handOn("Arms"), leftColumn + 16) << "Arms, the right column";
   const auto armory = [](const Picture& p) {
     return p.Shows("Buy or sell?") && p.Shows(kRoadPrepFirstWeapon) &&
            p.Shows(std::to_string(kRoadPrepSwordPrice));
