@@ -136,6 +136,17 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
   }
 
   // From power-on with the cleared save to the file menu's extras list.
+  // B until the extra run by `script` has ended and the extras list shows
+  // again; then the trip must have given back the space it took.
+  void BackToTheExtras(const ProcCommand* script, const char* end, const ScreenSpace& before,
+                       const char* trip) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [&] { return ProcFindByScript(script) == nullptr; }, end));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Bonds"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    checker_->CheckSpace(before, trip);
+  }
+
   void ToTheExtras() {
     PutClearedSave();
     ASSERT_NO_FATAL_FAILURE(ToTheTitle());
@@ -551,11 +562,8 @@ void ScreenSweepTest::WalkSoundRoom() {
     ASSERT_NO_FATAL_FAILURE(Frames(60));
   }
   State("extras after the sound room");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyB, [] { return ProcFindByScript(kSoundRoomScript) == nullptr; }, "the sound room's end"));
-  ASSERT_NO_FATAL_FAILURE(UntilShows("Bonds"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
-  checker_->CheckSpace(before, "the sound room and back");
+  ASSERT_NO_FATAL_FAILURE(
+      BackToTheExtras(kSoundRoomScript, "the sound room's end", before, "the sound room and back"));
 }
 
 void ScreenSweepTest::WalkSupportViewer() {
@@ -572,11 +580,8 @@ void ScreenSweepTest::WalkSupportViewer() {
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Supports seen"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   State("extras after the support viewer");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyB, [] { return ProcFindByScript(kSupportListScript) == nullptr; }, "the support viewer's end"));
-  ASSERT_NO_FATAL_FAILURE(UntilShows("Bonds"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
-  checker_->CheckSpace(before, "the support viewer and back");
+  ASSERT_NO_FATAL_FAILURE(
+      BackToTheExtras(kSupportListScript, "the support viewer's end", before, "the support viewer and back"));
 }
 
 void ScreenSweepTest::WalkLinkArena() {
