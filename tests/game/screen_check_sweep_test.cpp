@@ -17,6 +17,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/sound/music_control.h"
 #include "events/text/dialogue_text.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
@@ -556,10 +557,27 @@ void ScreenSweepTest::WalkSoundRoom() {
   for (int step = 0; step < 2; ++step) ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+  // Random play takes Select again only once its first song has started
+  // (the song before fades out for two seconds first): each round opens the
+  // panel with its player bar and closes them again.
+  const auto room = [] {
+    Proc* proc = ProcFindByScript(kSoundRoomScript);
+    return proc ? ProcUserArea<SoundRoomState>(proc) : nullptr;
+  };
   for (int round = 1; round <= 2; ++round) {
     State("sound room: random play " + std::to_string(round));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeySelect));
-    ASSERT_NO_FATAL_FAILURE(Frames(60));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [&] {
+          return room() && room()->randomPlay && !room()->waitingNext &&
+                 ProcFindByScript(kSoundRoomNextSongScript) == nullptr && !IsMusicSwitchRunning();
+        },
+        "random play's first song"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    State("sound room: random play " + std::to_string(round) + " ended");
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeySelect));
+    ASSERT_NO_FATAL_FAILURE(Until([&] { return room() && !room()->randomPlay; }, "random play's end"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
   }
   State("extras after the sound room");
   ASSERT_NO_FATAL_FAILURE(
@@ -662,7 +680,8 @@ const SweepRow kSweepRows[] = {
      "does not reach"},
     {"unit status with sixteen icons", "", nullptr,
      "the road's units carry fewer than sixteen distinct icons over the status pages"},
-    {"sound room", "from the extras: the room, a song played, Select's random play twice, B back",
+    {"sound room",
+     "from the extras: the room, a song played, Select's random play opened and closed twice, B back",
      &ScreenSweepTest::WalkSoundRoom, nullptr},
     {"support viewer", "from the extras: the list, a pair, B back to the list, B back to the extras",
      &ScreenSweepTest::WalkSupportViewer, nullptr},

@@ -15,12 +15,7 @@ const KnownScreenFault kKnownScreenFaults[] = {
      "the prompt and the result take new text lines on every prompt and never give them back"},
     {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
      "the help box's third text line lies over the prompt box's frame sprites"},
-    // Found on the chapter's map; not mended yet.
-    {"chapter map", ScreenChecker::kBlack, "entry E002; background palette bank 14 all black",
-     "the chapter status draws its backdrop's top rows in bank 14, whose colours are not loaded"},
     // Found by the sweep of the extras; not mended yet.
-    {"sound room", ScreenChecker::kBlack, "BG1 cell",
-     "Select's random play draws cells of the panel's bottom row in banks whose colours are not loaded"},
     {"link arena", ScreenChecker::kBlack, "BG3 cell (0,",
      "the lobby's bottom layer is drawn in banks 14 and 15, whose colours are not loaded"},
     {"link arena", ScreenChecker::kBlack, "tile 2C0; sprite palette bank 5 all black",
