@@ -472,7 +472,10 @@ void HoldWhiteWithBlend() {
   SetBlendBackdropFirst(1);
 }
 
-bool IsPaletteBankFadeRunning() { return ProcFindByScript(kPaletteBankFadeScript) != nullptr; }
+bool IsPaletteBankFading(int palette) {
+  return palette >= 0 && palette < kPaletteCount && gPaletteFadeSteps[palette] != 0 &&
+         ProcFindByScript(kPaletteBankFadeScript) != nullptr;
+}
 
 void StartBankFadeToBlackSpeed4(Proc* p) {
   StartBankFade(p, false, 4, BeginPaletteBankFade, -1, ClearScreenFade);

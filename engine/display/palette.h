@@ -75,7 +75,9 @@ void EndPaletteBankFades();
 void ClearScreenFade();     // end callback of fades to black: only a black backdrop shows
 void HoldWhiteWithBlend();  // end callback: everything brightened to white
 
-bool IsPaletteBankFadeRunning();  // a bank fade process is live
+// A bank fade process is live and steps the palette (0-31); a palette it
+// leaves out keeps its colours.
+bool IsPaletteBankFading(int palette);
 
 // Bank fade starters; parents are procs or ProcTree(n), blocking starters take a proc.
 void StartBankFadeToBlackSpeed4(Proc* parent);

@@ -15,22 +15,6 @@ const KnownScreenFault kKnownScreenFaults[] = {
      "the prompt and the result take new text lines on every prompt and never give them back"},
     {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
      "the help box's third text line lies over the prompt box's frame sprites"},
-    // Found by the sweep of the extras; not mended yet.
-    {"link arena", ScreenChecker::kBlack, "BG3 cell (0,",
-     "the lobby's bottom layer is drawn in banks 14 and 15, whose colours are not loaded"},
-    {"link arena", ScreenChecker::kBlack, "tile 2C0; sprite palette bank 5 all black",
-     "the team list's title sprite is drawn in bank 5 before its colours are loaded"},
-    {"link arena", ScreenChecker::kBlack, "BG2 cell (0,0) entry 12E2; background palette bank 1 all black",
-     "the team list's panel layer is drawn in bank 1 before its colours are loaded"},
-    {"link arena", ScreenChecker::kBlack, "tile 39C; sprite palette bank 9 all black",
-     "a sprite of the team list is drawn in bank 9 before its colours are loaded"},
-    {"link arena", ScreenChecker::kBlack, "BG0 cell (8,",
-     "the save's choice draws its slot lines in banks 8 and 9, whose colours are not loaded"},
-    {"link arena", ScreenChecker::kBlack, "BG1 cell (5,",
-     "the save's choice draws its slot panels in banks 5 and 6, whose colours are not loaded"},
-    {"link arena", ScreenChecker::kBlack, "tile 290; sprite palette bank 1 all black",
-     "back from the practice setup, a lobby sprite shows for a frame in bank 1 before its colours are "
-     "loaded"},
 };
 
 }  // namespace

@@ -47,6 +47,12 @@ bool GranuleHasPixels(int granule) {
   return false;
 }
 
+// A palette-bank fade steps the bank: its black is the fade's. A bank the
+// fade leaves out shows what it holds.
+bool BankFades(bool sprite, int bank) {
+  return IsPaletteBankFading(bank + (sprite ? kFirstSpritePalette : 0));
+}
+
 bool BankIsBlack(bool sprite, int bank) {
   const uint16_t* colors = ConsoleAddress<const uint16_t>(kPaletteBase + (sprite ? 0x200u : 0u) + 32u * bank);
   for (int c = 1; c < 16; ++c) {
@@ -63,14 +69,14 @@ bool LayerDarkened(int layer) {
   return (blend >> 6 & 3) == 3 && (blend >> layer & 1) && evy >= 16;
 }
 
-// A fade, brightness change, darkening or palette-bank fade runs: black is
-// the fade's.
+// A fade, brightness change or darkening runs: black is the fade's. A
+// palette-bank fade is asked bank by bank (BankFades).
 bool FadeRuns(int layer) {
   const uint16_t blend = Reg16(kRegBlendControl);
   const int effect = blend >> 6 & 3;
   const int evy = Reg16(kRegBlendBrightness) & 0x1F;
   if (effect >= 2 && (blend >> layer & 1) && evy > 0) return true;
-  return IsBrightnessFadeInRunning() || IsBrightnessFadeOutRunning() || IsPaletteBankFadeRunning();
+  return IsBrightnessFadeInRunning() || IsBrightnessFadeOutRunning();
 }
 
 std::string Hex(uint32_t value, int width = 8) {
@@ -248,7 +254,8 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
       const uint64_t key = static_cast<uint64_t>(layer) << 44 | static_cast<uint64_t>(offset) << 28 |
                            static_cast<uint64_t>(entry) << 12;
       for (int part = 0; part < (bpp8 ? 2 : 1); ++part) Shown(key, granule + part, CellName, at);
-      if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(false, entry >> 12)) {
+      if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(false, entry >> 12) &&
+          !BankFades(false, entry >> 12)) {
         Black(entry >> 12, false, granule, CellName, at);
       }
     }
@@ -298,7 +305,8 @@ void ScreenChecker::CheckSprites(bool blackCheck) {
         for (int part = 0; part < step && granule + part < kGranules; ++part) {
           Shown(key | static_cast<uint64_t>(ty * 8 + tx) << 12, granule + part, SpriteName, oam + 4 * n);
         }
-        if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(true, bank)) {
+        if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(true, bank) &&
+            !BankFades(true, bank)) {
           Black(bank, true, granule, SpriteName, oam + 4 * n);
         }
       }

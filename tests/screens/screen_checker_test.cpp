@@ -118,15 +118,17 @@ TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
     int blackBank;
     uint16_t blend;  // blend control and brightness
     uint16_t brightness;
-    bool bankFade;  // a palette-bank fade from black runs
+    int bankFade;  // 0: none; 1: a palette-bank fade from black runs; 2: it leaves the black bank out
     int found;
   };
   const Case cases[] = {
-      {"a cell in a black bank", false, 3, 0, 0, false, 1},
-      {"a sprite in a black bank", true, 5, 0, 0, false, 1},
-      {"a cell in another bank", false, 4, 0, 0, false, 0},
-      {"a cell while the screen darkens", false, 3, 0x00C1, 8, false, 0},
-      {"a sprite while its banks fade in from black", true, 5, 0, 0, true, 0},
+      {"a cell in a black bank", false, 3, 0, 0, 0, 1},
+      {"a sprite in a black bank", true, 5, 0, 0, 0, 1},
+      {"a cell in another bank", false, 4, 0, 0, 0, 0},
+      {"a cell while the screen darkens", false, 3, 0x00C1, 8, 0, 0},
+      {"a sprite while its banks fade in from black", true, 5, 0, 0, 1, 0},
+      {"a sprite in a bank the bank fade leaves out", true, 5, 0, 0, 2, 1},
+      {"a cell in a bank the bank fade leaves out", false, 3, 0, 0, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +147,7 @@ TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
     Reg16(kRegBlendControl) = c.blend;
     Reg16(kRegBlendBrightness) = c.brightness;
     if (c.bankFade) StartBankFadeFromBlackSpeed32(ProcTree(3));
+    if (c.bankFade == 2) SetPaletteFadeSteps(c.blackBank + (c.sprite ? kFirstSpritePalette : 0), 1, 0);
     checker.AfterFrame();
     EXPECT_EQ(checker.Count(ScreenChecker::kBlack), c.found) << checker.Report();
     ProcSystemInit();
