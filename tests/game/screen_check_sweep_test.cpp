@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,41 +17,28 @@
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "events/text/dialogue_text.h"
-#include "flow/opening.h"
-#include "flow/title_screen.h"
 #include "link/link_lobby.h"
 #include "port/core/memory_map.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/extras_menu.h"
-#include "screens/language_select.h"
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
-#include "screens/prep_main_menu.h"
-#include "screens/prep_menu_list.h"
 #include "screens/prep_trade.h"
 #include "screens/save_menu.h"
 #include "screens/sell_screen.h"
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
-#include "tests/harness/boot_prompt_wait.h"
-#include "tests/harness/console_fixture.h"
-#include "tests/harness/frame_stepper.h"
-#include "tests/harness/game_loop.h"
-#include "tests/harness/known_screen_faults.h"
-#include "tests/harness/main_road_rom.h"
-#include "tests/harness/picture_text.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
 
 namespace {
-
-constexpr int kSweepFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
 
 class ScreenSweepTest;
 
@@ -65,66 +51,8 @@ struct SweepRow {
   const char* leftOut;
 };
 
-class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface<SweepRow> {
+class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterface<SweepRow> {
  protected:
-  void SetUp() override {
-    ConsoleTest::SetUp();
-    main_road::PutMainRoadContent(rom_);
-    rom_.Install();
-    stepper_.SetPaced(false);
-    setenv("KVD_WARP", "2", 1);
-  }
-  void TearDown() override {
-    unsetenv("KVD_WARP");
-    ConsoleTest::TearDown();
-  }
-
-  void Frame(uint16_t keys = 0) {
-    stepper_.Host().boundKeys = keys;
-    ASSERT_TRUE(stepper_.RunGameFrames(1));
-  }
-  void Frames(int count) {
-    for (int n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
-  }
-  void Tap(uint16_t keys) {
-    for (int n = 0; n < 6; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
-  }
-  void Until(const std::function<bool()>& done, const std::string& what, int limit = kSweepFrameLimit) {
-    for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, limit) << "still waiting for " << what << "; the picture reads:\n" << Text();
-      ASSERT_NO_FATAL_FAILURE(Frame());
-    }
-  }
-  void TapUntil(uint16_t keys, const std::function<bool()>& done, const std::string& what) {
-    for (int tries = 0; !done(); ++tries) {
-      ASSERT_LT(tries, 20) << "still waiting for " << what << "; the picture reads:\n" << Text();
-      ASSERT_NO_FATAL_FAILURE(Tap(keys));
-      for (int frame = 0; frame < 24 && !done(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
-    }
-  }
-  void TapUntilShows(uint16_t keys, const std::string& words) {
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        keys, [&] { return Shows(words); }, "\"" + words + "\""));
-  }
-  void UntilShows(const std::string& words) {
-    ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(words); }, "\"" + words + "\""));
-  }
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    if (const uint32_t* picture = stepper_.Host().lastPixels)
-      for (const PictureTextLine& line : ReadPictureText(picture, 240, 160)) lines.push_back(line.text);
-    return lines;
-  }
-  std::string Text() {
-    std::string text;
-    for (const std::string& line : Lines()) text += "  " + line + "\n";
-    return text;
-  }
-  bool Shows(const std::string& words) {
-    for (const std::string& line : Lines())
-      if (line.find(words) != std::string::npos) return true;
-    return false;
-  }
   // The state the next frames show, in the findings.
   void State(const std::string& state) { checker_->SetState(state); }
 
@@ -164,7 +92,7 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
         kKeyA, [&] { return FindExtrasMenu() != nullptr && Shows("Sound") && Shows("Bonds"); },
         "the extras"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
-    if (checker_) checker_->BeginScreen(GetParam().screen);
+    if (checker_) checker_->BeginScreen(screen_);
   }
   // Moves the extras' hand to `extra` and opens it.
   void OpenExtra(int extra) {
@@ -178,56 +106,6 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   }
 
-  // From power-on (the save as it stands) to the title taking keys.
-  void ToTheTitle() {
-    stepper_.StartGame();
-    ASSERT_NO_FATAL_FAILURE(
-        Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
-    ASSERT_NO_FATAL_FAILURE(Frames(60));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          Proc* title = ProcFindByScript(kTitleScreenScript);
-          return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
-        },
-        "the title"));
-  }
-
-  // From power-on to the preparations' main menu taking keys.
-  void ToThePreparations() {
-    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
-    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-    for (int n = 0; n < 3; ++n) {
-      ASSERT_NO_FATAL_FAILURE(Frames(90));
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    }
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          return FindAtMenu() && ProcScriptLabel(FindAtMenu()) == kAtMenuLabelInput && IsPrepMenuOpen() &&
-                 !IsBrightnessFadeInRunning();
-        },
-        "the preparations"));
-    if (checker_) checker_->BeginScreen(GetParam().screen);
-  }
-  // From the main menu: Items, Right until the panel shows the recruit's
-  // items, A: her commands.
-  void ToTheRecruitsCommands() {
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
-    for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
-      ASSERT_NO_FATAL_FAILURE(Frames(10));
-    }
-    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
-  }
   // Opens R's help, lets it grow and type, and closes it with B.
   void HelpRoundTrip(const std::string& where) {
     const ScreenSpace before = ScreenChecker::TakeSpace();
@@ -254,11 +132,6 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
   void WalkSoundRoom();
   void WalkSupportViewer();
   void WalkLinkArena();
-
- protected:
-  RulesRom rom_;
-  FrameStepper stepper_{PreparedGameLoop()};
-  ScreenChecker* checker_ = nullptr;
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -707,20 +580,12 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
     checker.FollowPresentedFrames();
     checker.Allow(kSweepSharedTiles);
     checker_ = &checker;
+    screen_ = row.screen;
     (this->*row.walk)();
     checker_ = nullptr;
     report +=
         std::string(row.screen) + " (" + row.walked + "): " + std::to_string(checker.Frames()) + " frames\n";
-    const std::string lines = checker.Report();
-    size_t at = 0;
-    for (const ScreenChecker::Finding& finding : checker.Findings()) {
-      const size_t end = lines.find('\n', at);
-      const std::string line = lines.substr(at, end - at);
-      at = end + 1;
-      const KnownScreenFault* known = KnownScreenFaultOf(finding, line);
-      report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
-      EXPECT_NE(known, nullptr) << line;
-    }
+    report += ExpectOnlyKnownScreenFaults(checker);
   }
   if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
     if (FILE* file = std::fopen(path, "a")) {
