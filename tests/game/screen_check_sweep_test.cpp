@@ -17,9 +17,12 @@
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "events/text/dialogue_text.h"
+#include "link/arena_modes.h"
+#include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "port/core/memory_map.h"
 #include "rules/save/game_slots.h"
+#include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/extras_menu.h"
@@ -31,6 +34,7 @@
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
+#include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
@@ -106,6 +110,39 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   }
 
+  // The arena's records as a practice leaves them, written while the
+  // extras wait: a team kept and the rules entry unlocked.
+  static void PutArenaRecords() {
+    if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+    uint8_t settings[2] = {};
+    ReadLinkArenaSettings(settings);
+    settings[0] |= kArenaSettingsRulesUnlocked;
+    WriteLinkArenaSettings(settings);
+    MapUnit units[kLinkArenaTeamUnits] = {};
+    units[0].character = CharacterSheetOf(1);
+    units[0].unitClass = ClassSheetOf(main_road::kFootClass);
+    units[0].level = 1;
+    WriteLinkArenaTeam(0, units, "KEPT");
+  }
+  static ArenaLobbyState* ArenaLobby() {
+    Proc* lobby = ProcFindByScript(kArenaLobbyScript);
+    return lobby && IsArenaLobbyTakingInput(lobby) ? ProcUserArea<ArenaLobbyState>(lobby) : nullptr;
+  }
+  // The arena's mode run by `script` takes keys: faded in, its routine
+  // running.
+  static bool ArenaModeWaits(const ProcCommand* script) {
+    Proc* proc = ProcFindByScript(script);
+    return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine;
+  }
+  // Down until the lobby's hand is on `entry`, and A until its mode takes
+  // keys.
+  void OpenArenaMode(int entry, const ProcCommand* script, const std::string& what) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown, [&] { return ArenaLobby() && ArenaLobby()->cursor == entry; }, what + "'s entry"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return ArenaModeWaits(script); }, what));
+  }
+
   // Opens R's help, lets it grow and type, and closes it with B.
   void HelpRoundTrip(const std::string& where) {
     const ScreenSpace before = ScreenChecker::TakeSpace();
@@ -132,6 +169,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkSoundRoom();
   void WalkSupportViewer();
   void WalkLinkArena();
+  void WalkArenaRankingsAndRules();
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -513,6 +551,45 @@ void ScreenSweepTest::WalkLinkArena() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
+void ScreenSweepTest::WalkArenaRankingsAndRules() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  PutArenaRecords();
+  // The walk's findings are the link arena's, whose known faults they share.
+  checker_->BeginScreen("link arena");
+  State("link arena: the lobby with a team kept and the rules");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ScreenSpace before = ScreenChecker::TakeSpace();
+  State("link arena: the rankings");
+  ASSERT_NO_FATAL_FAILURE(OpenArenaMode(3, kResultsScript, "the rankings"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the rankings' last page");
+  for (int step = 0; step < 6; ++step) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: the lobby after the rankings");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ArenaLobby() != nullptr; }, "the lobby after the rankings"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  checker_->CheckSpace(before, "the rankings and back");
+  before = ScreenChecker::TakeSpace();
+  State("link arena: the rules");
+  ASSERT_NO_FATAL_FAILURE(OpenArenaMode(4, kRulesScreenScript, "the rules"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: each rule toggled");
+  for (int rule = 0; rule < 3; ++rule) {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  }
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: the lobby after the rules");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ArenaLobby() != nullptr; }, "the lobby after the rules"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  checker_->CheckSpace(before, "the rules and back");
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -531,10 +608,14 @@ const SweepRow kSweepRows[] = {
     {"armory buy", "buy or sell, the buy list, R's help, scrolled to the end, the prompt answered no, B back",
      &ScreenSweepTest::WalkArmoryBuy, nullptr},
     {"sell screen", "", nullptr,
-     "not on the road: the item screens' own sell list opens only from the world map's base, which the road "
-     "does not reach"},
+     "not on the road: the Items screen's shop command opens the sell list only while the world map is "
+     "active, at a base; the road's world map is only the scripted pass before chapter 0, and in the "
+     "chapter's preparations the same command opens the armory, walked as armory sell"},
     {"unit status with sixteen icons", "", nullptr,
-     "the road's units carry fewer than sixteen distinct icons over the status pages"},
+     "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
+     "weapon ranks and one affinity per support partner; the partners come from the ROM's character "
+     "table, not the save or the unit table, and the road's give a unit one at most, so a road unit shows "
+     "at most twelve icons"},
     {"sound room", "from the extras: the room, a song played, Select's random play twice, B back",
      &ScreenSweepTest::WalkSoundRoom, nullptr},
     {"support viewer", "from the extras: the list, a pair, B back to the list, B back to the extras",
@@ -547,9 +628,13 @@ const SweepRow kSweepRows[] = {
     {"chapter status, map menu and map windows", "", nullptr,
      "walked by the main road's own run from a new game (the map's windows, menu, Units, Status, Options, "
      "the action menu and the forecast), which plays to the chapter's map as these rows do not"},
-    {"link arena's rules and results", "", nullptr,
-     "the rules entry is offered only once unlocked, which no save of the road marks, and the results "
-     "follow a whole practice battle, which the road's window run plays"},
+    {"link arena's rankings and rules",
+     "from the extras, with a team kept and the rules unlocked as a practice leaves them: the lobby, the "
+     "rankings and their last page, B back, the rules with each rule toggled, B back",
+     &ScreenSweepTest::WalkArenaRankingsAndRules, nullptr},
+    {"link arena's battle result", "", nullptr,
+     "the result screen follows only a linked battle, which needs a second console on the link; the sweep "
+     "runs one program"},
     {"unit status",
      "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
      &ScreenSweepTest::WalkMapStatus, nullptr},
