@@ -18,7 +18,6 @@
 #include "engine/display/screen_effects.h"
 #include "events/text/dialogue_text.h"
 #include "link/arena_modes.h"
-#include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "port/core/memory_map.h"
 #include "rules/save/game_slots.h"
@@ -34,6 +33,7 @@
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
+#include "tests/harness/arena_records.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
@@ -114,15 +114,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   // extras wait: a team kept and the rules entry unlocked.
   static void PutArenaRecords() {
     if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
-    uint8_t settings[2] = {};
-    ReadLinkArenaSettings(settings);
-    settings[0] |= kArenaSettingsRulesUnlocked;
-    WriteLinkArenaSettings(settings);
-    MapUnit units[kLinkArenaTeamUnits] = {};
-    units[0].character = CharacterSheetOf(1);
-    units[0].unitClass = ClassSheetOf(main_road::kFootClass);
-    units[0].level = 1;
-    WriteLinkArenaTeam(0, units, "KEPT");
+    arena_records::PutPracticeRecords(1, main_road::kFootClass);
   }
   static ArenaLobbyState* ArenaLobby() {
     Proc* lobby = ProcFindByScript(kArenaLobbyScript);
