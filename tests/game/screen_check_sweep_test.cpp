@@ -126,6 +126,14 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     Proc* proc = ProcFindByScript(script);
     return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine;
   }
+  // B until the lobby takes keys again; then the trip must have given back
+  // the space it took.
+  void BackToTheLobby(const ScreenSpace& before, const char* trip) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [] { return ArenaLobby() != nullptr; }, "the lobby after " + std::string(trip)));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    checker_->CheckSpace(before, trip);
+  }
   // Down until the lobby's hand is on `entry`, and A until its mode takes
   // keys.
   void OpenArenaMode(int entry, const ProcCommand* script, const std::string& what) {
@@ -560,10 +568,7 @@ void ScreenSweepTest::WalkArenaRankingsAndRules() {
   for (int step = 0; step < 6; ++step) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
   State("link arena: the lobby after the rankings");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyB, [] { return ArenaLobby() != nullptr; }, "the lobby after the rankings"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
-  checker_->CheckSpace(before, "the rankings and back");
+  ASSERT_NO_FATAL_FAILURE(BackToTheLobby(before, "the rankings and back"));
   before = ScreenChecker::TakeSpace();
   State("link arena: the rules");
   ASSERT_NO_FATAL_FAILURE(OpenArenaMode(4, kRulesScreenScript, "the rules"));
@@ -576,10 +581,7 @@ void ScreenSweepTest::WalkArenaRankingsAndRules() {
   }
   ASSERT_NO_FATAL_FAILURE(Frames(20));
   State("link arena: the lobby after the rules");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyB, [] { return ArenaLobby() != nullptr; }, "the lobby after the rules"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
-  checker_->CheckSpace(before, "the rules and back");
+  ASSERT_NO_FATAL_FAILURE(BackToTheLobby(before, "the rules and back"));
 }
 
 const SweepRow kSweepRows[] = {
