@@ -6,44 +6,27 @@
 // The words read off the picture lead the way through the screens.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
-#include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
-#include "flow/opening.h"
-#include "flow/title_screen.h"
-#include "port/core/memory_map.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
-#include "screens/language_select.h"
 #include "screens/pick_units.h"
-#include "screens/prep_main_menu.h"
-#include "screens/prep_menu_list.h"
 #include "tests/harness/attract_screen_rom.h"
-#include "tests/harness/boot_prompt_wait.h"
-#include "tests/harness/console_fixture.h"
-#include "tests/harness/frame_stepper.h"
-#include "tests/harness/game_loop.h"
-#include "tests/harness/known_screen_faults.h"
-#include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_faces_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/road_walk.h"
 #include "tests/harness/screen_checker.h"
 #include "tests/harness/status_screens_rom.h"
 
 namespace {
-
-constexpr int kRoadPrepFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
 
 // A pixel of the presented picture (red in the low byte) in console colour
 // `colour`.
@@ -57,124 +40,22 @@ MapUnit* UnitAt(int x, int y) {
   return id ? UnitBySlot(id) : nullptr;
 }
 
-class RoadPreparationsTest : public ConsoleTest {
+class RoadPreparationsTest : public RoadWalkTest {
  protected:
   void SetUp() override {
-    ConsoleTest::SetUp();
-    main_road::PutMainRoadContent(rom_);
-    rom_.Install();
-    stepper_.SetPaced(false);
-    setenv("KVD_WARP", "2", 1);
+    RoadWalkTest::SetUp();
     // The screen checker follows every run, checking every other frame.
-    checker_ = std::make_unique<ScreenChecker>();
-    checker_->FollowPresentedFrames();
-    checker_->SampleEvery(2);
+    ownChecker_ = std::make_unique<ScreenChecker>();
+    ownChecker_->FollowPresentedFrames();
+    ownChecker_->SampleEvery(2);
+    checker_ = ownChecker_.get();
+    screen_ = "road preparations";
   }
   void TearDown() override {
-    const std::string lines = checker_->Report();
-    size_t at = 0;
-    for (const ScreenChecker::Finding& finding : checker_->Findings()) {
-      const size_t end = lines.find('\n', at);
-      const std::string line = lines.substr(at, end - at);
-      at = end + 1;
-      EXPECT_NE(KnownScreenFaultOf(finding, line, true), nullptr) << line;
-    }
-    checker_.reset();
-    unsetenv("KVD_WARP");
-    ConsoleTest::TearDown();
-  }
-
-  void Frame(uint16_t keys = 0) {
-    stepper_.Host().boundKeys = keys;
-    ASSERT_TRUE(stepper_.RunGameFrames(1));
-  }
-  void Tap(uint16_t keys) {
-    for (int n = 0; n < 6; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
-  }
-  void Until(const std::function<bool()>& done, const std::string& what, int limit = kRoadPrepFrameLimit) {
-    for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, limit) << "still waiting for " << what << "; the picture reads:\n" << Text();
-      ASSERT_NO_FATAL_FAILURE(Frame());
-    }
-  }
-  // `keys` tapped, again every 30 frames, until `done`.
-  void TapUntil(uint16_t keys, const std::function<bool()>& done, const std::string& what) {
-    for (int tries = 0; !done(); ++tries) {
-      ASSERT_LT(tries, 20) << "still waiting for " << what << "; the picture reads:\n" << Text();
-      ASSERT_NO_FATAL_FAILURE(Tap(keys));
-      for (int frame = 0; frame < 24 && !done(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
-    }
-  }
-  void TapUntilShows(uint16_t keys, const std::string& words) {
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        keys, [&] { return Shows(words); }, "\"" + words + "\""));
-  }
-  void UntilShows(const std::string& words, int limit = kRoadPrepFrameLimit) {
-    ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(words); }, "\"" + words + "\"", limit));
-  }
-
-  const uint32_t* Picture() { return stepper_.Host().lastPixels; }
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    if (Picture())
-      for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) lines.push_back(line.text);
-    return lines;
-  }
-  std::string Text() {
-    std::string text;
-    for (const std::string& line : Lines()) text += "  " + line + "\n";
-    return text;
-  }
-  bool Shows(const std::string& words) {
-    for (const std::string& line : Lines())
-      if (line.find(words) != std::string::npos) return true;
-    return false;
-  }
-  // From power-on to the preparations' main menu taking keys.
-  void ToThePreparations() {
-    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
-    stepper_.StartGame();
-    ASSERT_NO_FATAL_FAILURE(
-        Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
-    for (int n = 0; n < 60; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          Proc* title = ProcFindByScript(kTitleScreenScript);
-          return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
-        },
-        "the title"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-    for (int n = 0; n < 3; ++n) {
-      for (int f = 0; f < 90; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    }
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          return FindAtMenu() && ProcScriptLabel(FindAtMenu()) == kAtMenuLabelInput && IsPrepMenuOpen() &&
-                 !IsBrightnessFadeInRunning();
-        },
-        "the preparations"));
-    checker_->BeginScreen("road preparations");
-  }
-
-  // From the main menu: Items, Right until the panel shows the recruit's
-  // items, A: her commands.
-  void ToTheRecruitsCommands() {
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
-    for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
-      for (int f = 0; f < 10; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
-    }
-    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
+    ExpectOnlyKnownScreenFaults(*ownChecker_, true);
+    checker_ = nullptr;
+    ownChecker_.reset();
+    RoadWalkTest::TearDown();
   }
 
   // Over 24 frames, how many show the swap marker around cell (x, y): the
@@ -194,10 +75,8 @@ class RoadPreparationsTest : public ConsoleTest {
     }
   }
 
-  RulesRom rom_;
   int markedFrames_ = 0;
-  FrameStepper stepper_{PreparedGameLoop()};
-  std::unique_ptr<ScreenChecker> checker_;
+  std::unique_ptr<ScreenChecker> ownChecker_;
 };
 
 // Items, the recruit, Use, the Crest, yes: the class choice lists the two

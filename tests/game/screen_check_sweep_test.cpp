@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,41 +18,32 @@
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "events/text/dialogue_text.h"
-#include "flow/opening.h"
-#include "flow/title_screen.h"
+#include "link/arena_modes.h"
 #include "link/link_lobby.h"
 #include "port/core/memory_map.h"
 #include "rules/save/game_slots.h"
+#include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/extras_menu.h"
-#include "screens/language_select.h"
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
-#include "screens/prep_main_menu.h"
-#include "screens/prep_menu_list.h"
 #include "screens/prep_trade.h"
 #include "screens/save_menu.h"
 #include "screens/sell_screen.h"
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
-#include "tests/harness/boot_prompt_wait.h"
-#include "tests/harness/console_fixture.h"
-#include "tests/harness/frame_stepper.h"
-#include "tests/harness/game_loop.h"
-#include "tests/harness/known_screen_faults.h"
+#include "tests/harness/arena_records.h"
 #include "tests/harness/main_road_rom.h"
-#include "tests/harness/picture_text.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
 
 namespace {
-
-constexpr int kSweepFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
 
 class ScreenSweepTest;
 
@@ -66,66 +56,8 @@ struct SweepRow {
   const char* leftOut;
 };
 
-class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface<SweepRow> {
+class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterface<SweepRow> {
  protected:
-  void SetUp() override {
-    ConsoleTest::SetUp();
-    main_road::PutMainRoadContent(rom_);
-    rom_.Install();
-    stepper_.SetPaced(false);
-    setenv("KVD_WARP", "2", 1);
-  }
-  void TearDown() override {
-    unsetenv("KVD_WARP");
-    ConsoleTest::TearDown();
-  }
-
-  void Frame(uint16_t keys = 0) {
-    stepper_.Host().boundKeys = keys;
-    ASSERT_TRUE(stepper_.RunGameFrames(1));
-  }
-  void Frames(int count) {
-    for (int n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
-  }
-  void Tap(uint16_t keys) {
-    for (int n = 0; n < 6; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
-  }
-  void Until(const std::function<bool()>& done, const std::string& what, int limit = kSweepFrameLimit) {
-    for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, limit) << "still waiting for " << what << "; the picture reads:\n" << Text();
-      ASSERT_NO_FATAL_FAILURE(Frame());
-    }
-  }
-  void TapUntil(uint16_t keys, const std::function<bool()>& done, const std::string& what) {
-    for (int tries = 0; !done(); ++tries) {
-      ASSERT_LT(tries, 20) << "still waiting for " << what << "; the picture reads:\n" << Text();
-      ASSERT_NO_FATAL_FAILURE(Tap(keys));
-      for (int frame = 0; frame < 24 && !done(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
-    }
-  }
-  void TapUntilShows(uint16_t keys, const std::string& words) {
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        keys, [&] { return Shows(words); }, "\"" + words + "\""));
-  }
-  void UntilShows(const std::string& words) {
-    ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(words); }, "\"" + words + "\""));
-  }
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    if (const uint32_t* picture = stepper_.Host().lastPixels)
-      for (const PictureTextLine& line : ReadPictureText(picture, 240, 160)) lines.push_back(line.text);
-    return lines;
-  }
-  std::string Text() {
-    std::string text;
-    for (const std::string& line : Lines()) text += "  " + line + "\n";
-    return text;
-  }
-  bool Shows(const std::string& words) {
-    for (const std::string& line : Lines())
-      if (line.find(words) != std::string::npos) return true;
-    return false;
-  }
   // The state the next frames show, in the findings.
   void State(const std::string& state) { checker_->SetState(state); }
 
@@ -165,7 +97,7 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
         kKeyA, [&] { return FindExtrasMenu() != nullptr && Shows("Sound") && Shows("Bonds"); },
         "the extras"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
-    if (checker_) checker_->BeginScreen(GetParam().screen);
+    if (checker_) checker_->BeginScreen(screen_);
   }
   // Moves the extras' hand to `extra` and opens it.
   void OpenExtra(int extra) {
@@ -179,56 +111,39 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   }
 
-  // From power-on (the save as it stands) to the title taking keys.
-  void ToTheTitle() {
-    stepper_.StartGame();
-    ASSERT_NO_FATAL_FAILURE(
-        Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
-    ASSERT_NO_FATAL_FAILURE(Frames(60));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          Proc* title = ProcFindByScript(kTitleScreenScript);
-          return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
-        },
-        "the title"));
+  // The arena's records as a practice leaves them, written while the
+  // extras wait: a team kept and the rules entry unlocked.
+  static void PutArenaRecords() {
+    if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+    arena_records::PutPracticeRecords(1, main_road::kFootClass);
+  }
+  static ArenaLobbyState* ArenaLobby() {
+    Proc* lobby = ProcFindByScript(kArenaLobbyScript);
+    return lobby && IsArenaLobbyTakingInput(lobby) ? ProcUserArea<ArenaLobbyState>(lobby) : nullptr;
+  }
+  // The arena's mode run by `script` takes keys: faded in, its routine
+  // running.
+  static bool ArenaModeWaits(const ProcCommand* script) {
+    Proc* proc = ProcFindByScript(script);
+    return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine;
+  }
+  // B until the lobby takes keys again; then the trip must have given back
+  // the space it took.
+  void BackToTheLobby(const ScreenSpace& before, const char* trip) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [] { return ArenaLobby() != nullptr; }, "the lobby after " + std::string(trip)));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    checker_->CheckSpace(before, trip);
+  }
+  // Down until the lobby's hand is on `entry`, and A until its mode takes
+  // keys.
+  void OpenArenaMode(int entry, const ProcCommand* script, const std::string& what) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown, [&] { return ArenaLobby() && ArenaLobby()->cursor == entry; }, what + "'s entry"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return ArenaModeWaits(script); }, what));
   }
 
-  // From power-on to the preparations' main menu taking keys.
-  void ToThePreparations() {
-    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
-    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-    for (int n = 0; n < 3; ++n) {
-      ASSERT_NO_FATAL_FAILURE(Frames(90));
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    }
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          return FindAtMenu() && ProcScriptLabel(FindAtMenu()) == kAtMenuLabelInput && IsPrepMenuOpen() &&
-                 !IsBrightnessFadeInRunning();
-        },
-        "the preparations"));
-    if (checker_) checker_->BeginScreen(GetParam().screen);
-  }
-  // From the main menu: Items, Right until the panel shows the recruit's
-  // items, A: her commands.
-  void ToTheRecruitsCommands() {
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
-    for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
-      ASSERT_NO_FATAL_FAILURE(Frames(10));
-    }
-    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
-  }
   // Opens R's help, lets it grow and type, and closes it with B.
   void HelpRoundTrip(const std::string& where) {
     const ScreenSpace before = ScreenChecker::TakeSpace();
@@ -255,11 +170,7 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
   void WalkSoundRoom();
   void WalkSupportViewer();
   void WalkLinkArena();
-
- protected:
-  RulesRom rom_;
-  FrameStepper stepper_{PreparedGameLoop()};
-  ScreenChecker* checker_ = nullptr;
+  void WalkArenaRankingsAndRules();
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -658,6 +569,39 @@ void ScreenSweepTest::WalkLinkArena() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
+void ScreenSweepTest::WalkArenaRankingsAndRules() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  PutArenaRecords();
+  // The walk's findings are the link arena's, whose known faults they share.
+  checker_->BeginScreen("link arena");
+  State("link arena: the lobby with a team kept and the rules");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ScreenSpace before = ScreenChecker::TakeSpace();
+  State("link arena: the rankings");
+  ASSERT_NO_FATAL_FAILURE(OpenArenaMode(3, kResultsScript, "the rankings"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the rankings' last page");
+  for (int step = 0; step < 6; ++step) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: the lobby after the rankings");
+  ASSERT_NO_FATAL_FAILURE(BackToTheLobby(before, "the rankings and back"));
+  before = ScreenChecker::TakeSpace();
+  State("link arena: the rules");
+  ASSERT_NO_FATAL_FAILURE(OpenArenaMode(4, kRulesScreenScript, "the rules"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: each rule toggled");
+  for (int rule = 0; rule < 3; ++rule) {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  }
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: the lobby after the rules");
+  ASSERT_NO_FATAL_FAILURE(BackToTheLobby(before, "the rules and back"));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -676,10 +620,14 @@ const SweepRow kSweepRows[] = {
     {"armory buy", "buy or sell, the buy list, R's help, scrolled to the end, the prompt answered no, B back",
      &ScreenSweepTest::WalkArmoryBuy, nullptr},
     {"sell screen", "", nullptr,
-     "not on the road: the item screens' own sell list opens only from the world map's base, which the road "
-     "does not reach"},
+     "not on the road: the Items screen's shop command opens the sell list only while the world map is "
+     "active, at a base; the road's world map is only the scripted pass before chapter 0, and in the "
+     "chapter's preparations the same command opens the armory, walked as armory sell"},
     {"unit status with sixteen icons", "", nullptr,
-     "the road's units carry fewer than sixteen distinct icons over the status pages"},
+     "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
+     "weapon ranks and one affinity per support partner; the partners come from the ROM's character "
+     "table, not the save or the unit table, and the road's give a unit one at most, so a road unit shows "
+     "at most twelve icons"},
     {"sound room",
      "from the extras: the room, a song played, Select's random play opened and closed twice, B back",
      &ScreenSweepTest::WalkSoundRoom, nullptr},
@@ -693,9 +641,13 @@ const SweepRow kSweepRows[] = {
     {"chapter status, map menu and map windows", "", nullptr,
      "walked by the main road's own run from a new game (the map's windows, menu, Units, Status, Options, "
      "the action menu and the forecast), which plays to the chapter's map as these rows do not"},
-    {"link arena's rules and results", "", nullptr,
-     "the rules entry is offered only once unlocked, which no save of the road marks, and the results "
-     "follow a whole practice battle, which the road's window run plays"},
+    {"link arena's rankings and rules",
+     "from the extras, with a team kept and the rules unlocked as a practice leaves them: the lobby, the "
+     "rankings and their last page, B back, the rules with each rule toggled, B back",
+     &ScreenSweepTest::WalkArenaRankingsAndRules, nullptr},
+    {"link arena's battle result", "", nullptr,
+     "the result screen follows only a linked battle, which needs a second console on the link; the sweep "
+     "runs one program"},
     {"unit status",
      "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
      &ScreenSweepTest::WalkMapStatus, nullptr},
@@ -726,20 +678,12 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
     checker.FollowPresentedFrames();
     checker.Allow(kSweepSharedTiles);
     checker_ = &checker;
+    screen_ = row.screen;
     (this->*row.walk)();
     checker_ = nullptr;
     report +=
         std::string(row.screen) + " (" + row.walked + "): " + std::to_string(checker.Frames()) + " frames\n";
-    const std::string lines = checker.Report();
-    size_t at = 0;
-    for (const ScreenChecker::Finding& finding : checker.Findings()) {
-      const size_t end = lines.find('\n', at);
-      const std::string line = lines.substr(at, end - at);
-      at = end + 1;
-      const KnownScreenFault* known = KnownScreenFaultOf(finding, line);
-      report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
-      EXPECT_NE(known, nullptr) << line;
-    }
+    report += ExpectOnlyKnownScreenFaults(checker);
   }
   if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
     if (FILE* file = std::fopen(path, "a")) {

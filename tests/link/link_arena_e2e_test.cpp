@@ -44,6 +44,7 @@
 #include "screens/pick_units.h"
 #include "screens/prep_main_menu.h"
 #include "screens/unit_list.h"
+#include "tests/harness/arena_records.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/link_arena_waits.h"
@@ -336,15 +337,7 @@ class LinkArenaRecordsE2eTest : public LinkArenaE2eTest {
   static void RecordsSaveImage() {
     SaveImageBuilder image;
     InitLinkArenaSave();
-    uint8_t settings[2] = {};
-    ReadLinkArenaSettings(settings);
-    settings[0] |= kArenaSettingsRulesUnlocked;
-    WriteLinkArenaSettings(settings);
-    MapUnit units[kLinkArenaTeamUnits] = {};
-    units[0].character = CharacterSheetOf(1);
-    units[0].unitClass = ClassSheetOf(1);
-    units[0].level = 1;
-    WriteLinkArenaTeam(0, units, "KEPT");
+    arena_records::PutPracticeRecords(1, 1);
     WipeAllUnitRecords();
   }
   // The mode's screen takes keys: faded in, its routine running.

@@ -1,0 +1,155 @@
+#include "tests/harness/road_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/key_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "flow/opening.h"
+#include "flow/title_screen.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "screens/language_select.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
+#include "tests/harness/boot_prompt_wait.h"
+#include "tests/harness/known_screen_faults.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/road_preparations_rom.h"
+
+void RoadWalkTest::SetUp() {
+  ConsoleTest::SetUp();
+  main_road::PutMainRoadContent(rom_);
+  rom_.Install();
+  stepper_.SetPaced(false);
+  setenv("KVD_WARP", "2", 1);
+}
+
+void RoadWalkTest::TearDown() {
+  unsetenv("KVD_WARP");
+  ConsoleTest::TearDown();
+}
+
+void RoadWalkTest::Frame(uint16_t keys) {
+  stepper_.Host().boundKeys = keys;
+  ASSERT_TRUE(stepper_.RunGameFrames(1));
+}
+
+void RoadWalkTest::Frames(int count) {
+  for (int n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+}
+
+void RoadWalkTest::Tap(uint16_t keys) {
+  for (int n = 0; n < 6; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
+}
+
+void RoadWalkTest::Until(const std::function<bool()>& done, const std::string& what, int limit) {
+  for (int frame = 0; !done(); ++frame) {
+    ASSERT_LT(frame, limit) << "still waiting for " << what << "; the picture reads:\n" << Text();
+    ASSERT_NO_FATAL_FAILURE(Frame());
+  }
+}
+
+void RoadWalkTest::TapUntil(uint16_t keys, const std::function<bool()>& done, const std::string& what) {
+  for (int tries = 0; !done(); ++tries) {
+    ASSERT_LT(tries, 20) << "still waiting for " << what << "; the picture reads:\n" << Text();
+    ASSERT_NO_FATAL_FAILURE(Tap(keys));
+    for (int frame = 0; frame < 24 && !done(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
+  }
+}
+
+void RoadWalkTest::TapUntilShows(uint16_t keys, const std::string& words) {
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      keys, [&] { return Shows(words); }, "\"" + words + "\""));
+}
+
+void RoadWalkTest::UntilShows(const std::string& words, int limit) {
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(words); }, "\"" + words + "\"", limit));
+}
+
+std::vector<std::string> RoadWalkTest::Lines() {
+  std::vector<std::string> lines;
+  if (Picture())
+    for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) lines.push_back(line.text);
+  return lines;
+}
+
+std::string RoadWalkTest::Text() {
+  std::string text;
+  for (const std::string& line : Lines()) text += "  " + line + "\n";
+  return text;
+}
+
+bool RoadWalkTest::Shows(const std::string& words) {
+  for (const std::string& line : Lines())
+    if (line.find(words) != std::string::npos) return true;
+  return false;
+}
+
+void RoadWalkTest::ToTheTitle() {
+  stepper_.StartGame();
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [] {
+        Proc* title = ProcFindByScript(kTitleScreenScript);
+        return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
+      },
+      "the title"));
+}
+
+void RoadWalkTest::ToThePreparations() {
+  std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_NO_FATAL_FAILURE(Frames(90));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  }
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [] {
+        return FindAtMenu() && ProcScriptLabel(FindAtMenu()) == kAtMenuLabelInput && IsPrepMenuOpen() &&
+               !IsBrightnessFadeInRunning();
+      },
+      "the preparations"));
+  if (checker_) checker_->BeginScreen(screen_);
+}
+
+void RoadWalkTest::ToTheRecruitsCommands() {
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
+  for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+  }
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
+}
+
+std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anyScreen) {
+  std::string report;
+  const std::string lines = checker.Report();
+  size_t at = 0;
+  for (const ScreenChecker::Finding& finding : checker.Findings()) {
+    const size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at);
+    at = end + 1;
+    const KnownScreenFault* known = KnownScreenFaultOf(finding, line, anyScreen);
+    report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
+    EXPECT_NE(known, nullptr) << line;
+  }
+  return report;
+}

@@ -1,0 +1,60 @@
+// A walk of the whole program on the main road's ROM, headless, led by the
+// words read off the presented picture: keys tapped, frames run until a
+// state or words show, and the road's way from power-on to the title and to
+// the preparations before chapter 2. With a screen checker following the
+// frames, its findings are held against the known faults.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
+#include "tests/harness/rules_rom.h"
+#include "tests/harness/screen_checker.h"
+
+constexpr int kRoadWalkFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
+
+class RoadWalkTest : public ConsoleTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void Frame(uint16_t keys = 0);
+  void Frames(int count);
+  // `keys` held two frames, then four frames without keys.
+  void Tap(uint16_t keys);
+  // Frames until `done`; a failure with the picture's words past `limit`.
+  void Until(const std::function<bool()>& done, const std::string& what, int limit = kRoadWalkFrameLimit);
+  // `keys` tapped, again every 30 frames, until `done`.
+  void TapUntil(uint16_t keys, const std::function<bool()>& done, const std::string& what);
+  void TapUntilShows(uint16_t keys, const std::string& words);
+  void UntilShows(const std::string& words, int limit = kRoadWalkFrameLimit);
+
+  const uint32_t* Picture() { return stepper_.Host().lastPixels; }
+  // The lines of text the last frame's picture reads, top to bottom.
+  std::vector<std::string> Lines();
+  std::string Text();
+  bool Shows(const std::string& words);
+
+  // From power-on (the save as it stands) to the title taking keys.
+  void ToTheTitle();
+  // From power-on on a fresh save memory to the preparations' main menu
+  // taking keys; the checker, if any, starts the screen `screen_` there.
+  void ToThePreparations();
+  // From the main menu: Items, Right until the panel shows the recruit's
+  // items, A: her commands.
+  void ToTheRecruitsCommands();
+
+  RulesRom rom_;
+  FrameStepper stepper_{PreparedGameLoop()};
+  ScreenChecker* checker_ = nullptr;  // the checker following the walk, if any
+  std::string screen_;                // the screen the preparations begin for the checker
+};
+
+// Each finding of `checker` must be a known fault (of any screen with
+// `anyScreen`); the report's lines, each known one followed by its fault.
+std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anyScreen = false);
