@@ -130,6 +130,7 @@ bool ScreenIsBlack(uint16_t display) {
 ScreenChecker* ActiveScreenChecker() { return sActive; }
 
 ScreenChecker::ScreenChecker() {
+  for (std::vector<CellSeen>& cells : cells_) cells.assign(kBgVramSize / 2, CellSeen{0, 0, {-1, -1}});
   writers_.push_back({"earlier contents", 0});
   std::memcpy(shadow_.data(), Vram(), shadow_.size());
   sActive = this;
@@ -180,6 +181,7 @@ void ScreenChecker::BeginScreen(const std::string& name) {
   screen_ = name;
   state_.clear();
   shown_.clear();
+  for (int layer = 0; layer < 4; ++layer) ForgetLayer(layer);
   checking_ = true;
 }
 
@@ -207,14 +209,20 @@ void ScreenChecker::AfterFrame() {
   // a new picture. Looked for on every frame, sampled or not.
   if (ScreenIsBlack(display)) {
     shown_.clear();
+    for (int layer = 0; layer < 4; ++layer) ForgetLayer(layer);
     return;
   }
-  if (frame_ % sampleEvery_ != 0) return;
+  // A layer hidden or darkened ends what its cells showed.
   const int mode = display & 7;
+  bool checked[4] = {};
   for (int layer = 0; layer < 4; ++layer) {
     const bool text = mode == 0 || (mode == 1 && layer < 2);
-    if (!text || !(display >> (8 + layer) & 1) || LayerDarkened(layer)) continue;
-    CheckLayer(layer, !FadeRuns(layer));
+    checked[layer] = text && (display >> (8 + layer) & 1) && !LayerDarkened(layer);
+    if (!checked[layer]) ForgetLayer(layer);
+  }
+  if (frame_ % sampleEvery_ != 0) return;
+  for (int layer = 0; layer < 4; ++layer) {
+    if (checked[layer]) CheckLayer(layer, !FadeRuns(layer));
   }
   if ((display & 0x1000) && !LayerDarkened(4)) CheckSprites(!FadeRuns(4));
 }
@@ -245,9 +253,7 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
       if (tileAt + (bpp8 ? 64u : 32u) > kBgVramSize) continue;
       const int granule = static_cast<int>(tileAt / kGranuleBytes);
       const uint16_t* at = ConsoleAddress<const uint16_t>(kVramBase + offset);
-      const uint64_t key = static_cast<uint64_t>(layer) << 44 | static_cast<uint64_t>(offset) << 28 |
-                           static_cast<uint64_t>(entry) << 12;
-      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) Shown(key, granule + part, CellName, at);
+      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) ShownCell(layer, offset, entry, part, granule + part);
       if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(false, entry >> 12)) {
         Black(entry >> 12, false, granule, CellName, at);
       }
@@ -330,6 +336,25 @@ void ScreenChecker::Shown(uint64_t elementKey, int granule, ElementName name, co
   if (inserted || seen->second == writer) return;
   const int previous = seen->second;
   seen->second = writer;
+  Overwritten(previous, writer, granule, name, at);
+}
+
+void ScreenChecker::ShownCell(int layer, uint32_t offset, uint16_t entry, int part, int granule) {
+  // A cell given another entry shows another element: what it showed is
+  // forgotten, and so is all a hidden or darkened layer showed.
+  CellSeen& seen = cells_[layer][offset / 2];
+  if (seen.generation != layerGeneration_[layer] || seen.entry != entry) {
+    seen = CellSeen{layerGeneration_[layer], entry, {-1, -1}};
+  }
+  if (!GranuleHasPixels(granule)) return;
+  const int writer = owner_[granule];
+  const int previous = seen.writer[part];
+  seen.writer[part] = writer;
+  if (previous < 0 || previous == writer) return;
+  Overwritten(previous, writer, granule, CellName, ConsoleAddress<const uint16_t>(kVramBase + offset));
+}
+
+void ScreenChecker::Overwritten(int previous, int writer, int granule, ElementName name, const uint16_t* at) {
   if (previous == 0 || writer == 0 || IsShared(granule)) return;
   const std::string element = name(at);
   const std::string layer = element.substr(0, element.find(' '));

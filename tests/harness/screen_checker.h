@@ -103,6 +103,10 @@ class ScreenChecker {
   // `element` names the element, asked only for a finding.
   using ElementName = std::string (*)(const uint16_t* at);
   void Shown(uint64_t elementKey, int granule, ElementName element, const uint16_t* at);
+  void ShownCell(int layer, uint32_t offset, uint16_t entry, int part, int granule);
+  void Overwritten(int previous, int writer, int granule, ElementName element, const uint16_t* at);
+  // Forgets what the layer's cells showed (hidden, blanked or darkened).
+  void ForgetLayer(int layer) { ++layerGeneration_[layer]; }
   void Black(int bank, bool sprite, int granule, ElementName element, const uint16_t* at);
   bool IsShared(int granule) const;
   Finding& Find(const std::string& key, Kind kind, const std::string& element);
@@ -120,7 +124,16 @@ class ScreenChecker {
   std::vector<int> pending_ = std::vector<int>(kGranules, -1);  // -1: none this frame
   std::vector<int> dirty_;
   std::vector<uint8_t> shadow_ = std::vector<uint8_t>(0x18000);
-  std::unordered_map<uint64_t, int> shown_;  // element and granule -> writer seen
+  std::unordered_map<uint64_t, int> shown_;  // sprite, its tile and granule -> writer seen
+  // What a background cell showed, by its map entry's offset: a record of
+  // an older generation of its layer, or of another entry, is forgotten.
+  struct CellSeen {
+    uint32_t generation;
+    uint16_t entry;
+    int writer[2];  // -1: not seen with pixels
+  };
+  std::vector<CellSeen> cells_[4];
+  uint32_t layerGeneration_[4] = {1, 1, 1, 1};
   std::vector<Finding> findings_;
   std::map<std::string, size_t> findingOf_;
   std::map<std::string, std::vector<int>> tilesOf_;

@@ -56,26 +56,31 @@ class ScreenCheckerTest : public ConsoleTest {
 };
 
 // A tile a cell or a sprite shows, loaded again by another load while the
-// element shows it, or while it was hidden and then came back; the same
-// load reloading its own tile, or a new map entry for a new picture, is not
-// a fault, nor is a tile the screen's layout shares.
+// element shows it, or while a sprite was hidden and then came back; the
+// same load reloading its own tile, a new map entry for a new picture, a
+// cell that showed another entry or a layer hidden while the tile was
+// loaded again, is not a fault, nor is a tile the screen's layout shares.
 TEST_F(ScreenCheckerTest, ATileOverwrittenWhileShownIsFound) {
   struct Case {
     const char* name;
     bool sprite;
     const char* second;  // the load that writes the tile again
-    bool hiddenBetween;  // the element hidden while it is written, then shown
+    bool hiddenBetween;  // the element (a cell's layer) hidden while it is written, then shown
     bool newEntry;       // the cell shows the new picture through another entry
+    bool otherBetween;   // the cell shows another entry while the tile is written, then its first
     bool shared;         // the tile is in the screen's shared tiles
     int found;
   };
   const Case cases[] = {
-      {"a cell, another load", false, "second", false, false, false, 1},
-      {"a sprite, another load", true, "second", false, false, false, 1},
-      {"a sprite hidden meanwhile, another load", true, "second", true, false, false, 1},
-      {"a cell, the same load again", false, "first", false, false, false, 0},
-      {"a cell given a new entry for the new picture", false, "second", false, true, false, 0},
-      {"a cell, tiles shared by the layout", false, "second", false, false, true, 0},
+      {"a cell, another load", false, "second", false, false, false, false, 1},
+      {"a sprite, another load", true, "second", false, false, false, false, 1},
+      {"a sprite hidden meanwhile, another load", true, "second", true, false, false, false, 1},
+      {"a cell, the same load again", false, "first", false, false, false, false, 0},
+      {"a cell given a new entry for the new picture", false, "second", false, true, false, false, 0},
+      {"a cell, tiles shared by the layout", false, "second", false, false, false, true, 0},
+      {"a cell's layer hidden meanwhile, another load", false, "second", true, false, false, false, 0},
+      {"a cell showing another entry meanwhile, then its first again", false, "second", false, false, true,
+       false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,12 +98,20 @@ TEST_F(ScreenCheckerTest, ATileOverwrittenWhileShownIsFound) {
     }
     checker.AfterFrame();
     if (c.hiddenBetween) {
-      HideSprites();
+      if (c.sprite) HideSprites();
+      Reg16(kRegDisplayControl) &= static_cast<uint16_t>(c.sprite ? 0xFFFF : ~0x0100);
+      checker.AfterFrame();
+    }
+    if (c.otherBetween) {
+      Load("other", kCheckerTestBgTiles + 0x40, 0x33);
+      ShowCell(3, 2);
       checker.AfterFrame();
     }
     Load(c.second, tile, 0x22);
+    Reg16(kRegDisplayControl) |= 0x0100;
     if (c.sprite) ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
     if (c.newEntry) ShowCell(3, 1 | 0x1000);
+    if (c.otherBetween) ShowCell(3, 1);
     checker.AfterFrame();
     EXPECT_EQ(checker.Count(ScreenChecker::kOverwritten), c.found) << checker.Report();
     if (c.found) {
