@@ -20,6 +20,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/save/extra_map.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
@@ -683,6 +684,7 @@ const uint8_t* ExtrasRomBlock(uint32_t address, const char* what) {
 bool LoadExtrasRomBlock(uint32_t address, uint16_t* map, int added, const char* what) {
   const uint8_t* block = ExtrasRomBlock(address, what);
   if (!block) return false;
+  VideoWriterScope writer(what, 0);
   StampTilemapBlock(map, block, 0, 0, added);
   return true;
 }

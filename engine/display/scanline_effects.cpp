@@ -12,6 +12,7 @@
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 ScanlineTables gScanlineTables;
 
@@ -285,6 +286,7 @@ void StartScrollingBackdrop(Proc* parent, void* tileDestination, int paletteBank
   uint16_t* map = BgMapBuffer(3);
   for (int i = 0; i < kBackdropMapEntries; ++i)
     map[i] = static_cast<uint16_t>(paletteBank * 4096 + firstTile + i);
+  NoteVideoWrite(map, 2 * kBackdropMapEntries, {"scrolling backdrop map", 0});
   ProcSpawn(kBackdropScript, parent);
 }
 
@@ -299,6 +301,7 @@ void StartScrollingBackdropBanded(Proc* parent, void* tileDestination, int first
     const int bank = i >= firstBandEnd && i < secondBandEnd ? 15 : 14;
     map[i] = static_cast<uint16_t>(bank * 4096 + firstTile + i);
   }
+  NoteVideoWrite(map, 2 * kBackdropMapEntries, {"scrolling backdrop map", 0});
   ProcSpawn(kBackdropScript, parent);
 }
 

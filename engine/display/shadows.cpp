@@ -10,6 +10,7 @@
 #include "engine/graphics/tilemaps.h"
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
+#include "port/core/video_writes.h"
 
 DisplayRegisterShadow gDisplayRegisterShadow;
 MapBgPrioritiesHook gMapBgPrioritiesHook;
@@ -163,7 +164,10 @@ int BgMapBufferIndexOf(const void* address) {
   return -1;
 }
 
-void FillBgMap(uint16_t* map, uint16_t entry) { std::fill(map, map + kBgMapEntries, entry); }
+void FillBgMap(uint16_t* map, uint16_t entry) {
+  std::fill(map, map + kBgMapEntries, entry);
+  KVD_NOTE_MAP_WRITE(map, map + kBgMapEntries - 1);
+}
 
 void RequestBgMapUpload(int mask) { BgMapUploadFlags() |= static_cast<uint8_t>(mask); }
 void RequestOneBgMapUpload(int bg) { BgMapUploadFlags() |= static_cast<uint8_t>(1 << bg); }
@@ -215,6 +219,8 @@ void StampTilemapBlock(uint16_t* map, const void* block, int x, int y, int added
       out[column] = static_cast<uint16_t>(ReadHalfword(stored + 2 * column) + added);
     }
   }
+  const uint16_t* first = map + (y + firstRow) * 32 + x + firstColumn;
+  KVD_NOTE_MAP_WRITE(first, first + (visibleHeight - 1) * 32 + visibleWidth - 1);
 }
 
 uint16_t* BlitTileRectToBgMap(const uint16_t* source, int sourceColumn, int sourceRow, int bg, int x, int y,
@@ -238,6 +244,8 @@ uint16_t* BlitTileRectToBgMap(const uint16_t* source, int sourceColumn, int sour
     const uint16_t* from = source + (sourceRow + row) * kMapBufferWidth + sourceColumn;
     std::copy(from, from + width, map + (y + row) * kMapBufferWidth + x);
   }
+  const uint16_t* first = map + y * kMapBufferWidth + x;
+  KVD_NOTE_MAP_WRITE(first, first + (height - 1) * kMapBufferWidth + width - 1);
   return map;
 }
 
@@ -251,9 +259,11 @@ void StampByteTilemap(uint8_t* destination, const void* block, int added, int ro
     uint8_t* out = destination + (row << rowShift);
     for (int column = 0; column < width; ++column) out[column] = static_cast<uint8_t>(stored[column] + added);
   }
+  KVD_NOTE_MAP_WRITE(destination, destination + ((height - 1) << rowShift) + width - 1);
 }
 
 void ClearBg0MapBuffer() {
+  VideoWriterScope writer("map", KVD_CALLER_ADDRESS);
   FillBgMap(gBgMapBuffers[0], 0);
   RequestOneBgMapUpload(0);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "port/core/firmware.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -22,6 +23,21 @@ uint16_t EntryAt(const uint8_t* entries, int index) {
   return value;
 }
 
+// Reports the part of a clipped rectangle that falls in the map.
+void NoteClippedRect(uint16_t* map, int x, int y, int width, int height, uintptr_t caller) {
+  const int left = x < 0 ? 0 : x;
+  const int top = y < 0 ? 0 : y;
+  const int right = x + width < kMapBufferWidth ? x + width : kMapBufferWidth;
+  const int bottom = y + height < kMapBufferWidth ? y + height : kMapBufferWidth;
+  if (left >= right || top >= bottom) return;
+  const uint16_t* first = map + top * kMapBufferWidth + left;
+  const uint16_t* last = map + (bottom - 1) * kMapBufferWidth + right - 1;
+  NoteVideoWrite(
+      first,
+      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(last + 1) - reinterpret_cast<uintptr_t>(first)),
+      {"map", caller});
+}
+
 }  // namespace
 
 void PutTileIndexRect(uint16_t* map, int firstTile, int width, int height) {
@@ -30,6 +46,7 @@ void PutTileIndexRect(uint16_t* map, int firstTile, int width, int height) {
       map[row * kMapBufferWidth + column] = static_cast<uint16_t>(firstTile + row * width + column);
     }
   }
+  if (width > 0 && height > 0) KVD_NOTE_MAP_WRITE(map, map + (height - 1) * kMapBufferWidth + width - 1);
 }
 
 void PutTileIndexRectClipped(uint16_t* map, int x, int y, int firstTile, int width, int height) {
@@ -42,6 +59,7 @@ void PutTileIndexRectClipped(uint16_t* map, int x, int y, int firstTile, int wid
       }
     }
   }
+  NoteClippedRect(map, x, y, width, height, KVD_CALLER_ADDRESS);
 }
 
 void PutTilemapClipped(uint16_t* map, int x, int y, int added, int frameWidth, int frameHeight,
@@ -57,6 +75,7 @@ void PutTilemapClipped(uint16_t* map, int x, int y, int added, int frameWidth, i
       }
     }
   }
+  NoteClippedRect(map, x, y, frameWidth, frameHeight, KVD_CALLER_ADDRESS);
 }
 
 void PutTilemapWithHeaderClipped(uint16_t* map, int x, int y, int added, int frameWidth, int frameHeight,
@@ -75,12 +94,14 @@ void PutTilemapWithHeaderClipped(uint16_t* map, int x, int y, int added, int fra
         map[(y + i) * kMapBufferWidth + x + c] = Added(EntryAt(entries, stored + c), added);
     }
   }
+  NoteClippedRect(map, x, y, frameWidth, frameHeight, KVD_CALLER_ADDRESS);
 }
 
 void FillTileBlock(uint16_t* map, int width, int height, uint16_t value) {
   for (int row = 0; row <= height; ++row) {
     for (int column = 0; column <= width; ++column) map[row * kMapBufferWidth + column] = value;
   }
+  if (width >= 0 && height >= 0) KVD_NOTE_MAP_WRITE(map, map + height * kMapBufferWidth + width);
 }
 
 void CopyTilemapBlock(const uint16_t* source, uint16_t* destination, int width, int height) {
@@ -89,6 +110,8 @@ void CopyTilemapBlock(const uint16_t* source, uint16_t* destination, int width, 
       destination[row * kMapBufferWidth + column] = source[row * kMapBufferWidth + column];
     }
   }
+  if (width > 0 && height > 0)
+    KVD_NOTE_MAP_WRITE(destination, destination + (height - 1) * kMapBufferWidth + width - 1);
 }
 
 void CopyTileBlockWithBase(uint16_t* destination, const uint8_t* block, int added) {
@@ -100,8 +123,10 @@ void CopyTileBlockWithBase(uint16_t* destination, const uint8_t* block, int adde
     for (int column = 0; column < width; ++column)
       row[column] = Added(EntryAt(entries, stored * width + column), added);
   }
+  KVD_NOTE_MAP_WRITE(destination, destination + (height - 1) * kMapBufferWidth + width - 1);
 }
 
 void CopyTilemapAddingBase(const uint16_t* source, uint16_t* destination, int size, int added) {
+  if (size > 0) KVD_NOTE_MAP_WRITE(destination, destination + (size + 1) / 2 - 1);
   for (int remaining = size; remaining > 0; remaining -= 2) *destination++ = Added(*source++, added);
 }

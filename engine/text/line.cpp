@@ -67,6 +67,7 @@ void PutColumnsOnMap(TextLine* line, uint16_t* map, int count) {
     map[i] = static_cast<uint16_t>(entry + 2 * i);
     map[i + 32] = static_cast<uint16_t>(entry + 2 * i + 1);
   }
+  if (count > 0) NoteVideoWrite(map, static_cast<uint32_t>(2 * (32 + count)), TextLineWriter(line));
   if (line->doubleBuffered) line->half ^= 1;
 }
 
@@ -160,6 +161,8 @@ void ClearTextLineFromMap(const TextLine* line, uint16_t* map) {
     map[i] = 0;
     map[i + 32] = 0;
   }
+  if (line->width > 0)
+    NoteVideoWrite(map, static_cast<uint32_t>(2 * (32 + line->width)), TextLineWriter(line));
 }
 
 int DrawTextString(TextLine* line, const char* text) {

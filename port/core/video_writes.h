@@ -45,6 +45,14 @@ class VideoWriterScope {
   VideoWriter saved_;
 };
 
+// Reports the map entries a map writer put between `first` and `last`
+// (both written): kind "map", the caller's code address as instance.
+#define KVD_NOTE_MAP_WRITE(first, last)                                                                    \
+  NoteVideoWrite(                                                                                          \
+      (first),                                                                                             \
+      static_cast<uint32_t>(reinterpret_cast<uintptr_t>((last) + 1) - reinterpret_cast<uintptr_t>(first)), \
+      {"map", KVD_CALLER_ADDRESS})
+
 // The code address a loader was called from: the load's identity when the
 // caller names none.
 #define KVD_CALLER_ADDRESS \

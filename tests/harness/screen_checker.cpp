@@ -12,6 +12,7 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/text/font.h"
 #include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
@@ -29,11 +30,14 @@ bool CheckAndPresent(const uint32_t* pixels, int width, int height) {
 
 constexpr int kGranuleBytes = 32;
 constexpr int kObjGranule = static_cast<int>(kBgVramSize / kGranuleBytes);
+// A bank whose colours moved twice within this many frames is being faded
+// by hand, one step at a time.
+constexpr int kBankStillFrames = 8;
 
 // Loads whose instance is the code address of the caller.
 bool IsCodeKind(const std::string& kind) {
-  static const std::set<std::string> kCode = {"decompress",   "copy",       "fill",        "tile rows",
-                                              "bitmap tiles", "block copy", "queued copy", "DMA"};
+  static const std::set<std::string> kCode = {
+      "decompress", "copy", "fill", "tile rows", "bitmap tiles", "block copy", "queued copy", "DMA", "map"};
   return kCode.count(kind) != 0;
 }
 
@@ -49,7 +53,7 @@ bool GranuleHasPixels(int granule) {
 
 // A palette-bank fade steps the bank: its black is the fade's. A bank the
 // fade leaves out shows what it holds.
-bool BankFades(bool sprite, int bank) {
+bool BankFadeStepsBank(bool sprite, int bank) {
   return IsPaletteBankFading(bank + (sprite ? kFirstSpritePalette : 0));
 }
 
@@ -70,7 +74,7 @@ bool LayerDarkened(int layer) {
 }
 
 // A fade, brightness change or darkening runs: black is the fade's. A
-// palette-bank fade is asked bank by bank (BankFades).
+// palette-bank fade is asked bank by bank (BankFadeStepsBank).
 bool FadeRuns(int layer) {
   const uint16_t blend = Reg16(kRegBlendControl);
   const int effect = blend >> 6 & 3;
@@ -136,8 +140,14 @@ bool ScreenIsBlack(uint16_t display) {
 ScreenChecker* ActiveScreenChecker() { return sActive; }
 
 ScreenChecker::ScreenChecker() {
+  for (std::vector<CellSeen>& cells : cells_)
+    cells.assign(kBgVramSize / 2, CellSeen{0, 0, false, {-1, -1}, -1});
   writers_.push_back({"earlier contents", 0});
   std::memcpy(shadow_.data(), Vram(), shadow_.size());
+  for (int n = 0; n < 4; ++n) std::memcpy(mapShadow_.data() + 1024 * n, BgMapBuffer(n), 2048);
+  std::memcpy(paletteShadow_.data(), ConsoleAddress<const uint16_t>(kPaletteBase), 1024);
+  for (auto& moved : bankMoved_) moved[0] = moved[1] = -2 * kBankStillFrames;
+  for (int& rising : risingFrom_) rising = -1;
   sActive = this;
   gVideoWriteObserver = Observe;
 }
@@ -152,7 +162,20 @@ ScreenChecker::~ScreenChecker() {
 void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
   if (!sActive) return;
   ScreenChecker& self = *sActive;
-  if (bytes == 0 || destination + bytes <= kVramBase || destination >= kVramBase + kVramSize) return;
+  if (bytes == 0) return;
+  for (int n = 0; n < 4; ++n) {
+    const auto begin = reinterpret_cast<uintptr_t>(BgMapBuffer(n));
+    if (destination + bytes <= begin || destination >= begin + 2048) continue;
+    const int id = self.Intern(writer);
+    const uintptr_t first = (std::max(destination, begin) - begin) / 2;
+    const uintptr_t end = (std::min<uintptr_t>(destination + bytes, begin + 2048) - begin + 1) / 2;
+    for (uintptr_t i = first; i < end; ++i) {
+      const int at = 1024 * n + static_cast<int>(i);
+      if (self.mapPending_[at] < 0) self.mapDirty_.push_back(at);
+      self.mapPending_[at] = id;
+    }
+  }
+  if (destination + bytes <= kVramBase || destination >= kVramBase + kVramSize) return;
   const uintptr_t start = std::max<uintptr_t>(destination, kVramBase);
   const uintptr_t end = std::min<uintptr_t>(destination + bytes, kVramBase + kVramSize);
   const int id = self.Intern(writer);
@@ -186,6 +209,8 @@ void ScreenChecker::BeginScreen(const std::string& name) {
   screen_ = name;
   state_.clear();
   shown_.clear();
+  for (int layer = 0; layer < 4; ++layer) ForgetLayer(layer);
+  for (bool& faded : bankFadedOut_) faded = false;
   checking_ = true;
 }
 
@@ -204,23 +229,102 @@ void ScreenChecker::SettleWrites() {
   dirty_.clear();
 }
 
+void ScreenChecker::SettleMaps() {
+  // An entry changed by a reported write belongs to its writer; one changed
+  // without a report to no known writer.
+  for (int n = 0; n < 4; ++n) {
+    const uint16_t* buffer = BgMapBuffer(n);
+    uint16_t* saved = mapShadow_.data() + 1024 * n;
+    if (std::memcmp(saved, buffer, 2048) == 0) continue;
+    for (int i = 0; i < 1024; ++i) {
+      if (saved[i] == buffer[i]) continue;
+      saved[i] = buffer[i];
+      const int pending = mapPending_[1024 * n + i];
+      mapOwner_[1024 * n + i] = pending < 0 ? 0 : pending;
+    }
+  }
+  for (const int at : mapDirty_) mapPending_[at] = -1;
+  mapDirty_.clear();
+}
+
+void ScreenChecker::SettlePalette() {
+  const uint16_t* colors = ConsoleAddress<const uint16_t>(kPaletteBase);
+  if (std::memcmp(paletteShadow_.data(), colors, 1024) == 0) return;
+  const auto black = [](const uint16_t* bank) {
+    for (int c = 1; c < 16; ++c) {
+      if (bank[c] & 0x7FFF) return false;
+    }
+    return true;
+  };
+  for (int bank = 0; bank < 32; ++bank) {
+    uint16_t* saved = paletteShadow_.data() + 16 * bank;
+    if (std::memcmp(saved, colors + 16 * bank, 32) == 0) continue;
+    const bool wasBlack = black(saved);
+    std::memcpy(saved, colors + 16 * bank, 32);
+    const bool isBlack = black(saved);
+    // A step of a fade: the bank moved a moment ago too; into black, the
+    // last of several steps.
+    const bool step = frame_ - bankMoved_[bank][0] <= kBankStillFrames;
+    const bool lastStep = step && frame_ - bankMoved_[bank][1] <= 2 * kBankStillFrames;
+    bankMoved_[bank][1] = bankMoved_[bank][0];
+    bankMoved_[bank][0] = frame_;
+    if (isBlack && !wasBlack) {
+      blackSince_[bank] = frame_;
+      bankFadedOut_[bank] = lastStep;
+    } else if (!isBlack) {
+      bankFadedOut_[bank] = false;
+    }
+    if (wasBlack && !isBlack) {
+      risingFrom_[bank] = blackSince_[bank];
+      continue;
+    }
+    if (risingFrom_[bank] >= 0 && step && !isBlack) Retract(bank, risingFrom_[bank]);
+    risingFrom_[bank] = -1;
+  }
+}
+
+void ScreenChecker::Retract(int bank, int since) {
+  size_t kept = 0;
+  for (size_t n = 0; n < findings_.size(); ++n) {
+    const Finding& f = findings_[n];
+    if (f.kind == kBlack && static_cast<int>(f.firstTile) == bank && f.frame >= since) continue;
+    findings_[kept] = findings_[n];
+    findingKeys_[kept] = findingKeys_[n];
+    ++kept;
+  }
+  if (kept == findings_.size()) return;
+  findings_.resize(kept);
+  findingKeys_.resize(kept);
+  findingOf_.clear();
+  for (size_t n = 0; n < kept; ++n) findingOf_.emplace(findingKeys_[n], n);
+}
+
 void ScreenChecker::AfterFrame() {
   SettleWrites();
+  SettleMaps();
   ++frame_;
+  SettlePalette();
   if (!checking_) return;
   const uint16_t display = Reg16(kRegDisplayControl);
   // A black screen ends what every element showed: what comes after it is
   // a new picture. Looked for on every frame, sampled or not.
   if (ScreenIsBlack(display)) {
     shown_.clear();
+    for (int layer = 0; layer < 4; ++layer) ForgetLayer(layer);
+    for (bool& faded : bankFadedOut_) faded = false;
     return;
   }
-  if (frame_ % sampleEvery_ != 0) return;
+  // A layer hidden or darkened ends what its cells showed.
   const int mode = display & 7;
+  bool checked[4] = {};
   for (int layer = 0; layer < 4; ++layer) {
     const bool text = mode == 0 || (mode == 1 && layer < 2);
-    if (!text || !(display >> (8 + layer) & 1) || LayerDarkened(layer)) continue;
-    CheckLayer(layer, !FadeRuns(layer));
+    checked[layer] = text && (display >> (8 + layer) & 1) && !LayerDarkened(layer);
+    if (!checked[layer]) ForgetLayer(layer);
+  }
+  if (frame_ % sampleEvery_ != 0) return;
+  for (int layer = 0; layer < 4; ++layer) {
+    if (checked[layer]) CheckLayer(layer, !FadeRuns(layer));
   }
   if ((display & 0x1000) && !LayerDarkened(4)) CheckSprites(!FadeRuns(4));
 }
@@ -235,7 +339,13 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
   const int heightCells = size & 2 ? 64 : 32;
   const int scrollX = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
   const int scrollY = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
-  std::set<std::pair<int, int>> blackBanks;
+  // The map buffer uploaded to the layer's first screen block, if any.
+  const bool buffered = BgMapBaseOffset(layer) == static_cast<int>(screenBase);
+  const uint16_t* buffer = BgMapBuffer(layer);
+  const int* bufferOwners = mapOwner_.data() + 1024 * layer;
+  std::vector<int>& owners = layerOwners_;  // each shown cell's map writer, -1 unknown; blank cells -2
+  owners.clear();
+  mapReplaced_.clear();
   for (int cy = scrollY / 8; cy <= (scrollY + 159) / 8; ++cy) {
     for (int cx = scrollX / 8; cx <= (scrollX + 239) / 8; ++cx) {
       const int mx = cx % widthCells;
@@ -251,14 +361,49 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
       if (tileAt + (bpp8 ? 64u : 32u) > kBgVramSize) continue;
       const int granule = static_cast<int>(tileAt / kGranuleBytes);
       const uint16_t* at = ConsoleAddress<const uint16_t>(kVramBase + offset);
-      const uint64_t key = static_cast<uint64_t>(layer) << 44 | static_cast<uint64_t>(offset) << 28 |
-                           static_cast<uint64_t>(entry) << 12;
-      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) Shown(key, granule + part, CellName, at);
+      // Not blank: a tile with pixels, or any tile but the first (a map's
+      // blank entry) even where the layer's tiles have nothing there yet.
+      const bool pixels =
+          GranuleHasPixels(granule) || (bpp8 && GranuleHasPixels(granule + 1)) || (entry & 0x3FFu) != 0;
+      const int index = (my % 32) * 32 + mx % 32;
+      const int mapOwner = buffered && block == 0 && buffer[index] == entry ? bufferOwners[index] : -1;
+      owners.push_back(pixels ? mapOwner : -2);
+      // A shown cell with pixels given another entry with pixels by another
+      // known map writer: a candidate for a map over a picture's map.
+      CellSeen& seen = cells_[layer][offset / 2];
+      const bool same = seen.generation == layerGeneration_[layer] && seen.entry == entry;
+      if (seen.generation == layerGeneration_[layer] && !same && seen.pixels && pixels && seen.mapOwner > 0 &&
+          mapOwner > 0 && seen.mapOwner != mapOwner) {
+        mapReplaced_.push_back({offset, seen.mapOwner, mapOwner});
+      }
+      const int keptOwner = same ? seen.mapOwner : -1;
+      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) ShownCell(layer, offset, entry, part, granule + part);
+      seen.pixels = pixels;
+      // A buffer not uploaded yet tells nothing of the entry shown.
+      seen.mapOwner = mapOwner == -1 ? keptOwner : mapOwner;
       if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(false, entry >> 12) &&
           !BankFades(false, entry >> 12)) {
         Black(entry >> 12, false, granule, CellName, at);
       }
     }
+  }
+  if (!mapReplaced_.empty()) CheckMaps(layer, owners);
+}
+
+void ScreenChecker::CheckMaps(int layer, const std::vector<int>& owners) {
+  // Only while the replaced map still fills at least half the layer's
+  // shown cells with pixels: a backdrop's map, not a window's.
+  for (const MapReplaced& replaced : mapReplaced_) {
+    const auto filled = std::count(owners.begin(), owners.end(), replaced.previous);
+    if (2 * filled < static_cast<long>(owners.size())) continue;
+    const std::string element = CellName(ConsoleAddress<const uint16_t>(kVramBase + replaced.offset));
+    const std::string findingKey = "M|" + screen_ + "|" + std::to_string(layer) + "|" +
+                                   std::to_string(replaced.previous) + "|" + std::to_string(replaced.next);
+    Finding& finding = Find(findingKey, kMapOverwritten, element);
+    finding.previous = replaced.previous;
+    finding.next = replaced.next;
+    finding.firstTile = finding.lastTile = kVramBase + replaced.offset;
+    ++finding.tiles;
   }
 }
 
@@ -314,6 +459,12 @@ void ScreenChecker::CheckSprites(bool blackCheck) {
   }
 }
 
+bool ScreenChecker::BankFades(bool sprite, int bank) const {
+  const int index = bank + (sprite ? 16 : 0);
+  if (BankFadeStepsBank(sprite, bank)) return true;
+  return frame_ - bankMoved_[index][1] <= kBankStillFrames || bankFadedOut_[index];
+}
+
 bool ScreenChecker::IsShared(int granule) const {
   const uint32_t address = kVramBase + static_cast<uint32_t>(granule) * kGranuleBytes;
   for (const SharedTiles& shared : shared_) {
@@ -326,6 +477,7 @@ ScreenChecker::Finding& ScreenChecker::Find(const std::string& key, Kind kind, c
   const auto found = findingOf_.find(key);
   if (found != findingOf_.end()) return findings_[found->second];
   findingOf_.emplace(key, findings_.size());
+  findingKeys_.push_back(key);
   findings_.push_back({kind, screen_, state_, frame_, element, 0, 0, 0, 0, 0, {}});
   return findings_.back();
 }
@@ -338,6 +490,25 @@ void ScreenChecker::Shown(uint64_t elementKey, int granule, ElementName name, co
   if (inserted || seen->second == writer) return;
   const int previous = seen->second;
   seen->second = writer;
+  Overwritten(previous, writer, granule, name, at);
+}
+
+void ScreenChecker::ShownCell(int layer, uint32_t offset, uint16_t entry, int part, int granule) {
+  // A cell given another entry shows another element: what it showed is
+  // forgotten, and so is all a hidden or darkened layer showed.
+  CellSeen& seen = cells_[layer][offset / 2];
+  if (seen.generation != layerGeneration_[layer] || seen.entry != entry) {
+    seen = CellSeen{layerGeneration_[layer], entry, false, {-1, -1}, -1};
+  }
+  if (!GranuleHasPixels(granule)) return;
+  const int writer = owner_[granule];
+  const int previous = seen.writer[part];
+  seen.writer[part] = writer;
+  if (previous < 0 || previous == writer) return;
+  Overwritten(previous, writer, granule, CellName, ConsoleAddress<const uint16_t>(kVramBase + offset));
+}
+
+void ScreenChecker::Overwritten(int previous, int writer, int granule, ElementName name, const uint16_t* at) {
   if (previous == 0 || writer == 0 || IsShared(granule)) return;
   const std::string element = name(at);
   const std::string layer = element.substr(0, element.find(' '));
@@ -454,6 +625,10 @@ std::string ScreenChecker::Report() const {
                 std::to_string(f.tiles) + " tile draws)";
         break;
       case kSpace: line += "space not given back after " + f.element + ": " + f.text; break;
+      case kMapOverwritten:
+        line += "map of " + name(f.next) + " over map of " + name(f.previous) + ": " + f.element + "; " +
+                std::to_string(f.tiles) + " cell(s) while the first map fills the layer";
+        break;
     }
     out += line + "\n";
   }

@@ -7,9 +7,16 @@
 //     with the same map entry, a sprite of the same tile, shape and
 //     palette) now shows with another load's pixels: the picture under it
 //     was replaced while it showed, or while it was hidden and came back;
+//   - a map over a picture's map: a shown cell of a picture whose map
+//     still fills at least half of its layer on the screen, given another
+//     entry with pixels by another map writer (a window stamped into a
+//     backdrop's layer); the owners of the four map buffers' entries are
+//     followed through the map writers' reports;
 //   - drawn in black: while no fade, brightness change or darkening runs,
 //     a visible sprite or cell with pixels drawn from a palette bank whose
-//     fifteen colours are all black;
+//     fifteen colours are all black, unless the bank is faded by hand: its
+//     colours moving, stepped down into black and held there, or held
+//     black and then stepped up out of it;
 //   - space given back (asked by the test around a round trip): the font's
 //     columns, the processes and the sprite animation handles as before.
 // Each finding names the screen, its state, the frame, the element, the
@@ -69,7 +76,7 @@ class ScreenChecker {
   // A finding when `now` differs from `before`, naming the trip.
   void CheckSpace(const ScreenSpace& before, const std::string& trip);
 
-  enum Kind { kOverwritten, kBlack, kSpace };
+  enum Kind { kOverwritten, kBlack, kSpace, kMapOverwritten };
   struct Finding {
     Kind kind;
     std::string screen;
@@ -79,7 +86,7 @@ class ScreenChecker {
     uint32_t firstTile;  // video RAM address; the bank for kBlack
     uint32_t lastTile;
     int tiles;     // distinct tiles (cells for kBlack)
-    int previous;  // writer ids (kOverwritten)
+    int previous;  // writer ids (kOverwritten, kMapOverwritten)
     int next;
     std::string text;  // kSpace: what changed
   };
@@ -103,7 +110,21 @@ class ScreenChecker {
   // `element` names the element, asked only for a finding.
   using ElementName = std::string (*)(const uint16_t* at);
   void Shown(uint64_t elementKey, int granule, ElementName element, const uint16_t* at);
+  void ShownCell(int layer, uint32_t offset, uint16_t entry, int part, int granule);
+  void SettleMaps();
+  void SettlePalette();
+  void Overwritten(int previous, int writer, int granule, ElementName element, const uint16_t* at);
+  // Forgets what the layer's cells showed (hidden, blanked or darkened).
+  void ForgetLayer(int layer) { ++layerGeneration_[layer]; }
   void Black(int bank, bool sprite, int granule, ElementName element, const uint16_t* at);
+  void CheckMaps(int layer, const std::vector<int>& owners);
+  struct MapReplaced {
+    uint32_t offset;
+    int previous;
+    int next;
+  };
+  std::vector<MapReplaced> mapReplaced_;
+  std::vector<int> layerOwners_;
   bool IsShared(int granule) const;
   Finding& Find(const std::string& key, Kind kind, const std::string& element);
 
@@ -120,7 +141,38 @@ class ScreenChecker {
   std::vector<int> pending_ = std::vector<int>(kGranules, -1);  // -1: none this frame
   std::vector<int> dirty_;
   std::vector<uint8_t> shadow_ = std::vector<uint8_t>(0x18000);
-  std::unordered_map<uint64_t, int> shown_;  // element and granule -> writer seen
+  std::unordered_map<uint64_t, int> shown_;  // sprite, its tile and granule -> writer seen
+  // What a background cell showed, by its map entry's offset: a record of
+  // an older generation of its layer, or of another entry, is forgotten.
+  struct CellSeen {
+    uint32_t generation;
+    uint16_t entry;
+    bool pixels;    // the entry's tile has pixels
+    int writer[2];  // -1: not seen with pixels
+    int mapOwner;   // the map writer of the entry; -1: not known
+  };
+  std::vector<CellSeen> cells_[4];
+  uint32_t layerGeneration_[4] = {1, 1, 1, 1};
+  // The four map buffers as last seen, each entry's map writer (0: changed
+  // without a report) and the writer reported this frame (-1: none).
+  std::vector<uint16_t> mapShadow_ = std::vector<uint16_t>(4 * 1024);
+  std::vector<int> mapOwner_ = std::vector<int>(4 * 1024, 0);
+  std::vector<int> mapPending_ = std::vector<int>(4 * 1024, -1);
+  std::vector<int> mapDirty_;
+  // Palette RAM as last seen and the last two frames each of its 32 banks
+  // moved on.
+  std::vector<uint16_t> paletteShadow_ = std::vector<uint16_t>(512);
+  int bankMoved_[32][2] = {};
+  // A bank stepped down into black: black stays the fade's until the bank
+  // moves again or the screen goes black.
+  bool bankFadedOut_[32] = {};
+  int blackSince_[32] = {};  // the frame the bank went black
+  int risingFrom_[32] = {};  // left black at this black's start, one step so far; -1: not
+  bool BankFades(bool sprite, int bank) const;
+  // Takes back the black findings of a bank held black from `since` and
+  // then faded in by hand.
+  void Retract(int bank, int since);
+  std::vector<std::string> findingKeys_;
   std::vector<Finding> findings_;
   std::map<std::string, size_t> findingOf_;
   std::map<std::string, std::vector<int>> tilesOf_;

@@ -10,6 +10,7 @@
 
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
@@ -56,26 +57,31 @@ class ScreenCheckerTest : public ConsoleTest {
 };
 
 // A tile a cell or a sprite shows, loaded again by another load while the
-// element shows it, or while it was hidden and then came back; the same
-// load reloading its own tile, or a new map entry for a new picture, is not
-// a fault, nor is a tile the screen's layout shares.
+// element shows it, or while a sprite was hidden and then came back; the
+// same load reloading its own tile, a new map entry for a new picture, a
+// cell that showed another entry or a layer hidden while the tile was
+// loaded again, is not a fault, nor is a tile the screen's layout shares.
 TEST_F(ScreenCheckerTest, ATileOverwrittenWhileShownIsFound) {
   struct Case {
     const char* name;
     bool sprite;
     const char* second;  // the load that writes the tile again
-    bool hiddenBetween;  // the element hidden while it is written, then shown
+    bool hiddenBetween;  // the element (a cell's layer) hidden while it is written, then shown
     bool newEntry;       // the cell shows the new picture through another entry
+    bool otherBetween;   // the cell shows another entry while the tile is written, then its first
     bool shared;         // the tile is in the screen's shared tiles
     int found;
   };
   const Case cases[] = {
-      {"a cell, another load", false, "second", false, false, false, 1},
-      {"a sprite, another load", true, "second", false, false, false, 1},
-      {"a sprite hidden meanwhile, another load", true, "second", true, false, false, 1},
-      {"a cell, the same load again", false, "first", false, false, false, 0},
-      {"a cell given a new entry for the new picture", false, "second", false, true, false, 0},
-      {"a cell, tiles shared by the layout", false, "second", false, false, true, 0},
+      {"a cell, another load", false, "second", false, false, false, false, 1},
+      {"a sprite, another load", true, "second", false, false, false, false, 1},
+      {"a sprite hidden meanwhile, another load", true, "second", true, false, false, false, 1},
+      {"a cell, the same load again", false, "first", false, false, false, false, 0},
+      {"a cell given a new entry for the new picture", false, "second", false, true, false, false, 0},
+      {"a cell, tiles shared by the layout", false, "second", false, false, false, true, 0},
+      {"a cell's layer hidden meanwhile, another load", false, "second", true, false, false, false, 0},
+      {"a cell showing another entry meanwhile, then its first again", false, "second", false, false, true,
+       false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,12 +99,20 @@ TEST_F(ScreenCheckerTest, ATileOverwrittenWhileShownIsFound) {
     }
     checker.AfterFrame();
     if (c.hiddenBetween) {
-      HideSprites();
+      if (c.sprite) HideSprites();
+      Reg16(kRegDisplayControl) &= static_cast<uint16_t>(c.sprite ? 0xFFFF : ~0x0100);
+      checker.AfterFrame();
+    }
+    if (c.otherBetween) {
+      Load("other", kCheckerTestBgTiles + 0x40, 0x33);
+      ShowCell(3, 2);
       checker.AfterFrame();
     }
     Load(c.second, tile, 0x22);
+    Reg16(kRegDisplayControl) |= 0x0100;
     if (c.sprite) ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
     if (c.newEntry) ShowCell(3, 1 | 0x1000);
+    if (c.otherBetween) ShowCell(3, 1);
     checker.AfterFrame();
     EXPECT_EQ(checker.Count(ScreenChecker::kOverwritten), c.found) << checker.Report();
     if (c.found) {
@@ -153,6 +167,113 @@ TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
     ProcSystemInit();
     for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
     Reg16(kRegBlendControl) = 0;
+  }
+}
+
+// A bank faded to black by hand, its colours written a step at a time, is
+// not drawn in black while it moves, nor while it is held black after
+// stepping down into it or before stepping up out of it; a bank put to
+// black in one write and left still is.
+TEST_F(ScreenCheckerTest, ABankFadedByHandIsNotDrawnInBlack) {
+  struct Case {
+    const char* name;
+    bool stepsDown;   // stepped down to black over frames, or put to black at once
+    int stillFrames;  // frames shown black after it
+    bool stepsUp;     // then stepped up out of black
+    int found;
+  };
+  const Case cases[] = {
+      {"stepping down to black over frames", true, 0, false, 0},
+      {"stepped down to black and held there", true, 12, false, 0},
+      {"put to black at once and left still", false, 12, false, 1},
+      {"put to black at once, held, then stepped up", false, 12, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    HideSprites();
+    std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
+    Load("first", kCheckerTestBgTiles + 0x20, 0x11);
+    ShowCell(2, 3 << 12 | 1);
+    uint16_t* bank = ConsoleAddress<uint16_t>(kPaletteBase + 32u * 3);
+    const auto step = [&](int level) {
+      for (int color = 1; color < 16; ++color) bank[color] = static_cast<uint16_t>(level * 8);
+      checker.AfterFrame();
+      checker.AfterFrame();
+    };
+    for (int frame = 0; frame < 12; ++frame) checker.AfterFrame();
+    for (int level = c.stepsDown ? 3 : 0; level >= 0; --level) step(level);
+    for (int frame = 0; frame < c.stillFrames; ++frame) checker.AfterFrame();
+    if (c.stepsUp) {
+      for (int level = 1; level <= 3; ++level) step(level);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kBlack), c.found) << checker.Report();
+    for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
+  }
+}
+
+// A map stamped into a layer whose picture's map still fills it while it
+// shows (a window in a backdrop's layer) is found; the same map on an empty
+// layer, a backdrop replaced whole, a window over another window, and a
+// window's cells cleared are not.
+TEST_F(ScreenCheckerTest, AMapStampedOverAPicturesMapIsFound) {
+  struct Case {
+    const char* name;
+    uint16_t under;  // the entry the first map fills the layer with
+    int underWidth;  // its width and height from the corner; 32: the whole layer
+    int underHeight;
+    uint16_t over;  // the entry the second map writes
+    int overWidth;
+    int overHeight;
+    int found;
+  };
+  const Case cases[] = {
+      {"a panel stamped into a backdrop", 1, 32, 32, 2, 6, 4, 1},
+      {"the same panel on an empty layer", 0, 32, 32, 2, 6, 4, 0},
+      {"a backdrop replaced whole by another", 1, 32, 32, 2, 32, 32, 0},
+      {"a window drawn over another window", 1, 10, 8, 2, 6, 4, 0},
+      {"a backdrop's cells cleared", 1, 32, 32, 0, 6, 4, 0},
+  };
+  Load("tiles", kCheckerTestBgTiles + 0x20, 0x11);
+  Load("tiles", kCheckerTestBgTiles + 0x40, 0x22);
+  SetBgMapBase(0, 0xF800);
+  const auto stamp = [](const char* writer, uint16_t entry, int width, int height) {
+    std::vector<uint8_t> block(2 + 2 * width * height);
+    block[0] = static_cast<uint8_t>(width - 1);
+    block[1] = static_cast<uint8_t>(height - 1);
+    for (int i = 0; i < width * height; ++i) {
+      block[2 + 2 * i] = static_cast<uint8_t>(entry);
+      block[3 + 2 * i] = static_cast<uint8_t>(entry >> 8);
+    }
+    VideoWriterScope scope(writer, 0);
+    StampTilemapBlock(BgMapBuffer(0), block.data(), 0, 0, 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    HideSprites();
+    const auto frame = [&] {
+      RequestBgMapUpload(1);
+      UploadBgMapsAndPalette();
+      checker.AfterFrame();
+    };
+    {
+      VideoWriterScope scope("clear", 0);
+      FillBgMap(BgMapBuffer(0), 0);
+    }
+    frame();
+    stamp("backdrop", c.under, c.underWidth, c.underHeight);
+    frame();
+    stamp("panel", c.over, c.overWidth, c.overHeight);
+    frame();
+    frame();
+    EXPECT_EQ(checker.Count(ScreenChecker::kMapOverwritten), c.found) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find("map of panel over map of backdrop: BG0 cell"), std::string::npos)
+          << checker.Report();
+    }
   }
 }
 
