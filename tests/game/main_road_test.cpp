@@ -303,9 +303,19 @@ class MainRoadTest : public ConsoleTest {
     checker_->SampleEvery(4);
   }
   void TearDown() override {
-    // Report only: the road's findings are not yet sorted into faults and
-    // the known ones; with KVD_SCREEN_SWEEP_REPORT naming a file they are
-    // added to it.
+    // Every screen drawn in a black bank is a known one. Pictures
+    // overwritten while shown are reported only, as yet. With
+    // KVD_SCREEN_SWEEP_REPORT naming a file every finding is added to it.
+    const std::string lines = checker_->Report();
+    size_t at = 0;
+    for (const ScreenChecker::Finding& finding : checker_->Findings()) {
+      const size_t end = lines.find('\n', at);
+      const std::string line = lines.substr(at, end - at);
+      at = end + 1;
+      if (finding.kind == ScreenChecker::kBlack) {
+        EXPECT_NE(KnownScreenFaultOf(finding, line), nullptr) << line;
+      }
+    }
     if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
       if (FILE* file = std::fopen(path, "a")) {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -1,6 +1,7 @@
 #include "tests/harness/road_battle_map_rom.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,40 @@ void PutTerrainWindow(RulesRom& rom) {
   }
 }
 
+// --- The heal staff's pulse --------------------------------------------------------
+
+// Rings of light around the healed unit, 6 x 6 tiles on the map's effect
+// layer: the program loads the picture and turns its colours through the
+// layer's palette while it blends the layer in and out.
+constexpr uint32_t kHealPulseTiles = 0x08A55E44;
+constexpr uint32_t kHealPulseTilesEnd = 0x08A55FB8;  // the next staff's picture
+constexpr uint32_t kHealPulseColours = 0x08A5646C;
+constexpr uint32_t kHealPulseColoursEnd = 0x08A564AC;
+constexpr int kHealPulseCells = 6;
+constexpr int kHealPulseRingWidth = 3;
+constexpr int kHealPulseRings = 8;
+
+void PutHealPulse(RomBuilder& rom) {
+  constexpr int kSize = 8 * kHealPulseCells;
+  TileSheet sheet(kHealPulseCells, kHealPulseCells);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int distance = (std::abs(2 * x - (kSize - 1)) + std::abs(2 * y - (kSize - 1))) / 2;
+      if (distance < kSize / 2)
+        sheet.Pixel(x, y, static_cast<uint8_t>(1 + distance / kHealPulseRingWidth % kHealPulseRings));
+    }
+  PutFixed(rom, kHealPulseTiles, EncodeLz77(sheet.Bytes()), kHealPulseTilesEnd);
+  std::vector<uint8_t> colours(32, 0);
+  for (int c = 1; c < 16; ++c) {
+    const int light =
+        c <= kHealPulseRings ? kHealPulseRings - c : c - kHealPulseRings;  // brightest at colour 1
+    const uint16_t colour = Rgb(8 + 2 * light, 20 + light, 12 + 2 * light);
+    colours[2 * c] = static_cast<uint8_t>(colour);
+    colours[2 * c + 1] = static_cast<uint8_t>(colour >> 8);
+  }
+  PutFixed(rom, kHealPulseColours, colours, kHealPulseColoursEnd);
+}
+
 }  // namespace
 
 void PutMapBattleWindows(RulesRom& rom) {
@@ -179,6 +214,7 @@ void PutMapBattleWindows(RulesRom& rom) {
   PutHpWindows(rom.Builder());
   PutExpWindow(rom.Builder());
   PutTerrainWindow(rom);
+  PutHealPulse(rom.Builder());
 }
 
 }  // namespace road_battle_map

@@ -1,9 +1,9 @@
 // The windows the road's fights show on the battle map, drawn for a person
 // to read: the forecast's frames (the acting unit's part in its army's
 // window colours, the target's in its own), the HP windows and the
-// experience window of a staff or an item used on the map, and the terrain
-// window's frame, labels, terrain names and bonuses. No data of any real
-// cartridge is used.
+// experience window of a staff or an item used on the map, the heal staff's
+// pulse of light, and the terrain window's frame, labels, terrain names and
+// bonuses. No data of any real cartridge is used.
 #pragma once
 
 class RulesRom;

@@ -294,6 +294,55 @@ uint16_t Faded(int red, int green, int blue, int step) {
   return Rgb(red * left / kFading, green * left / kFading, blue * left / kFading);
 }
 
+// --- A plain hit's spark ----------------------------------------------------
+//
+// A small burst on the struck fighter's chest: a 16 x 16 star that grows
+// for its first steps and shrinks for its last, in warm colours only (the
+// critical's white stays the critical's). The program loads its tiles and
+// its one set of colours when the hit lands, then lays one of ten maps a
+// step, mirrored for a fighter on the left.
+
+constexpr uint32_t kHitSparkTiles = 0x088293AC;
+constexpr uint32_t kHitSparkColours = 0x08829774;
+constexpr uint32_t kHitSparkMaps[] = {
+    0x08829794, 0x08829860, 0x08829960, 0x08829A70, 0x08829B7C,
+    0x08829C80, 0x08829D6C, 0x08829E40, 0x08829EFC, 0x08829FA4,
+};
+constexpr uint32_t kHitSparkMapsEnd = 0x08829FA4 + 0x100;
+constexpr int kHitSparkSizes = 3;  // small, large, middle: four tiles each, from tile 1
+constexpr int kHitSparkSizeOfStep[std::size(kHitSparkMaps)] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 0};
+constexpr int kHitSparkColumn = 16, kHitSparkRow = 7;
+enum HitSparkInk : uint8_t { kHitSparkCore = 1, kHitSparkRay = 2 };
+
+std::vector<uint8_t> HitSparkTiles() {
+  std::vector<uint8_t> tiles(32, 0);  // tile 0 stays empty for the map's clear entries
+  for (const int reach : {4, 7, 6}) {
+    TileSheet block(2, 2);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const int dx = std::abs(2 * x - 15), dy = std::abs(2 * y - 15);  // half pixels
+        const int along = std::max(dx, dy), across = std::min(dx, dy);
+        if (dx * dx + dy * dy <= 4 * 4) {
+          block.Pixel(x, y, kHitSparkCore);
+        } else if (across <= 1 && along <= 2 * reach + 1) {
+          block.Pixel(x, y, kHitSparkRay);
+        }
+      }
+    const std::vector<uint8_t>& bytes = block.Bytes();
+    tiles.insert(tiles.end(), bytes.begin(), bytes.end());
+  }
+  return tiles;
+}
+
+std::vector<uint8_t> HitSparkMap(int size) {
+  std::vector<uint16_t> entries(kEffectMapColumns * kEffectMapRows, 0);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c)
+      entries[static_cast<size_t>((kHitSparkRow + r) * kEffectMapColumns + kHitSparkColumn + c)] =
+          static_cast<uint16_t>(1 + 4 * size + 2 * r + c);
+  return EncodeLz77(road_battle_pieces::EntryBytes(entries));
+}
+
 }  // namespace
 
 void PutCriticalSpark(RomBuilder& rom) {
@@ -308,6 +357,16 @@ void PutCriticalSpark(RomBuilder& rom) {
   const std::vector<uint8_t> map = SparkMap();
   PutFixed(rom, kSparkNearMap, map, kSparkFarMap);
   PutFixed(rom, kSparkFarMap, map, kSparkMapsEnd);
+}
+
+void PutHitSpark(RomBuilder& rom) {
+  PutFixed(rom, kHitSparkTiles, EncodeLz77(HitSparkTiles()), kHitSparkColours);
+  PutFixed(rom, kHitSparkColours, Colours({{kHitSparkCore, Rgb(31, 26, 6)}, {kHitSparkRay, Rgb(31, 16, 2)}}),
+           kHitSparkMaps[0]);
+  for (size_t v = 0; v < std::size(kHitSparkMaps); ++v) {
+    const uint32_t next = v + 1 < std::size(kHitSparkMaps) ? kHitSparkMaps[v + 1] : kHitSparkMapsEnd;
+    PutFixed(rom, kHitSparkMaps[v], HitSparkMap(kHitSparkSizeOfStep[v]), next);
+  }
 }
 
 }  // namespace road_battle_marks

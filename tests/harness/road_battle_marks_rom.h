@@ -1,6 +1,6 @@
 // The road's marks over the battle scene: the level-up box's rising
-// arrows, gain figures and sparkles, and the spark of a critical blow. Made
-// up for the tests; no data of any real cartridge.
+// arrows, gain figures and sparkles, and the sparks of a plain hit and a
+// critical blow. Made up for the tests; no data of any real cartridge.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,7 @@ constexpr uint16_t kCriticalSparkFirst = 0x7FFF;
 
 void PutLevelupMarks(RomBuilder& rom);
 void PutCriticalSpark(RomBuilder& rom);
+// A plain hit's small warm spark.
+void PutHitSpark(RomBuilder& rom);
 
 }  // namespace road_battle_marks

@@ -843,6 +843,7 @@ void PutBattleScene(RulesRom& rom, int footClass) {
   PutGaugeSprites(rom.Builder());
   PutDamageWords(rom.Builder());
   road_battle_marks::PutCriticalSpark(rom.Builder());
+  road_battle_marks::PutHitSpark(rom.Builder());
   PutExpWindow(rom.Builder());
   PutLevelupBox(rom.Builder());
   PutLevelupBanner(rom.Builder());
