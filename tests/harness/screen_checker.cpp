@@ -377,12 +377,13 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
         mapReplaced_.push_back({offset, seen.mapOwner, mapOwner});
       }
       const int keptOwner = same ? seen.mapOwner : -1;
-      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) ShownCell(layer, offset, entry, part, granule + part);
+      const bool blackBank = !bpp8 && BankIsBlack(false, entry >> 12);
+      for (int part = 0; part < (bpp8 ? 2 : 1); ++part)
+        ShownCell(layer, offset, entry, part, granule + part, blackBank);
       seen.pixels = pixels;
       // A buffer not uploaded yet tells nothing of the entry shown.
       seen.mapOwner = mapOwner == -1 ? keptOwner : mapOwner;
-      if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(false, entry >> 12) &&
-          !BankFades(false, entry >> 12)) {
+      if (blackCheck && blackBank && GranuleHasPixels(granule) && !BankFades(false, entry >> 12)) {
         Black(entry >> 12, false, granule, CellName, at);
       }
     }
@@ -493,14 +494,18 @@ void ScreenChecker::Shown(uint64_t elementKey, int granule, ElementName name, co
   Overwritten(previous, writer, granule, name, at);
 }
 
-void ScreenChecker::ShownCell(int layer, uint32_t offset, uint16_t entry, int part, int granule) {
+void ScreenChecker::ShownCell(int layer, uint32_t offset, uint16_t entry, int part, int granule,
+                              bool blackBank) {
   // A cell given another entry shows another element: what it showed is
   // forgotten, and so is all a hidden or darkened layer showed.
   CellSeen& seen = cells_[layer][offset / 2];
   if (seen.generation != layerGeneration_[layer] || seen.entry != entry) {
     seen = CellSeen{layerGeneration_[layer], entry, false, {-1, -1}, -1};
   }
-  if (!GranuleHasPixels(granule)) return;
+  // Pixels drawn from a bank whose colours are all black show nothing of
+  // their picture: forgotten, as on a hidden layer.
+  if (blackBank) seen.writer[part] = -1;
+  if (blackBank || !GranuleHasPixels(granule)) return;
   const int writer = owner_[granule];
   const int previous = seen.writer[part];
   seen.writer[part] = writer;

@@ -110,7 +110,7 @@ class ScreenChecker {
   // `element` names the element, asked only for a finding.
   using ElementName = std::string (*)(const uint16_t* at);
   void Shown(uint64_t elementKey, int granule, ElementName element, const uint16_t* at);
-  void ShownCell(int layer, uint32_t offset, uint16_t entry, int part, int granule);
+  void ShownCell(int layer, uint32_t offset, uint16_t entry, int part, int granule, bool blackBank);
   void SettleMaps();
   void SettlePalette();
   void Overwritten(int previous, int writer, int granule, ElementName element, const uint16_t* at);
