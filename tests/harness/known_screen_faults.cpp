@@ -18,6 +18,8 @@ const KnownScreenFault kKnownScreenFaults[] = {
     // Found on the chapter's map; not mended yet.
     {"chapter map", ScreenChecker::kBlack, "entry E002; background palette bank 14 all black",
      "the chapter status draws its backdrop's top rows in bank 14, whose colours are not loaded"},
+    {"", ScreenChecker::kBlack, "BG1 cell (8,0) entry E008; background palette bank 14 all black",
+     "the chapter status draws its backdrop's top rows in bank 14, whose colours are not loaded"},
     // Found by the sweep of the extras; not mended yet.
     {"sound room", ScreenChecker::kBlack, "BG1 cell",
      "Select's random play draws cells of the panel's bottom row in banks whose colours are not loaded"},
@@ -36,9 +38,32 @@ const KnownScreenFault kKnownScreenFaults[] = {
     {"link arena", ScreenChecker::kBlack, "tile 290; sprite palette bank 1 all black",
      "back from the practice setup, a lobby sprite shows for a frame in bank 1 before its colours are "
      "loaded"},
+    // Not faults: a cell showed one picture, its entry changed (the layer
+    // cleared or redrawn), and the same entry came back over another
+    // picture loaded meanwhile. The checker keeps a cell's record across an
+    // entry change; these go when it forgets it.
+    {"", ScreenChecker::kOverwritten, "BG0 cell (4,2) entry 0080; 1 tile(s) 06001000..06001000 showed ",
+     "the practice's battle menu's text and later the map's numbers at the same cell, its entry cleared "
+     "between"},
+    {"", ScreenChecker::kOverwritten,
+     "BG0 cell (16,9) entry 5150; 6 tile(s) 06002A00..06002AA0 showed text line (font 06001800 column 72), "
+     "now decompress from SetUpScorePanels",
+     "a window's text and later the score panels at the same cell, its entry cleared between"},
+    {"", ScreenChecker::kOverwritten,
+     "BG2 cell (21,4) entry 00A2; 1 tile(s) 06001440..06001440 showed text line (font 06001000 column 15), "
+     "now text line (font 06001000 column 14)",
+     "the party item list's line drawn again after its slide, its entry cleared between"},
 };
 
 }  // namespace
+
+const std::vector<SharedTiles> kAllowedScreenOverlaps = {
+    // The small portrait is loaded at sprite tile 640 and R's help box puts
+    // its graphics at the same place; the screen loads the portrait again
+    // when the help box closes.
+    {"chapter status", 0x06015000, 0x06015500,
+     "the unit panel's small portrait and the help box's graphics both lie at sprite tile 640"},
+};
 
 const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding, const std::string& line,
                                            bool anyScreen) {

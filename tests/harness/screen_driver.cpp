@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "engine/sound/music_player.h"
 #include "flow/game_controller.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/known_screen_faults.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/screen_checker.h"
@@ -72,6 +74,64 @@ namespace {
 // shows for a few frames, cheap enough for every test.
 constexpr int kScreenCheckEvery = 4;
 
+// What the screen checker does not hold against the tests of a suite. Every
+// other test that uses the driver fails on each finding that is not a known
+// fault (known_screen_faults.cpp): overwritten while shown, space not given
+// back, and drawn in black.
+struct ScreenTestExemption {
+  const char* suite;   // the test suite's (fixture's) name
+  const char* screen;  // the sweep's screen whose allowed overlaps the suite's tests take; empty: none
+  bool blackChecked;
+  const char* why;  // why black is not checked
+};
+
+// The fixtures named here build ROMs whose pictures come without some of the
+// colours the screen loads (a ROM with every colour, the road's, walks the
+// same screens without black in the sweep); black is not checked there.
+const ScreenTestExemption kScreenTestExemptions[] = {
+    {"ArenaBattleScriptTest", "", false,
+     "the arena's map and its layers' banks 0 and 6 come without colours"},
+    {"ArenaOwnActorTest", "", false, "the arena's map and its layers' banks 0 and 6 come without colours"},
+    {"ArenaPracticeE2eTest", "", false,
+     "only the map's, the icon's and the fighters' colours are given: not the score panels', the "
+     "windows' or the menus'"},
+    {"BonusItemsTest", "", false, "the header's layer and the hand come without colours"},
+    {"ChapterStatusFaceTest", "chapter status", false,
+     "the title card and the portrait have colours, not the help box, the hand or the panel's text"},
+    {"ChapterStatusPictureTest", "", false, "the unit panel's sprites come without colours"},
+    {"ClassChangeEndToEndTest", "", false,
+     "the chapter's map and the windows' layers come without colours (the backdrop's bank 14 fault is "
+     "checked by StatusRecordsEndToEndTest)"},
+    {"ConvoyScreenPictureTest", "", false,
+     "the tab heading, the hand's box and the list's layer come "
+     "without colours"},
+    {"ConvoyScreenTest", "", false, "the tab heading and the hand's box come without colours"},
+    {"ExtrasEndToEndTest", "", false, "the extras' sprites (frames, hand, pieces) come without colours"},
+    {"LinkArenaE2eTest", "", false, "the lobby's title sprite comes without colours"},
+    {"LinkArenaRecordsE2eTest", "", false, "the lobby's title sprite comes without colours"},
+    {"PartyItemListScreenTest", "", false, "the owner line's layer comes without colours"},
+    {"PickUnitsTest", "", false, "the list's layer comes without colours"},
+    {"PrepChapterStatusEndToEndTest", "", false,
+     "the chapter's map and the windows' layers come without colours"},
+    {"PrepItemsEndToEndTest", "", false,
+     "the chapter's map, the windows' layers and the hand come without colours"},
+    {"PrepItemsTest", "", false, "the partner's face comes without colours"},
+    {"PreparationsEndToEndTest", "", false,
+     "the chapter's map, the windows' layers and the map's sprites come without colours"},
+    {"SaveMenuE2eTest", "", false, "the save menu's sprites come without colours"},
+    {"SoundRoomTest", "", false, "the panel's sprite font comes without colours"},
+    {"SupportViewerTest", "", false, "the list's layer and the title sprite's bank come without colours"},
+    {"TeamTerminalTest", "", false, "the save's choice comes without colours"},
+    {"UnitListScreenTest", "", false, "the hand and the help box come without colours"},
+};
+
+const ScreenTestExemption* ExemptionOf(const std::string& suite) {
+  for (const ScreenTestExemption& row : kScreenTestExemptions) {
+    if (suite == row.suite) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ScreenDriver::ScreenDriver() = default;
@@ -96,6 +156,7 @@ ScreenDriver& ScreenDriver::operator=(ScreenDriver&& other) noexcept {
   spriteHash_ = other.spriteHash_;
   paletteHash_ = other.paletteHash_;
   entries_ = std::move(other.entries_);
+  suite_ = std::move(other.suite_);
   checker_ = std::move(other.checker_);
   return *this;
 }
@@ -104,11 +165,21 @@ ScreenDriver::~ScreenDriver() { ReportChecks(); }
 
 void ScreenDriver::ReportChecks() const {
   if (!checker_ || checker_->Findings().empty()) return;
+  const std::string lines = checker_->Report();
   if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
     if (FILE* file = std::fopen(path, "a")) {
-      std::fputs(checker_->Report().c_str(), file);
+      std::fputs(lines.c_str(), file);
       std::fclose(file);
     }
+  }
+  const ScreenTestExemption* exemption = ExemptionOf(suite_);
+  size_t at = 0;
+  for (const ScreenChecker::Finding& finding : checker_->Findings()) {
+    const size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at);
+    at = end + 1;
+    if (finding.kind == ScreenChecker::kBlack && exemption && !exemption->blackChecked) continue;
+    EXPECT_NE(KnownScreenFaultOf(finding, line, true), nullptr) << "screen checker: " << line;
   }
 }
 
@@ -117,7 +188,21 @@ void ScreenDriver::Start() {
     checker_ = std::make_unique<ScreenChecker>();
     checker_->SampleEvery(kScreenCheckEvery);
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    checker_->BeginScreen(test ? std::string(test->test_suite_name()) + "." + test->name() : "screen test");
+    suite_ = test ? test->test_suite_name() : "";
+    const std::string name = test ? suite_ + "." + test->name() : "screen test";
+    checker_->BeginScreen(name);
+    // The overlaps the suite's screen allows, under the name the checker
+    // knows the test by (kept for the run: the rows point at it).
+    if (const ScreenTestExemption* exemption = ExemptionOf(suite_)) {
+      static std::set<std::string> names;
+      const char* kept = names.insert(name).first->c_str();
+      std::vector<SharedTiles> allowed;
+      for (const SharedTiles& shared : kAllowedScreenOverlaps) {
+        if (std::string(shared.screen) == exemption->screen)
+          allowed.push_back({kept, shared.first, shared.end, shared.reason});
+      }
+      checker_->Allow(allowed);
+    }
   }
   Snapshot();
 }
