@@ -95,34 +95,27 @@ const ScreenTestExemption kScreenTestExemptions[] = {
     {"ArenaPracticeE2eTest", "", false,
      "only the map's, the icon's and the fighters' colours are given: not the score panels', the "
      "windows' or the menus'"},
-    {"BonusItemsTest", "", false, "the header's layer and the hand come without colours"},
     {"ChapterStatusFaceTest", "chapter status", false,
-     "the title card and the portrait have colours, not the help box, the hand or the panel's text"},
-    {"ChapterStatusPictureTest", "", false, "the unit panel's sprites come without colours"},
+     "the help box's label keeps sprite bank 0, which the fixture leaves black (not traced: a bank 0 "
+     "set in the palette buffer before the screen opens is black by R's help all the same)"},
     {"ClassChangeEndToEndTest", "", false,
      "the chapter's map and the windows' layers come without colours (the backdrop's bank 14 fault is "
      "checked by StatusRecordsEndToEndTest)"},
-    {"ConvoyScreenPictureTest", "", false,
-     "the tab heading, the hand's box and the list's layer come "
-     "without colours"},
-    {"ConvoyScreenTest", "", false, "the tab heading and the hand's box come without colours"},
     {"ExtrasEndToEndTest", "", false, "the extras' sprites (frames, hand, pieces) come without colours"},
     {"LinkArenaE2eTest", "", false, "the lobby's title sprite comes without colours"},
     {"LinkArenaRecordsE2eTest", "", false, "the lobby's title sprite comes without colours"},
-    {"PartyItemListScreenTest", "", false, "the owner line's layer comes without colours"},
-    {"PickUnitsTest", "", false, "the list's layer comes without colours"},
+    {"PickUnitsTest", "", false,
+     "the count panel's sprite (bank 4) and the list's layer (bank 6) come without colours"},
     {"PrepChapterStatusEndToEndTest", "", false,
      "the chapter's map and the windows' layers come without colours"},
     {"PrepItemsEndToEndTest", "", false,
      "the chapter's map, the windows' layers and the hand come without colours"},
-    {"PrepItemsTest", "", false, "the partner's face comes without colours"},
     {"PreparationsEndToEndTest", "", false,
      "the chapter's map, the windows' layers and the map's sprites come without colours"},
     {"SaveMenuE2eTest", "", false, "the save menu's sprites come without colours"},
-    {"SoundRoomTest", "", false, "the panel's sprite font comes without colours"},
-    {"SupportViewerTest", "", false, "the list's layer and the title sprite's bank come without colours"},
-    {"TeamTerminalTest", "", false, "the save's choice comes without colours"},
-    {"UnitListScreenTest", "", false, "the hand and the help box come without colours"},
+    {"UnitListScreenTest", "", false,
+     "the help box's colours are not given, and its label keeps sprite bank 0, the map's, which the "
+     "fixture's map does not colour"},
 };
 
 const ScreenTestExemption* ExemptionOf(const std::string& suite) {

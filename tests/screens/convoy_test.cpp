@@ -93,6 +93,7 @@ class ConvoyScreenTest : public MapTest {
       rom_.SetText(1410, "Held");
     } else {
       PutTestFont(rom_.Builder());
+      PutTestFontColours(rom_.Builder());
     }
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
     if (pictures_) {
