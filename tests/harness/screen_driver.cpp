@@ -102,8 +102,6 @@ const ScreenTestExemption kScreenTestExemptions[] = {
      "the chapter's map and the windows' layers come without colours (the backdrop's bank 14 fault is "
      "checked by StatusRecordsEndToEndTest)"},
     {"ExtrasEndToEndTest", "", false, "the extras' sprites (frames, hand, pieces) come without colours"},
-    {"LinkArenaE2eTest", "", false, "the lobby's title sprite comes without colours"},
-    {"LinkArenaRecordsE2eTest", "", false, "the lobby's title sprite comes without colours"},
     {"PickUnitsTest", "", false,
      "the count panel's sprite (bank 4) and the list's layer (bank 6) come without colours"},
     {"PrepChapterStatusEndToEndTest", "", false,
