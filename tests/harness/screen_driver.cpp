@@ -80,7 +80,7 @@ constexpr int kScreenCheckEvery = 4;
 // back, and drawn in black.
 struct ScreenTestExemption {
   const char* suite;   // the test suite's (fixture's) name
-  const char* screen;  // the sweep's screen whose allowed overlaps the suite's tests take; empty: none
+  const char* screen;  // the sweep's screen whose allowed overlaps and known faults the suite's tests take
   bool blackChecked;
   const char* why;  // why black is not checked
 };
@@ -170,7 +170,10 @@ void ScreenDriver::ReportChecks() const {
     const std::string line = lines.substr(at, end - at);
     at = end + 1;
     if (finding.kind == ScreenChecker::kBlack && exemption && !exemption->blackChecked) continue;
-    EXPECT_NE(KnownScreenFaultOf(finding, line, true), nullptr) << "screen checker: " << line;
+    // Known faults of the suite's screen of the sweep, or of any screen.
+    ScreenChecker::Finding asScreen = finding;
+    if (exemption && *exemption->screen) asScreen.screen = exemption->screen;
+    EXPECT_NE(KnownScreenFaultOf(asScreen, line), nullptr) << "screen checker: " << line;
   }
 }
 

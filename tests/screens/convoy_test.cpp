@@ -99,6 +99,7 @@ class ConvoyScreenTest : public MapTest {
     if (pictures_) {
       map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
       prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+      prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
       for (int i = 0; i < 16; ++i)
         rom_.Builder().Put16(kPrepFrameSpritePalette + 2u * static_cast<uint32_t>(i),
                              static_cast<uint16_t>(i == 0 ? 0 : Rgb(i, 31 - i, 2 * i)));
