@@ -102,6 +102,7 @@ const ScreenTestExemption kScreenTestExemptions[] = {
      "the chapter's map and the windows' layers come without colours (the backdrop's bank 14 fault is "
      "checked by StatusRecordsEndToEndTest)"},
     {"ExtrasEndToEndTest", "", false, "the extras' sprites (frames, hand, pieces) come without colours"},
+    {"ExtrasMenuTest", "", false, "the chooser's top bar label (sprite bank 4) comes without colours"},
     {"PickUnitsTest", "", false,
      "the count panel's sprite (bank 4) and the list's layer (bank 6) come without colours"},
     {"PrepChapterStatusEndToEndTest", "", false,
@@ -111,6 +112,7 @@ const ScreenTestExemption kScreenTestExemptions[] = {
     {"PreparationsEndToEndTest", "", false,
      "the chapter's map, the windows' layers and the map's sprites come without colours"},
     {"SaveMenuE2eTest", "", false, "the save menu's sprites come without colours"},
+    {"SaveMenuTest", "", false, "the top bar's label (sprite bank 4) comes without colours"},
     {"UnitListScreenTest", "", false,
      "the help box's colours are not given, and its label keeps sprite bank 0, the map's, which the "
      "fixture's map does not colour"},
