@@ -90,28 +90,32 @@ struct ScreenTestExemption {
 // same screens without black in the sweep); black is not checked there.
 const ScreenTestExemption kScreenTestExemptions[] = {
     {"ArenaBattleScriptTest", "", false,
-     "the arena's map and its layers' banks 0 and 6 come without colours"},
-    {"ArenaOwnActorTest", "", false, "the arena's map and its layers' banks 0 and 6 come without colours"},
+     "the arena's layer 2 draws in background banks 0 and 6, which the fixture does not colour"},
+    {"ArenaOwnActorTest", "", false,
+     "the arena's layer 2 draws in background banks 0 and 6, which the fixture does not colour"},
     {"ArenaPracticeE2eTest", "", false,
-     "only the map's, the icon's and the fighters' colours are given: not the score panels', the "
-     "windows' or the menus'"},
+     "only the map's, the icon's and the fighters' colours are given: the arena's layers (background banks "
+     "2, 3, 5, 14) and sprites (banks 2 to 5) come without"},
     {"ChapterStatusFaceTest", "chapter status", false,
      "the help box's label keeps sprite bank 0, which the fixture leaves black (not traced: a bank 0 "
      "set in the palette buffer before the screen opens is black by R's help all the same)"},
     {"ClassChangeEndToEndTest", "", false,
-     "the chapter's map and the windows' layers come without colours (the backdrop's bank 14 fault is "
-     "checked by StatusRecordsEndToEndTest)"},
+     "the preparations' layer 0 (background banks 1 and 5) and a sprite in bank 4 come without colours"},
     {"ExtrasEndToEndTest", "", false, "the extras' sprites (frames, hand, pieces) come without colours"},
     {"ExtrasMenuTest", "", false, "the chooser's top bar label (sprite bank 4) comes without colours"},
     {"PickUnitsTest", "", false,
      "the count panel's sprite (bank 4) and the list's layer (bank 6) come without colours"},
     {"PrepChapterStatusEndToEndTest", "", false,
-     "the chapter's map and the windows' layers come without colours"},
+     "the preparations' layer 0 (background banks 1 and 5) comes without colours"},
     {"PrepItemsEndToEndTest", "", false,
-     "the chapter's map, the windows' layers and the hand come without colours"},
+     "the preparations' layer 0 (background banks 1 and 5), layer 1's bank 14 and a sprite in "
+     "bank 2 come without colours"},
     {"PreparationsEndToEndTest", "", false,
-     "the chapter's map, the windows' layers and the map's sprites come without colours"},
-    {"SaveMenuE2eTest", "", false, "the save menu's sprites come without colours"},
+     "the preparations' layer 0 (background banks 1, 5 and 7) and sprites in banks 0 and 2 come without "
+     "colours"},
+    {"SaveMenuE2eTest", "", false,
+     "the save menu's sprites in banks 2, 3, 4 and 6 come without colours (greys there break the tests' "
+     "pixel reads)"},
     {"SaveMenuTest", "", false, "the top bar's label (sprite bank 4) comes without colours"},
     {"UnitListScreenTest", "", false,
      "the help box's colours are not given, and its label keeps sprite bank 0, the map's, which the "
