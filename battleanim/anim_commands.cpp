@@ -25,6 +25,7 @@
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -615,6 +616,9 @@ void LoadAnimSheetNow(AnimInstance* anim) {
     return;
   }
   Lz77DecompressToRam(sheet, anim->sheetBuffer, kAnimSheetBytes);
+  // One load per side, whichever routine asks for it: a fighter's next sheet
+  // replaces its last in the same tiles.
+  VideoWriterScope writer("animation sheet", static_cast<uintptr_t>(SideOf(anim)));
   QueueVramCopy(anim->sheetBuffer, ConsoleAddress<void>(destination), kAnimSheetBytes);
 }
 

@@ -657,16 +657,6 @@ const SweepRow kSweepRows[] = {
      &ScreenSweepTest::WalkClassChange, nullptr},
 };
 
-// Tiles two pictures share because their screen's own layout places both
-// there, with the reason.
-const std::vector<SharedTiles> kSweepSharedTiles = {
-    // The small portrait is loaded at sprite tile 640 and R's help box puts
-    // its graphics at the same place; the screen loads the portrait again
-    // when the help box closes.
-    {"chapter status", 0x06015000, 0x06015500,
-     "the unit panel's small portrait and the help box's graphics both lie at sprite tile 640"},
-};
-
 // Each screen walked with the checker on shows only the known faults.
 TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
   const SweepRow& row = GetParam();
@@ -676,7 +666,7 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
   } else {
     ScreenChecker checker;
     checker.FollowPresentedFrames();
-    checker.Allow(kSweepSharedTiles);
+    checker.Allow(kAllowedScreenOverlaps);
     checker_ = &checker;
     screen_ = row.screen;
     (this->*row.walk)();

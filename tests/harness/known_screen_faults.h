@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/harness/screen_checker.h"
 
@@ -20,3 +21,8 @@ struct KnownScreenFault {
 // screens of the sweep).
 const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding, const std::string& line,
                                            bool anyScreen = false);
+
+// Tiles two pictures share because their screen's own layout places both
+// there, with the reason: the sweep and the screen tests of that screen
+// allow them.
+extern const std::vector<SharedTiles> kAllowedScreenOverlaps;

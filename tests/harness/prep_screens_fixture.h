@@ -48,6 +48,7 @@ class PrepScreensTest : public AsciiChapterTest {
     AddSilentSongs(rom_.Builder(), {101, 102, 106, 107, 108});
     PutHelpBoxGraphics(rom_.Builder());
     PutTestFont(rom_.Builder());
+    PutTestFontColours(rom_.Builder());
     if (readScreens_) {
       PutReadableMenuTexts(rom_);
       PutLinkArenaTexts(rom_);

@@ -366,13 +366,6 @@ void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>&
     rom.Put32(table + 4u * static_cast<uint32_t>(language), address);
 }
 
-void PutGoldIndicator(RomBuilder& rom) {
-  TileSheet word(32, 2);
-  word.Word(2, 3, "Gold", kSpriteInk);
-  PutPerLanguage(rom, kGoldIndicatorTable, word.Bytes());
-  rom.PutBytes(kGoldIndicatorPalette, PaletteWithInk(kSpriteInk, ReadableInkColors().front()));
-}
-
 // The preparations map's sheet: the banner its corner shows (64 x 16 at
 // the sheet's first tiles) and the key legend under its menu (a strip of
 // 32 x 8 sprites from tile 11 of the first row: the left group shows tiles
@@ -512,6 +505,13 @@ void PutPromotionTerrain(RomBuilder& rom) {
 }
 
 }  // namespace
+
+void PutGoldIndicator(RomBuilder& rom) {
+  TileSheet word(32, 2);
+  word.Word(2, 3, "Gold", kSpriteInk);
+  PutPerLanguage(rom, kGoldIndicatorTable, word.Bytes());
+  rom.PutBytes(kGoldIndicatorPalette, PaletteWithInk(kSpriteInk, ReadableInkColors().front()));
+}
 
 void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   RomBuilder& builder = rom.Builder();

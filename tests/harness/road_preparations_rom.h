@@ -60,6 +60,10 @@ constexpr int kGold = 3000;
 // number and title. Before the ROM is installed.
 void PutPreparationsContent(RulesRom& rom, int footClass, int chapter);
 
+// The gold indicator beside the Items screen's gold: the word "Gold" in the
+// readable font's ink, with its colours. Part of the content above.
+void PutGoldIndicator(RomBuilder& rom);
+
 // What chapter 2's opening does after its units are in: the recruit joins,
 // the party receives its gold, and the preparations begin.
 void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "engine/sound/music_player.h"
 #include "flow/game_controller.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/known_screen_faults.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/screen_checker.h"
@@ -72,6 +74,61 @@ namespace {
 // shows for a few frames, cheap enough for every test.
 constexpr int kScreenCheckEvery = 4;
 
+// What the screen checker does not hold against the tests of a suite. Every
+// other test that uses the driver fails on each finding that is not a known
+// fault (known_screen_faults.cpp): overwritten while shown, space not given
+// back, and drawn in black.
+struct ScreenTestExemption {
+  const char* suite;   // the test suite's (fixture's) name
+  const char* screen;  // the sweep's screen whose allowed overlaps and known faults the suite's tests take
+  bool blackChecked;
+  const char* why;  // why black is not checked
+};
+
+// The fixtures named here build ROMs whose pictures come without some of the
+// colours the screen loads (a ROM with every colour, the road's, walks the
+// same screens without black in the sweep); black is not checked there.
+const ScreenTestExemption kScreenTestExemptions[] = {
+    {"ArenaBattleScriptTest", "", false,
+     "the arena's layer 2 draws in background banks 0 and 6, which the fixture does not colour"},
+    {"ArenaOwnActorTest", "", false,
+     "the arena's layer 2 draws in background banks 0 and 6, which the fixture does not colour"},
+    {"ArenaPracticeE2eTest", "", false,
+     "only the map's, the icon's and the fighters' colours are given: the arena's layers (background banks "
+     "2, 3, 5, 14) and sprites (banks 2 to 5) come without"},
+    {"ChapterStatusFaceTest", "chapter status", false,
+     "the help box's label keeps sprite bank 0, which the fixture leaves black (not traced: a bank 0 "
+     "set in the palette buffer before the screen opens is black by R's help all the same)"},
+    {"ClassChangeEndToEndTest", "", false,
+     "the preparations' layer 0 (background banks 1 and 5) and a sprite in bank 4 come without colours"},
+    {"ExtrasEndToEndTest", "", false, "the extras' sprites (frames, hand, pieces) come without colours"},
+    {"ExtrasMenuTest", "", false, "the chooser's top bar label (sprite bank 4) comes without colours"},
+    {"PickUnitsTest", "", false,
+     "the count panel's sprite (bank 4) and the list's layer (bank 6) come without colours"},
+    {"PrepChapterStatusEndToEndTest", "", false,
+     "the preparations' layer 0 (background banks 1 and 5) comes without colours"},
+    {"PrepItemsEndToEndTest", "", false,
+     "the preparations' layer 0 (background banks 1 and 5), layer 1's bank 14 and a sprite in "
+     "bank 2 come without colours"},
+    {"PreparationsEndToEndTest", "", false,
+     "the preparations' layer 0 (background banks 1, 5 and 7) and sprites in banks 0 and 2 come without "
+     "colours"},
+    {"SaveMenuE2eTest", "", false,
+     "the save menu's sprites in banks 2, 3, 4 and 6 come without colours (greys there break the tests' "
+     "pixel reads)"},
+    {"SaveMenuTest", "", false, "the top bar's label (sprite bank 4) comes without colours"},
+    {"UnitListScreenTest", "", false,
+     "the help box's colours are not given, and its label keeps sprite bank 0, the map's, which the "
+     "fixture's map does not colour"},
+};
+
+const ScreenTestExemption* ExemptionOf(const std::string& suite) {
+  for (const ScreenTestExemption& row : kScreenTestExemptions) {
+    if (suite == row.suite) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ScreenDriver::ScreenDriver() = default;
@@ -96,6 +153,7 @@ ScreenDriver& ScreenDriver::operator=(ScreenDriver&& other) noexcept {
   spriteHash_ = other.spriteHash_;
   paletteHash_ = other.paletteHash_;
   entries_ = std::move(other.entries_);
+  suite_ = std::move(other.suite_);
   checker_ = std::move(other.checker_);
   return *this;
 }
@@ -104,11 +162,24 @@ ScreenDriver::~ScreenDriver() { ReportChecks(); }
 
 void ScreenDriver::ReportChecks() const {
   if (!checker_ || checker_->Findings().empty()) return;
+  const std::string lines = checker_->Report();
   if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
     if (FILE* file = std::fopen(path, "a")) {
-      std::fputs(checker_->Report().c_str(), file);
+      std::fputs(lines.c_str(), file);
       std::fclose(file);
     }
+  }
+  const ScreenTestExemption* exemption = ExemptionOf(suite_);
+  size_t at = 0;
+  for (const ScreenChecker::Finding& finding : checker_->Findings()) {
+    const size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at);
+    at = end + 1;
+    if (finding.kind == ScreenChecker::kBlack && exemption && !exemption->blackChecked) continue;
+    // Known faults of the suite's screen of the sweep, or of any screen.
+    ScreenChecker::Finding asScreen = finding;
+    if (exemption && *exemption->screen) asScreen.screen = exemption->screen;
+    EXPECT_NE(KnownScreenFaultOf(asScreen, line), nullptr) << "screen checker: " << line;
   }
 }
 
@@ -117,7 +188,21 @@ void ScreenDriver::Start() {
     checker_ = std::make_unique<ScreenChecker>();
     checker_->SampleEvery(kScreenCheckEvery);
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    checker_->BeginScreen(test ? std::string(test->test_suite_name()) + "." + test->name() : "screen test");
+    suite_ = test ? test->test_suite_name() : "";
+    const std::string name = test ? suite_ + "." + test->name() : "screen test";
+    checker_->BeginScreen(name);
+    // The overlaps the suite's screen allows, under the name the checker
+    // knows the test by (kept for the run: the rows point at it).
+    if (const ScreenTestExemption* exemption = ExemptionOf(suite_)) {
+      static std::set<std::string> names;
+      const char* kept = names.insert(name).first->c_str();
+      std::vector<SharedTiles> allowed;
+      for (const SharedTiles& shared : kAllowedScreenOverlaps) {
+        if (std::string(shared.screen) == exemption->screen)
+          allowed.push_back({kept, shared.first, shared.end, shared.reason});
+      }
+      checker_->Allow(allowed);
+    }
   }
   Snapshot();
 }

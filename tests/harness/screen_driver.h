@@ -63,8 +63,9 @@ class ScreenChecker;
 class ScreenDriver {
  public:
   ScreenDriver();
-  // With KVD_SCREEN_SWEEP_REPORT naming a file, what the screen checker
-  // found is added to it.
+  // A test fails on each finding of the screen checker that is not a known
+  // fault or exempt for its suite (screen_driver.cpp's table). With
+  // KVD_SCREEN_SWEEP_REPORT naming a file, every finding is added to it.
   ~ScreenDriver();
   ScreenDriver(ScreenDriver&&) noexcept;
   ScreenDriver& operator=(ScreenDriver&& other) noexcept;
@@ -134,4 +135,5 @@ class ScreenDriver {
   // The screen checker, on every few frames from Start on unless the test
   // runs one of its own.
   std::unique_ptr<ScreenChecker> checker_;
+  std::string suite_;  // the test's suite, for its exemptions
 };

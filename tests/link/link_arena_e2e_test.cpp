@@ -87,6 +87,11 @@ class LinkArenaE2eTest : public PrepScreensTest {
     rom_.SetText(1368, "Items");
     PutKeyboard();
     map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
+    // The lobby's buttons' colours (chosen, offered, not offered), greys.
+    constexpr uint32_t kLobbyButtonColours = 0x087CE3C8;
+    for (uint32_t i = 0; i < 48; ++i) {
+      if (i % 16) rom_.Builder().Put16(kLobbyButtonColours + 2 * i, static_cast<uint16_t>((i % 16) * 0x842));
+    }
     AddSilentSongs(rom_.Builder(), {56, 96});
     ReadScreens();
     PrepChapter(5);

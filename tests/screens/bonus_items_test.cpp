@@ -80,6 +80,7 @@ class BonusItemsTest : public RulesTest {
       PutReadableWindowSkins(rom.Builder());
     } else {
       PutTestFont(rom.Builder());
+      PutTestFontColours(rom.Builder());
     }
     const uint16_t metatile[1] = {0};
     for (int chapter = 0; chapter <= 5; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);

@@ -15,6 +15,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/display/vram_queue.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "events/text/face_portraits.h"
 #include "port/core/io_registers.h"
@@ -82,7 +83,11 @@ class ChapterStatusTest : public RulesTest {
       rom_.Builder().PutBytes(kChapterStatusTestFrameMap, EncodeLz77(block));
     } else {
       PutTestFont(rom_.Builder());
+      PutTestFontColours(rom_.Builder());
     }
+    // The help hint's colours: the interface sprites'.
+    for (uint32_t i = 1; i < 16; ++i)
+      rom_.Builder().Put16(kInterfaceSpritePalette + 2 * i, static_cast<uint16_t>(0x1000 + i));
     if (faces_) {
       PutHelpBoxGraphics(rom_.Builder());
       face_rom::PutTable(rom_.Builder());

@@ -93,11 +93,13 @@ class ConvoyScreenTest : public MapTest {
       rom_.SetText(1410, "Held");
     } else {
       PutTestFont(rom_.Builder());
+      PutTestFontColours(rom_.Builder());
     }
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
     if (pictures_) {
       map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
       prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+      prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
       for (int i = 0; i < 16; ++i)
         rom_.Builder().Put16(kPrepFrameSpritePalette + 2u * static_cast<uint32_t>(i),
                              static_cast<uint16_t>(i == 0 ? 0 : Rgb(i, 31 - i, 2 * i)));

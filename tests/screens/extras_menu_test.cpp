@@ -58,6 +58,7 @@ class ExtrasMenuTest : public RulesTest {
     AddSilentSongs(rom.Builder(), {91, 102, 103, 106, 107, 108, 112, 113});
     PutHelpBoxGraphics(rom.Builder());
     PutTestFont(rom.Builder());
+    PutTestFontColours(rom.Builder());
     if (readableLabels_) PutReadableFileMenuLabels(rom.Builder());
     const uint16_t metatile[1] = {0};
     for (int chapter = 0; chapter <= 4; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);

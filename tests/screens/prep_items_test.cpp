@@ -44,6 +44,7 @@
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_preparations_rom.h"
 
 namespace {
 
@@ -847,6 +848,7 @@ namespace {
 TEST_F(PrepItemsTest, ThePartnersFaceLeavesTheFrameSpritesWhole) {
   prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
   prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  road_preparations_rom::PutGoldIndicator(rom_.Builder());
   ReadableUnits();
   Open(2);
   // The box's top left corner is the sheet's first tile.

@@ -50,6 +50,7 @@ class SaveMenuTest : public RulesTest {
     for (int chapter = 0; chapter <= 12; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
     AddSilentSongs(rom.Builder(), {96, 102, 103, 106, 107, 108});
     PutTestFont(rom.Builder());
+    PutTestFontColours(rom.Builder());
     PutHelpBoxGraphics(rom.Builder());
     rom.Install();
     LoadChapterTable();

@@ -2,6 +2,7 @@
 // and stays quiet on the same pictures done right.
 #include "tests/harness/screen_checker.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/screen_driver.h"
 
 namespace {
 
@@ -296,6 +298,31 @@ TEST_F(ScreenCheckerTest, SpaceNotGivenBackAfterARoundTripIsFound) {
   EXPECT_NE(checker.Report().find("after a line and a process kept: font columns 0 -> 4"), std::string::npos)
       << checker.Report();
   EXPECT_NE(checker.Report().find("processes in use"), std::string::npos) << checker.Report();
+}
+
+// A screen test's driver fails the test on a finding: here a sprite drawn
+// from a black bank, which this suite does not exempt; the same sprite in
+// its colours passes.
+TEST_F(ScreenCheckerTest, TheScreenDriverFailsItsTestOnAFinding) {
+  const auto frames = [] {
+    for (int frame = 0; frame < 8; ++frame) ActiveScreenChecker()->AfterFrame();
+  };
+  HideSprites();
+  Load("first", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
+  ShowSprite(0, 8, 8, kCheckerTestSpriteTile, 5);
+  {
+    ScreenDriver driver;
+    driver.Start();
+    frames();
+  }
+  std::memset(ConsoleAddress<void>(kPaletteBase + 0x200u + 32u * 5 + 2), 0, 30);
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScreenDriver driver;
+        driver.Start();
+        frames();
+      },
+      "drawn in black: sprite 0 at (8,8)");
 }
 
 }  // namespace

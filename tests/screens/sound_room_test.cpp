@@ -80,6 +80,7 @@ class SoundRoomTest : public RulesTest {
       rom.SetText(1424, "%");
     } else {
       PutTestFont(rom.Builder());
+      PutTestFontColours(rom.Builder());
     }
     for (int k = 0; k < kSoundRoomSongCount; ++k)
       rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");

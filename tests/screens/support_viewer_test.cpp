@@ -103,6 +103,7 @@ class SupportViewerTest : public RulesTest {
       PutReadableWindowSkins(rom_.Builder());
     } else {
       PutTestFont(rom_.Builder());
+      PutTestFontColours(rom_.Builder());
     }
     // The title sprite's colours, each a value of its own.
     for (int i = 0; i < 16; ++i)

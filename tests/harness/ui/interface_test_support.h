@@ -69,6 +69,15 @@ inline void PutTestFont(RomBuilder& rom, int first = 0x20, int end = 0x80) {
   }
 }
 
+// Colours for the test font's palettes, which sprite fonts take too (the
+// main font's, the second font's and the help box's): each colour a grey of
+// its own. For fixtures whose font brings none.
+inline void PutTestFontColours(RomBuilder& rom) {
+  for (const uint32_t palette : {0x087B14C4u, 0x087B14E4u, 0x087B1504u}) {
+    for (uint32_t i = 1; i < 16; ++i) rom.Put16(palette + 2 * i, static_cast<uint16_t>(2 * i * 0x421));
+  }
+}
+
 // The help box's graphics: one compressed tile of 0x77 bytes for every row
 // and language.
 inline void PutHelpBoxGraphics(RomBuilder& rom) {
