@@ -361,10 +361,9 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
       if (tileAt + (bpp8 ? 64u : 32u) > kBgVramSize) continue;
       const int granule = static_cast<int>(tileAt / kGranuleBytes);
       const uint16_t* at = ConsoleAddress<const uint16_t>(kVramBase + offset);
-      // Not blank: a tile with pixels, or any tile but the first (a map's
-      // blank entry) even where the layer's tiles have nothing there yet.
-      const bool pixels =
-          GranuleHasPixels(granule) || (bpp8 && GranuleHasPixels(granule + 1)) || (entry & 0x3FFu) != 0;
+      // Not blank: a tile with pixels. A layer cleared to a blank tile is
+      // no picture, whatever tile number the clear uses.
+      const bool pixels = GranuleHasPixels(granule) || (bpp8 && GranuleHasPixels(granule + 1));
       const int index = (my % 32) * 32 + mx % 32;
       const int mapOwner = buffered && block == 0 && buffer[index] == entry ? bufferOwners[index] : -1;
       owners.push_back(pixels ? mapOwner : -2);
