@@ -303,19 +303,9 @@ class MainRoadTest : public ConsoleTest {
     checker_->SampleEvery(4);
   }
   void TearDown() override {
-    // Every screen drawn in a black bank is a known one. Pictures
-    // overwritten while shown are reported only, as yet. With
+    // Every finding of the checker is a known fault. With
     // KVD_SCREEN_SWEEP_REPORT naming a file every finding is added to it.
-    const std::string lines = checker_->Report();
-    size_t at = 0;
-    for (const ScreenChecker::Finding& finding : checker_->Findings()) {
-      const size_t end = lines.find('\n', at);
-      const std::string line = lines.substr(at, end - at);
-      at = end + 1;
-      if (finding.kind == ScreenChecker::kBlack) {
-        EXPECT_NE(KnownScreenFaultOf(finding, line), nullptr) << line;
-      }
-    }
+    ExpectOnlyKnownScreenFaults(*checker_);
     if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
       if (FILE* file = std::fopen(path, "a")) {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -945,17 +935,7 @@ TEST_F(MainRoadTest, TheMapsWindowsMenusAndForecastShowOnlyTheKnownScreenFaults)
   state("the weapon menu after the forecast");
   ASSERT_NO_FATAL_FAILURE(frames(40, kKeyB));
   checker_->BeginScreen("main road");
-
-  const std::string lines = checker_->Report();
-  size_t at = 0;
-  for (const ScreenChecker::Finding& finding : checker_->Findings()) {
-    const size_t end = lines.find('\n', at);
-    const std::string line = lines.substr(at, end - at);
-    at = end + 1;
-    if (finding.screen == "chapter map") {
-      EXPECT_NE(KnownScreenFaultOf(finding, line), nullptr) << line;
-    }
-  }
+  // The findings are held against the known faults as the run ends.
 }
 
 // Chapter 2 from its first battle to its end: Ardan defeats Corvo (the

@@ -1,11 +1,14 @@
 #include "tests/harness/known_screen_faults.h"
 
+#include <gtest/gtest.h>
+
+#include <vector>
+
 namespace {
 
-const KnownScreenFault kKnownScreenFaults[] = {
-    {"", ScreenChecker::kBlack, "BG1 cell (8,0) entry E008; background palette bank 14 all black",
-     "the chapter status draws its backdrop's top rows in bank 14, whose colours are not loaded"},
-};
+// Each row names a fault found and traced but not yet mended, with its
+// reason; none is open today.
+const std::vector<KnownScreenFault> kKnownScreenFaults = {};
 
 }  // namespace
 
@@ -25,4 +28,19 @@ const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding
       return &known;
   }
   return nullptr;
+}
+
+std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anyScreen) {
+  std::string report;
+  const std::string lines = checker.Report();
+  size_t at = 0;
+  for (const ScreenChecker::Finding& finding : checker.Findings()) {
+    const size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at);
+    at = end + 1;
+    const KnownScreenFault* known = KnownScreenFaultOf(finding, line, anyScreen);
+    report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
+    EXPECT_NE(known, nullptr) << line;
+  }
+  return report;
 }

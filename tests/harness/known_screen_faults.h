@@ -26,3 +26,7 @@ const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding
 // there, with the reason: the sweep and the screen tests of that screen
 // allow them.
 extern const std::vector<SharedTiles> kAllowedScreenOverlaps;
+
+// Each finding of `checker` must be a known fault (of any screen with
+// `anyScreen`); the report's lines, each known one followed by its fault.
+std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anyScreen = false);

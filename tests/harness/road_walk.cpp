@@ -138,18 +138,3 @@ void RoadWalkTest::ToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
 }
-
-std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anyScreen) {
-  std::string report;
-  const std::string lines = checker.Report();
-  size_t at = 0;
-  for (const ScreenChecker::Finding& finding : checker.Findings()) {
-    const size_t end = lines.find('\n', at);
-    const std::string line = lines.substr(at, end - at);
-    at = end + 1;
-    const KnownScreenFault* known = KnownScreenFaultOf(finding, line, anyScreen);
-    report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
-    EXPECT_NE(known, nullptr) << line;
-  }
-  return report;
-}

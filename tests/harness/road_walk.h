@@ -54,7 +54,3 @@ class RoadWalkTest : public ConsoleTest {
   ScreenChecker* checker_ = nullptr;  // the checker following the walk, if any
   std::string screen_;                // the screen the preparations begin for the checker
 };
-
-// Each finding of `checker` must be a known fault (of any screen with
-// `anyScreen`); the report's lines, each known one followed by its fault.
-std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anyScreen = false);
