@@ -63,6 +63,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/chapter_status.h"
+#include "screens/guide.h"
 #include "screens/language_select.h"
 #include "screens/new_game_mode.h"
 #include "screens/prep_main_menu.h"
@@ -841,7 +842,8 @@ TEST_F(MainRoadTest, AUnitPickedStraightAfterAnotherWalksToItsOwnCell) {
 // The chapter's map with the screen checker on every frame: the unit and
 // terrain windows, the map menu with R's help, its Units list turned a page,
 // Status and Options, each opened and closed; a unit's action menu; and, in
-// chapter 2, the battle forecast. Every finding on these screens must be a
+// chapter 2, the guide (a group, an entry's text, Select's listing by
+// category and back) and the battle forecast. Every finding on these screens must be a
 // known fault.
 TEST_F(MainRoadTest, TheMapsWindowsMenusAndForecastShowOnlyTheKnownScreenFaults) {
   auto frames = [&](int count, uint16_t keys = 0) {
@@ -920,11 +922,54 @@ TEST_F(MainRoadTest, TheMapsWindowsMenusAndForecastShowOnlyTheKnownScreenFaults)
   state("the map after the action menu");
   ASSERT_NO_FATAL_FAILURE(backToTheMap());
 
-  // On to chapter 2's first fight, its forecast open.
+  // On to chapter 2, whose map menu offers the guide (chapter 0's end
+  // unlocked its entries), then its first fight, its forecast open.
   checker_->BeginScreen("main road");
   ASSERT_NO_FATAL_FAILURE(Play(ChapterZero()));
   ASSERT_NO_FATAL_FAILURE(Play(SaveInThePicker()));
   ASSERT_NO_FATAL_FAILURE(Play(ChapterTwoPreparations()));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "chapter 2's map"));
+  checker_->BeginScreen("guide");
+  const auto shows = [&](const std::string& words) {
+    for (const std::string& line : ShownLines())
+      if (line.find(words) != std::string::npos) return true;
+    return false;
+  };
+  const auto guideKey = [&](uint16_t keys, const std::string& what) {
+    ASSERT_NO_FATAL_FAILURE(frames(2, keys));
+    ASSERT_NO_FATAL_FAILURE(WaitUntil(
+        [] {
+          const Proc* guide = ProcFindByScript(kGuideMapScript);
+          return guide && guide->routine == GuideScreenInput && guide->holdCount == 0 &&
+                 !IsScreenFadeRunning();
+        },
+        what));
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+  };
+  const ScreenSpace beforeGuide = ScreenChecker::TakeSpace();
+  state("map menu: Guide");
+  ASSERT_NO_FATAL_FAILURE(mapMenuEntry(2));
+  ASSERT_NO_FATAL_FAILURE(guideKey(0, "the guide"));
+  EXPECT_TRUE(shows("The map")) << "the first group";
+  state("guide: the group's entries");
+  ASSERT_NO_FATAL_FAILURE(guideKey(kKeyA, "the group's entries"));
+  state("guide: an entry's text");
+  ASSERT_NO_FATAL_FAILURE(guideKey(kKeyA, "the entry's text"));
+  EXPECT_TRUE(shows("A picks a unit")) << "the first entry's text";
+  state("guide: back to the entries");
+  ASSERT_NO_FATAL_FAILURE(guideKey(kKeyB, "the entries again"));
+  state("guide: back to the groups");
+  ASSERT_NO_FATAL_FAILURE(guideKey(kKeyB, "the groups again"));
+  state("guide: Select, listed by category");
+  ASSERT_NO_FATAL_FAILURE(guideKey(kKeySelect, "the categories"));
+  EXPECT_TRUE(shows("Playing")) << "the first category";
+  state("guide: Select, listed by group again");
+  ASSERT_NO_FATAL_FAILURE(guideKey(kKeySelect, "the groups"));
+  state("the map after the guide");
+  ASSERT_NO_FATAL_FAILURE(backToTheMap());
+  ASSERT_NO_FATAL_FAILURE(frames(30));
+  checker_->CheckSpace(beforeGuide, "the guide and back");
+  checker_->BeginScreen("main road");
   std::vector<Step> fight = ChapterTwoFight();
   fight.pop_back();
   ASSERT_NO_FATAL_FAILURE(Play(fight));
