@@ -25,7 +25,9 @@
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "screens/bonus_items.h"
 #include "screens/extras_menu.h"
+#include "screens/party_item_list.h"
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
 #include "screens/prep_trade.h"
@@ -42,6 +44,7 @@
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace {
 
@@ -80,8 +83,20 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     checker_->CheckSpace(before, trip);
   }
 
-  void ToTheExtras() {
-    PutClearedSave();
+  // The cleared save with a second game whose records let it take bonus
+  // items, and an item waiting among the bonuses.
+  static void PutBonusSave() {
+    SaveImageBuilder image;
+    road_cleared_save::PutClearedGame(image);
+    image.Slot(
+        {.slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}});
+    BonusEntryBytes item{1, kBonusKindItem, road_extras_rom::kArenaSword};
+    std::memcpy(&item[3], "A GIFT", 6);
+    image.Bonus(0, item);
+  }
+
+  void ToTheExtras(void (*putSave)() = PutClearedSave) {
+    putSave();
     ASSERT_NO_FATAL_FAILURE(ToTheTitle());
     const auto menu = [] {
       Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
@@ -99,6 +114,42 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     if (checker_) checker_->BeginScreen(screen_);
   }
+  static SaveMenuState* FileMenu() {
+    Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
+    return proc ? SaveMenuStateOf(proc) : nullptr;
+  }
+  // The file menu in `state` (one of its labels), its slide over.
+  static bool FileMenuTakesKeys(int state) {
+    const SaveMenuState* menu = FileMenu();
+    return menu && menu->screenState == state && menu->animCounter == 0 && !IsBrightnessFadeInRunning();
+  }
+  // From power-on with the cleared save to the file menu's list.
+  void ToTheFileMenu() {
+    PutClearedSave();
+    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyStart, [] { return FileMenuTakesKeys(kSaveMenuLabelMainList); }, "the file menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    if (checker_) checker_->BeginScreen(screen_);
+  }
+  // Moves the file menu's hand to `entry` and opens its slot list.
+  void OpenFileEntry(int entry, const std::string& what) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown, [&] { return NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor) == entry; },
+        what + " chosen"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return FileMenuTakesKeys(kSaveMenuLabelSlotList); }, what + "'s slots"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // B until the file menu's list takes keys again; then the trip must have
+  // given back the space it took.
+  void BackToTheFileMenu(const ScreenSpace& before, const std::string& trip) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [] { return FileMenuTakesKeys(kSaveMenuLabelMainList); }, "the file menu after " + trip));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    checker_->CheckSpace(before, trip);
+  }
+
   // Moves the extras' hand to `extra` and opens it.
   void OpenExtra(int extra) {
     ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -171,6 +222,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkSupportViewer();
   void WalkLinkArena();
   void WalkArenaRankingsAndRules();
+  void WalkFileMenu();
+  void WalkPartyItemList();
+  void WalkBonusItems();
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -602,6 +656,109 @@ void ScreenSweepTest::WalkArenaRankingsAndRules() {
   ASSERT_NO_FATAL_FAILURE(BackToTheLobby(before, "the rules and back"));
 }
 
+void ScreenSweepTest::WalkFileMenu() {
+  ASSERT_NO_FATAL_FAILURE(ToTheFileMenu());
+  State("file menu");
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_TRUE(Shows("Extra")) << Text();
+  ScreenSpace before = ScreenChecker::TakeSpace();
+  State("file menu: Continue's slots");
+  ASSERT_NO_FATAL_FAILURE(OpenFileEntry(kEntryContinue, "Continue"));
+  ASSERT_TRUE(Shows("Load") && Shows("Chapter")) << Text();
+  State("file menu after Continue");
+  ASSERT_NO_FATAL_FAILURE(BackToTheFileMenu(before, "Continue's slots and back"));
+  before = ScreenChecker::TakeSpace();
+  State("file menu: Copy's slots");
+  ASSERT_NO_FATAL_FAILURE(OpenFileEntry(kEntryCopy, "Copy"));
+  ASSERT_TRUE(Shows("Clone") && Shows("Empty")) << Text();
+  State("file menu: Copy's source chosen");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("file menu after Copy");
+  ASSERT_NO_FATAL_FAILURE(BackToTheFileMenu(before, "Copy's slots and back"));
+  before = ScreenChecker::TakeSpace();
+  State("file menu: Erase's slots");
+  ASSERT_NO_FATAL_FAILURE(OpenFileEntry(kEntryErase, "Erase"));
+  ASSERT_TRUE(Shows("Erase") && Shows("Chapter")) << Text();
+  State("file menu: Erase's prompt");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return FileMenu()->prompt != 0; }, "Erase's prompt"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_TRUE(Shows("No")) << Text();
+  State("file menu: Erase's prompt answered no");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return FileMenu()->prompt == 0; }, "Erase's prompt closed"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_FALSE(Shows("No")) << Text();
+  State("file menu after Erase");
+  ASSERT_NO_FATAL_FAILURE(BackToTheFileMenu(before, "Erase's slots and back"));
+}
+
+void ScreenSweepTest::WalkPartyItemList() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // List, beside Trade
+  State("party item list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPartyItemListScript) != nullptr; }, "the list"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_TRUE(Shows("All items") && Shows("Sword")) << Text();
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("party item list"));
+  State("party item list: the next tab");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_TRUE(Shows("Lance")) << Text();
+  State("party item list: the tab before");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("commands after the party item list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kPartyItemListScript) == nullptr; }, "the list's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_TRUE(Shows("Arms") && !Shows("All items")) << Text();
+  checker_->CheckSpace(before, "the party item list and back");
+}
+
+void ScreenSweepTest::WalkBonusItems() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras(PutBonusSave));
+  ASSERT_TRUE(Shows("Bonus")) << Text();
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  State("bonus items: the slots");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraBonusItems));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_TRUE(Shows("Bonus") && Shows("Chapter")) << Text();
+  State("bonus items: the list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kBonusClaimScript) != nullptr; }, "bonus items"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_TRUE(Shows("A GIFT")) << Text();
+  State("bonus items: the item's recipients");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_TRUE(Shows(status_screens_rom::kCharacterNames[0])) << Text();
+  State("bonus items: given");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_FALSE(Shows("A GIFT")) << Text();
+  State("bonus items: the notice closed");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_TRUE(Shows("A GIFT")) << Text();
+  State("bonus items: the slots again");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kBonusClaimScript) == nullptr; }, "bonus items' end"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_TRUE(Shows("Bonus") && Shows("Chapter")) << Text();
+  State("extras after bonus items");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Bonds"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  checker_->CheckSpace(before, "bonus items and back");
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -655,6 +812,17 @@ const SweepRow kSweepRows[] = {
      "the Crest used: the class choice, the second class, the confirmation cancelled and given, "
      "the promotion, the item-use screen and the commands after it",
      &ScreenSweepTest::WalkClassChange, nullptr},
+    {"file menu",
+     "from the cleared save: Continue's slots, B back; Copy's slots, a source, B back; Erase's "
+     "slots, its prompt answered no, B back",
+     &ScreenSweepTest::WalkFileMenu, nullptr},
+    {"party item list",
+     "the commands' List: the list, R's help, the next tab and back, B back to the commands",
+     &ScreenSweepTest::WalkPartyItemList, nullptr},
+    {"bonus items",
+     "from the extras, with a second game whose records may take bonuses and an item waiting: the slots, the "
+     "list, the item's recipients, the item given and its notice closed, B back to the slots, B back",
+     &ScreenSweepTest::WalkBonusItems, nullptr},
 };
 
 // Each screen walked with the checker on shows only the known faults.
