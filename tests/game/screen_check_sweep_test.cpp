@@ -796,8 +796,10 @@ const SweepRow kSweepRows[] = {
      "with both entries filled, B back to the lobby",
      &ScreenSweepTest::WalkLinkArena, nullptr},
     {"chapter status, map menu and map windows", "", nullptr,
-     "walked by the main road's own run from a new game (the map's windows, menu, Units, Status, Options, "
-     "the action menu and the forecast), which plays to the chapter's map as these rows do not"},
+     "walked by the main road's own run from a new game "
+     "(MainRoadTest.TheMapsWindowsMenusAndForecastShowOnlyTheKnownScreenFaults: the map's windows, menu, "
+     "the unit list, Status, Options, the action menu, chapter 2's guide and the forecast), which plays to "
+     "the chapter's map as these rows do not"},
     {"link arena's rankings and rules",
      "from the extras, with a team kept and the rules unlocked as a practice leaves them: the lobby, the "
      "rankings and their last page, B back, the rules with each rule toggled, B back",
@@ -823,6 +825,38 @@ const SweepRow kSweepRows[] = {
      "from the extras, with a second game whose records may take bonuses and an item waiting: the slots, the "
      "list, the item's recipients, the item given and its notice closed, B back to the slots, B back",
      &ScreenSweepTest::WalkBonusItems, nullptr},
+    {"unit list, options and guide", "", nullptr,
+     "walked on the chapter's map by the main road's own run, as the chapter status row says"},
+    {"new-game mode choice and save-slot picker", "", nullptr,
+     "walked by the main road's runs from power-on with the checker on every fourth frame "
+     "(MainRoadTest.FromPowerOnThroughAResumeMatchesThePinnedLogAndEndsAsWithoutTheReset and the others): "
+     "the new game's mode and slot, and after chapter 0 the picker's slot, its prompt and yes; "
+     "MainRoadTest.EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMoveTheMark moves their marks"},
+    {"extras", "", nullptr,
+     "walked by the sound room, support viewer, link arena and bonus items rows: each begins on the extras "
+     "list and comes back to it, the space it took given back"},
+    {"preparations main menu, its list and header", "", nullptr,
+     "walked by every preparations row, which begins on it and opens its entries; the main road's runs "
+     "start chapter 2 from it; RoadPreparationsTest.TheMainMenusHeaderAndLegendsReadWhole reads its header"},
+    {"preparations map", "", nullptr,
+     "walked by the unit status row (its menu, Formation, the map) and by "
+     "RoadPreparationsTest.TheFormationSwapShowsItsMarker (a swap), whose checker asserts"},
+    {"preparations unit list", "", nullptr,
+     "no screen of its own: the list and deploy rules the preparation screens share, shown by the pick "
+     "units, items, trade and party item list rows"},
+    {"team terminal, team list, name entry and arena frame", "", nullptr,
+     "walked by the link arena row: the lobby's Teams is the terminal (the team list, the save's choice, "
+     "the team's preparations, the name entry, the team kept); every arena screen there and in the "
+     "rankings and rules row draws the arena's frame and widgets"},
+    {"arena (on the map)", "", nullptr,
+     "not on the road: a unit's Arena command is offered only on an arena cell, and the road's chapter maps "
+     "have plain and forest cells only"},
+    {"link arena's communication-error screen", "", nullptr,
+     "shown only when a transfer on the link fails, in a linked battle or the link driver: that needs a "
+     "second console on the link; the sweep runs one program"},
+    {"debug menu", "", nullptr, "nothing in the program opens it: no screen, menu or key starts it"},
+    {"rotating window", "", nullptr,
+     "nothing in the program starts it: the link arena's screens fade their palettes instead"},
 };
 
 // Each screen walked with the checker on shows only the known faults.
