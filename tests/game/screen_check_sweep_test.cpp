@@ -225,6 +225,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkFileMenu();
   void WalkPartyItemList();
   void WalkBonusItems();
+  void WalkNoticeBox();
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -759,6 +760,52 @@ void ScreenSweepTest::WalkBonusItems() {
   checker_->CheckSpace(before, "bonus items and back");
 }
 
+void ScreenSweepTest::WalkNoticeBox() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  State("link arena: the lobby");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Make a team first"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the team list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Make a new team"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Choose the save"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: the team's preparations");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick Units"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the first unit picked");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "A Pick"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "1/ 2"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [&] { return Shows("Pick Units") && !Shows("A Pick"); }, "the team's preparations"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: Items");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_TRUE(Shows("then a task.")) << Text();
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_TRUE(Shows("Stow")) << Text();
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  // A unit on the team keeps its items: Stow is refused with a notice.
+  State("link arena: Stow refused, the notice");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_TRUE(Shows("annot give")) << Text();
+  State("link arena: the notice closed");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_TRUE(Shows("Stow") && !Shows("annot give")) << Text();
+  checker_->CheckSpace(before, "the notice opened and closed");
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -825,6 +872,10 @@ const SweepRow kSweepRows[] = {
      "from the extras, with a second game whose records may take bonuses and an item waiting: the slots, the "
      "list, the item's recipients, the item given and its notice closed, B back to the slots, B back",
      &ScreenSweepTest::WalkBonusItems, nullptr},
+    {"notice box",
+     "from the extras: the link arena's team preparations, a unit picked, Items, its commands, Stow refused "
+     "for a unit on the team: the notice, A closes it",
+     &ScreenSweepTest::WalkNoticeBox, nullptr},
     {"unit list, options and guide", "", nullptr,
      "walked on the chapter's map by the main road's own run, as the chapter status row says"},
     {"new-game mode choice and save-slot picker", "", nullptr,
