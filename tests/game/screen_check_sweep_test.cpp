@@ -18,7 +18,9 @@
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "events/text/dialogue_text.h"
+#include "link/arena_battle.h"
 #include "link/arena_modes.h"
+#include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "port/core/memory_map.h"
 #include "rules/save/game_slots.h"
@@ -168,6 +170,21 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
     arena_records::PutPracticeRecords(1, main_road::kFootClass);
   }
+  // A team kept in the arena's first slot, "KEPT": the road's first
+  // character as the cleared save keeps him, armed with the arena's sword.
+  static void PutPracticeTeam() {
+    if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+    MapUnit units[kLinkArenaTeamUnits] = {};
+    units[0].character = CharacterSheetOf(1);
+    units[0].unitClass = ClassSheetOf(main_road::kFootClass);
+    units[0].level = 3;
+    units[0].maxHp = units[0].hp = 18;
+    units[0].power = 14;
+    units[0].skill = 20;
+    units[0].weaponExp[0] = 31;
+    units[0].items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
+    WriteLinkArenaTeam(0, units, "KEPT");
+  }
   static ArenaLobbyState* ArenaLobby() {
     Proc* lobby = ProcFindByScript(kArenaLobbyScript);
     return lobby && IsArenaLobbyTakingInput(lobby) ? ProcUserArea<ArenaLobbyState>(lobby) : nullptr;
@@ -226,6 +243,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkPartyItemList();
   void WalkBonusItems();
   void WalkNoticeBox();
+  void WalkPracticeBattle();
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -806,6 +824,46 @@ void ScreenSweepTest::WalkNoticeBox() {
   checker_->CheckSpace(before, "the notice opened and closed");
 }
 
+void ScreenSweepTest::WalkPracticeBattle() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  PutPracticeTeam();
+  State("link arena: the lobby");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the practice setup");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick all teams, then Start"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  // Each of the three entries: A on it, A on the kept team.
+  State("link arena: the practice's entries filled");
+  for (int entry = 0; entry < 3; ++entry) {
+    if (entry > 0) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    }
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  ASSERT_TRUE(Shows("Start!")) << Text();
+  State("link arena: the practice battle's phase banner");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyStart, [] { return ProcFindByScript(kArenaBattleScript) != nullptr; }, "the practice battle"));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Team 1"));
+  State("link arena: the arena's map and score panels");
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return !Shows("Team 1"); }, "the banner's end"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  State("link arena: a fighter's status");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyR, "HP18/18"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("link arena: the arena's map after the status");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [&] { return !Shows("HP18/18"); }, "the arena's map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -876,6 +934,13 @@ const SweepRow kSweepRows[] = {
      "from the extras: the link arena's team preparations, a unit picked, Items, its commands, Stow refused "
      "for a unit on the team: the notice, A closes it",
      &ScreenSweepTest::WalkNoticeBox, nullptr},
+    {"link arena's practice battle",
+     "from the extras, with a team kept: the practice setup with its three entries filled, Start: the phase "
+     "banner, the arena's map and score panels, R: a fighter's status, B back to the map",
+     &ScreenSweepTest::WalkPracticeBattle, nullptr},
+    {"link arena's standings and giving up", "", nullptr,
+     "the standings follow only a practice battle played to its end, which these rows do not play; and the "
+     "road's ROM holds no give-up question, so Start in the battle asks nothing and the battle goes on"},
     {"unit list, options and guide", "", nullptr,
      "walked on the chapter's map by the main road's own run, as the chapter status row says"},
     {"new-game mode choice and save-slot picker", "", nullptr,
