@@ -690,7 +690,7 @@ void ScreenSweepTest::WalkFileMenu() {
   State("file menu: Copy's slots");
   ASSERT_NO_FATAL_FAILURE(OpenFileEntry(kEntryCopy, "Copy"));
   ASSERT_TRUE(Shows("Clone") && Shows("Empty")) << Text();
-  State("file menu: Copy's source chosen");
+  State("file menu: A on the saved game to copy");
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   State("file menu after Copy");
@@ -920,7 +920,7 @@ const SweepRow kSweepRows[] = {
      "the promotion, the item-use screen and the commands after it",
      &ScreenSweepTest::WalkClassChange, nullptr},
     {"file menu",
-     "from the cleared save: Continue's slots, B back; Copy's slots, a source, B back; Erase's "
+     "from the cleared save: Continue's slots, B back; Copy's slots, A on the saved game, B back; Erase's "
      "slots, its prompt answered no, B back",
      &ScreenSweepTest::WalkFileMenu, nullptr},
     {"party item list",
