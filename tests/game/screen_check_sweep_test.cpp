@@ -65,6 +65,12 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
  protected:
   // The state the next frames show, in the findings.
   void State(const std::string& state) { checker_->SetState(state); }
+  // The state `keys` lead to: tapped, then `frames` frames for it to show.
+  void Step(const std::string& state, uint16_t keys, int frames) {
+    State(state);
+    ASSERT_NO_FATAL_FAILURE(Tap(keys));
+    ASSERT_NO_FATAL_FAILURE(Frames(frames));
+  }
 
   // A finished game in the save, so that the title's file menu offers the
   // extras.
@@ -215,12 +221,8 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   // Opens R's help, lets it grow and type, and closes it with B.
   void HelpRoundTrip(const std::string& where) {
     const ScreenSpace before = ScreenChecker::TakeSpace();
-    State(where + ": R's help");
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
-    ASSERT_NO_FATAL_FAILURE(Frames(40));
-    State(where + ": help closed");
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(Step(where + ": R's help", kKeyR, 40));
+    ASSERT_NO_FATAL_FAILURE(Step(where + ": help closed", kKeyB, 30));
     checker_->CheckSpace(before, where + ": R's help opened and closed");
   }
 
@@ -257,25 +259,13 @@ void ScreenSweepTest::WalkItemsPartnerChoice() {
   State("partner choice");
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // Trade
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  State("commands after the partner choice");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("commands after the partner choice", kKeyB, 40));
   checker_->CheckSpace(before, "the partner choice and back");
-  State("partner choice again");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
-  State("partner choice: the partner's status");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
-  ASSERT_NO_FATAL_FAILURE(Frames(90));
-  State("partner choice: the status's next page");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
-  State("partner choice after the status");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(90));
-  State("commands after the status");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("partner choice again", kKeyA, 40));
+  ASSERT_NO_FATAL_FAILURE(Step("partner choice: the partner's status", kKeyR, 90));
+  ASSERT_NO_FATAL_FAILURE(Step("partner choice: the status's next page", kKeyRight, 40));
+  ASSERT_NO_FATAL_FAILURE(Step("partner choice after the status", kKeyB, 90));
+  ASSERT_NO_FATAL_FAILURE(Step("commands after the status", kKeyB, 40));
 }
 
 void ScreenSweepTest::WalkTradeAfterTheFade() {
@@ -295,9 +285,7 @@ void ScreenSweepTest::WalkTradeAfterTheFade() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
-  State("items after the trade");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(Step("items after the trade", kKeyB, 60));
 }
 
 void ScreenSweepTest::WalkItemUse() {
@@ -318,9 +306,7 @@ void ScreenSweepTest::WalkItemUse() {
     State("prompt " + std::to_string(prompt));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
     ASSERT_NO_FATAL_FAILURE(Frames(20));
-    State("prompt " + std::to_string(prompt) + " answered no");
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(Step("prompt " + std::to_string(prompt) + " answered no", kKeyB, 20));
     checker_->CheckSpace(before, "prompt " + std::to_string(prompt) + " answered");
   }
 }
@@ -376,9 +362,7 @@ void ScreenSweepTest::WalkSupports() {
   State("supports: pairs");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
-  State("supports: back to the units");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("supports: back to the units", kKeyB, 40));
 }
 
 void ScreenSweepTest::WalkStore() {
@@ -423,17 +407,11 @@ void ScreenSweepTest::WalkMapStatus() {
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   for (int page = 2; page <= 3; ++page) {
-    State("unit status: page " + std::to_string(page));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
-    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    ASSERT_NO_FATAL_FAILURE(Step("unit status: page " + std::to_string(page), kKeyRight, 40));
   }
-  State("unit status: the next unit");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(Step("unit status: the next unit", kKeyDown, 60));
   ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("unit status"));
-  State("the map after the status");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(Step("the map after the status", kKeyB, 60));
 }
 
 void ScreenSweepTest::WalkClassChange() {
@@ -451,15 +429,11 @@ void ScreenSweepTest::WalkClassChange() {
   ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kPromotedClassName) && Shows(kSecondPromotedClassName); },
                                 "the class choice"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
-  State("class choice: the second class");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("class choice: the second class", kKeyDown, 40));
   State("class choice: the confirmation");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
-  State("class choice: the confirmation cancelled");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("class choice: the confirmation cancelled", kKeyB, 40));
   State("class choice: confirmed");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
@@ -471,9 +445,7 @@ void ScreenSweepTest::WalkClassChange() {
   ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kSecondPromotedClassName) && Shows(kBoosterName); },
                                 "the item-use screen again"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  State("the commands after the promotion");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(90));
+  ASSERT_NO_FATAL_FAILURE(Step("the commands after the promotion", kKeyB, 90));
 }
 
 void ScreenSweepTest::WalkPickUnits() {
@@ -490,15 +462,9 @@ void ScreenSweepTest::WalkPickUnits() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
   ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("pick units"));
-  State("pick units: the unit's status");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
-  ASSERT_NO_FATAL_FAILURE(Frames(90));
-  State("pick units after the status");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(90));
-  State("the main menu after pick units");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(Step("pick units: the unit's status", kKeyR, 90));
+  ASSERT_NO_FATAL_FAILURE(Step("pick units after the status", kKeyB, 90));
+  ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
 }
 
 void ScreenSweepTest::WalkArmoryBuy() {
@@ -510,24 +476,16 @@ void ScreenSweepTest::WalkArmoryBuy() {
   State("armory: buy or sell");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
-  State("buy list");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("buy list", kKeyA, 40));
   ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("buy list"));
   State("buy list: scrolled to the end");
   for (int row = 0; row < 12; ++row) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
   const ScreenSpace before = ScreenChecker::TakeSpace();
-  State("buy prompt");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
-  State("buy prompt answered no");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Step("buy prompt", kKeyA, 30));
+  ASSERT_NO_FATAL_FAILURE(Step("buy prompt answered no", kKeyB, 30));
   checker_->CheckSpace(before, "the buy prompt answered");
-  State("buy or sell again");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("buy or sell again", kKeyB, 40));
 }
 
 void ScreenSweepTest::WalkSoundRoom() {
@@ -595,9 +553,7 @@ void ScreenSweepTest::WalkLinkArena() {
   State("link arena: the team list");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Make a new team"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  State("link arena: the places");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Step("link arena: the places", kKeyA, 20));
   State("link arena: the save's choice");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Choose the save"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
@@ -631,9 +587,7 @@ void ScreenSweepTest::WalkLinkArena() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick all teams, then Start"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  State("link arena: the practice's entry filled");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Step("link arena: the practice's entry filled", kKeyA, 20));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("link arena: the lobby after the practice setup");
@@ -690,9 +644,7 @@ void ScreenSweepTest::WalkFileMenu() {
   State("file menu: Copy's slots");
   ASSERT_NO_FATAL_FAILURE(OpenFileEntry(kEntryCopy, "Copy"));
   ASSERT_TRUE(Shows("Clone") && Shows("Empty")) << Text();
-  State("file menu: A on the saved game to copy");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("file menu: A on the saved game to copy", kKeyA, 40));
   State("file menu after Copy");
   ASSERT_NO_FATAL_FAILURE(BackToTheFileMenu(before, "Copy's slots and back"));
   before = ScreenChecker::TakeSpace();
@@ -725,13 +677,9 @@ void ScreenSweepTest::WalkPartyItemList() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_TRUE(Shows("All items") && Shows("Sword")) << Text();
   ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("party item list"));
-  State("party item list: the next tab");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("party item list: the next tab", kKeyRight, 40));
   ASSERT_TRUE(Shows("Lance")) << Text();
-  State("party item list: the tab before");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Step("party item list: the tab before", kKeyLeft, 40));
   State("commands after the party item list");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kPartyItemListScript) == nullptr; }, "the list's end"));
@@ -755,17 +703,11 @@ void ScreenSweepTest::WalkBonusItems() {
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_TRUE(Shows("A GIFT")) << Text();
-  State("bonus items: the item's recipients");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Step("bonus items: the item's recipients", kKeyA, 30));
   ASSERT_TRUE(Shows(status_screens_rom::kCharacterNames[0])) << Text();
-  State("bonus items: given");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(Step("bonus items: given", kKeyA, 60));
   ASSERT_FALSE(Shows("A GIFT")) << Text();
-  State("bonus items: the notice closed");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Step("bonus items: the notice closed", kKeyA, 30));
   ASSERT_TRUE(Shows("A GIFT")) << Text();
   State("bonus items: the slots again");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -813,13 +755,9 @@ void ScreenSweepTest::WalkNoticeBox() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
   const ScreenSpace before = ScreenChecker::TakeSpace();
   // A unit on the team keeps its items: Stow is refused with a notice.
-  State("link arena: Stow refused, the notice");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Step("link arena: Stow refused, the notice", kKeyA, 30));
   ASSERT_TRUE(Shows("annot give")) << Text();
-  State("link arena: the notice closed");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Step("link arena: the notice closed", kKeyA, 30));
   ASSERT_TRUE(Shows("Stow") && !Shows("annot give")) << Text();
   checker_->CheckSpace(before, "the notice opened and closed");
 }
