@@ -19,26 +19,39 @@ stage() {
 # own processes or windows and stay out); the executables run side by side.
 # Output is shown only when a run fails.
 shuffle_seeds=${SHUFFLE_SEEDS:-1}
+# A second argument is a GoogleTest filter for every suite of the run; the
+# suites named in the third (space-separated) run in two shards, each
+# shuffled in a process of its own, so that one long suite does not hold a
+# core while the others have ended.
 run_suites_shuffled() {
-  local build=$1 suites
+  local build=$1 filter=${2:-*} sharded=${3:-} suites runs suite
   suites=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x -name '*_tests' ! -name '*e2e_tests' | sort)
   if [ -z "$suites" ]; then
     echo "no test executables in $build/tests" >&2
     return 1
   fi
-  SHUFFLE_SEEDS=$shuffle_seeds xargs -P "$jobs" -I{} bash -c '
-    suite=$1
+  runs=""
+  for suite in $suites; do
+    if [[ " $sharded " == *" $(basename "$suite") "* ]]; then
+      runs+="$suite 0 2"$'\n'"$suite 1 2"$'\n'
+    else
+      runs+="$suite 0 1"$'\n'
+    fi
+  done
+  SHUFFLE_SEEDS=$shuffle_seeds FILTER=$filter xargs -P "$jobs" -L 1 bash -c '
+    suite=$1 shard=$2 shards=$3
     log=$(mktemp)
     for seed in $SHUFFLE_SEEDS; do
-      if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        "$suite" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$log" 2>&1; then
+      if ! GTEST_SHARD_INDEX=$shard GTEST_TOTAL_SHARDS=$shards SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        "$suite" --gtest_filter="$FILTER" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
+        >"$log" 2>&1; then
         cat "$log"
         rm -f "$log"
-        echo "FAILED: $suite in one process, shuffled with seed $seed" >&2
+        echo "FAILED: $suite (shard $shard of $shards) in one process, shuffled with seed $seed" >&2
         exit 255
       fi
     done
-    rm -f "$log"' _ {} <<<"$suites"
+    rm -f "$log"' _ <<<"${runs%$'\n'}"
 }
 
 # Every benchmark of a build runs once, briefly, in a process of its own (the
@@ -100,7 +113,7 @@ if [ "$others_status" -ne 0 ] || [ "$road_windows_status" -ne 0 ]; then
   exit 1
 fi
 stage "plain shuffled"
-run_suites_shuffled build
+run_suites_shuffled build '*' game_tests
 stage "plain benchmarks"
 run_benchmarks_alone build
 
@@ -127,7 +140,11 @@ trap 'rm -f "$fuzz_log"' EXIT
 FUZZ_BUILD=build-asan FUZZ_RUNS=${FUZZ_RUNS:-10000} bash fuzz/run.sh >"$fuzz_log" 2>&1 &
 fuzz_run=$!
 suites_status=0
-run_suites_shuffled build-asan || suites_status=$?
+# The screen sweep walks the road for its pictures; the plain build runs
+# it twice, and the game code it reaches runs here in the road's headless
+# twin and the screens' own suites. The game suite, the longest, runs in two
+# shards.
+run_suites_shuffled build-asan '-Screens/ScreenSweepTest.*' game_tests || suites_status=$?
 fuzz_status=0
 wait "$fuzz_run" || fuzz_status=$?
 cat "$fuzz_log"
