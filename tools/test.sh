@@ -140,11 +140,11 @@ trap 'rm -f "$fuzz_log"' EXIT
 FUZZ_BUILD=build-asan FUZZ_RUNS=${FUZZ_RUNS:-10000} bash fuzz/run.sh >"$fuzz_log" 2>&1 &
 fuzz_run=$!
 suites_status=0
-# The road's walks that read its pictures (the screen sweep, the
-# preparations', the opening's and the status pages' readings) spend their
-# time in the harness's picture reading; the plain build runs them twice,
-# and the game code they reach runs here in the road's headless twin and in
-# the screens' own suites. The game suite, the longest, runs in two shards.
+# The road's walks that check its pictures and words (the screen sweep, the
+# preparations', the opening's and the status pages' readings) run in the
+# plain build, twice; under the sanitizers the game code they reach runs in
+# the road's headless twin and in the screens' own suites. The game suite,
+# the longest, runs in two shards.
 road_readings='Screens/ScreenSweepTest.*:RoadPreparationsTest.*:RoadReadingTest.*:RoadStatusPagesTest.*'
 run_suites_shuffled build-asan "-$road_readings" game_tests || suites_status=$?
 fuzz_status=0
