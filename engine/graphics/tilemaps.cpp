@@ -25,6 +25,7 @@ uint16_t EntryAt(const uint8_t* entries, int index) {
 
 // Reports the part of a clipped rectangle that falls in the map.
 void NoteClippedRect(uint16_t* map, int x, int y, int width, int height, uintptr_t caller) {
+  if (!gVideoWriteObserver) return;  // no observer (the program): nothing to work out
   const int left = x < 0 ? 0 : x;
   const int top = y < 0 ? 0 : y;
   const int right = x + width < kMapBufferWidth ? x + width : kMapBufferWidth;

@@ -82,6 +82,16 @@ class SaveMenuE2eTest : public RulesTest {
     return s->screenState == state && s->animCounter == 0 && s->infoPopup == 0;
   }
 
+  // A saved game in slot 0, Erase, the slot: its prompt, the second word
+  // under the hand.
+  void ToTheErasePrompt() {
+    SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}});
+    StartRun("erase");
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+    Keys("Down, Down: erase; A", {kKeyDown, kKeyDown, kKeyA});
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+    Keys("A: the prompt, its second word under the hand", {kKeyA});
+  }
   void StartRun(const std::string& title) {
     log_ += "# " + title + "\n";
     ProcSystemInit();
@@ -215,12 +225,7 @@ std::vector<SaveMenuShownSprite> SaveMenuShownSprites() {
 // The hands, the prompt's among them, take the sparks' colours (sprite
 // palette 3), which the menu loads; palette 0 holds none of the menu's.
 TEST_F(SaveMenuE2eTest, ThePromptsHandTakesTheSparksColours) {
-  SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}});
-  StartRun("erase");
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
-  Keys("Down, Down: erase; A", {kKeyDown, kKeyDown, kKeyA});
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
-  Keys("A: the prompt, its second word under the hand", {kKeyA});
+  ASSERT_NO_FATAL_FAILURE(ToTheErasePrompt());
   driver_.Frame(0);
   int hands = 0;
   for (const SaveMenuShownSprite& sprite : SaveMenuShownSprites()) {
@@ -235,12 +240,7 @@ TEST_F(SaveMenuE2eTest, ThePromptsHandTakesTheSparksColours) {
 // prompt's window: its finger level with the word's letters, the hand off
 // the window's lower border.
 TEST_F(SaveMenuE2eTest, ThePromptsHandPointsAtItsWordInsideTheWindow) {
-  SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}});
-  StartRun("erase");
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
-  Keys("Down, Down: erase; A", {kKeyDown, kKeyDown, kKeyA});
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
-  Keys("A: the prompt, its second word under the hand", {kKeyA});
+  ASSERT_NO_FATAL_FAILURE(ToTheErasePrompt());
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
   const std::vector<uint32_t> picture = RenderShownPicture();
   const uint32_t hand = BgrToAbgr(choice_screens_rom::kHandColour);

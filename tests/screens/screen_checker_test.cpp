@@ -53,6 +53,13 @@ class ScreenCheckerTest : public ConsoleTest {
     oam[1] = static_cast<uint16_t>(x & 0x1FF);
     oam[2] = static_cast<uint16_t>(bank << 12 | tile);
   }
+  // No sprite shown, an empty map and one background tile loaded by
+  // "first".
+  static void ClearPictureButOneTile() {
+    HideSprites();
+    std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
+    Load("first", kCheckerTestBgTiles + 0x20, 0x11);
+  }
   static void HideSprites() {
     for (int slot = 0; slot < 128; ++slot) ConsoleAddress<uint16_t>(kOamBase)[4 * slot] = 0x0200;
   }
@@ -150,9 +157,7 @@ TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
     SCOPED_TRACE(c.name);
     ScreenChecker checker;
     checker.BeginScreen("test");
-    HideSprites();
-    std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
-    Load("first", kCheckerTestBgTiles + 0x20, 0x11);
+    ClearPictureButOneTile();
     Load("first", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
     std::memset(ConsoleAddress<void>(kPaletteBase + (c.sprite ? 0x200u : 0u) + 32u * c.blackBank + 2), 0, 30);
     if (c.sprite) {
@@ -194,9 +199,7 @@ TEST_F(ScreenCheckerTest, ABankFadedByHandIsNotDrawnInBlack) {
     SCOPED_TRACE(c.name);
     ScreenChecker checker;
     checker.BeginScreen("test");
-    HideSprites();
-    std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
-    Load("first", kCheckerTestBgTiles + 0x20, 0x11);
+    ClearPictureButOneTile();
     ShowCell(2, 3 << 12 | 1);
     uint16_t* bank = ConsoleAddress<uint16_t>(kPaletteBase + 32u * 3);
     const auto step = [&](int level) {
