@@ -87,6 +87,13 @@ int WantedLowEntry(const SaveMenuState* menu) { return menu->chosenEntry & 0xFF;
 
 bool SuspendPresent(const SaveMenuState* menu) { return menu->suspendSlot != kNoSlot; }
 
+// The prompt's font and its two lines, from the font's first columns.
+void LoadPromptFont() {
+  InitDefaultFont();
+  ResetFontTiles();
+  for (TextLine& line : gSlotPromptLines) InitTextLine(&line, kPromptWidth);
+}
+
 void OpenWarning() {
   LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxVram), kSaveMenuHelpBoxPalette);
   PopUpHelpBoxAt(kWarningX, kWarningY, kSaveMenuSuspendWarningText);
@@ -291,9 +298,13 @@ void ShowSlotPrompt(SaveMenuState* menu, bool show) {
     RequestBgMapUpload(1);
     return;
   }
+  // Glyphs are ORed into their columns: the words an earlier prompt (of
+  // another entry) left there go first.
   const int words[2] = {SlotPromptWord(WantedLowEntry(menu)), kSaveMenuPromptSecondWord};
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 2; ++i) {
+    ClearTextLine(&gSlotPromptLines[i]);
     PutStringAt(&gSlotPromptLines[i], row + kPromptColumns[i], 0, 0, kPromptWidth, GetMessageText(words[i]));
+  }
   RequestBgMapUpload(1);
 }
 
@@ -432,9 +443,7 @@ void LoadSaveMenuEntryLabels() {
 void SaveMenuInit(Proc* proc) {
   SaveMenuState* menu = SaveMenuStateOf(proc);
   LoadSaveMenuGraphics();
-  InitDefaultFont();
-  ResetFontTiles();
-  for (TextLine& line : gSlotPromptLines) InitTextLine(&line, kPromptWidth);
+  LoadPromptFont();
   menu->animCounter = 0;
   menu->prompt = 0;
   menu->copySource = kNoSlot;
@@ -552,6 +561,8 @@ void ReturnFromModeChoice(Proc* proc) {
   // slot list shows over its backdrop; only the prompt's words go there.
   ClearTextLayers();
   LoadSaveMenuGraphics();
+  // The choice's description took the font's columns and colours.
+  LoadPromptFont();
   DrawSlotPanelPalettes(menu->slot);
   LoadSlotTitleImages(menu);
   LoadSaveMenuEntryLabels();
