@@ -175,6 +175,21 @@ class RoadReadingTest : public ConsoleTest {
 
   static SaveMenuState* Menu() { return SaveMenuStateOf(FindTitleSaveMenu()); }
 
+  // From a blank save memory to the new game's mode choice taking keys.
+  void ToTheModeChoice() {
+    StartProgram(true);
+    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelMainList, "the file menu"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // new game
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* modes = ProcFindByScript(kNewGameModeScript);
+          return modes && modes->routine == NewGameModeInput && !IsBrightnessFadeInRunning();
+        },
+        "the mode choice"));
+  }
+
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
 };
@@ -288,17 +303,7 @@ TEST_F(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
 // after a new game, a start on its save offers to erase it, and the prompt
 // reads both its words with the hand on either.
 TEST_F(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOther) {
-  StartProgram(true);
-  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelMainList, "the file menu"));
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // new game
-  ASSERT_NO_FATAL_FAILURE(Until(
-      [] {
-        Proc* modes = ProcFindByScript(kNewGameModeScript);
-        return modes && modes->routine == NewGameModeInput && !IsBrightnessFadeInRunning();
-      },
-      "the mode choice"));
+  ASSERT_NO_FATAL_FAILURE(ToTheModeChoice());
   for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
   // The labels read whole beside the hand (the descriptions, further
   // right, left out: they share the labels' lines).
@@ -441,17 +446,7 @@ namespace {
 // Two saves of the road's chapters tell their chapters apart: each slot's
 // panel names its own.
 TEST_F(RoadReadingTest, TwoSavesOfDifferentChaptersReadTheirChapters) {
-  StartProgram(true);
-  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelMainList, "the file menu"));
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // new game
-  ASSERT_NO_FATAL_FAILURE(Until(
-      [] {
-        Proc* modes = ProcFindByScript(kNewGameModeScript);
-        return modes && modes->routine == NewGameModeInput && !IsBrightnessFadeInRunning();
-      },
-      "the mode choice"));
+  ASSERT_NO_FATAL_FAILURE(ToTheModeChoice());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelSlotList, "the slot list"));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // the new game in slot 0: chapter 0

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,29 @@ class PickUnitsTest : public PrepScreensTest {
   }
 
   static PickUnitsState* State(Proc* screen) { return ProcUserArea<PickUnitsState>(screen); }
+
+  // With the readable font: unit 1, "Ash", carrying the items named, each
+  // with `uses` uses, and unit 2 beside it.
+  MapUnit* PutAsh(std::span<const char* const> items, int uses) {
+    ReadScreens();
+    PrepChapter(2);
+    for (size_t k = 0; k < items.size(); ++k) {
+      const int item = 20 + static_cast<int>(k);
+      ItemSheet sheet = Item(item, 0, 9, 10, 10);
+      sheet.nameTextId = static_cast<uint16_t>(0xB10 + k);
+      rom_.PutItem(item, sheet);
+      rom_.SetText(sheet.nameTextId, items[k]);
+    }
+    CharacterSheet sheet = Character(1, 1);
+    sheet.nameTextId = 0xB01;
+    rom_.PutCharacter(1, sheet);
+    rom_.SetText(sheet.nameTextId, "Ash");
+    rom_.Install();
+    MapUnit* unit = PrepUnit(1);
+    for (size_t k = 0; k < items.size(); ++k) unit->items[k] = static_cast<uint16_t>((20 + k) | uses << 8);
+    PrepUnit(2);
+    return unit;
+  }
 
   std::vector<int> Team() const {
     return std::vector<int>(gArenaTeamMemberList, gArenaTeamMemberList + kArenaTeamSize);
@@ -377,24 +401,9 @@ TEST_F(PickUnitsTest, TheTextReadsOnTheFirstVisitAndAfterTheStatusScreen) {
 // whole above the key legends, which stand from line 129 of the picture:
 // the items are not drawn under them.
 TEST_F(PickUnitsTest, TheUnitsPanelReadsWholeAboveTheKeyLegends) {
-  ReadScreens();
-  PrepChapter(2);
   const char* const items[] = {"Axe", "Bow", "Cord", "Drum", "Edge"};
-  for (int k = 0; k < 5; ++k) {
-    ItemSheet sheet = Item(20 + k, 0, 9, 10, 10);
-    sheet.nameTextId = static_cast<uint16_t>(0xB10 + k);
-    rom_.PutItem(20 + k, sheet);
-    rom_.SetText(sheet.nameTextId, items[k]);
-  }
-  CharacterSheet sheet = Character(1, 1);
-  sheet.nameTextId = 0xB01;
-  rom_.PutCharacter(1, sheet);
-  rom_.SetText(sheet.nameTextId, "Ash");
-  rom_.Install();
-  MapUnit* unit = PrepUnit(1);
+  MapUnit* unit = PutAsh(items, 10);
   unit->level = 7;
-  for (int k = 0; k < 5; ++k) unit->items[k] = static_cast<uint16_t>((20 + k) | 10 << 8);
-  PrepUnit(2);
   Proc* screen = OpenPickUnits();
   ASSERT_NE(screen, nullptr);
   std::vector<std::string> left;  // the lines of the panel, left of the list
@@ -419,22 +428,10 @@ TEST_F(PickUnitsTest, TheUnitsPanelReadsWholeAboveTheKeyLegends) {
 // end inside its frame, whose right border stands at column 12 beside the
 // list: with the picture from x 96 on left out, every figure reads whole.
 TEST_F(PickUnitsTest, ThePanelsFiguresEndInsideItsFrame) {
-  ReadScreens();
-  PrepChapter(2);
-  ItemSheet sword = Item(20, 0, 9, 10, 10);
-  sword.nameTextId = 0xB10;
-  rom_.PutItem(20, sword);
-  rom_.SetText(sword.nameTextId, "Axe");
-  CharacterSheet sheet = Character(1, 1);
-  sheet.nameTextId = 0xB01;
-  rom_.PutCharacter(1, sheet);
-  rom_.SetText(sheet.nameTextId, "Ash");
-  rom_.Install();
-  MapUnit* unit = PrepUnit(1);
+  const char* const items[] = {"Axe"};
+  MapUnit* unit = PutAsh(items, 40);
   unit->level = 17;
   unit->exp = 42;
-  unit->items[0] = static_cast<uint16_t>(20 | 40 << 8);
-  PrepUnit(2);
   Proc* screen = OpenPickUnits();
   ASSERT_NE(screen, nullptr);
   std::vector<uint32_t> picture = RenderShownPicture();

@@ -94,6 +94,20 @@ class SaveMenuE2eTest : public RulesTest {
     ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
     Keys("A: the prompt, its second word under the hand", {kKeyA});
   }
+  // Slot 0 saved in chapter 3, and a suspend of it.
+  static void SlotZeroAndItsSuspend() {
+    SaveImageBuilder()
+        .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
+        .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
+  }
+  // On that save memory, Erase chosen: its slot list taking keys.
+  void ToEraseOverASuspend(const std::string& title) {
+    SlotZeroAndItsSuspend();
+    StartRun(title);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+    Keys("Down x3: erase; A", {kKeyDown, kKeyDown, kKeyDown, kKeyA});
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "erase's slots"));
+  }
   void StartRun(const std::string& title) {
     log_ += "# " + title + "\n";
     ProcSystemInit();
@@ -218,13 +232,7 @@ std::vector<std::string> PromptLineText() {
 // The prompt reads its own two words whatever stood on its line before:
 // another entry's word, or the mode choice's description.
 TEST_F(SaveMenuE2eTest, ThePromptReadsItsOwnWordsAfterAnotherPromptAndAfterTheModeChoice) {
-  SaveImageBuilder()
-      .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
-      .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
-  StartRun("erase's prompt, then continue's");
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
-  Keys("Down x3: erase; A", {kKeyDown, kKeyDown, kKeyDown, kKeyA});
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "erase's slots"));
+  ASSERT_NO_FATAL_FAILURE(ToEraseOverASuspend("erase's prompt, then continue's"));
   Keys("A: erase's prompt", {kKeyA});
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
   EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Wipe  No"});
@@ -277,9 +285,7 @@ TEST_F(SaveMenuE2eTest, TheTopBarKeepsItsLabelWhileAHelpBoxShowsAndAfter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SaveImageBuilder()
-        .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
-        .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
+    SlotZeroAndItsSuspend();
     if (c.picker) {
       log_ += "# the picker\n";
       ProcSystemInit();
@@ -374,13 +380,7 @@ TEST_F(SaveMenuE2eTest, ThePromptsHandPointsAtItsWordInsideTheWindow) {
 // Dropped, the resume marker shrinks by affine group 3 to nothing, then
 // goes; each slot's panel stands on the chapter title plate.
 TEST_F(SaveMenuE2eTest, TheDroppedResumeMarkerShrinksAndThePanelsStandOnThePlate) {
-  SaveImageBuilder()
-      .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
-      .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
-  StartRun("erase the suspended game's slot");
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
-  Keys("Down x3: erase; A", {kKeyDown, kKeyDown, kKeyDown, kKeyA});
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  ASSERT_NO_FATAL_FAILURE(ToEraseOverASuspend("erase the suspended game's slot"));
   // The plate, loaded at tile 2752 (sprite tile 704), under each panel's
   // title in the panel's first palette.
   std::vector<int> plates;
@@ -415,9 +415,7 @@ TEST_F(SaveMenuE2eTest, TheDroppedResumeMarkerShrinksAndThePanelsStandOnThePlate
 // the slot list's hint keeps its tiles to itself; the clock's large colon
 // stands beside the large digits.
 TEST_F(SaveMenuE2eTest, TheHandsPointAtTheChosenEntryAndTheHintKeepsItsTiles) {
-  SaveImageBuilder()
-      .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
-      .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
+  SlotZeroAndItsSuspend();
   StartRun("hands");
   ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
   constexpr int kHandTile = 0x080;
