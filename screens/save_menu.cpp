@@ -24,6 +24,7 @@
 #include "flow/world_map.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
+#include "port/core/video_writes.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
@@ -435,6 +436,9 @@ void ResetSaveMenuDisplay(Proc*) {
 }
 
 void LoadSaveMenuEntryLabels() {
+  // One load, wherever it is called from: loaded again, the labels are the
+  // same picture.
+  VideoWriterScope writer("file menu labels", 0);
   const uint32_t image = ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[TextLanguage()];
   if (IsInstalledRomRange(image, 4))
     Decompress(ConsoleAddress<const void>(image), ConsoleAddress<void>(kHelpBoxVram));
@@ -832,8 +836,11 @@ const ProcCommand kTitleSaveMenuScript[] = {
 
     ProcCmdLabel(kSaveMenuLabelSlideBack),
     ProcCmdCall(HideSlotHint),
-    ProcCmdSetRoutine(SlideBack),
+    // The labels are loaded again before the slide, not after it: a help
+    // box of the slot list (the warning, the leader's information) left
+    // their tiles blank, and the list shows them as it slides in.
     ProcCmdCall(ReloadEntryLabelsStep),
+    ProcCmdSetRoutine(SlideBack),
     ProcCmdGoto(kSaveMenuLabelMainList),
 
     ProcCmdLabel(kSaveMenuLabelSlotAction),

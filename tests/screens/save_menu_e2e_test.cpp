@@ -264,8 +264,9 @@ std::string TopBarText() {
 
 // The help boxes of the slot list (the suspend warning, the leader's
 // information, in the title's menu and in the picker) leave the top bar its
-// label while they show and after they close; the leader's box reads the
-// slot's lord: where he stands and his level.
+// label while they show and after they close, and the main list its labels
+// as it slides back in; the leader's box reads the slot's lord: where he
+// stands and his level.
 TEST_F(SaveMenuE2eTest, TheTopBarKeepsItsLabelWhileAHelpBoxShowsAndAfter) {
   gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues, nullptr};
   struct Unhook {
@@ -314,6 +315,13 @@ TEST_F(SaveMenuE2eTest, TheTopBarKeepsItsLabelWhileAHelpBoxShowsAndAfter) {
     Keys("B: the box closes", {kKeyB});
     for (int frame = 0; frame < 16; ++frame) driver_.Frame(0);
     EXPECT_EQ(TopBarText(), c.bar) << "after";
+    if (c.picker) continue;
+    // Back to the main list: its labels read while it slides in.
+    Keys("B: back to the list", {kKeyB});
+    ASSERT_GE(driver_.RunUntil([] { return SaveMenuStateOf(FindTitleSaveMenu())->viewSlide < 16; }, 30), 0);
+    std::vector<std::string> shown;
+    for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Clone"), shown.end()) << testing::PrintToString(shown);
   }
 }
 
