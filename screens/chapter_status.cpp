@@ -72,7 +72,12 @@ constexpr uint32_t kChapterStatusCardPaletteA = 0x08B0B2C0;       // sprite pale
 constexpr uint32_t kChapterStatusCardPaletteB = 0x08B0B70C;       // sprite palette 7
 constexpr uint32_t kChapterStatusCardGraphicsTable = 0x08A91204;  // per language
 constexpr uint32_t kChapterStatusCardGraphicsVram = 0x06016800;
-constexpr uint32_t kChapterStatusPulseColor = 0x08B0B76A;     // becomes colour 14 of sprite palette 7
+// The pulse's colour becomes colour 14 of the selection marker's own
+// sprite palette (8, with the marker's colours), so that the marker is what
+// pulses.
+constexpr uint32_t kChapterStatusPulseColor = 0x08B0B76A;
+constexpr int kChapterStatusMarkerPalette = 8;
+constexpr int kChapterStatusPulsedColour = 14;
 constexpr uint32_t kChapterStatusClearMarkList = 0x08A90FEC;  // a sprite list
 constexpr uint32_t kChapterStatusHelpGraphicsVram = 0x06015000;
 constexpr int kChapterStatusHelpGraphicsPalette = 6;
@@ -172,7 +177,8 @@ constexpr int kChapterStatusCardPieceTiles = 4;
 static_assert(std::size(kChapterStatusCardPieces) == 5);
 constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};     // 64 x 32
 constexpr uint16_t kChapterStatusCardPieceList[] = {1, 0x4000, 0x8000, 0};  // 32 x 16
-constexpr int kChapterStatusMarkerTileBase = (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 + (8 << 12);
+constexpr int kChapterStatusMarkerTileBase =
+    (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 + (kChapterStatusMarkerPalette << 12);
 // The card in the sprite palette its colours are loaded into.
 constexpr int kChapterStatusCardTileBase =
     (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + ((kChapterStatusTitleCardPaletteBank - 16) << 12);
@@ -505,7 +511,8 @@ void PulseMarker(ChapterStatusState* status) {
   }
   const uint16_t* rom = RomColors(kChapterStatusPulseColor, 1);
   if (rom != nullptr) {
-    gPaletteBuffer[(16 + 7) * 16 + 14] = ChapterStatusPulseColor(*rom, status->pulse);
+    gPaletteBuffer[(16 + kChapterStatusMarkerPalette) * 16 + kChapterStatusPulsedColour] =
+        ChapterStatusPulseColor(*rom, status->pulse);
     RequestPaletteUpload();
   }
   ++status->pulse;

@@ -14,6 +14,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
@@ -88,6 +89,10 @@ constexpr int kPickUnitsLevelColumn = 5;
 constexpr int kPickUnitsItemsRow = 6;
 constexpr int kPickUnitsItemsColumn = 1;
 constexpr int kPickUnitsPanelNameWidth = 56;
+// The panel's frame (the ROM's map) ends in a border at column 12, where
+// the list's panel begins: every figure ends by column 11.
+constexpr int kPickUnitsPanelLastColumn = 11;
+static_assert(kPickUnitsLevelColumn + 6 <= kPickUnitsPanelLastColumn, "the experience ends inside the panel");
 static_assert(8 * (kPickUnitsItemsRow + 2 * kUnitItemSlots) <= 129, "the items end above the key legends");
 
 // Colours of the list's names.
@@ -232,12 +237,22 @@ void ClearRow(int row) {
   RequestBgMapUpload(1 << 2);
 }
 
+// The standard item rows with the uses a column short, so that they end
+// in the panel's last column.
+ItemRowsDesc PickUnitsItemRowsDesc() {
+  ItemRowsDesc desc = kUnitItemRowsDesc;
+  desc.usesColumn = static_cast<int8_t>(kPickUnitsPanelLastColumn - kPickUnitsItemsColumn - desc.nameColumn);
+  return desc;
+}
+const ItemRowsDesc kPickUnitsItemRows = PickUnitsItemRowsDesc();
+
 void DrawItemsPanel(const PickUnitsState* s) {
   ResetIconSlots();
   const MapUnit* unit = HighlightedUnit(s);
   if (!unit) return;
-  DrawUnitItemRows(BgMapBuffer(0) + kPickUnitsItemsRow * 32 + kPickUnitsItemsColumn, sPickUnitsText.items,
-                   unit, false);
+  uint16_t* map = BgMapBuffer(0) + kPickUnitsItemsRow * 32 + kPickUnitsItemsColumn;
+  FillTileBlock(map, kPickUnitsPanelLastColumn - kPickUnitsItemsColumn, 2 * kUnitItemSlots - 1, 0);
+  DrawUnitItemRowsWith(&kPickUnitsItemRows, sPickUnitsText.items, map, unit);
   RequestBgMapUpload(1 << 0);
 }
 
@@ -253,13 +268,15 @@ void DrawPortraitPanel(Proc* screen) {
   SetTextCursorX(line, CenteringOffset(kPickUnitsPanelNameWidth, name));
   DrawTextString(line, name);
   PutTextLineOnMap(line, BgMapBuffer(0) + kPickUnitsNameRow * 32 + kPickUnitsNameColumn);
-  // The experience a column apart from the level's digits, so that the two
-  // read as two figures.
+  // The level's two digits, the experience icon and its two digits fill
+  // the row to the panel's last column.
   uint16_t* level = BgMapBuffer(0) + kPickUnitsLevelRow * 32 + kPickUnitsLevelColumn;
   PrintSpecialGlyphPair(level, kPickUnitsColorLabel, kPickUnitsLevelGlyphs, kPickUnitsLevelGlyphs + 1);
+  for (int place = 2; place <= 6; ++place)
+    PutSpecialGlyph(level + place, 0, kNoSpecialGlyph);  // the last unit's
   PrintNumberOrDashes(level + 3, kPickUnitsColorNumber, unit->level);
-  PutSpecialGlyph(level + 5, kPickUnitsColorLabel, kPickUnitsExpGlyph);
-  PrintNumberOrDashes(level + 7, kPickUnitsColorNumber, unit->exp);
+  PutSpecialGlyph(level + 4, kPickUnitsColorLabel, kPickUnitsExpGlyph);
+  PrintNumberOrDashes(level + 6, kPickUnitsColorNumber, unit->exp);
   RequestBgMapUpload(1 << 0);
 }
 
@@ -267,31 +284,47 @@ void DrawCountPanel(PickUnitsState* s) {
   const int remaining = s->cap - s->deployedCount;
   const bool full = s->deployedCount == s->cap;
   const int language = TextLanguage();
+  const bool twoDigits = remaining >= 10;
   uint16_t* map = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsCountColumn;
+  uint16_t* number;  // where the remaining number's last digit goes
   if (language >= 1 && language <= 3) {
-    const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != (remaining >= 10);
+    // The number stands right before message 1442, which its line starts
+    // 11 pixels in for one digit and 19 for two: the digits take the
+    // line's first column or two.
+    static constexpr int kSecondColumn[] = {0, 17, 18, 16};  // by language
+    uint16_t* secondPlace = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kSecondColumn[language];
+    const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != twoDigits;
     if (widthChanged) {
-      static constexpr int kSecondColumn[] = {0, 17, 18, 16};  // by language
       TextLine* first = &sPickUnitsText.countSplit[0];
       TextLine* second = &sPickUnitsText.countSplit[1];
       ClearTextLine(first);
       DrawTextString(first, GetMessageText(kPickUnitsCountBeforeSplit));
       PutTextLineOnMap(first, map);
       ClearTextLine(second);
-      SetTextCursorX(second, remaining >= 10 ? 19 : 11);
+      SetTextCursorX(second, twoDigits ? 19 : 11);
       DrawTextString(second, GetMessageText(kPickUnitsCountAfterSplit));
-      PutTextLineOnMap(second, BgMapBuffer(0) + kPickUnitsCountRow * 32 + kSecondColumn[language]);
+      PutTextLineOnMap(second, secondPlace);
     }
-  } else if (s->lastRemaining == 255) {
+    number = secondPlace + (twoDigits ? 1 : 0);
+  } else {
+    // Between message 1411 (6 pixels in) and 1412 (41 pixels in): the
+    // digits end in the line's fifth column, short of 1412.
     TextLine* line = &sPickUnitsText.count;
-    ClearTextLine(line);
-    DrawTextAt(line, 6, 0, GetMessageText(kPickUnitsCountBefore));
-    DrawTextAt(line, 41, 0, GetMessageText(kPickUnitsCountAfter));
+    if (s->lastRemaining == 255) {
+      ClearTextLine(line);
+      DrawTextAt(line, 6, 0, GetMessageText(kPickUnitsCountBefore));
+      DrawTextAt(line, 41, 0, GetMessageText(kPickUnitsCountAfter));
+    }
+    // The line's own tiles back under the number, so that a digit lost
+    // (10 to 9) does not stay.
     PutTextLineOnMap(line, map);
+    number = map + 4;
   }
-  PrintNumberOrDashes(map + 5, full ? 1 : kPickUnitsColorNumber, remaining);
+  PrintNumberOrDashes(number, full ? 1 : kPickUnitsColorNumber, remaining);
   uint16_t* numbers = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
   const int color = full ? 4 : kPickUnitsColorNumber;
+  // The last count's digits go first: a count that loses one leaves none.
+  for (int place = 1; place <= 5; ++place) PutSpecialGlyph(numbers + place, 0, kNoSpecialGlyph);
   PrintNumberOrDashes(numbers + 2, color, s->deployedCount);
   PutSpecialGlyph(numbers + 3, color, kPickUnitsSeparatorGlyph);
   PrintNumberOrDashes(numbers + 5, color, s->cap);

@@ -24,6 +24,7 @@
 #include "flow/world_map.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
+#include "port/core/video_writes.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
@@ -86,6 +87,13 @@ int SlideStep(int t) { return (kSaveMenuSlideFrames - t) * (kSaveMenuSlideFrames
 int WantedLowEntry(const SaveMenuState* menu) { return menu->chosenEntry & 0xFF; }
 
 bool SuspendPresent(const SaveMenuState* menu) { return menu->suspendSlot != kNoSlot; }
+
+// The prompt's font and its two lines, from the font's first columns.
+void LoadPromptFont() {
+  InitDefaultFont();
+  ResetFontTiles();
+  for (TextLine& line : gSlotPromptLines) InitTextLine(&line, kPromptWidth);
+}
 
 void OpenWarning() {
   LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxVram), kSaveMenuHelpBoxPalette);
@@ -291,9 +299,13 @@ void ShowSlotPrompt(SaveMenuState* menu, bool show) {
     RequestBgMapUpload(1);
     return;
   }
+  // Glyphs are ORed into their columns: the words an earlier prompt (of
+  // another entry) left there go first.
   const int words[2] = {SlotPromptWord(WantedLowEntry(menu)), kSaveMenuPromptSecondWord};
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 2; ++i) {
+    ClearTextLine(&gSlotPromptLines[i]);
     PutStringAt(&gSlotPromptLines[i], row + kPromptColumns[i], 0, 0, kPromptWidth, GetMessageText(words[i]));
+  }
   RequestBgMapUpload(1);
 }
 
@@ -424,6 +436,9 @@ void ResetSaveMenuDisplay(Proc*) {
 }
 
 void LoadSaveMenuEntryLabels() {
+  // One load, wherever it is called from: loaded again, the labels are the
+  // same picture.
+  VideoWriterScope writer("file menu labels", 0);
   const uint32_t image = ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[TextLanguage()];
   if (IsInstalledRomRange(image, 4))
     Decompress(ConsoleAddress<const void>(image), ConsoleAddress<void>(kHelpBoxVram));
@@ -432,9 +447,7 @@ void LoadSaveMenuEntryLabels() {
 void SaveMenuInit(Proc* proc) {
   SaveMenuState* menu = SaveMenuStateOf(proc);
   LoadSaveMenuGraphics();
-  InitDefaultFont();
-  ResetFontTiles();
-  for (TextLine& line : gSlotPromptLines) InitTextLine(&line, kPromptWidth);
+  LoadPromptFont();
   menu->animCounter = 0;
   menu->prompt = 0;
   menu->copySource = kNoSlot;
@@ -552,6 +565,8 @@ void ReturnFromModeChoice(Proc* proc) {
   // slot list shows over its backdrop; only the prompt's words go there.
   ClearTextLayers();
   LoadSaveMenuGraphics();
+  // The choice's description took the font's columns and colours.
+  LoadPromptFont();
   DrawSlotPanelPalettes(menu->slot);
   LoadSlotTitleImages(menu);
   LoadSaveMenuEntryLabels();
@@ -821,8 +836,11 @@ const ProcCommand kTitleSaveMenuScript[] = {
 
     ProcCmdLabel(kSaveMenuLabelSlideBack),
     ProcCmdCall(HideSlotHint),
-    ProcCmdSetRoutine(SlideBack),
+    // The labels are loaded again before the slide, not after it: a help
+    // box of the slot list (the warning, the leader's information) left
+    // their tiles blank, and the list shows them as it slides in.
     ProcCmdCall(ReloadEntryLabelsStep),
+    ProcCmdSetRoutine(SlideBack),
     ProcCmdGoto(kSaveMenuLabelMainList),
 
     ProcCmdLabel(kSaveMenuLabelSlotAction),

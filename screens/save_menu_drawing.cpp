@@ -9,6 +9,7 @@
 #include "engine/core/interrupts.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
 #include "engine/core/random.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
@@ -61,6 +62,15 @@ constexpr int kFrameTile = 0x180;        // 128 x 24
 constexpr int kTopBarTile = 0x190;       // 128 x 24
 constexpr int kEntryLabelTile = 0x200;   // 16 tiles an entry kind
 constexpr int kExtrasLabelTile = 0x280;  // 8 tiles an extra, so that they end before the plate
+// The help boxes the slot view opens (the suspend warning, the leader's
+// information, the extras' notices) take the label sheet's rows while they
+// show, and leave them blank. The top bar reads its label from a copy in
+// the language sheet's last row, which no other picture takes, made from
+// the ROM's sheet whenever the bar's label changes.
+constexpr int kBarLabelTile = 0x1E0;
+constexpr int kLabelTiles = 4;  // a 32 x 8 label
+constexpr int kLabelSheetBytes = 6 * 32 * 32;
+int gBarLabelCopied = -1;  // the sheet tile the copy was made from; -1 none
 // The menu's sprite palettes come from the ROM (2-9) and the panels' title
 // palettes (10-15); the hands take the sparks' palette.
 constexpr int kHandPalette = 3;
@@ -322,6 +332,7 @@ void LoadSaveMenuGraphics() {
   const uint32_t sheet = ConsoleAddress<const uint32_t>(kSaveMenuPanelLabelSheets)[TextLanguage()];
   if (IsInstalledRomRange(sheet, 4))
     Decompress(ConsoleAddress<const void>(sheet), ConsoleAddress<void>(kMenuSheetVram));
+  gBarLabelCopied = -1;  // the sheet's last row came anew
   RequestBgMapUpload(0xC);
   // The display was left dark by the menu's reset; the fade-in brings it up.
   ShowAllLayers();
@@ -540,6 +551,18 @@ void DrawExtrasList(Proc* drawProc, const SaveMenuState* menu) {
                       false);
 }
 
+void CopyBarLabel(int label) {
+  if (label == gBarLabelCopied) return;
+  const uint32_t sheet = ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[TextLanguage()];
+  if (!IsInstalledRomRange(sheet, 4)) return;
+  uint8_t* work = SharedWorkBuffer();
+  std::memset(work, 0, kLabelSheetBytes);
+  DecompressBounded(ConsoleAddress<const void>(sheet), work, kSharedWorkBufferSize);
+  CopyTileRowsFast(work + 32 * (label - kEntryLabelTile), ConsoleAddress<void>(ObjTileAddress(kBarLabelTile)),
+                   kLabelTiles, 1);
+  gBarLabelCopied = label;
+}
+
 void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
   if (menu->viewSlide == 0) return;
   DrawSavePlayTime(menu);
@@ -550,7 +573,8 @@ void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
   const int label = menu->extrasListOffset != 0
                         ? kExtrasLabelTile + 8 * EntryBitIndex(menu->extrasChoice)
                         : kEntryLabelTile + 16 * EntryBitIndex(menu->chosenEntry & 0xFF);
-  Sprite(kMenuLayer, 56, barY + 8, kPiece32x8, 4, label);
+  CopyBarLabel(label);
+  Sprite(kMenuLayer, 56, barY + 8, kPiece32x8, 4, kBarLabelTile);
   const int x = (248 - menu->viewSlide) & 0x1FF;
   for (int slot = 0; slot < 3; ++slot) {
     const bool affine = menu->screenState == kSaveMenuLabelSlotAction && slot == menu->slot;

@@ -163,17 +163,18 @@ void PutCompletionPercent(const SoundRoomState* room, int shift) {
 }
 
 // Cells on BG2: four a row, each 4 tiles by 2; rows wrap over the map.
+// The places past the last cell are cleared: their map rows hold the rows
+// 16 above, whose numbers would show beside the last cells.
 void DrawSoundRoomGrid(const SoundRoomState* room) {
   uint16_t* map = BgMapBuffer(2);
   const int firstRow = room->scroll / kGridRowPixels - 1;
   for (int cell = 0; cell < kGridCellsDrawn; ++cell) {
     const int position = (firstRow < 0 ? 0 : firstRow) * kGridColumns + cell;
-    if (position >= room->cellCount) break;
     const int row = (position / kGridColumns + kGridFirstMapRow) % kGridMapRows;
     uint16_t* at = map + 2 * row * kMapBufferWidth + kGridFirstMapColumn + 4 * (position % kGridColumns) +
                    kGridNumberLastColumn;
-    const bool listed = IsSoundRoomPositionListed(room, position);
-    if (!listed && SongAt(position).unlockTest != nullptr) {
+    const bool listed = position < room->cellCount && IsSoundRoomPositionListed(room, position);
+    if (position >= room->cellCount || (!listed && SongAt(position).unlockTest != nullptr)) {
       PutSpecialGlyph(at - 1, 1, kNoSpecialGlyph);
       PutSpecialGlyph(at, 1, kNoSpecialGlyph);
       continue;

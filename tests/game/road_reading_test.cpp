@@ -19,6 +19,7 @@
 #include "data/sound_room_songs.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "engine/graphics/copy.h"
@@ -30,6 +31,7 @@
 #include "port/core/fresh_state.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "screens/language_select.h"
 #include "screens/new_game_mode.h"
@@ -173,6 +175,21 @@ class RoadReadingTest : public ConsoleTest {
 
   static SaveMenuState* Menu() { return SaveMenuStateOf(FindTitleSaveMenu()); }
 
+  // From a blank save memory to the new game's mode choice taking keys.
+  void ToTheModeChoice() {
+    StartProgram(true);
+    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelMainList, "the file menu"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // new game
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* modes = ProcFindByScript(kNewGameModeScript);
+          return modes && modes->routine == NewGameModeInput && !IsBrightnessFadeInRunning();
+        },
+        "the mode choice"));
+  }
+
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
 };
@@ -286,17 +303,7 @@ TEST_F(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
 // after a new game, a start on its save offers to erase it, and the prompt
 // reads both its words with the hand on either.
 TEST_F(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOther) {
-  StartProgram(true);
-  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelMainList, "the file menu"));
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // new game
-  ASSERT_NO_FATAL_FAILURE(Until(
-      [] {
-        Proc* modes = ProcFindByScript(kNewGameModeScript);
-        return modes && modes->routine == NewGameModeInput && !IsBrightnessFadeInRunning();
-      },
-      "the mode choice"));
+  ASSERT_NO_FATAL_FAILURE(ToTheModeChoice());
   for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
   // The labels read whole beside the hand (the descriptions, further
   // right, left out: they share the labels' lines).
@@ -430,6 +437,37 @@ TEST_F(RoadReadingTest, EachRankNumeralAndRuleIconIsAPictureOfItsOwn) {
     seen.insert(picture({top, top + 1, top + 2, top + 0x20, top + 0x21, top + 0x22}));
   }
   EXPECT_EQ(seen.size(), 12u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two saves of the road's chapters tell their chapters apart: each slot's
+// panel names its own.
+TEST_F(RoadReadingTest, TwoSavesOfDifferentChaptersReadTheirChapters) {
+  ASSERT_NO_FATAL_FAILURE(ToTheModeChoice());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelSlotList, "the slot list"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // the new game in slot 0: chapter 0
+  ASSERT_NO_FATAL_FAILURE(Until([] { return IsSaveBlockValid(0); }, "the new game's save"));
+  gPlayState.chapter = main_road::kNextChapter;
+  SaveGame(1);
+
+  StartProgram(false);
+  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelMainList, "the file menu after the saves"));
+  ASSERT_EQ(NthEntryBit(Menu()->entryBits, Menu()->cursor), kEntryContinue);
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelSlotList, "continue's slots"));
+  for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+  const std::vector<std::string> panels = TextIn(28, 156);
+  EXPECT_NE(std::find(panels.begin(), panels.end(), "Chapter 0"), panels.end())
+      << testing::PrintToString(panels);
+  EXPECT_NE(std::find(panels.begin(), panels.end(), "Chapter " + std::to_string(main_road::kNextChapter)),
+            panels.end())
+      << testing::PrintToString(panels);
 }
 
 }  // namespace

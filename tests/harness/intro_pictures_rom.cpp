@@ -140,15 +140,26 @@ void PutTitleImage(RomBuilder& rom) {
   // The word and its underline keep to the image's first 64 pixels: the
   // chapter status shows them as the first of its title card's three lines
   // (the image's pixels 0-63, 64-95 and 96-159 on lines of their own).
-  TileSheet image(32, 2);
-  image.Box(6, 14, 52, 1, 0, 2);
-  image.Word(12, 3, "Chapter", 1);
-  const uint32_t address = rom.Add(EncodeLz77(image.Bytes()));
-  // Every id's entry names the one image. A word that is no ROM address
-  // before them keeps the program's start-up search from taking their
-  // equal addresses for a moving-unit sprite table.
+  // A road chapter's number stands in the image's pixels 64-95: the second
+  // line of the chapter status's card, and after the word on a save
+  // panel's one line.
+  auto titleImage = [&rom](const std::string& number) {
+    TileSheet image(32, 2);
+    image.Box(6, 14, 52, 1, 0, 2);
+    image.Word(12, 3, "Chapter", 1);
+    if (!number.empty()) image.Word(66, 3, number, 1);
+    return rom.Add(EncodeLz77(image.Bytes()));
+  };
+  const uint32_t address = titleImage("");
+  // Every other id's entry names the one image. A word that is no ROM
+  // address before them keeps the program's start-up search from taking
+  // their equal addresses for a moving-unit sprite table.
   std::vector<uint8_t> table(4u + 4u * kTitleEntryWords * kTitleIds, 0xFF);
   for (int id = 0; id < kTitleIds; ++id) std::memcpy(&table[4u + 4u * kTitleEntryWords * id], &address, 4);
+  for (int chapter = 0; chapter < kRoadTitledChapters; ++chapter) {
+    const uint32_t own = titleImage(std::to_string(chapter));
+    std::memcpy(&table[4u + 4u * kTitleEntryWords * RoadChapterTitleId(chapter)], &own, 4);
+  }
   const uint32_t tableAddress = rom.Add(table) + 4u;
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kTitleImageTables + 4u * language, tableAddress);

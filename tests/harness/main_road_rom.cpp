@@ -207,6 +207,7 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
   info.introSong = 0xFFFF;
   info.goalKind = static_cast<uint8_t>(plan.goalKind);
   info.goalBytes[1] = 255;  // no goal tile is marked
+  info.titleId = static_cast<uint8_t>(intro_pictures_rom::RoadChapterTitleId(chapter));
   rom.AddChapter(chapter, info);
 }
 

@@ -62,6 +62,9 @@ std::map<int, std::string> AllTexts() {
       // stop, and the words for a save whose lord stands nowhere.
       {1586, "Old Fort"},
       {1306, "Nowhere"},
+      // Its two headings, short of the values 26 and 18 pixels on.
+      {297, "At"},
+      {298, "LV"},
       // The options: names short enough for their column, then the values'
       // labels.
       {182, "Battles"},

@@ -55,7 +55,7 @@ constexpr std::pair<int, const char*> kWords[] = {
     {1857, "Arm the team"},
     {1858, "Leave the arena"},
     {1411, "Add"},
-    {1412, "  more"},
+    {1412, "more"},
 };
 
 void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>& sheet) {

@@ -47,6 +47,8 @@ constexpr uint32_t kChapterStatusTestFrameTiles = 0x08B0B408;
 constexpr uint32_t kChapterStatusTestFrameMap = 0x08B0B2E0;
 constexpr ProcCommand kChapterStatusTestParent[] = {ProcCmdName("STATUSPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
+constexpr uint32_t kChapterStatusTestPulseColour = 0x08B0B76A;  // the colour the marker pulses
+
 class ChapterStatusTest : public RulesTest {
  protected:
   void SetUp() override {
@@ -98,6 +100,7 @@ class ChapterStatusTest : public RulesTest {
         rom_.Builder().Put16(kChapterStatusTestCardColors + 2u * n, static_cast<uint16_t>(0x4000 + n));
     }
     AddSilentSongs(rom_.Builder(), {102, 106, 107});
+    rom_.Builder().Put16(kChapterStatusTestPulseColour, 0x7FFF);
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
     if (faces_) BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
@@ -330,6 +333,26 @@ TEST_F(ChapterStatusTest, MarkerPulsesToBlackAndBackOverSixtyFourFrames) {
   EXPECT_EQ(ChapterStatusPulseColor(white, 32), 0);
   EXPECT_EQ(ChapterStatusPulseColor(white, 16), 15 * 0x421);  // f 8: each channel halved
   EXPECT_EQ(ChapterStatusPulseColor(0x001F, 2), 0x001D);      // f 15: 31 * 15 / 16
+}
+
+// The pulse runs in the colours the selection marker is drawn in: the
+// marker's colour 14 goes to black and back.
+TEST_F(ChapterStatusTest, ThePulseRunsInTheMarkersOwnColours) {
+  Put(1, 1);
+  OpenFromPrep();
+  int palette = -1;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n)
+    if ((oam[4 * n] & 0x3FF) == 44 && (oam[4 * n + 1] & 0x1FF) == 0) palette = oam[4 * n + 2] >> 12;
+  ASSERT_GE(palette, 0) << "the marker at (0, 44)";
+  std::vector<uint16_t> colours;
+  for (int frame = 0; frame < 64; ++frame) {
+    driver.Frame();
+    colours.push_back(gPaletteBuffer[(16 + palette) * 16 + 14]);
+  }
+  EXPECT_EQ(*std::max_element(colours.begin(), colours.end()), 0x7FFF);
+  EXPECT_EQ(*std::min_element(colours.begin(), colours.end()), 0) << "black half-way";
+  Close();
 }
 
 // From the map menu: the map's logic pauses while the screen shows, and A

@@ -445,6 +445,35 @@ TEST_F(ExtrasUnderFileMenuTest, AVisitKeepsTheSlotANewGameSearchesFrom) {
   EXPECT_EQ(FileMenu()->slot, 2) << "the next empty slot after 1";
 }
 
+// The extras list comes back with the hand on the entry it left, the
+// second one here, once the main list has taken it back: after B, and
+// after the second entry's screen, the sound room, was opened and left.
+TEST_F(ExtrasUnderFileMenuTest, TheHandComesBackToTheEntryItLeft) {
+  for (const bool visit : {false, true}) {
+    SCOPED_TRACE(visit ? "the sound room opened and left" : "the list left by B");
+    SetUp();
+    SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .characters = {1}});
+    Open();
+    driver.Play(KeyScript().Tap(kKeyDown));
+    ASSERT_EQ(NthEntryBit(Menu()->extrasBits, Menu()->extrasCursor), kExtraSoundRoom);
+    if (visit) {
+      driver.Play(KeyScript().Tap(kKeyA));
+      ASSERT_GE(driver.RunUntil([] { return Running(kSoundRoomScript); }, 200), 0);
+      driver.Play(KeyScript().Idle(40).Tap(kKeyB));
+      ASSERT_GE(driver.RunUntil([] { return !Running(kSoundRoomScript); }, 300), 0);
+      ASSERT_GE(driver.RunUntil([] { return Menu() && Menu()->screenState == 10; }, 200), 0);
+      driver.Play(KeyScript().Idle(20));
+    }
+    driver.Play(KeyScript().Tap(kKeyB, 30));
+    ASSERT_FALSE(Running(kExtrasMenuScript));
+    ASSERT_EQ(FileMenu()->screenState, kSaveMenuLabelMainList);
+    driver.Play(KeyScript().Tap(kKeyA));  // the main list came back on the extras entry
+    ASSERT_GE(driver.RunUntil([] { return Menu() && Menu()->screenState == 10; }, 60), 0);
+    EXPECT_EQ(Menu()->extrasCursor, 1);
+    ProcSystemInit();
+  }
+}
+
 // A fresh file menu starts its extras list on the first entry, whatever
 // entry an earlier visit left the hand on.
 TEST_F(ExtrasUnderFileMenuTest, AFreshFileMenuStartsTheExtrasOnTheFirstEntry) {

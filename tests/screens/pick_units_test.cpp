@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,29 @@ class PickUnitsTest : public PrepScreensTest {
   }
 
   static PickUnitsState* State(Proc* screen) { return ProcUserArea<PickUnitsState>(screen); }
+
+  // With the readable font: unit 1, "Ash", carrying the items named, each
+  // with `uses` uses, and unit 2 beside it.
+  MapUnit* PutAsh(std::span<const char* const> items, int uses) {
+    ReadScreens();
+    PrepChapter(2);
+    for (size_t k = 0; k < items.size(); ++k) {
+      const int item = 20 + static_cast<int>(k);
+      ItemSheet sheet = Item(item, 0, 9, 10, 10);
+      sheet.nameTextId = static_cast<uint16_t>(0xB10 + k);
+      rom_.PutItem(item, sheet);
+      rom_.SetText(sheet.nameTextId, items[k]);
+    }
+    CharacterSheet sheet = Character(1, 1);
+    sheet.nameTextId = 0xB01;
+    rom_.PutCharacter(1, sheet);
+    rom_.SetText(sheet.nameTextId, "Ash");
+    rom_.Install();
+    MapUnit* unit = PrepUnit(1);
+    for (size_t k = 0; k < items.size(); ++k) unit->items[k] = static_cast<uint16_t>((20 + k) | uses << 8);
+    PrepUnit(2);
+    return unit;
+  }
 
   std::vector<int> Team() const {
     return std::vector<int>(gArenaTeamMemberList, gArenaTeamMemberList + kArenaTeamSize);
@@ -377,24 +401,9 @@ TEST_F(PickUnitsTest, TheTextReadsOnTheFirstVisitAndAfterTheStatusScreen) {
 // whole above the key legends, which stand from line 129 of the picture:
 // the items are not drawn under them.
 TEST_F(PickUnitsTest, TheUnitsPanelReadsWholeAboveTheKeyLegends) {
-  ReadScreens();
-  PrepChapter(2);
   const char* const items[] = {"Axe", "Bow", "Cord", "Drum", "Edge"};
-  for (int k = 0; k < 5; ++k) {
-    ItemSheet sheet = Item(20 + k, 0, 9, 10, 10);
-    sheet.nameTextId = static_cast<uint16_t>(0xB10 + k);
-    rom_.PutItem(20 + k, sheet);
-    rom_.SetText(sheet.nameTextId, items[k]);
-  }
-  CharacterSheet sheet = Character(1, 1);
-  sheet.nameTextId = 0xB01;
-  rom_.PutCharacter(1, sheet);
-  rom_.SetText(sheet.nameTextId, "Ash");
-  rom_.Install();
-  MapUnit* unit = PrepUnit(1);
+  MapUnit* unit = PutAsh(items, 10);
   unit->level = 7;
-  for (int k = 0; k < 5; ++k) unit->items[k] = static_cast<uint16_t>((20 + k) | 10 << 8);
-  PrepUnit(2);
   Proc* screen = OpenPickUnits();
   ASSERT_NE(screen, nullptr);
   std::vector<std::string> left;  // the lines of the panel, left of the list
@@ -413,6 +422,82 @@ TEST_F(PickUnitsTest, TheUnitsPanelReadsWholeAboveTheKeyLegends) {
   EXPECT_NE(all.find("Ash"), std::string::npos) << all;
   EXPECT_NE(all.find("LV 7"), std::string::npos) << all;
   ProcTerminate(menu_);
+}
+
+// The panel's figures (the level, the experience and each item's uses)
+// end inside its frame, whose right border stands at column 12 beside the
+// list: with the picture from x 96 on left out, every figure reads whole.
+TEST_F(PickUnitsTest, ThePanelsFiguresEndInsideItsFrame) {
+  const char* const items[] = {"Axe"};
+  MapUnit* unit = PutAsh(items, 40);
+  unit->level = 17;
+  unit->exp = 42;
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  std::vector<uint32_t> picture = RenderShownPicture();
+  for (int y = 0; y < 160; ++y)
+    for (int x = 96; x < 240; ++x) picture[static_cast<size_t>(y * 240 + x)] = 0;
+  std::vector<std::string> lines;
+  for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160)) lines.push_back(line.text);
+  const auto reads = [&lines](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(reads("LV17 E42")) << testing::PrintToString(lines);
+  EXPECT_TRUE(reads("Axe  40")) << testing::PrintToString(lines);
+  ProcTerminate(menu_);
+}
+
+// The remaining number stands between its words in every text language:
+// after 1411 and ending short of 1412, 41 pixels on, in languages 0 and 4;
+// right before 1442 (its line at column 17, 18 or 16 in languages 1, 2 and
+// 3, the words 11 or 19 pixels in) in languages 1-3. In language 0 the line
+// reads so, over none of the letters, and neither the remaining number nor
+// the deployed count that loses a digit leaves one behind.
+TEST_F(PickUnitsTest, TheRemainingNumberStandsBetweenItsWordsInEveryLanguage) {
+  ReadScreens();
+  PrepChapter(12);
+  for (const int id : {1411, 1441}) rom_.SetText(id, "Add");
+  for (const int id : {1412, 1442}) rom_.SetText(id, "more");
+  rom_.Install();
+  static constexpr int kNumberEnds[] = {5, 17, 18, 16, 5};  // the one-digit number's column, by language
+  const auto expectCount = [](int language, int remaining, int deployed) {
+    SCOPED_TRACE(testing::Message() << remaining << " remaining");
+    uint16_t expected[64] = {};
+    const int last = kNumberEnds[language] + (language >= 1 && language <= 3 && remaining >= 10 ? 1 : 0);
+    PrintNumberOrDashes(expected + last, 2, remaining);
+    for (int x = last - (remaining >= 10 ? 1 : 0); x <= last; ++x)
+      for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(BgMapBuffer(0)[32 * row + x], expected[32 * row + x])
+            << "column " << x << ", tile row " << row;
+    if (language != 0) return;
+    std::string line;
+    for (const PictureTextLine& read : ReadShownText())
+      if (read.y == 0) line = read.text;
+    const std::string counts = " " + std::to_string(deployed) + "/12";
+    EXPECT_EQ(line,
+              "Add" + std::string(remaining < 10 ? " " : "") + std::to_string(remaining) + "more " + counts);
+  };
+  for (int language = 0; language < 5; ++language) {
+    SCOPED_TRACE(testing::Message() << "language " << language);
+    SetLanguage(language);
+    for (int id = 1; id <= 12; ++id) PrepUnit(id, id <= 10 ? 0 : kUnitUndeployed | 2);
+    Proc* screen = OpenPickUnits();
+    ASSERT_NE(screen, nullptr);
+    expectCount(language, 2, 10);
+    // Units 0 to 7 withdrawn, the cursor walking right and down the rows.
+    for (const uint16_t key : {kKeyRight, kKeyLeft, kKeyDown, kKeyRight, kKeyLeft, kKeyDown, kKeyRight,
+                               kKeyLeft, kKeyDown, kKeyRight, kKeyLeft, kKeyDown}) {
+      if (key != kKeyDown) Tap(kKeyA, 2);
+      Tap(key, 2);
+    }
+    expectCount(language, 10, 2);
+    Tap(kKeyUp, 2);
+    Tap(kKeyA, 2);  // unit 6 back
+    expectCount(language, 9, 3);
+    ProcTerminate(menu_);
+  }
+  SetLanguage(0);
 }
 
 }  // namespace

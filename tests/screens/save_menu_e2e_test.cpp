@@ -20,6 +20,7 @@
 #include "engine/core/play_state.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
@@ -27,6 +28,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
+#include "screens/help_fillers.h"
 #include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
 #include "tests/harness/choice_screens_rom.h"
@@ -91,6 +93,20 @@ class SaveMenuE2eTest : public RulesTest {
     Keys("Down, Down: erase; A", {kKeyDown, kKeyDown, kKeyA});
     ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
     Keys("A: the prompt, its second word under the hand", {kKeyA});
+  }
+  // Slot 0 saved in chapter 3, and a suspend of it.
+  static void SlotZeroAndItsSuspend() {
+    SaveImageBuilder()
+        .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
+        .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
+  }
+  // On that save memory, Erase chosen: its slot list taking keys.
+  void ToEraseOverASuspend(const std::string& title) {
+    SlotZeroAndItsSuspend();
+    StartRun(title);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+    Keys("Down x3: erase; A", {kKeyDown, kKeyDown, kKeyDown, kKeyA});
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "erase's slots"));
   }
   void StartRun(const std::string& title) {
     log_ += "# " + title + "\n";
@@ -204,6 +220,111 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
   }
 }
 
+// The prompt's line (its words on map row 16, a line above the clock) as it
+// reads.
+std::vector<std::string> PromptLineText() {
+  std::vector<std::string> shown;
+  for (const PictureTextLine& line : ReadShownText())
+    if (line.y >= 120 && line.y < 136) shown.push_back(line.text);
+  return shown;
+}
+
+// The prompt reads its own two words whatever stood on its line before:
+// another entry's word, or the mode choice's description.
+TEST_F(SaveMenuE2eTest, ThePromptReadsItsOwnWordsAfterAnotherPromptAndAfterTheModeChoice) {
+  ASSERT_NO_FATAL_FAILURE(ToEraseOverASuspend("erase's prompt, then continue's"));
+  Keys("A: erase's prompt", {kKeyA});
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Wipe  No"});
+  Keys("B, B: the prompt closed, back to the list", {kKeyB, kKeyB});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list again"));
+  Keys("Up x2: continue; A", {kKeyUp, kKeyUp, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "continue's slots"));
+  Keys("A: continue's prompt", {kKeyA});
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Yes  No"});
+
+  StartRun("a new game over the suspend, after the mode choice");
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+  Keys("Down x4: new game; A", {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitForModes());
+  Keys("A: mode 0", {kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the empty slots"));
+  Keys("A: the prompt", {kKeyA});
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Yes  No"});
+}
+
+// The top bar's line (its label 8 into the bar at the screen's top edge).
+std::string TopBarText() {
+  for (const PictureTextLine& line : ReadShownText())
+    if (line.y < 8) return line.text;
+  return "";
+}
+
+// The help boxes of the slot list (the suspend warning, the leader's
+// information, in the title's menu and in the picker) leave the top bar its
+// label while they show and after they close, and the main list its labels
+// as it slides back in; the leader's box reads the slot's lord: where he
+// stands and his level.
+TEST_F(SaveMenuE2eTest, TheTopBarKeepsItsLabelWhileAHelpBoxShowsAndAfter) {
+  gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues, nullptr};
+  struct Unhook {
+    ~Unhook() { gHelpBoxHooks = {}; }
+  } unhook;
+  struct Case {
+    const char* what;
+    bool picker;
+    uint16_t key;  // opens the box on the slot list
+    std::string bar;
+    std::string box;  // what a line of the box reads, when it reads words
+  };
+  const Case cases[] = {
+      {"continue over a suspend: the warning", false, kKeyA, "Load", ""},
+      {"continue: the leader's information", false, kKeyR, "Load", "Old Fort  LV 1"},
+      {"the picker: the leader's information", true, kKeyR, "Save", "Old Fort  LV 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SlotZeroAndItsSuspend();
+    if (c.picker) {
+      log_ += "# the picker\n";
+      ProcSystemInit();
+      InitKeyState(gKeyState);
+      controller_ = StartHeldGameCtrl();
+      StartSaveSlotPicker(controller_);
+      driver_.Start();
+    } else {
+      StartRun(c.what);
+      ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+      Keys("Down: continue; A", {kKeyDown, kKeyA});
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+    for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+    EXPECT_EQ(TopBarText(), c.bar) << "before";
+    Keys("the box", {c.key});
+    for (int frame = 0; frame < 16; ++frame) driver_.Frame(0);
+    EXPECT_EQ(TopBarText(), c.bar) << "while the box shows";
+    if (!c.box.empty()) {
+      std::vector<std::string> shown;
+      for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
+      EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& line) {
+        return line.find(c.box) != std::string::npos;
+      })) << testing::PrintToString(shown);
+    }
+    Keys("B: the box closes", {kKeyB});
+    for (int frame = 0; frame < 16; ++frame) driver_.Frame(0);
+    EXPECT_EQ(TopBarText(), c.bar) << "after";
+    if (c.picker) continue;
+    // Back to the main list: its labels read while it slides in.
+    Keys("B: back to the list", {kKeyB});
+    ASSERT_GE(driver_.RunUntil([] { return SaveMenuStateOf(FindTitleSaveMenu())->viewSlide < 16; }, 30), 0);
+    std::vector<std::string> shown;
+    for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Clone"), shown.end()) << testing::PrintToString(shown);
+  }
+}
+
 // The sprites shown: place, palette and whether an affine group shapes them.
 struct SaveMenuShownSprite {
   int x, y, palette;
@@ -267,13 +388,7 @@ TEST_F(SaveMenuE2eTest, ThePromptsHandPointsAtItsWordInsideTheWindow) {
 // Dropped, the resume marker shrinks by affine group 3 to nothing, then
 // goes; each slot's panel stands on the chapter title plate.
 TEST_F(SaveMenuE2eTest, TheDroppedResumeMarkerShrinksAndThePanelsStandOnThePlate) {
-  SaveImageBuilder()
-      .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
-      .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
-  StartRun("erase the suspended game's slot");
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
-  Keys("Down x3: erase; A", {kKeyDown, kKeyDown, kKeyDown, kKeyA});
-  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  ASSERT_NO_FATAL_FAILURE(ToEraseOverASuspend("erase the suspended game's slot"));
   // The plate, loaded at tile 2752 (sprite tile 704), under each panel's
   // title in the panel's first palette.
   std::vector<int> plates;
@@ -308,9 +423,7 @@ TEST_F(SaveMenuE2eTest, TheDroppedResumeMarkerShrinksAndThePanelsStandOnThePlate
 // the slot list's hint keeps its tiles to itself; the clock's large colon
 // stands beside the large digits.
 TEST_F(SaveMenuE2eTest, TheHandsPointAtTheChosenEntryAndTheHintKeepsItsTiles) {
-  SaveImageBuilder()
-      .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
-      .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
+  SlotZeroAndItsSuspend();
   StartRun("hands");
   ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
   constexpr int kHandTile = 0x080;

@@ -592,6 +592,24 @@ TEST_F(SoundRoomPictureTest, TheGridLeavesWithItsFrameWhileThePanelIsOpen) {
   EXPECT_TRUE(gridShows()) << "back at the grid";
 }
 
+// The grid's last row holds cell 69 alone: the row it shares on the map
+// with the second one shows nothing of that row's numbers.
+TEST_F(SoundRoomPictureTest, TheLastRowShowsItsOneCellAlone) {
+  HearFirst(kSoundRoomSongCount);
+  Open();
+  for (int step = 0; step < 17; ++step) {
+    driver.Play(KeyScript().Tap(kKeyDown));
+    ASSERT_GE(driver.RunUntil([] { return IsAtGrid(); }, 100), 0);
+  }
+  ASSERT_EQ(Room()->cursor, 68);
+  driver.Play(KeyScript().Idle(4));
+  std::vector<std::string> rows;
+  for (const PictureTextLine& line : ReadShownText())
+    if (line.y >= 64) rows.push_back(line.text);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), "69") << testing::PrintToString(rows);
+}
+
 TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {
   EXPECT_EQ(SoundRoomMarkerX(0, 2640), 124);
   EXPECT_EQ(SoundRoomMarkerX(2640, 2640), 124 + 2640 * 66 / 2760);
