@@ -996,6 +996,16 @@ class UnitListPictureTest : public UnitListScreenTest {
       }
     });
   }
+  // The map mode's list turned right to `page`; its state.
+  UnitListState* OpenOnPage(int page) {
+    Proc* list = Open([] { StartUnitListScreen(); });
+    if (list == nullptr) return nullptr;
+    UnitListState* s = ProcUserArea<UnitListState>(list);
+    for (int turn = 1; turn < page; ++turn) Tap(kKeyRight, 20);
+    EXPECT_EQ(s->currentPage, page);
+    driver_.Frame();
+    return s;
+  }
   static std::string TextAt(int y) {
     for (const PictureTextLine& line : ReadShownText())
       if (line.y == y) return line.text;
@@ -1007,12 +1017,7 @@ class UnitListPictureTest : public UnitListScreenTest {
 // three, each in its own place.
 TEST_F(UnitListPictureTest, ASupportsRowNamesAllThreePartners) {
   NamedArmy(4, 3);
-  Proc* list = Open([] { StartUnitListScreen(); });
-  ASSERT_NE(list, nullptr);
-  UnitListState* s = ProcUserArea<UnitListState>(list);
-  for (int turn = 0; turn < kUnitListFirstSupportsPage - 1; ++turn) Tap(kKeyRight, 20);
-  ASSERT_EQ(s->currentPage, kUnitListFirstSupportsPage);
-  driver_.Frame();
+  ASSERT_NE(OpenOnPage(kUnitListFirstSupportsPage), nullptr);
   EXPECT_EQ(TextAt(56), "Ana  Bo  Cy  Di");
   EXPECT_EQ(TextAt(72), "Bo  --  --  --");
 }
@@ -1020,11 +1025,7 @@ TEST_F(UnitListPictureTest, ASupportsRowNamesAllThreePartners) {
 // Page 5's weapon icons stand at their columns' x, over the heading line.
 TEST_F(UnitListPictureTest, PageFivesWeaponIconsShowAtTheirColumns) {
   NamedArmy(2);
-  Proc* list = Open([] { StartUnitListScreen(); });
-  ASSERT_NE(list, nullptr);
-  UnitListState* s = ProcUserArea<UnitListState>(list);
-  for (int turn = 0; turn < 4; ++turn) Tap(kKeyRight, 20);
-  ASSERT_EQ(s->currentPage, 5);
+  ASSERT_NE(OpenOnPage(5), nullptr);
   const uint16_t* headings = BgMapBuffer(2) + 4 * 32;
   for (int c = 1; c <= 8; ++c) {
     const int x = GetLanguageTableByte(5, c);
@@ -1084,20 +1085,11 @@ TEST_F(UnitListScreenTest, ALeftTurnTakesTheHeadingHandToThePreviousPagesLastCol
   EXPECT_NEAR(GetPointingHandX(), GetLanguageTableByte(2, 7), 2);
 }
 
-}  // namespace
-
-namespace {
-
 // Page 4: the rescue column's words start at its heading's x, apart from the
 // aid figure before them.
 TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
   NamedArmy(2);
-  Proc* list = Open([] { StartUnitListScreen(); });
-  ASSERT_NE(list, nullptr);
-  UnitListState* s = ProcUserArea<UnitListState>(list);
-  for (int turn = 0; turn < 3; ++turn) Tap(kKeyRight, 20);
-  ASSERT_EQ(s->currentPage, 4);
-  driver_.Frame();
+  ASSERT_NE(OpenOnPage(4), nullptr);
   const std::string row = TextAt(56);
   const std::string aid = std::to_string(UnitAid(UnitBySlot(1)));
   EXPECT_NE(row.find(" " + aid + " --"), std::string::npos) << row;
