@@ -397,6 +397,11 @@ TEST_F(ArenaMapDuelE2eTest, ADuelOnTheMapIsOverBeforeThePayOut) {
       seen = true;
       ++duelFrames;
     }
+    if (ArenaProc()) {
+      ASSERT_EQ(ArenaScriptAndLabel(ArenaProc()), "aftermath script label 1")
+          << "the aftermath goes on during the duel, frame " << frame << "\n"
+          << log_.Text(true);
+    }
     ASSERT_EQ(gArenaSpeech.said, saidBefore) << "the keeper speaks during the duel, frame " << frame;
     ASSERT_EQ(GetPartyGold(), goldAfterBet) << "paid during the duel, frame " << frame;
     Step();
