@@ -22,6 +22,7 @@
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
 #include "flow/game_controller.h"
+#include "mapplay/anims/map_battle.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -189,10 +190,11 @@ void FinishArenaBattle(Proc* proc) {
 
 void ArenaSwitchToAftermath(Proc* proc) { ProcJumpToScript(proc, kArenaAftermathScript); }
 
-// The duel's scene holds one level of the logic lock from the moment it
-// starts, before this script has switched over, until it ends. Waiting for
-// the depth seen now would end at once and pay out while the duel is still
-// being fought; the wait is for the depth without the scene's level.
+// The duel holds one level of the logic lock from the moment it starts,
+// before this script has switched over, until it ends, whether the battle
+// scene shows it or the map does. Waiting for the depth seen now would end
+// at once and pay out while the duel is still being fought; the wait is for
+// the depth without the duel's level.
 struct ArenaDuelWait {
   uint8_t depth;
 };
@@ -209,7 +211,9 @@ const ProcCommand kArenaDuelWaitScript[] = {
 void ArenaWaitForDuelEnd(Proc* proc) {
   Proc* wait = ProcSpawnBlocking(kArenaDuelWaitScript, proc);
   if (!wait) return;
-  const int depth = LogicPauseDepth() - (IsBattleAnimActive() ? 1 : 0);
+  const bool duelShown = IsBattleAnimActive() || ProcFindByScript(kMapAnimBattleScript) != nullptr ||
+                         ProcFindByScript(kMapAnimEventBattleScript) != nullptr;
+  const int depth = LogicPauseDepth() - (duelShown ? 1 : 0);
   ProcUserArea<ArenaDuelWait>(wait)->depth = static_cast<uint8_t>(depth < 0 ? 0 : depth);
 }
 

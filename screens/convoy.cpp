@@ -107,7 +107,6 @@ constexpr int kConvoyTabPanelVram = 0x4000;
 constexpr int kConvoyTabPanelPalette = 3;
 constexpr int kConvoyScrollBarX = 225;
 constexpr int kConvoyScrollBarY = 47;
-constexpr int kConvoyScrollBarTiles = 12;
 constexpr int kConvoyHintX = 195;
 constexpr int kConvoyHintY = 147;
 constexpr int kConvoyHintPalette = 2;
@@ -351,7 +350,7 @@ void ConvoyTabMarkerStep(Proc*) {
   if (screen == nullptr) return;
   const ConvoyProc* s = StateOf(screen);
   DrawItemTabMarker(s->tab);
-  MenuScrollBarSetRange(kConvoyScrollBarTiles, s->tabScrolls[s->tab], TabCount(), kConvoyListVisibleRows);
+  MenuScrollBarSetRange(kItemTabScrollBarTiles, s->tabScrolls[s->tab], TabCount(), kConvoyListVisibleRows);
 }
 
 // --- Help ------------------------------------------------------------------------
@@ -410,8 +409,11 @@ void ConvoyScreenEnter(Proc* proc) {
 
 void ResetConvoyScreen(Proc* proc) {
   ConvoyProc* s = StateOf(proc);
-  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayAllLayers);
+  // The default layout switches every layer on; they stay off until the
+  // fade-in after the set-up, or the backdrop shows at full brightness for
+  // the frame in between.
   ConfigureBackgrounds(nullptr);
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayAllLayers);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   RequestBgMapUpload(0x7);
   SetFaceSlotLayout(nullptr);

@@ -258,6 +258,8 @@ constexpr int kPartyListOwnerConvoy = 1402;
 constexpr int kPartyListOwnerNone = 1304;
 constexpr int kPartyListScrollBarX = 225;
 constexpr int kPartyListScrollBarY = 47;
+// Sprite palette 2 holds the help hint's colours; 6 holds face slot 0's.
+constexpr int kPartyListScrollBarPalette = 5;
 constexpr int kPartyListFaceX = 64;
 constexpr int kPartyListFaceY = -4;
 constexpr uint32_t kPartyListFaceBits = 515;
@@ -357,7 +359,7 @@ void ClampTab(PartyItemListProc* s) {
 void PlacePointer(const PartyItemListProc* s) {
   SetBgScroll(2, 0, Scroll(s) - kPartyListTop);
   PlaceMenuPointer(kPartyListHandX, HandY(s), 0, 0);
-  MenuScrollBarSetRange(kPartyListVisibleRows * 2, Scroll(s), TabCount(), kPartyListVisibleRows);
+  MenuScrollBarSetRange(kItemTabScrollBarTiles, Scroll(s), TabCount(), kPartyListVisibleRows);
 }
 
 // --- Frame decorations ------------------------------------------------------------
@@ -368,7 +370,7 @@ void PlacePointer(const PartyItemListProc* s) {
 void PartyItemListFrame(Proc* list) {
   const PartyItemListProc* s = ListOf(list);
   DrawItemTabMarker(s->tab);
-  MenuScrollBarSetRange(kPartyListVisibleRows * 2, Scroll(s), TabCount(), kPartyListVisibleRows);
+  MenuScrollBarSetRange(kItemTabScrollBarTiles, Scroll(s), TabCount(), kPartyListVisibleRows);
 }
 
 // --- Set-up ------------------------------------------------------------------------
@@ -421,7 +423,7 @@ void PartyItemListInit(Proc* proc) {
   LoadMapSpriteGraphics();
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
-  StartMenuScrollBarAt(proc, kPartyListScrollBarX, kPartyListScrollBarY, 512, 2);
+  StartMenuScrollBarAt(proc, kPartyListScrollBarX, kPartyListScrollBarY, 512, kPartyListScrollBarPalette);
   LoadConvoyPanelGraphics(kPartyListPanelVram, kPartyListPanelPalette);
   FillTileStrip15x2(BgMapBuffer(0) + kItemListStripRow * 32 + kItemListStripColumn, kPartyListPanelVram,
                     kPartyListPanelPalette);

@@ -224,7 +224,10 @@ void ClearItemsWindowText() {
 void DrawCommands(Proc* screen) {
   const int table = OnWorldMap() ? 1 : 0;
   ClearItemsWindowText();
-  uint16_t* map = BgMapBuffer(0) + kItemsWindowFirstRow * 32 + kItemsWindowColumn + 1;
+  // Each word starts where its hand points (the hand is drawn just left of
+  // its x): a word of the left column has the room up to the right column's
+  // hand, which a start one tile further in would take from it.
+  uint16_t* map = BgMapBuffer(0) + kItemsWindowFirstRow * 32 + kItemsWindowColumn;
   for (int i = 0; i < kPrepItemsCommandCount; ++i) {
     TextLine* line = &sPrepItemsText.commands[i];
     ClearTextLine(line);

@@ -92,7 +92,9 @@ constexpr int kSellLabelLayer = 4;
 constexpr int kSellPortraitColumn = 22;
 constexpr int kSellPortraitRow = 0;
 constexpr int kSellPortraitTileBase = 0x200;
-constexpr int kSellPortraitPalette = 4;
+// Banks 4 and 5 hold the item icons' colours (the shop reset loads them);
+// the image takes the free bank before them.
+constexpr int kSellPortraitPalette = 3;
 
 constexpr int kDashIcon = 20;
 constexpr int kDashColor = 1;

@@ -109,14 +109,19 @@ constexpr int kStatusMoveMax = 15;
 constexpr int kStatusRankGaugePixels = 34;
 
 // Background tiles of the gauges: six per figure, five per rank. They are
-// drawn into background 2's tile block (its tiles 0x280 on, in video RAM's
-// second block), where no icon of the page's text layer can land.
-constexpr int kStatusGaugeFirstTile = 0x680;
+// drawn into background 2's tile block (video RAM's second block), where no
+// icon of the page's text layer can land, in the room before the items
+// page's picture (0x06008800): its first two tiles are the layer's empty
+// ones, and the backdrop's tiles fill the block from 0x0600B000 on. The
+// ranks page takes the statistics page's tiles: the two are never shown
+// together, a page change clearing the old page before the new is drawn.
+constexpr int kStatusGaugeFirstTile = 0x402;
 constexpr int kStatusGaugeTiles = 6;
 constexpr int kStatusRankGaugeTiles = 5;
 constexpr int kStatusMoveGaugeTile = kStatusGaugeFirstTile + kStatusFigureCount * kStatusGaugeTiles;
 constexpr int kStatusConGaugeTile = kStatusMoveGaugeTile + kStatusGaugeTiles;
-constexpr int kStatusRankGaugeTile = kStatusConGaugeTile + kStatusGaugeTiles;
+constexpr int kStatusRankGaugeTile = kStatusGaugeFirstTile;
+static_assert(kStatusConGaugeTile + kStatusGaugeTiles <= 0x440, "the gauges end before the picture");
 constexpr int kStatusGaugePalette = 6 << 12;
 
 int GaugePixels(int points) { return points * kStatusGaugePixels / kStatusGaugePoints; }

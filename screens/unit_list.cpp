@@ -91,6 +91,7 @@ constexpr int kListColorGrey = 1;
 constexpr int kListColorNormal = 2;
 constexpr int kListColorMarked = 4;
 constexpr int kSupportsPerPage = 3;
+constexpr int kSupportPlaceTiles = 5;  // 40 pixels a partner
 // The list's graphics in the ROM.
 constexpr uint32_t kListSpriteGraphics = 0x08AE61BC;  // compressed, to sprite VRAM 0x4800
 constexpr uint32_t kListSpriteGraphicsVram = kObjVramBase + 0x4800;
@@ -123,7 +124,9 @@ constexpr uint16_t kListViewWindowX = 0 << 8 | 240;
 constexpr uint16_t kListViewWindowRowsY = 58 << 8 | 152;
 constexpr uint16_t kListViewWindowTopY = 0 << 8 | 32;
 constexpr uint16_t kListSetupWindowX = 16 << 8 | 224;
-constexpr uint16_t kListWindowAllLayers = 0x3F3F;
+// Inside window 0 (the rows area) every layer; inside window 1 (the top,
+// added while the rows scroll) every layer but the rows.
+constexpr uint16_t kListWindowInside = 0x3E3F;
 constexpr uint16_t kListWindowOutsideNoRows = 0x3E;
 constexpr int kListHighlightFrames = 4;
 constexpr int kListHighlightScrollStep = 8;
@@ -338,7 +341,9 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
       PrintNumber(RowAt(map, index, ColumnTile(4, 2) + 1), numbers, UnitConstitution(unit));
       PrintNumber(RowAt(map, index, ColumnTile(4, 3) + 1), numbers, UnitAid(unit));
       const MapUnit* carried = (unit->state & kUnitCarrying) ? UnitInUse(unit->rescue) : nullptr;
-      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(4, 4)), 0, numbers,
+      // From the column's own x, as its heading: from the tile that holds it
+      // the words would touch the aid figure before them.
+      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(4, 4)), GetLanguageTableByte(4, 4) % 8, numbers,
                         carried ? carried->character->nameTextId : kNoneMessage);
       ClearTextLine(narrow);
       DrawTextAt(narrow, 0, numbers, UnitStatusNameText(unit));
@@ -355,9 +360,16 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
       break;
     default: {
       // Supports: three partners a page, after those of the earlier pages.
+      // Each partner has a text line of its own, 40 pixels after the one
+      // before: one line is too narrow for three names. Drawn in order, each
+      // place covers what the line before put past its own start.
+      TextLine* places[kSupportsPerPage] = {figures, &sUnitListText.wide[slot], narrow};
+      const auto drawPlace = [&](int place, int color, int textId) {
+        DrawMessageInLine(places[place], RowAt(map, index, ColumnTile(page, 1) + kSupportPlaceTiles * place),
+                          0, color, textId);
+      };
       int skip = kSupportsPerPage * (page - kUnitListFirstSupportsPage);
       int shown = 0;
-      ClearTextLine(figures);
       for (int slot2 = 0; slot2 < GetSupportPartnerCount(unit) && shown < kSupportsPerPage; ++slot2) {
         if (GetSupportGrowthRate(unit, slot2) == 0) continue;
         const MapUnit* partner = GetSupportPartnerUnit(unit, slot2);
@@ -367,12 +379,10 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
           continue;
         }
         const int color = Deployed(unit) && Deployed(partner) ? kListColorNormal : kListColorGrey;
-        DrawTextAt(figures, shown * 40, color, GetMessageText(partner->character->nameTextId));
+        drawPlace(shown, color, partner->character->nameTextId);
         ++shown;
       }
-      for (; shown < kSupportsPerPage; ++shown)
-        DrawTextAt(figures, shown * 40, kListColorGrey, GetMessageText(kNoneMessage));
-      PutTextLineOnMap(figures, RowAt(map, index, ColumnTile(page, 1)));
+      for (; shown < kSupportsPerPage; ++shown) drawPlace(shown, kListColorGrey, kNoneMessage);
       break;
     }
   }
@@ -393,14 +403,18 @@ void DrawHeadings(const UnitListState* s, uint16_t* map) {
     const UnitListPageColumn& column = kUnitListColumns[page][c];
     if (column.sortKey == 0) continue;
     const int x = GetLanguageTableByte(page, c);
-    if (column.headingTextId != 0) {
+    if (column.headingTextId != 0)
       DrawTextAt(&sUnitListText.headings, x - 16, kListColorNormal,
                  GetMessageText(static_cast<int>(column.headingTextId)));
-    } else {
-      DrawIcon(map + 2 + x / 8, kWeaponTypeIconBase + c - 1, kListIconPaletteBits);
-    }
   }
   PutTextLineOnMap(&sUnitListText.headings, map + 2);
+  // The icons go over the heading line, which covers the whole row, each at
+  // its column's x as a heading's words are.
+  for (int c = 0; c < kUnitListPageColumns; ++c) {
+    const UnitListPageColumn& column = kUnitListColumns[page][c];
+    if (column.sortKey != 0 && column.headingTextId == 0)
+      DrawIcon(map + GetLanguageTableByte(page, c) / 8, kWeaponTypeIconBase + c - 1, kListIconPaletteBits);
+  }
 }
 
 void DrawPageNumber(const UnitListState* s) {
@@ -961,7 +975,9 @@ void UnitListViewStep(Proc* view) {
     bar->visibleRows = kUnitListVisibleRows;
   }
   if (s->inputState == kUnitListHeading) {
-    DrawPointingHand(GetLanguageTableByte(s->currentPage, s->headerColumn), kHeadingY);
+    // The hand's column is on the page being turned to: a left turn puts it
+    // on that page's last column, which the page still shown may not have.
+    DrawPointingHand(GetLanguageTableByte(s->targetPage, s->headerColumn), kHeadingY);
   } else {
     DrawRowCursorBar(s->cursorRow);
   }
@@ -1427,7 +1443,7 @@ void SetupUnitListScreen(Proc* list) {
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   d.windowH[0] = kListSetupWindowX;
   d.windowV[0] = kListViewWindowRowsY;
-  d.windowIn = kListWindowAllLayers;
+  d.windowIn = kListWindowInside;
   d.windowOut = kListWindowOutsideNoRows;
   d.displayControl |= kListWindow0Enable;
   // The small arrow tiles go below the frame, under the screen's lower

@@ -132,6 +132,9 @@ void DrawItemTabListRows(TextLine* lines, uint16_t* map, int firstRow, const Map
 
 void DrawItemTabListRow(TextLine* lines, uint16_t* map, int row, const MapUnit* unit,
                         const ItemTabRows* rows) {
+  // A glide up towards the top asks for the row above row 0: there is none,
+  // and its place would lie before the list's map and text lines.
+  if (row < 0) return;
   ClearRowTiles(map, row);
   DrawRowContents(lines, map, row, unit, rows);
 }

@@ -19,6 +19,9 @@ constexpr uint32_t kItemTabMarkerRamp = 0x08AE51B4;
 // The tab marker: a 16 x 16 sprite over the tab, from the tab sheet at
 // sprite tile 0x280 in object palette 4.
 constexpr int kItemTabMarkerTiles = 4 << 12 | 0x280;
+// The lists' scroll bar, 12 tiles high beside the 7 rows: it ends above the
+// lower frame.
+constexpr int kItemTabScrollBarTiles = 12;
 // The item lists' frame: a tile block for background 1, over the window
 // tiles at 0x5000 in the window palette's bank 5 once 0x1000 is added.
 constexpr uint32_t kItemListFrameMap = 0x08AE4E40;

@@ -341,4 +341,23 @@ TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
 }
 
+// The Items screen's commands read whole wherever the hand stands: each
+// left-column word ends before the right column's hand.
+TEST_F(RoadPreparationsTest, TheCommandsReadWholeBesideEitherColumnsHand) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  const auto allRead = [&] {
+    for (const char* word : road_preparations_rom::kItemsCommandWords)
+      if (!Shows(word)) return false;
+    return true;
+  };
+  ASSERT_NO_FATAL_FAILURE(Frames(10));
+  EXPECT_TRUE(allRead()) << "the hand on the left column: " << Text();
+  for (const uint16_t key : {kKeyRight, kKeyDown, kKeyDown}) {
+    ASSERT_NO_FATAL_FAILURE(Tap(key));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    EXPECT_TRUE(allRead()) << "the hand on the right column: " << Text();
+  }
+}
+
 }  // namespace

@@ -62,19 +62,18 @@ uint32_t ChapterField(int chapter, size_t offset) {
          static_cast<uint32_t>(offset) - 4;
 }
 
-// The words of the preparation screens, each naming what it shows. The
-// Items screen's commands are drawn four tiles wide: five letters at most.
+// The words of the preparation screens, each naming what it shows.
 constexpr std::pair<int, const char*> kWords[] = {
     // The Items screen: its header, commands and their help.
     {1381, "Pick a unit,"},
     {1382, "then a task."},
-    {1398, "Trade"},
-    {1399, "List"},
-    {1400, "Use"},
+    {1398, kItemsCommandWords[0]},
+    {1399, kItemsCommandWords[1]},
+    {1400, kItemsCommandWords[2]},
     {1401, "Sell"},
-    {1402, "Store"},
-    {1403, "Arms"},
-    {1404, "Stow"},
+    {1402, kItemsCommandWords[4]},
+    {1403, kItemsCommandWords[5]},
+    {1404, kItemsCommandWords[3]},
     {1425, "Trade with a unit"},
     {1426, "Use an item"},
     {1427, "Give or take"},

@@ -52,6 +52,11 @@ constexpr const char* kSecondPromotedClassAbout = "A soldier who guards";
 // The party's gold when the preparations begin.
 constexpr int kGold = 3000;
 
+// The Items screen's six commands in the preparations, in command order
+// (two columns of three rows). The right column's hand stands 24 pixels
+// after the left column's first letter: four letters at most.
+constexpr const char* kItemsCommandWords[] = {"Swap", "List", "Use", "Stow", "Bank", "Arms"};
+
 // The words of the preparation screens (the Items screen's commands, the
 // screens' titles and prompts, the shopkeeper's lines, the item-use
 // screen's labels and results), the pictures they are drawn with, the

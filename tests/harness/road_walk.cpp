@@ -136,5 +136,6 @@ void RoadWalkTest::ToTheRecruitsCommands() {
   }
   ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
   ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
+      kKeyA, [&] { return Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Arms"); },
+      "the commands"));
 }

@@ -263,18 +263,22 @@ void PutChapterStatusFrame(RomBuilder& rom) {
   rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0)));
 }
 
-// The backdrop: a navy field with a lighter diagonal weave; the panel
-// behind the page: a lighter field in a one-pixel frame, the page's 18
-// columns wide from row 2 down.
+// The backdrop: a navy field with a lighter diagonal weave, at the size a
+// full backdrop takes (320 tiles from 0x0600B000, each drawn on the screen
+// somewhere), so that whatever else the screen puts among them shows; the
+// panel behind the page: a lighter field in a one-pixel frame, the page's
+// 18 columns wide from row 2 down.
 void PutUnitStatusBackground(RomBuilder& rom) {
-  TileSheet backdrop(1, 1);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) backdrop.Pixel(x, y, (x + y) % 8 == 0 ? 2 : 1);
-  rom.PutBytes(kStatusBackdropTiles, EncodeLz77(backdrop.Bytes()));
+  constexpr int kBackdropTiles = 320;
+  TileSheet backdrop(kBackdropTiles, 1);
+  for (int tile = 0; tile < kBackdropTiles; ++tile)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) backdrop.Pixel(8 * tile + x, y, (x + y) % 8 == 0 ? 2 : 1);
+  PutBefore(rom, kStatusBackdropTiles, kStatusBackdropMap, EncodeLz77(backdrop.Bytes()));
   rom.PutBytes(kStatusBackdropPalettes, PaletteBytes({0, Rgb(3, 4, 10), Rgb(5, 7, 15)}));
-  rom.PutBytes(kStatusBackdropMap,
-               CompressedTileBlock(kScreenColumns, kScreenRows,
-                                   std::vector<uint16_t>(kScreenColumns * kScreenRows, 0)));
+  std::vector<uint16_t> backdropMap(kScreenColumns * kScreenRows);
+  for (size_t i = 0; i < backdropMap.size(); ++i) backdropMap[i] = static_cast<uint16_t>(i % kBackdropTiles);
+  rom.PutBytes(kStatusBackdropMap, CompressedTileBlock(kScreenColumns, kScreenRows, backdropMap));
 
   // Tiles: 0 empty, 1 the field, 2-5 the top, bottom, left and right edges,
   // 6-9 the corners top-left, top-right, bottom-left, bottom-right.

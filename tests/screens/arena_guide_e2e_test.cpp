@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "events/event_flags.h"
+#include "mapplay/anims/map_battle.h"
 #include "rules/action_data.h"
 #include "rules/arena.h"
 #include "rules/convoy.h"
@@ -113,7 +114,7 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
       sheet.nameTextId = kArenaE2eClassName;
       sheet.maxHp = 60;
       sheet.weaponExp[0] = 1;
-      sheet.battleAnims = anims;
+      sheet.battleAnims = mapDuel_ ? 0 : anims;
       rom_.PutClass(*klass, sheet);
     }
     CharacterSheet opponent = Character(kArenaE2eOpponentCharacter, kArenaClassLists[0][0]);
@@ -264,6 +265,47 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
     WaitFor([] { return GuideReadsKeys() || !ProcFindByScript(kGuideMapScript); }, note);
   }
 
+  // Unit 1 on an arena tile takes the arena's bet: the duel starts.
+  void BetOnADuel() {
+    // Unit 1 as a swordsman well above the opponents the arena makes, on an
+    // arena tile.
+    MapUnit* unit = UnitBySlot(1);
+    unit->weaponExp[0] = 1;
+    unit->maxHp = unit->hp = 40;
+    unit->power = 12;
+    unit->skill = 15;
+    unit->speed = 15;
+    unit->defense = 8;
+    unit->luck = 10;
+    gBattleMapGrids.TerrainMap[unit->y][unit->x] = kArenaE2eTerrain;
+    SetPartyGold(kArenaE2eGold);
+    log_.Note("unit 1 on the arena tile with " + std::to_string(kArenaE2eGold) + " gold");
+    Step();
+
+    log_.Note("select unit 1 and stay");
+    Play(CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, unit->x, unit->y).Then(TapA()));
+    WaitFor([&] { return log_.PhaseRoutineName() == "destination" && MapCursorSettled(); },
+            "the destination");
+    Play(TapA());
+    WaitFor([] { return FindMenu() != nullptr; }, "the action menu");
+    log_.Note("the arena");
+    Play(Pick(kArenaE2eCommand));
+    WaitFor([] { return ArenaProc() != nullptr; }, "the arena");
+
+    log_.Note("A through the keeper's lines: yes to the bet");
+    // Until the duel starts: in the battle scene, or on the map once the
+    // arena has gone on to its aftermath.
+    for (int frame = 0; ArenaProc() && mainLoopRoutine == MainLoopFrame &&
+                        ArenaScriptAndLabel(ArenaProc()).rfind("aftermath", 0) != 0;
+         ++frame) {
+      ASSERT_LT(frame, kArenaE2eFrameLimit) << "the bet\n" << log_.Text(true);
+      Step(frame % 8 == 0 ? kKeyA : 0);
+    }
+  }
+
+  // The opponents' classes without battle animations: the duel is shown on
+  // the map.
+  bool mapDuel_ = false;
   MapPlayRecorder log_;
   std::string lastLine_;
   uint16_t said_ = 0;
@@ -271,35 +313,8 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
 
 TEST_F(ArenaGuideE2eTest, TheArenaBetIsTakenAndAWonDuelPaysTwiceTheBet) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  // Unit 1 as a swordsman well above the opponents the arena makes, on an
-  // arena tile.
+  ASSERT_NO_FATAL_FAILURE(BetOnADuel());
   MapUnit* unit = UnitBySlot(1);
-  unit->weaponExp[0] = 1;
-  unit->maxHp = unit->hp = 40;
-  unit->power = 12;
-  unit->skill = 15;
-  unit->speed = 15;
-  unit->defense = 8;
-  unit->luck = 10;
-  gBattleMapGrids.TerrainMap[unit->y][unit->x] = kArenaE2eTerrain;
-  SetPartyGold(kArenaE2eGold);
-  log_.Note("unit 1 on the arena tile with " + std::to_string(kArenaE2eGold) + " gold");
-  Step();
-
-  log_.Note("select unit 1 and stay");
-  Play(CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, unit->x, unit->y).Then(TapA()));
-  WaitFor([&] { return log_.PhaseRoutineName() == "destination" && MapCursorSettled(); }, "the destination");
-  Play(TapA());
-  WaitFor([] { return FindMenu() != nullptr; }, "the action menu");
-  log_.Note("the arena");
-  Play(Pick(kArenaE2eCommand));
-  WaitFor([] { return ArenaProc() != nullptr; }, "the arena");
-
-  log_.Note("A through the keeper's lines: yes to the bet");
-  for (int frame = 0; ArenaProc() && mainLoopRoutine == MainLoopFrame; ++frame) {
-    ASSERT_LT(frame, kArenaE2eFrameLimit) << "the bet\n" << log_.Text(true);
-    Step(frame % 8 == 0 ? kKeyA : 0);
-  }
   const int bet = GetArenaValue();
   const int goldAfterBet = GetPartyGold();
   EXPECT_EQ(goldAfterBet, kArenaE2eGold - bet);
@@ -348,6 +363,55 @@ TEST_F(ArenaGuideE2eTest, ReadingTheGuideTurnsTheMapMenuCommandPlain) {
   Play(KeyScript().Tap(kKeyB, 8));
   EXPECT_FALSE(EventFlagIsSet(kGuideListingFlag)) << "still listed by group";
   ExpectMatchesGolden("screens", "guide_e2e.log", log_.Text());
+}
+
+}  // namespace
+
+namespace {
+
+// A duel shown on the map (the opponent's class has no battle animation)
+// holds the aftermath as the battle scene does: the keeper says nothing and
+// pays nothing while the duel is fought. (Only the battle scene records the
+// duel's result, so this one pays nothing after it either.)
+class ArenaMapDuelE2eTest : public ArenaGuideE2eTest {
+ protected:
+  ArenaMapDuelE2eTest() { mapDuel_ = true; }
+};
+
+TEST_F(ArenaMapDuelE2eTest, ADuelOnTheMapIsOverBeforeThePayOut) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(BetOnADuel());
+  ASSERT_EQ(mainLoopRoutine, MainLoopFrame) << "no battle scene";
+  const int goldAfterBet = GetPartyGold();
+  const uint16_t saidBefore = gArenaSpeech.said;
+  // The duel on the map: from its first frame to its last the keeper says
+  // nothing and the gold stays.
+  const auto onTheMap = [] {
+    return ProcFindByScript(kMapAnimBattleScript) || ProcFindByScript(kMapAnimEventBattleScript);
+  };
+  bool seen = false;
+  int duelFrames = 0;
+  for (int frame = 0; !seen || onTheMap(); ++frame) {
+    ASSERT_LT(frame, kArenaE2eFrameLimit) << "the duel\n" << log_.Text(true);
+    if (onTheMap()) {
+      seen = true;
+      ++duelFrames;
+    }
+    if (ArenaProc()) {
+      ASSERT_EQ(ArenaScriptAndLabel(ArenaProc()), "aftermath script label 1")
+          << "the aftermath goes on during the duel, frame " << frame << "\n"
+          << log_.Text(true);
+    }
+    ASSERT_EQ(gArenaSpeech.said, saidBefore) << "the keeper speaks during the duel, frame " << frame;
+    ASSERT_EQ(GetPartyGold(), goldAfterBet) << "paid during the duel, frame " << frame;
+    Step();
+  }
+  EXPECT_GT(duelFrames, 30) << "the duel was shown on the map";
+  for (int frame = 0; ArenaProc(); ++frame) {
+    ASSERT_LT(frame, kArenaE2eFrameLimit) << "the aftermath\n" << log_.Text(true);
+    Step(frame % 8 == 0 ? kKeyA : 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return Idle(); }, "the free cursor after the arena"));
 }
 
 }  // namespace

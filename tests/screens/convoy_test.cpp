@@ -642,3 +642,46 @@ TEST_F(ConvoyScreenLabelTest, TheLabelsShowTheirWordsAloneOverWhatTheirTilesHeld
 }
 
 }  // namespace
+
+namespace {
+
+// The layers stay off from the reset to the fade-in: on the frame between
+// them nothing is shown at full brightness.
+TEST_F(ConvoyScreenTest, NoLayerShowsBetweenTheResetAndTheFadeIn) {
+  parent_ = ProcSpawn(kConvoyTestParentScript, 3);
+  screen_ = StartConvoyFromPrep(unit_, parent_);
+  ASSERT_NE(screen_, nullptr);
+  driver_.Start();
+  ASSERT_GE(driver_.RunUntil([&] { return Label(screen_) == kConvoyLabelSetup; }, 10), 0);
+  driver_.Frame();  // the reset
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, 0)
+      << "the frame after the reset shows no layer";
+}
+
+// Gliding back up to the top draws no row above row 0: every map but the
+// list's own is left as it was.
+TEST_F(ConvoyScreenTest, ScrollingBackToTheTopWritesOnlyTheListsMap) {
+  for (int n = 0; n < 12; ++n) AddToConvoy(ConvoyHeld(1 + n % 5, n + 1));
+  OpenFromPrep();
+  Press(kKeyA);  // Take: the unit carries nothing
+  for (int i = 0; i < 9; ++i) Press(kKeyDown);
+  driver_.RunUntil([&] { return State()->tabScrolls[0] % 16 == 0; }, 20);
+  ASSERT_GT(State()->tabScrolls[0], 0);
+  // Marks at the end of the map before the list's, which a row above row 0
+  // would wipe.
+  std::fill(BgMapBuffer(1) + kBgMapEntries - 64, BgMapBuffer(1) + kBgMapEntries, 0x5A5A);
+  std::vector<uint16_t> others[3];
+  for (int bg : {0, 1, 3}) others[bg == 3 ? 2 : bg].assign(BgMapBuffer(bg), BgMapBuffer(bg) + kBgMapEntries);
+  for (int i = 0; i < 9; ++i) {
+    Press(kKeyUp);
+    driver_.RunUntil([&] { return State()->tabScrolls[0] % 16 == 0; }, 20);
+  }
+  EXPECT_EQ(State()->tabScrolls[0], 0);
+  EXPECT_EQ(State()->tabCursors[0], 0);
+  for (int bg : {0, 1, 3}) {
+    const std::vector<uint16_t> now(BgMapBuffer(bg), BgMapBuffer(bg) + kBgMapEntries);
+    EXPECT_EQ(now, others[bg == 3 ? 2 : bg]) << "background " << bg << "'s map";
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
 #include "port/core/memory_map.h"
@@ -23,6 +24,7 @@
 #include "rules/unit_inventory.h"
 #include "screens/help_fillers.h"
 #include "screens/kit/item_tab_list.h"
+#include "screens/menu_scroll_bar.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
@@ -416,6 +418,70 @@ TEST_F(PartyItemListScreenTest, TheListsFrameAndTheSupplyStripShow) {
   EXPECT_EQ(at(121, 100), BgrToAbgr(windowColors[prep_item_screens_rom::kEdgeColor])) << "the frame's left";
   EXPECT_EQ(at(218, 28), BgrToAbgr(gPaletteBuffer[3 * 16 + 1])) << "the strip's thirteenth tile";
   EXPECT_NE(gPaletteBuffer[3 * 16 + 1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct PartyListOamSprite {
+  int y;
+  int height;
+  int tile;
+  int palette;
+};
+
+// The sprites shown from tiles [first, first + count).
+std::vector<PartyListOamSprite> ShownSpritesOfTiles(int first, int count) {
+  static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+  std::vector<PartyListOamSprite> shown;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n) {
+    const uint16_t a0 = oam[4 * n];
+    const uint16_t a1 = oam[4 * n + 1];
+    const uint16_t a2 = oam[4 * n + 2];
+    if ((a0 & 0x300) == 0x200) continue;  // hidden
+    const int tile = a2 & 0x3FF;
+    if (tile < first || tile >= first + count) continue;
+    const int shape = a0 >> 14;
+    if (shape > 2) continue;
+    int y = a0 & 0xFF;
+    if (y >= 160) y -= 256;
+    shown.push_back({y, kHeights[shape][a1 >> 14], tile, a2 >> 12});
+  }
+  return shown;
+}
+
+// With more entries than rows the scroll bar shows beside the 7 rows, 12
+// tiles high as the convoy's, every piece within the picture, in colours of
+// its own: the help hint's bank keeps the hint's.
+TEST_F(PartyItemListScreenTest, TheScrollBarEndsAboveTheFrameInItsOwnColours) {
+  std::vector<uint8_t> barTiles(16 * 32);
+  for (size_t i = 0; i < barTiles.size(); ++i) barTiles[i] = static_cast<uint8_t>(0x11 * (1 + i / 32 % 15));
+  PutCompressed(rom_.Builder(), kMenuScrollBarTiles, barTiles);
+  for (int i = 1; i < 16; ++i) {
+    rom_.Builder().Put16(kMenuScrollBarPalette + 2u * i, static_cast<uint16_t>(Rgb(i, 31, 0)));
+    rom_.Builder().Put16(kInterfaceSpritePalette + 2u * i, static_cast<uint16_t>(Rgb(0, i, 31)));
+  }
+  PrepChapter(8);
+  unit_ = PrepUnit(1);
+  PrepUnit(2)->items[0] = 0;
+  ClearConvoy();
+  for (int i = 0; i < 10; ++i) AddToConvoy(PartyListScreenSword(i + 1));
+  Open();
+  driver_.Frame();
+  const std::vector<PartyListOamSprite> bar = ShownSpritesOfTiles(512 / 32, 16);
+  ASSERT_FALSE(bar.empty()) << "the bar shows";
+  for (const PartyListOamSprite& piece : bar) {
+    EXPECT_LE(piece.y + piece.height, 160) << "tile " << piece.tile << " at y " << piece.y;
+    for (int i = 1; i < 16; ++i)
+      ASSERT_EQ(gPaletteBuffer[(16 + piece.palette) * 16 + i], Rgb(i, 31, 0))
+          << "the bar's colour " << i << " in sprite palette " << piece.palette;
+  }
+  for (const PartyListOamSprite& other : ShownSpritesOfTiles(0, 1024)) {
+    if (other.tile >= 512 / 32 && other.tile < 512 / 32 + 16) continue;
+    EXPECT_NE(other.palette, bar[0].palette) << "tile " << other.tile << " shares the bar's colours";
+  }
 }
 
 }  // namespace

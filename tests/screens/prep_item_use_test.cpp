@@ -694,3 +694,44 @@ TEST_F(PrepItemUseTest, AfterAPromotionTheMusicFitsWhereTheScreenRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two uses in a row with results of different words: the second result's
+// box reads its own words alone, none of the first's left under them.
+TEST_F(PrepItemUseTest, ASecondResultReadsItsOwnWordsAlone) {
+  PutReadableFont(rom_.Builder());
+  rom_.SetText(19, "Power rose");
+  rom_.SetText(21, "Skill up");
+  ItemSheet power = Item(92, 0, 9, 1, 10);
+  power.statBonuses = rom_.AddStatBonuses({0, 2, 0, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(92, power);
+  ItemSheet skill = Item(93, 0, 9, 1, 10);
+  skill.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(93, skill);
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(92);
+  unit->items[1] = PrepItemUseTestHeld(93);
+  unit->items[2] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  for (int n = 0; n < 40; ++n) Frame();
+  const auto use = [this] {
+    Frame(kKeyA);
+    for (int n = 0; n < 8; ++n) Frame();
+    Frame(kKeyLeft);
+    Frame(kKeyA);
+    for (int n = 0; n < 30; ++n) Frame();
+    const std::string shown = PrepItemUseTestRowsFrom(14);
+    Frame(kKeyB);
+    for (int n = 0; n < 30; ++n) Frame();
+    return shown;
+  };
+  const std::string first = use();
+  EXPECT_NE(first.find("Power rose"), std::string::npos) << first;
+  const std::string second = use();
+  EXPECT_NE(second.find("Skill up"), std::string::npos) << second;
+  EXPECT_EQ(second.find("?"), std::string::npos)
+      << "the first result's glyphs under the second's: " << second;
+  EXPECT_EQ(second.find("rose"), std::string::npos) << second;
+}
+
+}  // namespace

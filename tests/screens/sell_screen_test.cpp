@@ -20,7 +20,9 @@
 #include "engine/text/messages.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
+#include "events/text/face_portraits.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "screens/help_fillers.h"
 #include "screens/prep_windows.h"
@@ -407,6 +409,47 @@ TEST_F(SellScreenTest, TheLineHookSetsTheBlendControlByLine) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(after[static_cast<size_t>(c.line)], c.value);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Image 171 beside the title takes a bank of its own: the item icons keep
+// their colours in banks 4 and 5 while the screen shows.
+TEST_F(SellScreenTest, TheTitleImageLeavesTheIconColours) {
+  constexpr uint32_t kIconColours = 0x087AA9C0;  // both icon palettes
+  const uint32_t faceColours = rom_.Builder().Allocate(32);
+  for (uint32_t i = 1; i < 32; ++i)
+    rom_.Builder().Put16(kIconColours + 2 * i, static_cast<uint16_t>(0x100 + i));
+  for (uint32_t i = 1; i < 16; ++i)
+    rom_.Builder().Put16(faceColours + 2 * i, static_cast<uint16_t>(0x7C00 + i));
+  const uint32_t faceTiles = rom_.Builder().Add(EncodeLz77(std::vector<uint8_t>(512, 0x11)));
+  rom_.Install();
+  const int tableFound = gFaceTableFound;
+  gFaceTableFound = 1;
+  gFaceTable[171] = {};
+  gFaceTable[171].smallPortrait = RomData<uint8_t>(faceTiles);
+  gFaceTable[171].palette = RomData<uint8_t>(faceColours);
+  Open({SellFullItem(kSellSword)});
+  for (int i = 1; i < 32; ++i) EXPECT_EQ(gPaletteBuffer[4 * 16 + i], 0x100 + i) << "icon colour " << i;
+  // The image shows in its own colours.
+  const uint16_t* map = BgMapBuffer(0);
+  const int bank = map[22] >> 12;
+  EXPECT_NE(bank, 4);
+  EXPECT_NE(bank, 5);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[bank * 16 + i], 0x7C00 + i) << "image colour " << i;
+  // Nothing else on the backgrounds is drawn in the image's bank.
+  for (int bg = 0; bg < 4; ++bg) {
+    for (int at = 0; at < kBgMapEntries; ++at) {
+      const bool image = bg == 0 && at / 32 < 4 && at % 32 >= 22 && at % 32 < 26;
+      if (!image && BgMapBuffer(bg)[at] != 0) {
+        EXPECT_NE(BgMapBuffer(bg)[at] >> 12, bank) << "background " << bg << " entry " << at;
+      }
+    }
+  }
+  gFaceTable[171] = {};
+  gFaceTableFound = tableFound;
 }
 
 }  // namespace

@@ -613,3 +613,36 @@ TEST_F(StatusScreenTest, TheRankGaugesSurviveEveryIconSlotInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A backdrop of 320 tiles, each of its own, fills background 3's tiles from
+// 0x0600B000: the gauges of every page are drawn elsewhere, and the backdrop
+// is whole after each page has been shown.
+TEST_F(StatusScreenTest, TheGaugesLeaveAFullSizeBackdropWhole) {
+  constexpr uint32_t kBackdropTiles = 0x08A94924;
+  constexpr uint32_t kBackdropVram = 0x0600B000;
+  std::vector<uint8_t> backdrop(320 * 32);
+  for (size_t i = 0; i < backdrop.size(); ++i) backdrop[i] = static_cast<uint8_t>(i / 32 * 7 + i % 32 + 1);
+  rom_.PutBytes(kBackdropTiles, EncodeLz77(backdrop));
+  rom_.Install();
+  MapUnit* unit = Unit(1);
+  unit->power = 3;
+  for (int kind = 0; kind < 4; ++kind) unit->weaponExp[kind] = static_cast<uint8_t>(10 + 5 * kind);
+  gPlayState.flags = static_cast<uint8_t>((gPlayState.flags & ~3) | kStatusPageStatistics);
+  Open(unit);
+  SettleScreen();
+  const auto whole = [&] {
+    const uint8_t* shown = ConsoleAddress<const uint8_t>(kBackdropVram);
+    return std::equal(backdrop.begin(), backdrop.end(), shown);
+  };
+  EXPECT_FALSE(PageFrameTilesSeen().empty()) << "the statistics page's gauges";
+  EXPECT_TRUE(whole()) << "after the statistics page";
+  for (int page = 0; page < 3; ++page) {
+    Press(kKeyRight);
+    SettleChange();
+    EXPECT_TRUE(whole()) << "after page " << gStatusScreen.page;
+  }
+}
+
+}  // namespace

@@ -31,6 +31,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -957,6 +958,142 @@ TEST_F(UnitListScreenTest, TheHeadingsOfTheRightmostColumnsShowInTheirOwnLine) {
   const uint16_t* headings = BgMapBuffer(2) + 4 * 32;
   EXPECT_NE(headings[22], 0);
   EXPECT_NE(headings[24], 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kUnitListReadNames[] = {"Ana", "Bo",  "Cy",  "Di", "Ed",  "Fay",
+                                              "Gus", "Hal", "Ivo", "Jo", "Kit", "Lu"};
+constexpr int kUnitListNameTexts = 0xB00;  // character n's name is this text plus n
+
+// The list in the readable font, characters 1..count named; character 1's
+// partners are characters 2..partners + 1, each growing.
+class UnitListPictureTest : public UnitListScreenTest {
+ protected:
+  void NamedArmy(int count, int partners = 0) {
+    std::vector<int> order;
+    for (int n = 1; n <= count; ++n) order.push_back(n);
+    Army(order, [&] {
+      PutReadableFont(rom_.Builder());
+      rom_.SetText(1304, "--");
+      for (int n = 1; n <= count; ++n) {
+        CharacterSheet sheet = Character(n, 1);
+        sheet.orderByte = static_cast<uint8_t>(n);
+        sheet.nameTextId = static_cast<uint16_t>(kUnitListNameTexts + n);
+        rom_.SetText(sheet.nameTextId, kUnitListReadNames[n - 1]);
+        if (n == 1 && partners > 0) {
+          CharacterSupports supports{};
+          for (int p = 0; p < partners; ++p) {
+            supports.partners[p] = static_cast<uint8_t>(p + 2);
+            supports.growth[p] = 2;
+          }
+          supports.partnerCount = static_cast<uint8_t>(partners);
+          sheet.supportList = rom_.AddSupportList(supports);
+        }
+        rom_.PutCharacter(n, sheet);
+      }
+    });
+  }
+  // The map mode's list turned right to `page`; its state.
+  UnitListState* OpenOnPage(int page) {
+    Proc* list = Open([] { StartUnitListScreen(); });
+    if (list == nullptr) return nullptr;
+    UnitListState* s = ProcUserArea<UnitListState>(list);
+    for (int turn = 1; turn < page; ++turn) Tap(kKeyRight, 20);
+    EXPECT_EQ(s->currentPage, page);
+    driver_.Frame();
+    return s;
+  }
+  static std::string TextAt(int y) {
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y == y) return line.text;
+    return "";
+  }
+};
+
+// A unit with three partners: its row on the first supports page names all
+// three, each in its own place.
+TEST_F(UnitListPictureTest, ASupportsRowNamesAllThreePartners) {
+  NamedArmy(4, 3);
+  ASSERT_NE(OpenOnPage(kUnitListFirstSupportsPage), nullptr);
+  EXPECT_EQ(TextAt(56), "Ana  Bo  Cy  Di");
+  EXPECT_EQ(TextAt(72), "Bo  --  --  --");
+}
+
+// Page 5's weapon icons stand at their columns' x, over the heading line.
+TEST_F(UnitListPictureTest, PageFivesWeaponIconsShowAtTheirColumns) {
+  NamedArmy(2);
+  ASSERT_NE(OpenOnPage(5), nullptr);
+  const uint16_t* headings = BgMapBuffer(2) + 4 * 32;
+  for (int c = 1; c <= 8; ++c) {
+    const int x = GetLanguageTableByte(5, c);
+    EXPECT_EQ(headings[x / 8] >> 12, 4) << "column " << c << "'s icon at tile " << x / 8;
+    EXPECT_EQ(headings[x / 8 + 33] >> 12, 4) << "column " << c << "'s icon's lower right";
+  }
+}
+
+// While the rows scroll, the second window over the top of the screen keeps
+// the rows' layer out: no name shows above the rows area.
+TEST_F(UnitListPictureTest, NoRowShowsOverTheTitleWhileTheRowsScroll) {
+  NamedArmy(12);
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  bool scrolled = false;
+  for (int press = 0; press < 8; ++press) {
+    driver_.Frame(kKeyDown);
+    for (int frame = 0; frame < 6; ++frame) {
+      if (s->inputState == 1) {
+        scrolled = true;
+        for (const PictureTextLine& line : ReadShownText()) {
+          if (line.y >= 32) continue;
+          for (const char* name : kUnitListReadNames)
+            EXPECT_EQ(line.text.find(name), std::string::npos) << "y " << line.y << ": " << line.text;
+        }
+      }
+      driver_.Frame();
+    }
+  }
+  EXPECT_TRUE(scrolled);
+}
+
+// A left turn from the heading row's first column takes the hand to the
+// previous page's last column, gliding there from where it was.
+TEST_F(UnitListScreenTest, ALeftTurnTakesTheHeadingHandToThePreviousPagesLastColumn) {
+  Army({1, 2, 3});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  Tap(kKeyRight, 20);
+  Tap(kKeyRight, 20);
+  ASSERT_EQ(s->currentPage, 3);
+  Tap(kKeyUp, 20);
+  ASSERT_EQ(s->inputState, 3);
+  const int start = GetPointingHandX();
+  ASSERT_EQ(start, GetLanguageTableByte(3, 0));
+  driver_.Frame(kKeyLeft);
+  int lowest = start;
+  for (int frame = 0; frame < 40; ++frame) {
+    driver_.Frame();
+    lowest = std::min(lowest, GetPointingHandX());
+  }
+  ASSERT_EQ(s->currentPage, 2);
+  EXPECT_EQ(s->headerColumn, 7) << "page 2's last column";
+  EXPECT_GE(lowest, start) << "the hand went towards the screen's edge";
+  EXPECT_NEAR(GetPointingHandX(), GetLanguageTableByte(2, 7), 2);
+}
+
+// Page 4: the rescue column's words start at its heading's x, apart from the
+// aid figure before them.
+TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
+  NamedArmy(2);
+  ASSERT_NE(OpenOnPage(4), nullptr);
+  const std::string row = TextAt(56);
+  const std::string aid = std::to_string(UnitAid(UnitBySlot(1)));
+  EXPECT_NE(row.find(" " + aid + " --"), std::string::npos) << row;
+  EXPECT_EQ(row.find(aid + "--"), std::string::npos) << row;
 }
 
 }  // namespace
