@@ -74,7 +74,8 @@ constexpr int kViewerLevelGlyphs[] = {27, 26, 25};  // levels 1, 2, 3
 constexpr uint32_t kViewerListMap = 0x08AE94A0;
 constexpr int kViewerListMapBase = 4608;
 constexpr uint32_t kViewerPairMap = 0x08AE953C;
-constexpr int kViewerPairMapBase = 4096;
+constexpr int kViewerPairMapBase = 4096;                 // bank 1, the secondary skin's colours
+constexpr int kViewerIconBank = 14;                      // icon palettes in banks 14 and 15
 constexpr uint32_t kViewerListSpriteTable = 0x08ADE154;  // per language
 constexpr uint32_t kViewerListSpriteVram = 0x06013800;
 constexpr uint32_t kViewerListSpritePalette = kPrepLabelSpritePalette;   // OBJ palette 2
@@ -345,7 +346,7 @@ void ListSetUp(Proc* proc) {
   ResetFontTiles();
   InitDefaultFont();
   ResetIconSlots();
-  LoadIconPalettes(14);
+  LoadIconPalettes(kViewerIconBank);
   LoadWindowSkinSecondary();
   // The map interface's sheet holds the hand the menu pointer points with.
   LoadMapSpriteGraphics();
@@ -511,12 +512,13 @@ void DrawPairView(Proc* proc) {
   SupportPairState* pair = PairOf(proc);
   const SupportListEntry& entry = EntryOf(pair);
   const CharacterSheet* sheet = CharacterSheetOf(entry.character);
-  ConfigureBackgrounds(nullptr);
+  // Backgrounds 0-2 only: a page turn draws the view again over the
+  // backdrop that keeps scrolling on background 3.
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   ResetFontTiles();
   InitDefaultFont();
   ResetIconSlots();
-  LoadIconPalettes(14);
+  LoadIconPalettes(kViewerIconBank);
   LoadRomTileBlock(kViewerPairMap, 1, kViewerPairMapBase);
   LoadRomColors(kViewerPairSpritePalette, (16 + 2) * 32, 16);
   if (sheet != nullptr)
@@ -531,7 +533,7 @@ void DrawPairView(Proc* proc) {
       SetTextColor(line, pair->available[j] == 2 ? 1 : 0);
       if (partnerSheet != nullptr) DrawTextString(line, GetMessageText(partnerSheet->nameTextId));
       PutTextLineOnMap(line, map);
-      PutIcon(map + 7, 0, GetAffinityIconOfCharacter(partner));
+      DrawIcon(map + 7, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
       const int most = CheckPairTable(entry.character, partner);
       for (int level = 1; level <= 3; ++level) {
         const int glyph = level > most ? kViewerNoPartnerGlyph : kViewerLevelGlyphs[level - 1];
@@ -600,6 +602,12 @@ void PairSetUp(Proc* proc) {
   // loaded again before the fade-in takes the palettes it shows.
   LoadMapSpriteGraphics();
   ApplyMapSpritePalettes();
+  // The frame of the pair map is drawn with the secondary skin's colours
+  // (bank 1), which the fade took and a replayed conversation replaced with
+  // the primary skin's; the replay also cleared the blend.
+  ConfigureBackgrounds(nullptr);
+  LoadWindowSkinSecondary();
+  ListBlend(proc);
   DrawPairView(proc);
   StartTitleSprite(proc, 136, 9, 10);
   ProcTrySpawn(kSupportPairSpritesScript, proc);

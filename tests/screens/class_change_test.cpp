@@ -503,4 +503,18 @@ TEST_F(ClassChangeTest,
   EXPECT_EQ(gDisplayRegisterShadow.windowIn & 0x3F, 0x3F);
 }
 
+// Once the description window shows, the backdrop (background 3, opaque)
+// lies behind everything: the text, the window and the platforms' (sprite
+// priority 3) and the preview's (priority 2) sprites, which show over a
+// background of the same priority.
+TEST_F(ClassChangeTest, TheBackdropLiesBehindThePreviewAndTheWindow) {
+  constexpr int kPlatformSpritePriority = 3;
+  Unit(3, kClassChangeTestCharacter, 5);
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  RunFrames(60);
+  EXPECT_GE(GetBgPriority(3), kPlatformSpritePriority);
+  for (int bg = 0; bg < 3; ++bg) EXPECT_LT(GetBgPriority(bg), GetBgPriority(3)) << bg;
+}
+
 }  // namespace
