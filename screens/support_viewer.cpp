@@ -120,6 +120,11 @@ constexpr int kViewerPairHandX = 196;
 constexpr int kViewerPairHandY = 24;
 constexpr int kViewerPartnerSpriteX = 112;
 constexpr int kViewerPartnerSpriteY = 22;
+// A partner's row from tile column 16, right of its class's map sprite:
+// the name in five columns, the affinity icon in the next two, then the
+// hand's place (x 184-195, pointing at x 196) before the level marks from
+// column 25.
+constexpr int kViewerPartnerNameColumns = 5;
 constexpr int kViewerPageTurnFrames = 10;
 constexpr int kViewerPortraitTile = 512;
 constexpr int kViewerPortraitPalette = 4;
@@ -525,7 +530,7 @@ void DrawPairView(Proc* proc) {
     DrawFaceOnBg(BgMapBuffer(2) + 2 * 32 + 1, sheet->portraitId, kViewerPortraitTile, kViewerPortraitPalette);
   for (int j = 0; j < pair->partnerCount; ++j) {
     TextLine* line = &gPartnerLines[j];
-    InitTextLine(line, 7);
+    InitTextLine(line, kViewerPartnerNameColumns);
     uint16_t* map = BgMapBuffer(0) + (3 + 2 * j) * 32 + 16;
     const int partner = PartnerOf(entry.character, j);
     if (pair->available[j] != 0) {
@@ -533,7 +538,7 @@ void DrawPairView(Proc* proc) {
       SetTextColor(line, pair->available[j] == 2 ? 1 : 0);
       if (partnerSheet != nullptr) DrawTextString(line, GetMessageText(partnerSheet->nameTextId));
       PutTextLineOnMap(line, map);
-      DrawIcon(map + 7, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
+      DrawIcon(map + kViewerPartnerNameColumns, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
       const int most = CheckPairTable(entry.character, partner);
       for (int level = 1; level <= 3; ++level) {
         const int glyph = level > most ? kViewerNoPartnerGlyph : kViewerLevelGlyphs[level - 1];
@@ -541,7 +546,7 @@ void DrawPairView(Proc* proc) {
         PutSpecialGlyph(map + 8 + level, color, glyph);
       }
     } else {
-      for (int k = 0; k < 7; ++k) PutSpecialGlyph(map + k, 1, kViewerNoPartnerGlyph);
+      for (int k = 0; k < kViewerPartnerNameColumns; ++k) PutSpecialGlyph(map + k, 1, kViewerNoPartnerGlyph);
       for (int level = 1; level <= 3; ++level) PutSpecialGlyph(map + 8 + level, 1, kViewerNoPartnerGlyph);
     }
   }

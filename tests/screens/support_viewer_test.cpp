@@ -509,18 +509,31 @@ TEST_F(SupportViewerTest, PairViewShowsThePartnersAffinityIcon) {
   RecordSupportViewed(1, 2, 1);
   Open(kSupportViewerSaveMode);
   OpenPair();
-  // The first partner's row: its name from tile column 16, 7 tiles wide,
-  // on rows 3 and 4; the icon follows.
+  // The first partner's row: its name from tile column 16, 5 tiles wide,
+  // on rows 3 and 4; the icon follows, left of the hand's place.
   const uint8_t* tiles =
       ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)));
   for (int quarter = 0; quarter < 4; ++quarter) {
     SCOPED_TRACE(quarter);
-    const uint16_t entry = BgMapBuffer(0)[(3 + quarter / 2) * 32 + 23 + quarter % 2];
+    const uint16_t entry = BgMapBuffer(0)[(3 + quarter / 2) * 32 + 21 + quarter % 2];
     EXPECT_EQ(entry >> 12, 14) << "the icons' first palette";
     const uint8_t* tile = tiles + 32 * (entry & 0x3FF);
     EXPECT_EQ(std::vector<uint8_t>(tile, tile + 32),
               std::vector<uint8_t>(icon.begin() + 32 * quarter, icon.begin() + 32 * (quarter + 1)));
   }
+  // The hand pointing at the first mark stands right of the icon (x 168 to
+  // 183), not over it.
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  int hands = 0;
+  for (int n = 0; n < 128; ++n) {
+    // The hand's sheet tile, on the first partner's row (y 24, give or take
+    // its wobble).
+    const int y = oam[4 * n] & 0xFF;
+    if ((oam[4 * n + 2] & 0xF3FF) != 0 || y < 16 || y > 32) continue;
+    ++hands;
+    EXPECT_GE(oam[4 * n + 1] & 0x1FF, 184) << "the hand";
+  }
+  EXPECT_GT(hands, 0);
 }
 
 // A page turn draws the next character's page over the backdrop, which
