@@ -125,6 +125,7 @@ constexpr int kViewerPartnerSpriteY = 22;
 // hand's place (x 184-195, pointing at x 196) before the level marks from
 // column 25.
 constexpr int kViewerPartnerNameColumns = 5;
+constexpr int kViewerPartnerIconColumns = 2;
 constexpr int kViewerPageTurnFrames = 10;
 constexpr int kViewerPortraitTile = 512;
 constexpr int kViewerPortraitPalette = 4;
@@ -546,7 +547,9 @@ void DrawPairView(Proc* proc) {
         PutSpecialGlyph(map + 8 + level, color, glyph);
       }
     } else {
-      for (int k = 0; k < kViewerPartnerNameColumns; ++k) PutSpecialGlyph(map + k, 1, kViewerNoPartnerGlyph);
+      // The dashes run across the name's and the icon's places.
+      for (int k = 0; k < kViewerPartnerNameColumns + kViewerPartnerIconColumns; ++k)
+        PutSpecialGlyph(map + k, 1, kViewerNoPartnerGlyph);
       for (int level = 1; level <= 3; ++level) PutSpecialGlyph(map + 8 + level, 1, kViewerNoPartnerGlyph);
     }
   }
