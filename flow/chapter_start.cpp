@@ -115,13 +115,16 @@ MapUnit* SavedSubject() {
 
 // A block's units stand on the map its game was played on. One of a
 // damaged block that stands outside this map, and is not dead, sitting out,
-// carried or gone, would index the map's grids from there: it sits the
-// chapter out instead.
+// carried, gone or taken off the map (x 255, which the chapter itself
+// leaves and the suspend form keeps), would index the map's grids from
+// there: it sits the chapter out instead.
 void SeatUnitsOffTheMap() {
   constexpr uint32_t kNotOnTheMap = kUnitDead | kUnitUndeployed | kUnitCarried | kUnitGone;
+  constexpr uint8_t kTakenOffTheMapX = 255;
   for (int id = 1; id < 0x100; ++id) {
     MapUnit* unit = UnitInUse(id);
-    if (!unit || (unit->state & kNotOnTheMap) || OnLoadedMap(unit->x, unit->y)) continue;
+    if (!unit || (unit->state & kNotOnTheMap) || unit->x == kTakenOffTheMapX || OnLoadedMap(unit->x, unit->y))
+      continue;
     LogWarning("suspend save: unit %d stands at (%d, %d), off the map; it sits the chapter out", id, unit->x,
                unit->y);
     unit->state |= kUnitUndeployed;
@@ -131,8 +134,9 @@ void SeatUnitsOffTheMap() {
 // The acting unit of a saved action stands as a moving sprite.
 void LiftSavedSubject() {
   MapUnit* unit = SavedSubject();
-  if (!unit) return;
+  // An empty subject leaves no unit active, not the one of an earlier game.
   SetActiveUnitPointer(unit);
+  if (!unit) return;
   if (OnLoadedMap(unit->x, unit->y)) gBattleMapGrids.UnitMap[unit->y][unit->x] = 0;
   HideUnitSprite(unit);
   MoveUnitSpawnForUnit(unit);
@@ -143,8 +147,8 @@ void LiftSavedSubject() {
 // the arena's aftermath screen takes it from there.
 void RestartArenaBout(Proc* loop) {
   MapUnit* unit = SavedSubject();
+  SetActiveUnitPointer(unit);
   if (unit) {
-    SetActiveUnitPointer(unit);
     PrepareArenaMatch(unit);
     SetupArenaBattle(unit);
     StartBattleDisplay();
@@ -225,14 +229,14 @@ void ResumeChapterFromSuspend(Proc* controller) {
   ResetMapSpriteCache();
   InitChapterMap(gPlayState.chapter);
   // A block's cursor lies on the map its game was played on; one from a
-  // damaged block is brought onto this map, whose grids it indexes.
+  // damaged block is brought onto this map, whose grids it indexes. It is
+  // set again in any case: the first setting was measured against the map
+  // loaded before this one.
   const int cursorX = std::min<int>(gPlayState.cursorX, std::max(gBattleMapGrids.width - 1, 0));
   const int cursorY = std::min<int>(gPlayState.cursorY, std::max(gBattleMapGrids.height - 1, 0));
-  if (cursorX != gPlayState.cursorX || cursorY != gPlayState.cursorY) {
-    gPlayState.cursorX = static_cast<uint8_t>(cursorX);
-    gPlayState.cursorY = static_cast<uint8_t>(cursorY);
-    SetCursorTile(cursorX, cursorY);
-  }
+  gPlayState.cursorX = static_cast<uint8_t>(cursorX);
+  gPlayState.cursorY = static_cast<uint8_t>(cursorY);
+  SetCursorTile(cursorX, cursorY);
   SeatUnitsOffTheMap();
   gMapScreenState.resumed = 1;
 

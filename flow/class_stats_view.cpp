@@ -74,7 +74,11 @@ constexpr int kLabelResistance = 1234;
 constexpr int kStatLabelColumn = 1;
 constexpr int kStatLabelWidth = 6;  // tiles
 constexpr int kNumberColumn = 9;
-constexpr int kFirstStatRow = 2;
+// The gauges take one tile row each, at y 16, 32, ... 96. A label's text
+// line is two rows high with its letters across the middle: it starts a
+// row above its gauge, so that the bar stands beside the letters.
+constexpr int kFirstGaugeRow = 2;
+constexpr int kFirstStatRow = kFirstGaugeRow - 1;
 constexpr int kStatRowStep = 2;
 constexpr int kStatTextColor = 0;
 
@@ -82,7 +86,10 @@ constexpr int kGaugeFirstTile = 0x1A0;
 constexpr int kGaugeWidth = 6;  // tiles
 constexpr int kGaugeLength = 40;
 constexpr int kGaugeColumn = 11;
-constexpr int kGaugeTileBase = 0;
+// The gauges are drawn in the window skin's gauge colours, in a bank of
+// their own: the font's colours would show the empty bar as a full one.
+constexpr int kGaugePalette = 1;
+constexpr int kGaugeTileBase = kGaugePalette << 12;
 constexpr int kCappedGauges = 2;
 
 int SecondStatLabel(const ClassSheet* sheet) {
@@ -136,7 +143,7 @@ void DrawClassGauges(Proc* proc) {
     int value = std::max<int>(view->stats[stat], 0);
     if (stat < kCappedGauges) value = std::min(value, kClassStatsGaugeCap);
     view->gauges[stat] = static_cast<uint8_t>(value);
-    const int row = kFirstStatRow + stat * kStatRowStep;
+    const int row = kFirstGaugeRow + stat * kStatRowStep;
     DrawGaugeTiles(kGaugeFirstTile + stat * kGaugeWidth, kGaugeWidth,
                    map + row * kMapBufferWidth + kGaugeColumn, kGaugeTileBase, kGaugeLength,
                    std::min(value, kGaugeLength), 0);
@@ -289,6 +296,7 @@ void SetupClassStatsView(Proc* proc) {
   DecompressRomData(kBg2TilesRom, kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2)));
   LoadRomColors(kBg2ColorsRom, kBg2Palette * kPaletteBytes, kColorsPerPalette);
   LoadRomPlainTileBlockAt(kBg2BlockRom, 2, 0, kBg2BlockBase);
+  LoadWindowPaletteC(kGaugePalette);
   RequestBgMapUpload(0xF);
 
   ResetFontTiles();

@@ -396,14 +396,20 @@ static_assert(std::size(kClassChoiceConfirmItems) == 2 + 1);
 void ChoiceFadeToBlack(Proc*) { StartFadeToBlackAtSpeed(kChoiceFadeSpeed); }
 void ChoiceFadeFromBlack(Proc*) { StartFadeFromBlackAtSpeed(kChoiceFadeSpeed); }
 
-// Fonts, the two description lines and the first description; every layer
-// at priority 1.
+// Fonts, the two description lines and the first description. The shadows
+// take the map's layer order, so the backdrop stays under the text, the
+// window, the platforms and the preview; the priority 1 written straight
+// into the control registers lasts only until the shadows are next copied.
 void ShowChoiceDescriptionWindow(Proc* screen) {
   ResetFontTiles();
   InitDefaultFont();
   SetupDialogueLines(kDescriptionTile, kDescriptionLines, false);
   PrintChoiceDescription(ScreenOf(screen));
-  for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, 1);
+  SetMapBgPriorities();
+  for (int bg = 0; bg < 4; ++bg) {
+    uint16_t& control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(bg));
+    control = static_cast<uint16_t>((control & ~kBgPriorityMask) | 1);
+  }
 }
 
 // Ends the screen from outside, with the flow and the requester; the map

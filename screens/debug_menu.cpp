@@ -28,9 +28,12 @@
 #include "mapplay/map_fade.h"
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
+#include "rules/mapview/map_layers.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/mapview/weather.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
@@ -60,6 +63,20 @@ constexpr int kDebugLastFixedRouteChapter = 35;
 constexpr uint16_t kDebugSleepWakeKeys = 0x300;  // L and R together
 constexpr int kDebugFogNodeKind = 2;
 constexpr int kDebugNodeKindFog = 3;
+// The backdrop's tiles, clear of the debug font and the menus' text.
+constexpr uint32_t kDebugBackdropTiles = kVramBase + 0xB000;
+
+// The fog vision set as the map's events set it: the unit and fog maps
+// rebuilt, the map and its units redrawn, and the change faded in from the
+// picture before it.
+void SetFogVision(int vision) {
+  RenderMapBg2();
+  gPlayState.fogVision = static_cast<uint8_t>(vision);
+  RefreshUnitAndFogMaps();
+  RefreshUnitSprites();
+  RenderMapBg3();
+  StartMapFade(0);
+}
 
 uint16_t* ItemMap(MenuProc* menu, MenuItemProc* item) {
   return BgMapBuffer(menu->layers >> 2 & 3) + item->row * 32 + item->column;
@@ -101,8 +118,9 @@ void StartDebugMenu() {
   InitDebugTextBg(2, 0);
   SetDialogueStringArg(kDebugStringArgument);
   MenuProc* menu = OpenMenuDefault(&kDebugMainMenu);
-  gMapScreenState.flags |= kMapFlagLinkArena;  // the backdrop takes its tiles at 0x600B000 then
-  StartScrollingBackdrop(menu != nullptr ? menu->proc : nullptr, nullptr, 0);
+  gMapScreenState.flags |= kMapFlagLinkArena;
+  StartScrollingBackdrop(menu != nullptr ? menu->proc : nullptr, ConsoleAddress<void>(kDebugBackdropTiles),
+                         0);
   gMapScreenState.flags &= static_cast<uint8_t>(~kMapFlagLinkArena);
   uint16_t* map = BgMapBuffer(2);
   FormatDebugChars(map + 18 * 32 + 2, kDebugBuildYear);
@@ -274,14 +292,13 @@ void DebugFogDraw(MenuProc* menu, MenuItemProc* item) {
 
 MenuAction DebugFogIdle(MenuProc* menu, MenuItemProc* item) {
   if (!(gKeyState->newPresses & (kKeyA | kKeyRight | kKeyLeft)) || IsMapFadeActive()) return 0;
-  if (gPlayState.fogVision != 0) {
-    gPlayState.fogVision = 0;
-  } else {
+  int vision = 0;
+  if (gPlayState.fogVision == 0) {
     const ChapterInfo* info = GetChapterInfo(gPlayState.chapter);
-    gPlayState.fogVision = info != nullptr ? info->fogVision : 0;
-    if (GetChapterNodeKind() == kDebugFogNodeKind) gPlayState.fogVision = kDebugNodeKindFog;
+    vision = info != nullptr ? info->fogVision : 0;
+    if (GetChapterNodeKind() == kDebugFogNodeKind) vision = kDebugNodeKindFog;
   }
-  RefreshUnitAndFogMaps();
+  SetFogVision(vision);
   DebugFogDraw(menu, item);
   return 0;
 }
@@ -303,10 +320,11 @@ int DebugChangeClearCount(uint16_t repeated) {
 void DebugClearCountDraw(MenuProc* menu, MenuItemProc* item) {
   ClearTextLine(&item->textLine);
   DrawTextAt(&item->textLine, 8, 0, GetMessageText(item->definition->nameId));
+  // The count in the colour of numbers, its last digit at x 64, right
+  // before the word at 72.
+  DrawNumberAt(&item->textLine, 64, 2, CountHeaderClearMarks() + 1);
   DrawTextAt(&item->textLine, 72, 0, GetMessageText(kDebugClearCountTextId));
   PutTextLineOnMap(&item->textLine, ItemMap(menu, item));
-  FormatDebugDecimal(CountHeaderClearMarks() + 1);
-  FormatDebugChars(ItemMap(menu, item) + 64 / 8, DebugNumberBuffer() + kDebugNumberDigits - 2);
 }
 
 MenuAction DebugClearCountIdle(MenuProc* menu, MenuItemProc* item) {

@@ -74,7 +74,8 @@ constexpr int kViewerLevelGlyphs[] = {27, 26, 25};  // levels 1, 2, 3
 constexpr uint32_t kViewerListMap = 0x08AE94A0;
 constexpr int kViewerListMapBase = 4608;
 constexpr uint32_t kViewerPairMap = 0x08AE953C;
-constexpr int kViewerPairMapBase = 4096;
+constexpr int kViewerPairMapBase = 4096;                 // bank 1, the secondary skin's colours
+constexpr int kViewerIconBank = 14;                      // icon palettes in banks 14 and 15
 constexpr uint32_t kViewerListSpriteTable = 0x08ADE154;  // per language
 constexpr uint32_t kViewerListSpriteVram = 0x06013800;
 constexpr uint32_t kViewerListSpritePalette = kPrepLabelSpritePalette;   // OBJ palette 2
@@ -119,6 +120,12 @@ constexpr int kViewerPairHandX = 196;
 constexpr int kViewerPairHandY = 24;
 constexpr int kViewerPartnerSpriteX = 112;
 constexpr int kViewerPartnerSpriteY = 22;
+// A partner's row from tile column 16, right of its class's map sprite:
+// the name in five columns, the affinity icon in the next two, then the
+// hand's place (x 184-195, pointing at x 196) before the level marks from
+// column 25.
+constexpr int kViewerPartnerNameColumns = 5;
+constexpr int kViewerPartnerIconColumns = 2;
 constexpr int kViewerPageTurnFrames = 10;
 constexpr int kViewerPortraitTile = 512;
 constexpr int kViewerPortraitPalette = 4;
@@ -345,7 +352,7 @@ void ListSetUp(Proc* proc) {
   ResetFontTiles();
   InitDefaultFont();
   ResetIconSlots();
-  LoadIconPalettes(14);
+  LoadIconPalettes(kViewerIconBank);
   LoadWindowSkinSecondary();
   // The map interface's sheet holds the hand the menu pointer points with.
   LoadMapSpriteGraphics();
@@ -511,19 +518,20 @@ void DrawPairView(Proc* proc) {
   SupportPairState* pair = PairOf(proc);
   const SupportListEntry& entry = EntryOf(pair);
   const CharacterSheet* sheet = CharacterSheetOf(entry.character);
-  ConfigureBackgrounds(nullptr);
+  // Backgrounds 0-2 only: a page turn draws the view again over the
+  // backdrop that keeps scrolling on background 3.
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   ResetFontTiles();
   InitDefaultFont();
   ResetIconSlots();
-  LoadIconPalettes(14);
+  LoadIconPalettes(kViewerIconBank);
   LoadRomTileBlock(kViewerPairMap, 1, kViewerPairMapBase);
   LoadRomColors(kViewerPairSpritePalette, (16 + 2) * 32, 16);
   if (sheet != nullptr)
     DrawFaceOnBg(BgMapBuffer(2) + 2 * 32 + 1, sheet->portraitId, kViewerPortraitTile, kViewerPortraitPalette);
   for (int j = 0; j < pair->partnerCount; ++j) {
     TextLine* line = &gPartnerLines[j];
-    InitTextLine(line, 7);
+    InitTextLine(line, kViewerPartnerNameColumns);
     uint16_t* map = BgMapBuffer(0) + (3 + 2 * j) * 32 + 16;
     const int partner = PartnerOf(entry.character, j);
     if (pair->available[j] != 0) {
@@ -531,7 +539,7 @@ void DrawPairView(Proc* proc) {
       SetTextColor(line, pair->available[j] == 2 ? 1 : 0);
       if (partnerSheet != nullptr) DrawTextString(line, GetMessageText(partnerSheet->nameTextId));
       PutTextLineOnMap(line, map);
-      PutIcon(map + 7, 0, GetAffinityIconOfCharacter(partner));
+      DrawIcon(map + kViewerPartnerNameColumns, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
       const int most = CheckPairTable(entry.character, partner);
       for (int level = 1; level <= 3; ++level) {
         const int glyph = level > most ? kViewerNoPartnerGlyph : kViewerLevelGlyphs[level - 1];
@@ -539,7 +547,9 @@ void DrawPairView(Proc* proc) {
         PutSpecialGlyph(map + 8 + level, color, glyph);
       }
     } else {
-      for (int k = 0; k < 7; ++k) PutSpecialGlyph(map + k, 1, kViewerNoPartnerGlyph);
+      // The dashes run across the name's and the icon's places.
+      for (int k = 0; k < kViewerPartnerNameColumns + kViewerPartnerIconColumns; ++k)
+        PutSpecialGlyph(map + k, 1, kViewerNoPartnerGlyph);
       for (int level = 1; level <= 3; ++level) PutSpecialGlyph(map + 8 + level, 1, kViewerNoPartnerGlyph);
     }
   }
@@ -600,6 +610,12 @@ void PairSetUp(Proc* proc) {
   // loaded again before the fade-in takes the palettes it shows.
   LoadMapSpriteGraphics();
   ApplyMapSpritePalettes();
+  // The frame of the pair map is drawn with the secondary skin's colours
+  // (bank 1), which the fade took and a replayed conversation replaced with
+  // the primary skin's; the replay also cleared the blend.
+  ConfigureBackgrounds(nullptr);
+  LoadWindowSkinSecondary();
+  ListBlend(proc);
   DrawPairView(proc);
   StartTitleSprite(proc, 136, 9, 10);
   ProcTrySpawn(kSupportPairSpritesScript, proc);

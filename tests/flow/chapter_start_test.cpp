@@ -46,6 +46,7 @@
 namespace {
 
 constexpr int kChapter = 4;
+constexpr int kWideChapter = 5;  // 30 x 20
 constexpr int kTemporaryClass = 81;
 constexpr uint32_t kLordAbility = 0x200;
 
@@ -68,6 +69,10 @@ class ChapterStartTest : public MapTest {
     plan.eventData.assign(80, 0);
     for (int i = 0; i < 4; ++i) plan.eventData[32 + i] = static_cast<uint8_t>(trapList >> (8 * i));
     AddChapterMap(kChapter, plan);
+    MapPlan wide;
+    wide.width = 30;
+    wide.height = 20;
+    AddChapterMap(kWideChapter, wide);
     LoadMap(kChapter);
     ChapterInfo* info = const_cast<ChapterInfo*>(GetChapterInfo(kChapter));
     info->fogVision = 4;
@@ -302,6 +307,24 @@ TEST_F(ChapterStartTest, AResumedCursorLiesOnTheMap) {
   }
 }
 
+// The cursor is measured against the resumed chapter's map, not the one
+// loaded before it (the link arena's, say): a 30 x 20 chapter resumed over
+// a 15 x 10 map keeps its cursor, and the camera is centred on it.
+TEST_F(ChapterStartTest, AResumedCursorIsMeasuredOnTheResumedMap) {
+  ASSERT_EQ(gBattleMapGrids.width, 15);
+  gActionData = {};
+  gPlayState.chapter = kWideChapter;
+  gPlayState.cursorX = 20;
+  gPlayState.cursorY = 12;
+  ResumeChapterFromSuspend(ProcSpawn(kControllerScript, 3));
+  ASSERT_EQ(gBattleMapGrids.width, 30);
+  EXPECT_EQ(gMapScreenState.cursorX, 20);
+  EXPECT_EQ(gMapScreenState.cursorY, 12);
+  EXPECT_EQ(gMapScreenState.cursorShownX, 16 * 20);
+  EXPECT_EQ(gPlayState.cursorX, 20);
+  EXPECT_EQ(gPlayState.cursorY, 12);
+}
+
 // Units come from save memory too: on the 15 x 10 map one standing outside
 // it sits the chapter out, unless it is already off the map's play.
 TEST_F(ChapterStartTest, AResumedUnitOffTheMapSitsTheChapterOut) {
@@ -317,6 +340,7 @@ TEST_F(ChapterStartTest, AResumedUnitOffTheMapSitsTheChapterOut) {
       {"far below", 24, 34, kUnitActed, kUnitActed | kUnitUndeployed},
       {"dead", 24, 34, kUnitDead, kUnitDead},
       {"carried", 255, 255, kUnitCarried, kUnitCarried},
+      {"taken off the map by the chapter", 255, 255, kUnitHidden, kUnitHidden},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +373,8 @@ TEST_F(ChapterStartTest, AtPointOneTheSubjectStandsAsAMovingSprite) {
 }
 
 // Save memory may name an empty slot as the subject: it has no class to
-// fight or stand with, so the resume goes on without lifting or duelling it.
+// fight or stand with, so the resume goes on without lifting or duelling it,
+// and no unit of an earlier game is left active for the player phase.
 TEST_F(ChapterStartTest, AnEmptySubjectSlotIsLeftAlone) {
   struct Case {
     const char* name;
@@ -369,11 +394,12 @@ TEST_F(ChapterStartTest, AnEmptySubjectSlotIsLeftAlone) {
     gActionData.suspendPoint = static_cast<uint8_t>(c.point);
     gActionData.subject = 7;  // nobody
     ASSERT_EQ(UnitBySlot(7)->character, nullptr);
+    SetActiveUnitPointer(UnitBySlot(1));  // active in the game played before
     ResumeChapterFromSuspend(ProcSpawn(kControllerScript, 3));
     Proc* loop = ProcFindByScript(kBattleMapMainScript);
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(LabelAhead(loop), c.label);
-    EXPECT_NE(ActiveUnit(), UnitBySlot(7));
+    EXPECT_EQ(ActiveUnit(), nullptr) << "nobody is active";
     EXPECT_EQ(MoveUnitFindForUnit(UnitBySlot(7)), nullptr);
     EXPECT_EQ(ProcFindByScript(kArenaAftermathScript) != nullptr, c.arena);
   }

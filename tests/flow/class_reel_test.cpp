@@ -18,6 +18,7 @@
 #include "data/battle_platform_table.h"
 #include "data/class_reel_data.h"
 #include "engine/core/fast_routines.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
@@ -479,6 +480,34 @@ TEST_F(ClassReelTest, TheFirstTwoGaugesStopAt30) {
     EXPECT_EQ(state->gauges[stat], want[stat]);
   }
   EXPECT_EQ(state->stats[0], 45) << "the number stays as it is";
+}
+
+// Each gauge stands beside its statistic: on the lower row of the label's
+// two-row line, across its letters. It is drawn in the window skin's gauge
+// colours (the first skin's, at 0x087D9DF4), whose empty bar differs from a
+// full one, so a statistic of 0 shows an empty bar.
+TEST_F(ClassReelTest, EachGaugeStandsBesideItsStatisticInTheGaugeColours) {
+  constexpr uint32_t kGaugeColours = 0x087D9DF4;
+  std::vector<uint8_t> colours;
+  for (int i = 0; i < 16; ++i) {
+    colours.push_back(static_cast<uint8_t>(0x40 + i));
+    colours.push_back(0x02);
+  }
+  rom.PutBytes(kGaugeColours, colours);
+  const int klass = ClassReelEntries[20].classId;
+  InstallRom({}, {{klass, {0, 5, 10, 0, 20, 0}}});
+  StartStatsView(20, 21);
+  ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+  const uint16_t* map = BgMapBuffer(0);
+  for (int stat = 0; stat < kClassStatCount; ++stat) {
+    SCOPED_TRACE(stat);
+    const int gaugeRow = 2 + 2 * stat;  // y 16, 32, ... 96
+    const uint16_t gauge = map[gaugeRow * 32 + 11];
+    ASSERT_NE(gauge, 0);
+    EXPECT_NE(map[(gaugeRow - 1) * 32 + 1], 0) << "the label's line starts a row above its gauge";
+    const int bank = gauge >> 12;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[16 * bank + i], 0x0240 + i) << "colour " << i;
+  }
 }
 
 // The animation and the platforms slide in from the right as the window

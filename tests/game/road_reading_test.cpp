@@ -1,7 +1,8 @@
 // What a person sees of the synthetic road before the map, judged by the
 // presented picture of the whole game: the start finds every table it
 // looks for in the ROM; the opening never stays black for long and its text
-// scenes read; every large letter of the class reel's name shows; the mode
+// scenes read; every large letter of the class reel's name shows, and its
+// gauges stand beside their statistics; the mode
 // choice's hand is whole beside its panels; the prompt's words read beside
 // their hand; and a start after a save shows the language choice again with
 // its hand on the language chosen before.
@@ -12,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/opening_data.h"
@@ -21,7 +23,9 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/text/messages.h"
 #include "flow/class_reel.h"
@@ -297,6 +301,54 @@ TEST_F(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
     ASSERT_EQ(black, 0) << "black letters in frame " << frame << " of the entrance";
   }
   EXPECT_GT(shown, kFramesPerSecond) << "frames that show the name";
+}
+
+// After the letters, the class's statistics: each gauge's bar stands across
+// its label's letters, not above them, and a statistic of 0 shows an empty
+// bar, none of the fill's colours.
+TEST_F(RoadReadingTest, TheClassReelsGaugesStandBesideTheirStatistics) {
+  StartProgram(true);
+  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(kClassStatsViewScript) != nullptr; }, "the class's statistics"));
+  Proc* view = ProcFindByScript(kClassStatsViewScript);
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return ProcUserArea<ClassStatsViewState>(view)->timer != nullptr; },
+                                "the statistics' window open"));
+  ASSERT_NO_FATAL_FAILURE(Frame());
+  // Runs of picture rows that show something in the columns [left, right).
+  auto runs = [&](int left, int right, bool (*shows)(uint32_t)) {
+    std::vector<std::pair<int, int>> found;
+    for (int y = 0; y < 120; ++y) {
+      bool any = false;
+      for (int x = left; x < right; ++x) any |= shows(Picture()[y * 240 + x]);
+      if (!any) continue;
+      if (!found.empty() && found.back().second == y - 1) {
+        found.back().second = y;
+      } else {
+        found.push_back({y, y});
+      }
+    }
+    return found;
+  };
+  const auto labels = runs(8, 56, RoadPixelWhite);  // "HP", ...
+  // The gauges, right of the class name's small letters at the top.
+  const auto bars = runs(104, 130, [](uint32_t p) { return !RoadPixelBlack(p); });
+  ASSERT_EQ(labels.size(), static_cast<size_t>(kClassStatCount));
+  ASSERT_EQ(bars.size(), static_cast<size_t>(kClassStatCount));
+  const ClassStatsViewState* state = ProcUserArea<ClassStatsViewState>(view);
+  const int bank = BgMapBuffer(0)[2 * 32 + 11] >> 12;  // the first gauge's cell, at y 16
+  const uint16_t fill[] = {gPaletteBuffer[16 * bank + 1], gPaletteBuffer[16 * bank + 5]};
+  for (int stat = 0; stat < kClassStatCount; ++stat) {
+    SCOPED_TRACE(stat);
+    EXPECT_GE(bars[stat].first, labels[stat].first);
+    EXPECT_LE(bars[stat].second, labels[stat].second);
+    if (state->stats[stat] != 0) continue;
+    int filled = 0;
+    for (int y = bars[stat].first; y <= bars[stat].second; ++y)
+      for (int x = 104; x < 130; ++x)
+        for (const uint16_t colour : fill) filled += RoadPixelShows(Picture()[y * 240 + x], colour);
+    EXPECT_EQ(filled, 0) << "the bar of a statistic of 0";
+  }
 }
 
 // The mode choice's hand shows whole, left of its panels, whose labels read;

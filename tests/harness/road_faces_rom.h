@@ -13,7 +13,8 @@ namespace road_faces {
 // The faces' skin, the colour the portraits show most.
 constexpr uint16_t kFaceSkin = 30 | 22 << 5 | 16 << 10;
 
-// The portrait of the road's character n (1 to 4).
+// The portrait of the road's character n (1 to 4 in looks of their own, the
+// recruit in the plain one).
 constexpr int PortraitOf(int character) { return character + 1; }
 
 void PutFaces(RomBuilder& rom);

@@ -28,6 +28,7 @@
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_rom.h"
+#include "tests/harness/road_faces_rom.h"
 
 namespace road_preparations_rom {
 namespace {
@@ -261,6 +262,8 @@ void PutRecruitAndClasses(RulesRom& rom, const ClassSheet& foot) {
   person.baseDefense = 3;
   person.weaponExp[road_battle::kSwordType] = 1;
   person.nameTextId = kRecruitNameText;
+  // Her face, as the road's other characters have theirs (the plain look).
+  person.portraitId = static_cast<uint16_t>(road_faces::PortraitOf(kRecruit));
   rom.SetText(kRecruitNameText, kRecruitName);
   rom.PutCharacter(kRecruit, person);
   rom.Builder().PutBytes(kPromotionClassList, std::vector<uint8_t>{static_cast<uint8_t>(kRecruitClass), 0});

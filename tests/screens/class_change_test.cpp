@@ -15,6 +15,7 @@
 #include "engine/core/proc.h"
 #include "engine/core/save_header.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/ui/menu.h"
 #include "events/text/face_slots.h"
@@ -501,6 +502,41 @@ TEST_F(ClassChangeTest,
   EXPECT_EQ(gDisplayRegisterShadow.windowH[0], 240);
   EXPECT_EQ(gDisplayRegisterShadow.windowV[0], 160);
   EXPECT_EQ(gDisplayRegisterShadow.windowIn & 0x3F, 0x3F);
+}
+
+// Once the description window shows, the backdrop (background 3, opaque)
+// lies behind everything: the text, the window and the platforms' (sprite
+// priority 3) and the preview's (priority 2) sprites, which show over a
+// background of the same priority.
+TEST_F(ClassChangeTest, TheBackdropLiesBehindThePreviewAndTheWindow) {
+  constexpr int kPlatformSpritePriority = 3;
+  Unit(3, kClassChangeTestCharacter, 5);
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  RunFrames(60);
+  EXPECT_GE(GetBgPriority(3), kPlatformSpritePriority);
+  for (int bg = 0; bg < 3; ++bg) EXPECT_LT(GetBgPriority(bg), GetBgPriority(3)) << bg;
+}
+
+// The class-name font's 64 bytes of colours, from where the game keeps them
+// (written here by number, not through the program's own constant), go to
+// sprite palettes 4 and 5, which the names are drawn in.
+TEST_F(ClassChangeTest, TheClassNameFontTakesItsColoursIntoSpritePalettesFourAndFive) {
+  constexpr uint32_t kNameFontColours = 0x08B0E1CD;
+  std::vector<uint8_t> colours;
+  for (int i = 0; i < 32; ++i) {
+    const uint16_t colour = static_cast<uint16_t>(0x0400 + 33 * i);
+    colours.push_back(static_cast<uint8_t>(colour));
+    colours.push_back(static_cast<uint8_t>(colour >> 8));
+  }
+  rom_.Builder().PutBytes(kNameFontColours, colours);
+  rom_.Install();
+  Unit(3, kClassChangeTestCharacter, 5);
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  for (int i = 0; i < 32; ++i)
+    EXPECT_EQ(gPaletteBuffer[(16 + 4) * 16 + i], 0x0400 + 33 * i)
+        << "sprite palette " << 4 + i / 16 << ", colour " << i % 16;
 }
 
 }  // namespace

@@ -15,12 +15,16 @@
 #include "engine/display/shadows.h"
 #include "engine/text/debug_text.h"
 #include "engine/text/font.h"
+#include "engine/text/line.h"
 #include "engine/ui/menu.h"
 #include "events/event_flags.h"
 #include "link/team_name_entry.h"
+#include "mapplay/map_fade.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
+#include "rules/map_grids.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
@@ -222,6 +226,51 @@ TEST_F(DebugMapMenuTest, TheChapterLineCanStandAtAnItem) {
   item.row = 8;
   DebugChapterLineAtItem(&menu, &item);
   EXPECT_EQ(Bg0(3, 8, 20, 2), ChapterLine(0, "ROUTE 2"));
+}
+
+// The completed-game row: its name, the count + 1 with its last digit at
+// x 64, and message 1690 from x 72, all in the row's own text line, which
+// nothing is written over.
+TEST_F(DebugMapMenuTest, TheCompletedGameCountStandsBeforeItsWord) {
+  SaveImageBuilder image;
+  MenuProc* menu = OpenMenuDefault(&kDebugMapMenu);
+  ASSERT_NE(menu, nullptr);
+  ProcRunTree(gProcTreeRoots[3]);
+  MenuItemProc* item = menu->items[4];
+  ASSERT_EQ(item->definition->itemId, 21);
+  const int layer = menu->layers >> 2 & 3;
+  uint16_t line[2 * 32] = {};
+  PutTextLineOnMap(&item->textLine, line);
+  const uint16_t* row = BgMapBuffer(layer) + item->row * 32 + item->column;
+  for (int column = 0; column < 15; ++column) {
+    EXPECT_EQ(row[column], line[column]) << "column " << column;
+    EXPECT_EQ(row[32 + column], line[32 + column]) << "column " << column;
+  }
+}
+
+// The fog toggle goes through the fog setting of the map's events: the map
+// fades from the picture before to the new one.
+TEST_F(DebugMapMenuTest, TheFogToggleFadesTheMapToTheNewVision) {
+  gPlayState.chapter = 0;
+  InitChapterMap(0);
+  gPlayState.fogVision = 3;
+  MenuProc* menu = OpenMenuDefault(&kDebugMapMenu);
+  ASSERT_NE(menu, nullptr);
+  InitKeyState(gKeyState);
+  FeedKeyState(gKeyState, kKeyA);
+  DebugFogIdle(menu, menu->items[3]);
+  EXPECT_EQ(gPlayState.fogVision, 0);
+  EXPECT_TRUE(IsMapFadeActive());
+  ProcSystemInit();
+}
+
+// The start's scrolling backdrop takes its tiles at 0x600B000: its map
+// names them from there.
+TEST_F(DebugMapMenuTest, TheBackdropsTilesLieAt0x600B000) {
+  InitChapterMap(0);
+  StartDebugMenu();
+  EXPECT_EQ(BgMapBuffer(3)[0] & 0x3FF, (0xB000 - BgTileBaseOffset(3)) / 32);
+  ProcSystemInit();
 }
 
 // The save-slot picker and the team-name entry that the menu's operations

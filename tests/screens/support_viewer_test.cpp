@@ -17,6 +17,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/window.h"
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
 #include "link/arena_frame.h"
@@ -487,6 +488,110 @@ TEST_F(SupportViewerTest, APageTurnPutsThePagesBlendBack) {
     EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], before.blendAlpha[0]);
     EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[1], before.blendAlpha[1]);
   }
+}
+
+// Each partner's row shows its affinity icon (121 + affinity), the icon's
+// four tiles right of the name, in the icons' colours.
+TEST_F(SupportViewerTest, PairViewShowsThePartnersAffinityIcon) {
+  constexpr uint32_t kIconGraphics = 0x087A39C0;
+  constexpr uint32_t kIconPalettes = 0x087AA9C0;
+  constexpr int kAffinity = 3;
+  CharacterSheet partner = *CharacterSheetOf(2);
+  partner.affinity = kAffinity;
+  rom_.PutCharacter(2, partner);
+  std::vector<uint8_t> icon(128);
+  for (size_t i = 0; i < icon.size(); ++i) icon[i] = static_cast<uint8_t>(0x11 * (1 + i % 15));
+  rom_.PutBytes(kIconGraphics + 128u * (121 + kAffinity), icon);
+  for (int i = 0; i < 16; ++i) rom_.Builder().Put16(kIconPalettes + 2u * i, static_cast<uint16_t>(0x300 + i));
+  rom_.Install();
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  // The first partner's row: its name from tile column 16, 5 tiles wide,
+  // on rows 3 and 4; the icon follows, left of the hand's place.
+  const uint8_t* tiles =
+      ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)));
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    SCOPED_TRACE(quarter);
+    const uint16_t entry = BgMapBuffer(0)[(3 + quarter / 2) * 32 + 21 + quarter % 2];
+    EXPECT_EQ(entry >> 12, 14) << "the icons' first palette";
+    const uint8_t* tile = tiles + 32 * (entry & 0x3FF);
+    EXPECT_EQ(std::vector<uint8_t>(tile, tile + 32),
+              std::vector<uint8_t>(icon.begin() + 32 * quarter, icon.begin() + 32 * (quarter + 1)));
+  }
+  // The hand pointing at the first mark stands right of the icon (x 168 to
+  // 183), not over it.
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  int hands = 0;
+  for (int n = 0; n < 128; ++n) {
+    // The hand's sheet tile, on the first partner's row (y 24, give or take
+    // its wobble).
+    const int y = oam[4 * n] & 0xFF;
+    if ((oam[4 * n + 2] & 0xF3FF) != 0 || y < 16 || y > 32) continue;
+    ++hands;
+    EXPECT_GE(oam[4 * n + 1] & 0x1FF, 184) << "the hand";
+  }
+  EXPECT_GT(hands, 0);
+}
+
+// A page turn draws the next character's page over the backdrop, which
+// scrolls on behind it all the while.
+TEST_F(SupportViewerTest, APageTurnKeepsTheBackdrop) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  auto backdropTiles = [] {
+    int count = 0;
+    for (int i = 0; i < kBgMapEntries; ++i) count += BgMapBuffer(3)[i] != 0;
+    return count;
+  };
+  const int before = backdropTiles();
+  ASSERT_GT(before, 0);
+  for (const uint16_t key : {kKeyR, kKeyL}) {
+    SCOPED_TRACE(key == kKeyR ? "R" : "L");
+    driver.Frame(key);
+    for (int n = 0; n < kSupportViewerTestPageTurnFrames; ++n) {
+      driver.Frame();
+      EXPECT_EQ(backdropTiles(), before) << "frame " << n;
+    }
+    ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 100), 0);
+    EXPECT_EQ(backdropTiles(), before);
+    EXPECT_NE(gDisplayRegisterShadow.displayControl & 0x800, 0) << "background 3 shown";
+  }
+}
+
+// The pair map's frame is drawn in bank 1: the pair view loads the
+// secondary skin's colours there, after the list's fade and again after a
+// replayed conversation (whose screen loads the primary skin's); the replay
+// leaves the view's blend as it was.
+TEST_F(SupportViewerTest, ThePairViewsFrameKeepsItsColoursAndBlendAfterAReplay) {
+  for (int i = 0; i < 16; ++i)
+    rom_.Builder().Put16(kWindowColorPalettes[0] + 2u * i, static_cast<uint16_t>(0x200 + i));
+  rom_.Install();
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  auto bankOneHoldsTheSkin = [] {
+    for (int i = 1; i < 16; ++i) {
+      if (gPaletteBuffer[16 + i] != 0x200 + i) return false;
+    }
+    return true;
+  };
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  EXPECT_TRUE(bankOneHoldsTheSkin());
+  const DisplayRegisterShadow before = gDisplayRegisterShadow;
+  EXPECT_NE(before.blendControl, 0);
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return IsEventRunning(); }, 200), 0);
+  ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 300), 0);
+  EXPECT_TRUE(bankOneHoldsTheSkin()) << "after the replay";
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl, before.blendControl);
+  EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], before.blendAlpha[0]);
+  EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[1], before.blendAlpha[1]);
 }
 
 TEST_F(SupportViewerTest, SaveModeReplayStartsTheFixedEventAndRestoresTheMenuSong) {
