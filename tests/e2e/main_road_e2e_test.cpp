@@ -259,7 +259,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
       << "the status panel's face; " << Log();
   // Right turns to the items page, with its battle figures' heading, and
   // to the ranks page, each weapon kind named.
-  const auto itemsPage = [](const Picture& p) { return p.ShowsAll({"Combat", "Range"}); };
+  const auto itemsPage = [](const Picture& p) { return p.ShowsAll({"Combat", "Rng"}); };
   const bool itemsShown = TapOnceUntil(XK_Right, itemsPage);
   Keep(Capture(), "unit_items");
   EXPECT_TRUE(itemsShown) << "the items page reads " << Capture().TextShown() << Log();

@@ -34,6 +34,7 @@
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_battle_scene_rom.h"
 #include "tests/harness/road_extras_rom.h"
+#include "tests/harness/road_help_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_rom_tables.h"
 #include "tests/harness/road_world_map_rom.h"
@@ -369,6 +370,8 @@ void PutMainRoadContent(RulesRom& rom) {
   // The labels of the map's windows, which the class reel's stats share,
   // and the reel's class names.
   PutReadableMapWindowTexts(rom);
+  // R's help box: its frame and the words of every help item.
+  road_help::PutHelpBox(rom);
   PutClassReelNames(rom);
   PutReadableClassReelStars(builder);
   choice_screens_rom::PutLanguageChoicePictures(builder);

@@ -133,8 +133,10 @@ constexpr int kArrowFrames = 6;
 // columns on, Tow before the carried unit's name 24 pixels on.
 constexpr std::pair<int, const char*> kStatusLabels[] = {
     {1240, "Mov"},
-    {1243, "Tow"},    // the unit it carries
-    {1250, "Range"},  // of the equipped weapon
+    {1243, "Tow"},  // the unit it carries
+    // Of the equipped weapon. The weapon's help box heads its range with it
+    // too, its value 20 pixels on: a word that ends before.
+    {1250, "Rng"},
 };
 // A weapon's range by its nearest and farthest reach (1284-1292), and any
 // other, or none (1293).
