@@ -341,4 +341,19 @@ TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
 }
 
+// Items, the list: R opens the help box of the item under the hand, the
+// sword's weapon headings, figures and description whole in its frame, in
+// the colours the list's fade-in took away from the Items screen's load.
+TEST_F(RoadPreparationsTest, TheListsHelpBoxReadsItsWords) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // List
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "All items"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  for (const char* words : {"LV  - Rng1  Wt  0", "Roll 5 Hit120 Crit 0", "A plain sword."})
+    EXPECT_TRUE(Shows(words)) << words << " in\n" << Text();
+}
+
 }  // namespace
