@@ -356,4 +356,18 @@ TEST_F(RoadPreparationsTest, TheListsHelpBoxReadsItsWords) {
     EXPECT_TRUE(Shows(words)) << words << " in\n" << Text();
 }
 
+// B leaves the main menu for the preparations map, whose menu opens with
+// the keys' legend under it: the legend reads its words and nothing more.
+TEST_F(RoadPreparationsTest, ThePreparationsMapsLegendReadsWhole) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Formation"));
+  // The legend's sprites put the words' spaces narrower than the reader's.
+  ASSERT_NO_FATAL_FAILURE(UntilShows("StartMap"));
+  for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) {
+    if (line.text.find("StartMap") != std::string::npos) {
+      EXPECT_EQ(line.text.find_first_not_of("APickBMenuStartMap "), std::string::npos) << line.text;
+    }
+  }
+}
+
 }  // namespace
