@@ -31,6 +31,7 @@
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_faces_rom.h"
@@ -233,6 +234,26 @@ TEST_F(RoadStatusPagesTest, RsHelpBoxReadsItsWordsInAFrame) {
   // and critical 0 under their headings.
   for (const char* words : {"LV  - Rng1  Wt  0", "Roll 5 Hit 90 Crit 0", "A plain blade."})
     EXPECT_TRUE(HasLine(lines, words)) << words << " in " << ::testing::PrintToString(lines);
+}
+
+// Start on the map opens the minimap: over the darkened map a picture of
+// the whole map, 4 pixels a tile, in the middle of the screen (60 x 40
+// pixels for the road's 15 x 10 tiles), its plains in their colour and the
+// units as dots of their armies' colours. Start again closes it.
+TEST_F(RoadStatusPagesTest, StartShowsTheMinimap) {
+  ASSERT_NO_FATAL_FAILURE(ToTheMap());
+  const auto inPicture = [&](uint16_t colour) {
+    const uint32_t shown = BgrToAbgr(colour);
+    int count = 0;
+    for (int y = 60; y < 100; ++y)
+      for (int x = 90; x < 150; ++x) count += stepper_.Host().lastPixels[y * 240 + x] == shown;
+    return count;
+  };
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart, 40));
+  EXPECT_GT(inPicture(map_interface_rom::kMinimapPlainColor), 60 * 40 / 2);
+  EXPECT_GT(inPicture(map_interface_rom::kPlayerUnitColor), 0);
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart, 40));
+  EXPECT_EQ(inPicture(map_interface_rom::kMinimapPlainColor), 0);
 }
 
 }  // namespace

@@ -351,6 +351,7 @@ void PutMainRoadContent(RulesRom& rom) {
   map_interface_rom::PutHpDigits(builder);
   map_interface_rom::PutSideWindowFrames(builder);
   map_interface_rom::PutPathArrow(builder);
+  map_interface_rom::PutMinimap(builder);
   // The forecast's frames, the HP windows of staves and items, the terrain
   // window.
   road_battle_map::PutMapBattleWindows(rom);
