@@ -436,7 +436,7 @@ void PutIcons(RomBuilder& rom) {
   // The items' palette, then the weapon kinds': their names in the text's
   // plain ink, so that they read (the options screen's title takes the
   // same colour 2 of that palette).
-  rom.PutBytes(kIconPalettes, PaletteBytes({0, Rgb(20, 16, 8), 0, Rgb(8, 6, 3), Rgb(12, 26, 30)}));
+  rom.PutBytes(kIconPalettes, PaletteBytes({0, Rgb(20, 16, 8), 0, Rgb(8, 6, 3), kItemIconGem}));
   rom.PutBytes(kIconPalettes + 32,
                PaletteBytes({0, Rgb(16, 18, 26), ReadableInkColors().front(), Rgb(5, 6, 14)}));
 }
