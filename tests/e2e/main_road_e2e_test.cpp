@@ -191,10 +191,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_FALSE(HasFailure());
   // R shows the help of the entry under the hand in words, in its box; R
   // again closes it.
-  const bool menuHelp = TapOnceUntil(XK_s, [](const Picture& p) { return p.Shows("See your units"); });
-  Keep(Capture(), "map_menu_help");
-  EXPECT_TRUE(menuHelp) << "the map menu's help reads " << Capture().TextShown() << Log();
-  ASSERT_TRUE(TapOnceUntil(XK_s, [](const Picture& p) { return !p.Shows("See your units"); }))
+  ASSERT_TRUE(HelpReads("See your units", "map_menu_help"))
       << "R did not close the map menu's help; " << Log();
   // Units, Status, Options, Suspend, End, a text line (16 console lines)
   // each: Suspend is three entries down.
@@ -267,11 +264,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
       << "the status panel's face; " << Log();
   // R shows the help of the field the hand points at, the first page's
   // strength, in words; R again closes it.
-  const bool statusHelp =
-      TapOnceUntil(XK_s, [](const Picture& p) { return p.Shows("Strength: weapon damage"); });
-  Keep(Capture(), "unit_status_help");
-  EXPECT_TRUE(statusHelp) << "the status page's help reads " << Capture().TextShown() << Log();
-  ASSERT_TRUE(TapOnceUntil(XK_s, [](const Picture& p) { return !p.Shows("Strength"); }))
+  ASSERT_TRUE(HelpReads("Strength: weapon damage", "unit_status_help"))
       << "R did not close the status page's help; " << Log();
   // Right turns to the items page, with its battle figures' heading, and
   // to the ranks page, each weapon kind named.

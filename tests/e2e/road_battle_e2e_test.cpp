@@ -198,11 +198,7 @@ TEST_F(RoadBattleEndToEndTest, HelpIconsAndNoSquaresLeftAfterWait) {
       << "the action menu reads " << Capture().TextShown() << Log();
 
   // R: the help box of the command under the hand; R again closes it.
-  const bool attackHelp =
-      TapOnceUntil(XK_s, [](const Picture& p) { return p.Shows("Attack a foe in range"); });
-  Keep(Capture(), "action_menu_help");
-  EXPECT_TRUE(attackHelp) << "the action menu's help reads " << Capture().TextShown() << Log();
-  ASSERT_TRUE(TapOnceUntil(XK_s, [](const Picture& p) { return !p.Shows("Attack a foe"); }))
+  ASSERT_TRUE(HelpReads("Attack a foe in range", "action_menu_help"))
       << "R did not close the help; " << Log();
 
   // Down to Items; A lists the sword, its icon's gem in its colour.
@@ -215,11 +211,7 @@ TEST_F(RoadBattleEndToEndTest, HelpIconsAndNoSquaresLeftAfterWait) {
   Keep(Capture(), "item_list");
   EXPECT_TRUE(listed) << "the item list reads " << Capture().TextShown() << ", its icon's gem "
                       << Capture().ConsolePixels(gem) << " pixels" << Log();
-  const bool swordHelp = TapOnceUntil(XK_s, [](const Picture& p) { return p.Shows("A plain sword."); });
-  Keep(Capture(), "item_list_help");
-  EXPECT_TRUE(swordHelp) << "the sword's help reads " << Capture().TextShown() << Log();
-  ASSERT_TRUE(TapOnceUntil(XK_s, [](const Picture& p) { return !p.Shows("A plain sword."); }))
-      << "R did not close the help; " << Log();
+  ASSERT_TRUE(HelpReads("A plain sword.", "item_list_help")) << "R did not close the help; " << Log();
 
   // B back to the commands, Up (the bar wraps) to Wait, A.
   ASSERT_TRUE(TapOnceUntil(XK_z, [](const Picture& p) { return p.Shows("Attack") && !p.Shows("Sword"); }))
