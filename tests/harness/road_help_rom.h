@@ -1,8 +1,9 @@
 // The road's help box, as R shows it: the box's frame pieces a person
 // reads as a box (a grey rim around the dark body the help text lines
 // fill), and the words every help item of the road's screens points at: the
-// map menu's and a unit's commands, the status pages' fields, the weapon
-// layout's headings and the rank letters beside them.
+// map menu's and a unit's commands, the status pages', the unit list's and
+// the chapter status's fields, the weapon layout's headings and the rank
+// letters beside them.
 #pragma once
 
 #include <cstdint>
