@@ -188,13 +188,13 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1772, "Its condition"},
     {1780, "Whether it is shown"},
     // The chapter status's fields.
-    {1743, "The chapter's goal"},
-    {1744, "How the goal stands"},
-    {1745, "The turn and the gold"},
-    {1746, "The time played"},
-    {1747, "The army's leader"},
-    {1748, "Your army's count"},
-    {1749, "The foes' count"},
+    {1743, "The turn now"},
+    {1744, "Your gold"},
+    {1745, "Your army's leader"},
+    {1746, "The leader's level and HP"},
+    {1747, "The chapter's goal"},
+    {1748, "Units and foes left"},
+    {1749, "The time played"},
     // The weapon layout's headings: the weight's, and the rank letters the
     // rank requirement shows by.
     {1252, "Wt"},
