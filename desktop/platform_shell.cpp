@@ -28,8 +28,17 @@ bool gMenuAvailable = false;
 
 uint64_t ClockNanoseconds() { return SDL_GetTicksNS(); }
 
+// The precise wait spins through its last millisecond, which on a still
+// screen would be most of the frame's cost: a plain sleep takes the frame to
+// a quarter of a millisecond before its time, and only that is spun.
+constexpr uint64_t kSpunNs = 250000;
+
 void SleepUntilNanoseconds(uint64_t time) {
-  const uint64_t now = SDL_GetTicksNS();
+  uint64_t now = SDL_GetTicksNS();
+  if (time > now + kSpunNs) {
+    SDL_DelayNS(time - now - kSpunNs);
+    now = SDL_GetTicksNS();
+  }
   if (time > now) SDL_DelayPrecise(time - now);
 }
 

@@ -88,17 +88,25 @@ bool HandleShellEvent(const SDL_Event& event) {
 // The height is always the console's 160 lines.
 bool PumpEventsAndPresent(const uint32_t* pixels, int width, int) {
   SDL_Event event;
+  bool anyEvent = false;
   while (SDL_PollEvent(&event)) {
+    anyEvent = true;
     if (HandleSecondWindowEvent(event)) continue;
     if (!HandleShellEvent(event)) return false;
   }
   if (!EnsureFrameTexture(width)) return false;
-  UploadFrame(pixels, width);
+  // A still picture is not drawn again: the window keeps showing it, and a
+  // frame with nothing new costs the game's own work only. Any event (an
+  // exposed or resized window among them) draws it.
+  const bool present = anyEvent || FrameNeedsPresent(pixels, width);
+  if (present) UploadFrame(pixels, width);
   // The window may have changed shape; the next frame follows it.
   if (ActiveSettings().widescreen == kWidescreenAuto)
     SetFrameWidth(FrameWidthForMode(kWidescreenAuto, MainOutputAspect()));
-  PresentMainWindow(true);
-  SDL_RenderPresent(MainRenderer());
+  if (present) {
+    PresentMainWindow(true);
+    SDL_RenderPresent(MainRenderer());
+  }
   PresentSecondWindow();
   return true;
 }

@@ -159,6 +159,8 @@ void RunMenuPass() {
 }
 
 void CloseMenuModal() {
+  // The window shows the overlay until the game's next frame is drawn.
+  MarkMainWindowStale();
   SaveActiveSettings();
   ApplyDisplaySettings();
   ResumeAudioOutput();

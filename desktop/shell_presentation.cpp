@@ -24,6 +24,11 @@ SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
 SDL_Texture* gFrameTexture = nullptr;
 int gFrameTextureWidth = 0;
+// What the window shows since its last present: whether something other
+// than the kept last frame has been drawn or uploaded since (the options
+// overlay, a restored picture), and whether the on-screen message was in it.
+bool gWindowStale = true;
+bool gMessageShown = false;
 
 // The overlay is rebuilt only when what it was built for changes.
 struct OverlayKey {
@@ -187,6 +192,7 @@ void UploadFrame(const uint32_t* pixels, int width) {
 }
 
 void ShowLastFrame() {
+  gWindowStale = true;
   if (gFrameTexture && LastFrameWidth() == gFrameTextureWidth)
     SDL_UpdateTexture(gFrameTexture, nullptr, LastFramePixels(), gFrameTextureWidth * 4);
 }
@@ -212,7 +218,21 @@ void PresentMainWindow(bool drawTouchButtons) {
     SDL_RenderTexture(gRenderer, overlay, nullptr, &destination);
   if (drawTouchButtons && TouchButtonsVisible()) DrawTouchButtons(TouchButtonsPressed(), -2);
   DrawOsdMessage(outputHeight);
+  // Only the game's frame with its buttons leaves the window showing the
+  // last frame; the overlay's passes draw over it.
+  gWindowStale = !drawTouchButtons;
+  gMessageShown = CurrentOsdMessage(SDL_GetTicksNS()) != nullptr;
 }
+
+bool FrameNeedsPresent(const uint32_t* pixels, int width) {
+  if (gWindowStale || gMessageShown || TouchButtonsVisible()) return true;
+  if (CurrentOsdMessage(SDL_GetTicksNS())) return true;
+  if (width != LastFrameWidth() || width != gFrameTextureWidth) return true;
+  return std::memcmp(pixels, LastFramePixels(),
+                     sizeof(uint32_t) * static_cast<size_t>(width) * kFrameHeight) != 0;
+}
+
+void MarkMainWindowStale() { gWindowStale = true; }
 
 int FrameWidthForMode(int widescreen, double aspect) {
   switch (widescreen) {

@@ -37,3 +37,8 @@ void UploadFrame(const uint32_t* pixels, int width);
 // Uploads the kept last frame again (after a quick-save load rebuilt it).
 void ShowLastFrame();
 void SetFrameScaling(bool smooth);  // linear or nearest
+// Whether the window must be drawn again to show this frame: it differs from
+// the last one presented, or something else was drawn, or a message comes
+// or goes, or the touch buttons show. A still picture needs no present.
+bool FrameNeedsPresent(const uint32_t* pixels, int width);
+void MarkMainWindowStale();  // the next frame is presented whatever it shows

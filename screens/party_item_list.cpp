@@ -421,6 +421,9 @@ void PartyItemListInit(Proc* proc) {
   // The hand's tiles and colours, which the fade to black that brought the
   // list in left black.
   LoadMapSpriteGraphics();
+  // R's help box, whose colours the same fade left black, as the convoy
+  // screen loads it.
+  LoadHelpBoxGfx(nullptr, -1);
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   StartMenuScrollBarAt(proc, kPartyListScrollBarX, kPartyListScrollBarY, 512, kPartyListScrollBarPalette);

@@ -6,6 +6,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/icons.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
@@ -327,7 +328,21 @@ void StartListStatWindow(MenuProc* list, MapUnit* unit, int column, int row) {
   StartItemStatWindow(list->proc, unit, column, row);
 }
 
+namespace {
+
+// The lists open after a move, whose blue squares cycled their colours
+// through background palette 4, the icons' own, over tiles the icons may
+// have held: their icons start afresh in their colours, as the attack
+// list's do.
+void ResetListIcons() {
+  ResetIconSlots();
+  LoadIconPalettes(kIconPaletteBank);
+}
+
+}  // namespace
+
 void OpenItemList(MapUnit* unit) {
+  ResetListIcons();
   MenuProc* list = OpenMenuDefault(&kItemListMenu);
   StartListFace(unit, kListFaceX, kListFaceY);
   StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
@@ -610,6 +625,7 @@ MenuAction TeleportUnitChosen(Proc* selection, TargetCandidate* candidate) {
 }
 
 void OpenStaffList(MapUnit* unit) {
+  ResetListIcons();
   MenuProc* list = OpenMenuDefault(&kStaffListMenu);
   StartListFace(unit, kListFaceX, kListFaceY);
   StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);

@@ -608,7 +608,14 @@ void AttackSwitchIn(MenuProc*, MenuItemProc*) {
   ShowRangesInMode(kRangeKindAttack);
 }
 
-void AttackSwitchOut(MenuProc*, MenuItemProc*) { EndRangeDisplay(); }
+// A display of red squares alone leaves them on background 2 when it ends
+// (only the blue kinds clear it), as every other end of an attack display
+// clears it first: so does leaving the command, or its squares would stay
+// on the map after another command.
+void AttackSwitchOut(MenuProc*, MenuItemProc*) {
+  ClearRangeLayer();
+  EndRangeDisplay();
+}
 
 // Every usable staff's reach, as the staff list paints a single one.
 void StaffSwitchIn(MenuProc*, MenuItemProc*) {

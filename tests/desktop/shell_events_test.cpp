@@ -160,4 +160,29 @@ TEST_F(ShellEventsTest, AKeyHeldOnTheSecondScreenIsLetGoWhenItsReleaseIsLost) {
   }
 }
 
+// A still picture is presented once: the same frame again, with no event,
+// needs no drawing; a changed pixel, a message, or the overlay having drawn
+// over the window does.
+TEST_F(ShellEventsTest, AStillFrameIsPresentedOnce) {
+  Start();
+  ASSERT_TRUE(Pump());
+  EXPECT_FALSE(FrameNeedsPresent(frame_.data(), 240));
+  std::vector<uint32_t> changed = frame_;
+  changed[240 * 80 + 120] = 0xFFFFFFFF;
+  EXPECT_TRUE(FrameNeedsPresent(changed.data(), 240));
+  EXPECT_TRUE(FrameNeedsPresent(frame_.data(), 256));
+  MarkMainWindowStale();
+  EXPECT_TRUE(FrameNeedsPresent(frame_.data(), 240));
+  ASSERT_TRUE(Pump());
+  EXPECT_FALSE(FrameNeedsPresent(frame_.data(), 240));
+  ShowOsdMessage("saved");
+  EXPECT_TRUE(FrameNeedsPresent(frame_.data(), 240));
+  ASSERT_TRUE(Pump());
+  // Shown in the last present: the present after it takes it away.
+  ClearOsdMessage();
+  EXPECT_TRUE(FrameNeedsPresent(frame_.data(), 240));
+  ASSERT_TRUE(Pump());
+  EXPECT_FALSE(FrameNeedsPresent(frame_.data(), 240));
+}
+
 }  // namespace

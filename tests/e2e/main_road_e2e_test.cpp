@@ -6,7 +6,8 @@
 // colour, with its units and the windows that name
 // the unit under the cursor and the goal; a unit given a move command shows
 // its path as an arrow, walks there and stays. The map menu's screens and a
-// unit's status pages read their words. A second start shows the language
+// unit's status pages read their words, and so do R's help boxes in the map
+// menu and on the status page. A second start shows the language
 // choice again.
 #include "tests/e2e/road_window.h"
 #include "tests/harness/road_faces_rom.h"
@@ -188,6 +189,10 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu; " << Log();
   const double unitsLine = CheckTheMarkMoves("map_menu", kMenuBarColor, &Picture::LineOf).first;
   ASSERT_FALSE(HasFailure());
+  // R shows the help of the entry under the hand in words, in its box; R
+  // again closes it.
+  ASSERT_TRUE(HelpReads("See your units", "map_menu_help"))
+      << "R did not close the map menu's help; " << Log();
   // Units, Status, Options, Suspend, End, a text line (16 console lines)
   // each: Suspend is three entries down.
   constexpr int kMenuEntryLines = 16;
@@ -257,9 +262,13 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   // The panel shows the unit's face, not pieces of the page's words.
   EXPECT_GT(Capture().ConsolePixels(Shown(road_faces::kFaceSkin)), 200)
       << "the status panel's face; " << Log();
+  // R shows the help of the field the hand points at, the first page's
+  // strength, in words; R again closes it.
+  ASSERT_TRUE(HelpReads("Strength: weapon damage", "unit_status_help"))
+      << "R did not close the status page's help; " << Log();
   // Right turns to the items page, with its battle figures' heading, and
   // to the ranks page, each weapon kind named.
-  const auto itemsPage = [](const Picture& p) { return p.ShowsAll({"Combat", "Range"}); };
+  const auto itemsPage = [](const Picture& p) { return p.ShowsAll({"Combat", "Rng"}); };
   const bool itemsShown = TapOnceUntil(XK_Right, itemsPage);
   Keep(Capture(), "unit_items");
   EXPECT_TRUE(itemsShown) << "the items page reads " << Capture().TextShown() << Log();

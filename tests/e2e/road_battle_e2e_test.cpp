@@ -177,4 +177,71 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }
 
+// Ardan walks up to Corvo as above; R on the action menu's Attack shows its
+// help in words. Items lists his sword with its icon in its colours, and R
+// there shows the sword's help. B back to the commands, Wait: the red
+// squares Attack showed around him are gone once he has acted, and stay
+// gone while the cursor moves on.
+TEST_F(RoadBattleEndToEndTest, HelpIconsAndNoSquaresLeftAfterWait) {
+  const std::string rom = WriteSyntheticRom();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(StartRoad(rom, {"KVD_WARP=2"}, true)) << Log();
+  ASSERT_TRUE(ToChapterTwo()) << "no chapter 2; " << Capture().TextShown() << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return CursorCells(Capture()).count(kArdan) > 0; }, kLongWait))
+      << "the free cursor on Ardan; " << Log();
+  const auto rangeShown = [](const Picture& p) { return p.Count(kMapColor) < p.width * p.height * 17 / 20; };
+  ASSERT_TRUE(TapOnceUntil(XK_x, rangeShown)) << "no range after A; " << Log();
+  ASSERT_TRUE(CursorTo(XK_Right, {kArdan.x + 1, kArdan.y}));
+  ASSERT_TRUE(CursorTo(XK_Right, kBesideCorvo)) << "the cursor is on " << Describe(CursorCells(Capture()));
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("Attack"); }, kLongWait / 2))
+      << "the action menu reads " << Capture().TextShown() << Log();
+
+  // R: the help box of the command under the hand; R again closes it.
+  ASSERT_TRUE(HelpReads("Attack a foe in range", "action_menu_help"))
+      << "R did not close the help; " << Log();
+
+  // Down to Items; A lists the sword, its icon's gem in its colour.
+  const double attackLine = SettledPlace(kMenuBarColor, &Picture::LineOf);
+  ASSERT_GT(MoveMark(XK_Down, kMenuBarColor, &Picture::LineOf, "action_menu"), attackLine);
+  ASSERT_TRUE(Capture().Shows("Items")) << Capture().TextShown();
+  const uint32_t gem = Shown(status_screens_rom::kItemIconGem);
+  const bool listed =
+      TapOnceUntil(XK_x, [&](const Picture& p) { return p.Shows("Sword") && p.Count(gem) > 0; });
+  Keep(Capture(), "item_list");
+  EXPECT_TRUE(listed) << "the item list reads " << Capture().TextShown() << ", its icon's gem "
+                      << Capture().ConsolePixels(gem) << " pixels" << Log();
+  ASSERT_TRUE(HelpReads("A plain sword.", "item_list_help")) << "R did not close the help; " << Log();
+
+  // B back to the commands, Up (the bar wraps) to Wait, A.
+  ASSERT_TRUE(TapOnceUntil(XK_z, [](const Picture& p) { return p.Shows("Attack") && !p.Shows("Sword"); }))
+      << "B did not go back to the commands; " << Capture().TextShown() << Log();
+  const double firstCommand = SettledPlace(kMenuBarColor, &Picture::LineOf);
+  ASSERT_GT(MoveMark(XK_Up, kMenuBarColor, &Picture::LineOf, "action_menu"), firstCommand)
+      << "Up did not wrap the bar to Wait; " << Capture().TextShown();
+  ASSERT_TRUE(Capture().Shows("Wait")) << Capture().TextShown();
+  const bool acted =
+      TapOnceUntil(XK_x, [&](const Picture& p) { return ArmyCells(p, kActedColor).count(kBesideCorvo); });
+  ASSERT_TRUE(acted) << "Ardan did not wait; " << Log();
+  // The cells around him show the map's ground again (the cursor's
+  // corners reach a little into them), now and after the cursor moves.
+  const Cells around = {{kBesideCorvo.x, kBesideCorvo.y - 1},
+                        {kBesideCorvo.x, kBesideCorvo.y + 1},
+                        {kBesideCorvo.x - 1, kBesideCorvo.y}};
+  const auto clear = [&](const Picture& p) {
+    for (const Cell& c : around)
+      if (p.CellShare(c, kMapColor) < 0.7) return false;
+    return true;
+  };
+  const bool cleared = WaitForProgram([&] { return clear(Capture()); }, 4);
+  Keep(Capture(), "after_wait");
+  EXPECT_TRUE(cleared) << "squares stay around Ardan after Wait; " << Log();
+  ASSERT_TRUE(CursorTo(XK_Left, {kBesideCorvo.x - 2, kBesideCorvo.y}));
+  WaitForProgramFrames(0.3);
+  Keep(Capture(), "after_wait_cursor_moved");
+  EXPECT_TRUE(clear(Capture())) << "squares show around Ardan once the cursor moved";
+
+  EXPECT_EQ(CloseAndWait(window_), 0) << Log();
+}
+
 }  // namespace

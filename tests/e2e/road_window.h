@@ -379,6 +379,15 @@ class RoadWindowTest : public ProgramEndToEndTest {
     return false;
   }
 
+  // R opens the help box of what the hand points at, which reads `words`
+  // (kept as `name`); R again closes it. Whether it closed.
+  bool HelpReads(const std::string& words, const std::string& name) {
+    const bool shown = TapOnceUntil(XK_s, [&](const Picture& p) { return p.Shows(words); });
+    Keep(Capture(), name);
+    EXPECT_TRUE(shown) << name << ": the help reads " << Capture().TextShown() << Log();
+    return TapOnceUntil(XK_s, [&](const Picture& p) { return !p.Shows(words); });
+  }
+
   // The file menu's mode choice shows its panels at the left, the slot
   // choice further right.
   static bool ModeChoiceShown(const Picture& p) {

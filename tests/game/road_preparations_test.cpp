@@ -365,4 +365,33 @@ TEST_F(RoadPreparationsTest, TheCommandsReadWholeBesideEitherColumnsHand) {
   }
 }
 
+// Items, the list: R opens the help box of the item under the hand, the
+// sword's weapon headings, figures and description whole in its frame, in
+// the colours the list's fade-in took away from the Items screen's load.
+TEST_F(RoadPreparationsTest, TheListsHelpBoxReadsItsWords) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // List
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "All items"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  for (const char* words : {"LV  - Rng1  Wt  0", "Roll 5 Hit120 Crit 0", "A plain sword."})
+    EXPECT_TRUE(Shows(words)) << words << " in\n" << Text();
+}
+
+// B leaves the main menu for the preparations map, whose menu opens with
+// the keys' legend under it: the legend reads its words and nothing more.
+TEST_F(RoadPreparationsTest, ThePreparationsMapsLegendReadsWhole) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Formation"));
+  // The legend's sprites put the words' spaces narrower than the reader's.
+  ASSERT_NO_FATAL_FAILURE(UntilShows("StartMap"));
+  for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) {
+    if (line.text.find("StartMap") != std::string::npos) {
+      EXPECT_EQ(line.text.find_first_not_of("APickBMenuStartMap "), std::string::npos) << line.text;
+    }
+  }
+}
+
 }  // namespace

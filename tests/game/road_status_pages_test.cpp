@@ -31,9 +31,11 @@
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_faces_rom.h"
+#include "tests/harness/road_help_rom.h"
 #include "tests/harness/rules_fixture.h"
 
 namespace {
@@ -43,6 +45,7 @@ constexpr int kRoadPagesTonic = 2;
 constexpr int kRoadPagesSwordIcon = 1;
 constexpr int kRoadPagesTonicIcon = 2;
 constexpr int kRoadPagesNames = 0xC60;  // item k's name is this text plus k
+constexpr int kRoadPagesSwordAbout = 0xC70;
 constexpr int kRoadPagesSwordExp = 31;  // rank D
 constexpr int kRoadPagesFrameLimit = 6000;
 
@@ -56,6 +59,7 @@ class RoadStatusPagesTest : public RulesTest {
     sword.hit = 90;
     sword.range = 0x11;
     sword.iconId = kRoadPagesSwordIcon;
+    sword.descriptionTextId = kRoadPagesSwordAbout;
     ItemSheet tonic = Item(kRoadPagesTonic, 0, 9, 3, 30);
     tonic.iconId = kRoadPagesTonicIcon;
     for (ItemSheet* item : {&sword, &tonic}) {
@@ -64,6 +68,7 @@ class RoadStatusPagesTest : public RulesTest {
     }
     rom_.SetText(kRoadPagesNames + kRoadPagesSword, "Sword");
     rom_.SetText(kRoadPagesNames + kRoadPagesTonic, "Tonic");
+    rom_.SetText(kRoadPagesSwordAbout, "A plain blade.");
     rom_.Install();
     stepper_.SetPaced(false);
   }
@@ -168,7 +173,7 @@ TEST_F(RoadStatusPagesTest, TheItemsAndRanksPagesReadTheUnitsItemsAndWeaponRanks
   // Atk and Hit: the sword's might 5 and hit 90 with the unit's strength 5
   // and twice its skill of 1.
   for (const char* words :
-       {"Sword  40/40 E", "Tonic  3/ 3", "Combat  Range 1", "Atk  10", "Hit  92", "Crit", "Avo"})
+       {"Sword  40/40 E", "Tonic  3/ 3", "Combat  Rng  1", "Atk  10", "Hit  92", "Crit", "Avo"})
     EXPECT_TRUE(HasLine(items, words)) << words << " in\n" << all;
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight, 40));
   const std::vector<std::string> ranks = Shown();
@@ -194,6 +199,61 @@ TEST_F(RoadStatusPagesTest, ThePanelShowsTheUnitsFace) {
     EXPECT_GT(skinPixels, 200);
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight, 40));
   }
+}
+
+// R on a status page opens the help box of the field the hand points at,
+// its words whole in a framed box: the first page's first field (strength),
+// and on the items page the equipped sword, with its weapon headings and
+// figures above its description. B closes it, frame and words.
+TEST_F(RoadStatusPagesTest, RsHelpBoxReadsItsWordsInAFrame) {
+  ASSERT_NO_FATAL_FAILURE(ToTheMap());
+  MapUnit* unit = UnitBySlot(main_road::kFirstChapterUnits[0].character);
+  unit->items[0] = static_cast<uint16_t>(kRoadPagesSword | 40 << 8);
+  const uint32_t rim = BgrToAbgr(ReadableTextColors()[road_help::kRimColor]);
+  const auto rimPixels = [&] {
+    const uint32_t* pixels = stepper_.Host().lastPixels;
+    return std::count(pixels, pixels + 240 * 160, rim);
+  };
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR, 90));
+  ASSERT_NE(ProcFindByScript(kStatusScreenScript), nullptr);
+  const auto framed = rimPixels();
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR, 40));
+  std::vector<std::string> lines = Shown();
+  EXPECT_TRUE(HasLine(lines, "Strength: weapon damage")) << ::testing::PrintToString(lines);
+  // The rim runs around the box: two pixels deep along at least its 200
+  // pixels of length.
+  EXPECT_GT(rimPixels() - framed, 2 * 200);
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB, 20));
+  EXPECT_FALSE(HasLine(Shown(), "Strength"));
+  EXPECT_EQ(rimPixels(), framed);
+
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight, 40));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR, 60));
+  lines = Shown();
+  // The sword's rank (none needed), range 1 and weight 0; might 5, hit 90
+  // and critical 0 under their headings.
+  for (const char* words : {"LV  - Rng1  Wt  0", "Roll 5 Hit 90 Crit 0", "A plain blade."})
+    EXPECT_TRUE(HasLine(lines, words)) << words << " in " << ::testing::PrintToString(lines);
+}
+
+// Start on the map opens the minimap: over the darkened map a picture of
+// the whole map, 4 pixels a tile, in the middle of the screen (60 x 40
+// pixels for the road's 15 x 10 tiles), its plains in their colour and the
+// units as dots of their armies' colours. Start again closes it.
+TEST_F(RoadStatusPagesTest, StartShowsTheMinimap) {
+  ASSERT_NO_FATAL_FAILURE(ToTheMap());
+  const auto inPicture = [&](uint16_t colour) {
+    const uint32_t shown = BgrToAbgr(colour);
+    int count = 0;
+    for (int y = 60; y < 100; ++y)
+      for (int x = 90; x < 150; ++x) count += stepper_.Host().lastPixels[y * 240 + x] == shown;
+    return count;
+  };
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart, 40));
+  EXPECT_GT(inPicture(map_interface_rom::kMinimapPlainColor), 60 * 40 / 2);
+  EXPECT_GT(inPicture(map_interface_rom::kPlayerUnitColor), 0);
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart, 40));
+  EXPECT_EQ(inPicture(map_interface_rom::kMinimapPlainColor), 0);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_battle_scene_rom.h"
 #include "tests/harness/road_extras_rom.h"
+#include "tests/harness/road_help_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_rom_tables.h"
 #include "tests/harness/road_world_map_rom.h"
@@ -351,6 +352,7 @@ void PutMainRoadContent(RulesRom& rom) {
   map_interface_rom::PutHpDigits(builder);
   map_interface_rom::PutSideWindowFrames(builder);
   map_interface_rom::PutPathArrow(builder);
+  map_interface_rom::PutMinimap(builder);
   // The forecast's frames, the HP windows of staves and items, the terrain
   // window.
   road_battle_map::PutMapBattleWindows(rom);
@@ -370,6 +372,8 @@ void PutMainRoadContent(RulesRom& rom) {
   // The labels of the map's windows, which the class reel's stats share,
   // and the reel's class names.
   PutReadableMapWindowTexts(rom);
+  // R's help box: its frame and the words of every help item.
+  road_help::PutHelpBox(rom);
   PutClassReelNames(rom);
   PutReadableClassReelStars(builder);
   choice_screens_rom::PutLanguageChoicePictures(builder);

@@ -461,4 +461,55 @@ void PutPathArrow(RomBuilder& rom) {
   rom.PutBytes(kArrowPaletteRom, PaletteBytes({0, kPathArrowColor, Rgb(2, 3, 8)}));
 }
 
+namespace {
+
+constexpr uint32_t kMinimapTileSet = 0x08AEC3A8;  // compressed
+constexpr uint32_t kMinimapTerrainPalette = 0x08AEC780;
+constexpr uint32_t kMinimapUnitPalette = 0x08AEC7A0;
+constexpr int kMinimapPieces = 128;  // the classification's pieces stay below
+constexpr int kMinimapPlainPiece = 1;
+constexpr int kMinimapForestPiece = 8;
+// The units' dots by army: the player's, the partner's, the enemy's piece,
+// and the colour each takes in the units' palette.
+constexpr int kMinimapDots[][2] = {{29, 1}, {30, 2}, {31, 3}};
+// The terrain's colours: plains, forests, anything else.
+constexpr uint8_t kMinimapPlainInk = 1, kMinimapForestInk = 2, kMinimapOtherInk = 3;
+
+}  // namespace
+
+void PutMinimap(RomBuilder& rom) {
+  std::vector<uint8_t> tiles(kMinimapPieces * 32, 0);
+  const auto fill = [&](int piece, uint8_t ink, bool dot) {
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; x += 2) {
+        // A dot leaves its corners clear.
+        const bool cornerRow = y == 0 || y == 3;
+        const uint8_t left = dot && cornerRow && x == 0 ? 0 : ink;
+        const uint8_t right = dot && cornerRow && x == 2 ? 0 : ink;
+        tiles[static_cast<size_t>(piece * 32 + y * 4 + x / 2)] = static_cast<uint8_t>(left | right << 4);
+      }
+    }
+  };
+  for (int piece = 1; piece < kMinimapPieces; ++piece) {
+    const uint8_t ink = piece == kMinimapPlainPiece    ? kMinimapPlainInk
+                        : piece == kMinimapForestPiece ? kMinimapForestInk
+                                                       : kMinimapOtherInk;
+    fill(piece, ink, false);
+  }
+  std::array<uint16_t, 16> units{};
+  for (const auto& [piece, ink] : kMinimapDots) fill(piece, static_cast<uint8_t>(ink), true);
+  units[1] = kPlayerUnitColor;
+  units[2] = kPartnerUnitColor;
+  units[3] = kEnemyUnitColor;
+  rom.PutBytes(kMinimapTileSet, EncodeLz77(tiles));
+  std::array<uint16_t, 16> terrain{};
+  terrain[kMinimapPlainInk] = kMinimapPlainColor;
+  terrain[kMinimapForestInk] = kMinimapForestColor;
+  terrain[kMinimapOtherInk] = Rgb(14, 14, 14);
+  for (int i = 0; i < 16; ++i) {
+    rom.Put16(kMinimapTerrainPalette + 2u * static_cast<uint32_t>(i), terrain[static_cast<size_t>(i)]);
+    rom.Put16(kMinimapUnitPalette + 2u * static_cast<uint32_t>(i), units[static_cast<size_t>(i)]);
+  }
+}
+
 }  // namespace map_interface_rom

@@ -62,4 +62,12 @@ std::vector<uint16_t> SkinFrameEntries(int columns, int rows);
 // the destination, each way) and their colours.
 void PutPathArrow(RomBuilder& rom);
 
+// The minimap's pictures: its tile set, whose tile n's top-left 4 x 4
+// pixels are the piece n the minimap draws a map tile with (the plains',
+// the forests' and the rest's in their colours, and the units' dots by
+// army), its terrain colours and its units' colours.
+constexpr uint16_t kMinimapPlainColor = Rgb(24, 22, 10);
+constexpr uint16_t kMinimapForestColor = Rgb(4, 16, 6);
+void PutMinimap(RomBuilder& rom);
+
 }  // namespace map_interface_rom

@@ -379,7 +379,9 @@ constexpr int kLegendFirstTile = 11;
 constexpr int kMapSheetInk = 13;
 void PutPreparationsMapSheet(RomBuilder& rom) {
   TileSheet sheet(32, 2);
-  sheet.Word(4, 3, "Preparing", kMapSheetInk);
+  // The banner's first column stays clear: the legend's left group ends
+  // with the tile below it.
+  sheet.Word(8, 3, "Preparing", kMapSheetInk);
   sheet.Word(8 * (kLegendFirstTile + 2), 0, "Start Map", kMapSheetInk);
   sheet.Word(8 * (kLegendFirstTile + 12), 0, "A Pick B Menu", kMapSheetInk);
   PutPerLanguage(rom, kBannerGraphicsTable, sheet.Bytes());

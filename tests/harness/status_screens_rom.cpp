@@ -133,8 +133,10 @@ constexpr int kArrowFrames = 6;
 // columns on, Tow before the carried unit's name 24 pixels on.
 constexpr std::pair<int, const char*> kStatusLabels[] = {
     {1240, "Mov"},
-    {1243, "Tow"},    // the unit it carries
-    {1250, "Range"},  // of the equipped weapon
+    {1243, "Tow"},  // the unit it carries
+    // Of the equipped weapon. The weapon's help box heads its range with it
+    // too, its value 20 pixels on: a word that ends before.
+    {1250, "Rng"},
 };
 // A weapon's range by its nearest and farthest reach (1284-1292), and any
 // other, or none (1293).
@@ -438,7 +440,7 @@ void PutIcons(RomBuilder& rom) {
   // The items' palette, then the weapon kinds': their names in the text's
   // plain ink, so that they read (the options screen's title takes the
   // same colour 2 of that palette).
-  rom.PutBytes(kIconPalettes, PaletteBytes({0, Rgb(20, 16, 8), 0, Rgb(8, 6, 3), Rgb(12, 26, 30)}));
+  rom.PutBytes(kIconPalettes, PaletteBytes({0, Rgb(20, 16, 8), 0, Rgb(8, 6, 3), kItemIconGem}));
   rom.PutBytes(kIconPalettes + 32,
                PaletteBytes({0, Rgb(16, 18, 26), ReadableInkColors().front(), Rgb(5, 6, 14)}));
 }

@@ -6,6 +6,7 @@
 // frame around the page). Nothing of it comes from a game.
 #pragma once
 
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/rules_rom.h"
 
 namespace status_screens_rom {
@@ -17,6 +18,8 @@ constexpr const char* kClassName = "Soldier";
 // Chapters `first` and `second`'s goal reads this: short enough for the
 // map's goal window, whose line is 64 pixels.
 constexpr const char* kGoal = "Rout foes";
+// The gem at the middle of the items' icons, in the icons' first palette.
+constexpr uint16_t kItemIconGem = Rgb(12, 26, 30);
 
 // Everything above, for characters 1 to 3 of class `footClass` and the
 // two chapters given.

@@ -49,6 +49,10 @@ class PartyItemListScreenTest : public PrepScreensTest {
   void SetUp() override {
     PrepScreensTest::SetUp();
     rom_.PutItem(kPartyListScreenLance, Item(kPartyListScreenLance, kItemWeapon, 1, 40, 10));
+    // The interface's sprite colours, which the hand and R's help box's
+    // label take.
+    for (int i = 1; i < 32; ++i)
+      rom_.Builder().Put16(kMapUiPalettesAddress + 2u * i, static_cast<uint16_t>(0x1100 + i));
     PrepChapter(8);
     unit_ = PrepUnit(1);
     PrepUnit(2);

@@ -17,6 +17,8 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
@@ -465,6 +467,34 @@ TEST_F(ItemSubMenuTest, TheItemAndStaffListsKeepEachLineInsideTheirWindow) {
       const uint16_t nameTile = static_cast<uint16_t>(text[name] + 2 * (column - name));
       EXPECT_TRUE(text[column] == 0 || text[column] == nameTile) << "column " << column;
     }
+  }
+}
+
+// The move range's blue squares cycle their colours through background
+// palette 4, the item icons' palette: the item and staff lists, opened from
+// the action menu after a move, load the icons' colours again, as the attack
+// list does, and start the icons afresh.
+TEST_F(ItemSubMenuTest, TheItemAndStaffListsLoadTheIconColours) {
+  constexpr uint32_t kIconPalettes = 0x087AA9C0;
+  for (uint32_t i = 0; i < 32; ++i)
+    rom_.Builder().Put16(kIconPalettes + 2 * i, static_cast<uint16_t>(0x100 + i));
+  rom_.Install();
+  struct Case {
+    const char* name;
+    void (*open)(MapUnit*);
+  };
+  const Case cases[] = {{"item list", OpenItemList}, {"staff list", OpenStaffList}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    std::fill_n(gPaletteBuffer + 16 * kIconPaletteBank, 32, 0x7D65);  // a range colour
+    gIconCache.slotOfIcon[1] = 1;  // an icon the squares' tiles have since replaced
+    gPlayState.fogVision = 3;      // the torch has a use
+    Unit()->items[0] = 0x0500 | kItemTorchStaff;
+    c.open(Unit());
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(gPaletteBuffer[16 * kIconPaletteBank + i], 0x100 + i) << i;
+    EXPECT_EQ(gIconCache.slotOfIcon[1], 0);
+    CloseAllMenus();
   }
 }
 

@@ -747,6 +747,26 @@ TEST_F(UnitActionMenuTest, TheStaffCommandShowsTheReachOfItsUsableStaves) {
   EXPECT_EQ(ProcFindByScript(kRangeDisplayScript), nullptr);
 }
 
+// The attack command shows its red squares while the cursor is on it; the
+// display of red squares alone leaves them on background 2 when it ends, so
+// leaving the command takes them off too: after Items and B the menu opens
+// afresh on Attack, and Wait would otherwise leave them standing.
+TEST_F(UnitActionMenuTest, LeavingAttackTakesItsRedSquaresOff) {
+  Build({".....", "..AE.", "....."}, kFootClass, {kUnitActionMenuSwordItem});
+  const auto squares = [] {
+    const uint16_t* map = BgMapBuffer(2);
+    return std::count_if(map, map + 32 * 32, [](uint16_t entry) { return entry != 0; });
+  };
+  MenuItemProc item{};
+  AttackSwitchIn(nullptr, &item);
+  for (int frame = 0; frame < 2; ++frame) ProcRunTree(gProcTreeRoots[4]);
+  ASSERT_GT(squares(), 0);
+  AttackSwitchOut(nullptr, &item);
+  ProcRunTree(gProcTreeRoots[4]);
+  EXPECT_EQ(ProcFindByScript(kRangeDisplayScript), nullptr);
+  EXPECT_EQ(squares(), 0);
+}
+
 TEST_F(UnitActionMenuTest, TheStealListIsHeadedByTheTargetsFrameAndName) {
   constexpr int kActorName = 0x700;
   constexpr int kTargetName = 0x701;
