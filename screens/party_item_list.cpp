@@ -258,8 +258,9 @@ constexpr int kPartyListOwnerConvoy = 1402;
 constexpr int kPartyListOwnerNone = 1304;
 constexpr int kPartyListScrollBarX = 225;
 constexpr int kPartyListScrollBarY = 47;
-// Sprite palette 2 holds the help hint's colours; 6 holds face slot 0's.
-constexpr int kPartyListScrollBarPalette = 5;
+// Sprite palette 2 holds the help hint's colours, 5 the help box's and 6 face
+// slot 0's.
+constexpr int kPartyListScrollBarPalette = 7;
 constexpr int kPartyListFaceX = 64;
 constexpr int kPartyListFaceY = -4;
 constexpr uint32_t kPartyListFaceBits = 515;
