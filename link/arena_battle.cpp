@@ -110,8 +110,8 @@ void InitArenaBattle(Proc*) {
   ClearLinkArenaBgs();
   LoadLinkArenaChapter();
   PlaceArenaTeams();
+  // Background 2 stays empty on tile block 0: it is the warp columns' layer.
   RenderMapBg3();
-  RenderMapBg2();
 
   for (int team = 0; team < kArenaTeams; ++team) gLinkArena.teamUnits[team] = 0;
   for (int entry = 0; entry < kArenaRosterSize; ++entry) {

@@ -211,7 +211,6 @@ void RestoreArenaMapAfterStatus(Proc*) {
   ReloadFontPalette();
   gLinkArena.prevCursor = kArenaNoTeam;
   RenderMapBg3();
-  RenderMapBg2();
   RefreshUnitSprites();
 }
 

@@ -31,6 +31,7 @@
 #include "link/link_commands.h"
 #include "link/link_packets.h"
 #include "mapplay/ai/ai_attack.h"
+#include "mapplay/anims/item_effect_anims.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
@@ -1078,6 +1079,58 @@ TEST_F(ArenaBattleScriptTest, SurvivorsWarpHomeAsMovingSprites) {
     EXPECT_EQ(MoveUnitFindForUnit(unit), nullptr);
     EXPECT_EQ(unit->state & kUnitHidden, 0u);
   }
+  ProcSystemInit();
+}
+
+// Background 2 carries nothing of the map: it is the warp's layer. Before a
+// fight it is empty and takes its tiles from block 0; while the warps run
+// it holds only their columns, from tile 0x220 in bank 3; after them it is
+// empty again (a map copy there showed bright under the blend, and its
+// cleared entries showed the map block's first tile everywhere).
+TEST_F(ArenaBattleScriptTest, TheWarpLayerHoldsOnlyTheColumns) {
+  std::vector<uint16_t> metatiles(15 * 10);
+  for (size_t i = 0; i < metatiles.size(); ++i) metatiles[i] = static_cast<uint16_t>(4 * (1 + i % 3));
+  rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+  // Every frame of the column's sheet: tile 1 throughout.
+  for (int i = 0; i < 32 * 12; ++i) rom_.Builder().Put16(kMapEfxColumnSheet + 2 * i, 1);
+  rom_.Install();
+  LoadChapterTable();
+  TeamUnit(0, 1, 40, {kArenaSword});
+  TeamUnit(1, 1, 40, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  auto bg2Entries = [] {
+    std::vector<uint16_t> shown;
+    for (int i = 0; i < 32 * 32; ++i)
+      if (BgMapBuffer(2)[i] != 0) shown.push_back(BgMapBuffer(2)[i]);
+    return shown;
+  };
+  EXPECT_EQ(BgTileBaseOffset(2), 0);
+  EXPECT_TRUE(bg2Entries().empty()) << "no map copy after the set-up";
+  bool fought = false;
+  bool sawColumn = false;
+  const int frames = driver.RunUntil(
+      [&] {
+        const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+        fought = fought || fight;
+        if (fight && IsArenaWarpRunning()) {
+          EXPECT_EQ(BgTileBaseOffset(2), 0);
+          for (uint16_t entry : bg2Entries()) {
+            sawColumn = true;
+            EXPECT_EQ(entry >> 12, 3) << std::hex << entry;
+            EXPECT_GE(entry & 0x3FF, 0x220) << std::hex << entry;
+          }
+        }
+        return fought && !fight;
+      },
+      3000);
+  ASSERT_GE(frames, 0);
+  EXPECT_TRUE(sawColumn);
+  EXPECT_EQ(BgTileBaseOffset(2), 0);
+  EXPECT_TRUE(bg2Entries().empty()) << "no map copy after the fight";
   ProcSystemInit();
 }
 
