@@ -309,7 +309,14 @@ void WaitForA(Proc* proc) {
   ProcStopRoutine(proc);
 }
 
-void FadeOut(Proc* proc) { StartChildFadeToBlackNormal(proc); }
+// The mode set the fade-busy flag before it faded to black; the backdrop's
+// colours cycle from the end of the fade-in to the start of the fade-out.
+void FadedIn(Proc*) { ClearArenaFadeBusy(); }
+
+void FadeOut(Proc* proc) {
+  SetArenaFadeBusy();
+  StartChildFadeToBlackNormal(proc);
+}
 
 void RestartTileAnimations(Proc*) { StartMapTileAnimations(); }
 
@@ -318,6 +325,9 @@ void RestartTileAnimations(Proc*) { StartMapTileAnimations(); }
 const ProcCommand kArenaStandingsScript[] = {
     ProcCmdCall(SetUpStandings),
     ProcCmdCall(StartChildFadeFromBlackNormal),
+    // The reveal's blend would end the fade at once: it waits for the fade.
+    ProcCmdYield(),
+    ProcCmdCall(FadedIn),
     ProcCmdCall(StartReveal),
     ProcCmdSetRoutine(RevealStep),
     ProcCmdSetRoutine(WaitForA),
