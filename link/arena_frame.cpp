@@ -133,6 +133,8 @@ Proc* StartArenaTitlePicture(Proc* parent, int picture, int tileOffset) {
 
 void EndArenaTitlePicture() { EndProcsOfScript(kArenaTitleScript); }
 
+bool IsArenaTitlePictureShown() { return ProcFindByScript(kArenaTitleScript) != nullptr; }
+
 void StepArenaColorCycle(ArenaColorCycle cycle, int step) {
   if (IsArenaFadeBusy() || cycle >= kArenaColorCycleCount) return;
   const ArenaColorCycleRow& row = kArenaColorCycles[cycle];

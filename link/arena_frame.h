@@ -39,6 +39,7 @@ void ClearArenaBlend();
 
 Proc* StartArenaTitlePicture(Proc* parent, int picture, int tileOffset);  // offset 0: 0x5C00
 void EndArenaTitlePicture();
+bool IsArenaTitlePictureShown();  // its proc runs
 
 // One step of a colour cycle at the current play clock (`step` for the
 // cycles that take it); nothing while fade-busy or when the ROM lacks the
