@@ -218,6 +218,8 @@ void RestoreArenaMapAfterStatus(Proc*) {
 // sprite on the tile it stepped to, one above its home.
 void RestoreArenaMapAfterTargetStatus(Proc* proc) {
   RestoreArenaMapAfterStatus(proc);
+  // The unit choice's label starts the panels; the target choice does not.
+  StartArenaScorePanels();
   MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
   if (!actor || MoveUnitFindForUnit(actor)) return;
   HideUnitSprite(actor);

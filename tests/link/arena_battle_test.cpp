@@ -859,6 +859,9 @@ TEST_F(ArenaBattleScriptTest, TheOwnUnitUnderTheCursorIsAMovingSprite) {
   driver.Frame();
   EXPECT_TRUE(walking(other));
   EXPECT_EQ(gLinkArena.actingEntry, otherEntry);
+  driver.Frame();
+  EXPECT_GT(std::count_if(BgMapBuffer(1), BgMapBuffer(1) + 32 * 32, [](uint16_t e) { return e != 0; }), 0)
+      << "the score panels show again in the target choice";
   ProcSystemInit();
 }
 
