@@ -36,6 +36,7 @@
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"
 #include "rules/items.h"
+#include "rules/level_ups.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_camera.h"
@@ -675,6 +676,27 @@ void PlaceFighters(Proc* proc) {
 
 int WaitWhileUnitsMove(Proc*) { return MoveUnitIsAnyMoving() ? 1 : 0; }
 
+// A team's points are the experience its unit earns. The battle rules give
+// experience to player ids only (ids 1-0x3F), and level a unit up at 100:
+// in the link arena the fighters of every team earn it, as a unit of the
+// first team would, and nobody levels up (the experience only counts).
+void AwardArenaFightExperience(const MapUnit* actor, const MapUnit* target) {
+  BattleUnit* records[kArenaFightTeams] = {&gBattleActor, &gBattleTarget};
+  const MapUnit* units[kArenaFightTeams] = {actor, target};
+  BattleUnit asPlayer[kArenaFightTeams];
+  for (int i = 0; i < kArenaFightTeams; ++i) {
+    BattleUnit* record = records[i];
+    record->unit.exp = units[i]->exp;
+    record->unit.level = units[i]->level;
+    std::memset(record->gains, 0, sizeof record->gains);
+    asPlayer[i] = *record;
+    asPlayer[i].unit.id = static_cast<uint8_t>(record->unit.id & ~kSideMask);
+  }
+  for (int i = 0; i < kArenaFightTeams; ++i) {
+    records[i]->expGained = static_cast<int8_t>(ComputeBattleExperience(&asPlayer[i], &asPlayer[1 - i]));
+  }
+}
+
 void StartArenaFightBattle(Proc* proc) {
   ArenaFightProc* f = FightOf(proc);
   MapUnit* actor = UnitInUse(f->actor);
@@ -688,6 +710,7 @@ void StartArenaFightBattle(Proc* proc) {
   gActionData.itemSlot = f->slot;
   EquipInventorySlot(actor, f->slot);
   SetupMapBattle(actor, target);
+  AwardArenaFightExperience(actor, target);
   EnterLinkArenaMode();
   // Either display pauses the game logic, and with it this script, until it
   // has ended; the fighters' sprites are the display's while it runs.
@@ -755,9 +778,7 @@ void FinishArenaFight(Proc* proc) {
   const BattleUnit* battle[kArenaFightTeams] = {&gBattleActor, &gBattleTarget};
   const uint8_t ids[kArenaFightTeams] = {f->actor, f->target};
   const uint8_t teams[kArenaFightTeams] = {f->actorTeam, f->targetTeam};
-  // A team's points are the experience its unit earned. The battle rules
-  // give experience to player ids only, so in a linked battle the teams at
-  // positions 1-3 (ids from 0x41 on) gain none from their fights.
+  // A team's points are the experience its unit earned in the fight.
   for (int i = 0; i < kArenaFightTeams; ++i) {
     const int gained = battle[i]->expGained > 0 ? battle[i]->expGained : 0;
     gLinkArena.pendingPoints[teams[i] & 3] = {ids[i], static_cast<uint32_t>(gained)};

@@ -1137,6 +1137,34 @@ TEST_F(ArenaBattleScriptTest, TheWarpLayerHoldsOnlyTheColumns) {
   ProcSystemInit();
 }
 
+// Points are the experience each fighter earns, for every team: the battle
+// rules give experience to player ids only, which would leave the teams
+// with ids from 0x41 on at 0 points; and nobody levels up.
+TEST_F(ArenaBattleScriptTest, BothFightersEarnPointsWhateverTheirTeam) {
+  MapUnit* own = TeamUnit(0, 1, 40, {kArenaSword}, 3);
+  MapUnit* foe = TeamUnit(1, 1, 40, {kArenaSword}, 3);
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  const int levels[2] = {own->level, foe->level};
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  bool fought = false;
+  ASSERT_GE(driver.RunUntil(
+                [&] {
+                  const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+                  fought = fought || fight;
+                  return fought && !fight;
+                },
+                3000),
+            0);
+  EXPECT_GT(gLinkArena.teamScore[1], 0u) << "the computer's team, ids from 0x41";
+  EXPECT_GT(gLinkArena.teamScore[0], 0u);
+  EXPECT_EQ(own->level, levels[0]);
+  EXPECT_EQ(foe->level, levels[1]);
+  ProcSystemInit();
+}
+
 // The moving sprites that stand for a unit.
 int ArenaSpritesOfUnit(const MapUnit* unit) {
   int count = 0;
