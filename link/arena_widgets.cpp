@@ -115,7 +115,8 @@ void DrawTeamListPanel(Proc* proc) {
           kWidgetPalette + kArenaWidgetTiles);
     const int priority = panel->actionActive ? 1 : 3;
     for (int i = 0; i < rows; ++i) {
-      const int attribute = (i << 12) + (priority << kPriorityShift) + kArenaWidgetTiles;
+      const int attribute =
+          ((kArenaTeamColorBank + i) << 12) + (priority << kPriorityShift) + kArenaWidgetTiles;
       Queue(kTeamListPracticeLayer, panel->offset[i] + 6, 32 + 24 * i, kArenaShapePracticeEntry, attribute);
       if (panel->marked[i]) {
         Queue(kTeamListPracticeLayer, panel->offset[i] + 6, 32 + 24 * i, kArenaShapePracticeHighlight,
@@ -265,9 +266,10 @@ void DrawLinkPlayerMarkers(Proc* proc) {
     }
     SetAngleZeroAffine(i, scale, scale);
     const int y = markers->y + 24 * i;
-    Queue(kLinkMarkerLayer, markers->x, y, kArenaShapePlayerMarker, (i << 12) + kArenaWidgetTiles);
+    const int bank = (kArenaTeamColorBank + i) << 12;
+    Queue(kLinkMarkerLayer, markers->x, y, kArenaShapePlayerMarker, bank + kArenaWidgetTiles);
     Queue(kLinkMarkerLayer, markers->x - 48, y, ArenaShapeAt(kArenaShapePlayerLabel0, i),
-          (i << 12) + kArenaWidgetTiles);
+          bank + kArenaWidgetTiles);
   }
   if (markers->selection >= 0 && markers->selection < kLinkPlayerPositions) {
     const int y = markers->y + 24 * markers->selection + 8;

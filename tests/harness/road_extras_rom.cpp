@@ -520,13 +520,15 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
     for (int i = 0; i < 4; ++i) sheet.Box(x + i, y + i, 1, 7 - 2 * i, 0, kWidgetMark);
     sheet.Box(x + 8, y + 10, 52, 2, 0, kWidgetMark);
   }
-  // A practice entry: a square in its team's palette before its name; the
-  // entry being filled: a rule over its name and a bar before it. The
-  // pieces rest 2 pixels left of the screen's edge, and the name's letters
-  // start 8 pixels in.
-  sheet.Box(8 * 16 + 2, 16 + 9, 5, 5, 0, kWidgetWords);
-  sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetWords);
-  sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetWords);
+  // A practice entry: a square in its team's colour (colour 1 of the
+  // team's bank, 3 + entry) before its name; the entry being filled: a rule
+  // over its name and a bar before it, in the frames' steel (colour 2 of
+  // every team bank). The pieces rest 2 pixels left of the screen's edge,
+  // and the name's letters start 8 pixels in.
+  constexpr int kTeamColour = 1;
+  sheet.Box(8 * 16 + 2, 16 + 9, 5, 5, 0, kTeamColour);
+  sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetFrame);
+  sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetFrame);
   // The key highlight's left end, middle and right end: a rule over the
   // key and bars beside it, clear of its label's letters (the lower ten
   // rows of the squares, from the label's left edge on).
@@ -550,8 +552,8 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   // Its word on the title's line (the title's letters stand 11 down).
   pictures.Word(6, 16 + 11, "Start!", kWidgetWords);
   PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
-  // The practice entries' squares in the team list's button colours (object
-  // banks 1 and 2; bank 0's is the cursor's yellow, bank 3's white).
+  // The team list's button colours, which its set-up loads into object
+  // banks 1 and 2 (the practice entries take their teams' banks 3-6).
   PutColours(rom, kTeamListButtonColours, {{kWidgetWords, Rgb(30, 8, 8)}});
   PutColours(rom, kTeamListButtonColours + 32, {{kWidgetWords, Rgb(8, 28, 10)}});
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "data/arena_effects_tables.h"
@@ -16,6 +17,7 @@
 #include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
 #include "link/arena_practice.h"
+#include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "link/link_packets.h"
@@ -452,6 +454,14 @@ TEST_F(ArenaStandingsScreenTest, ATeamWithoutAPortraitShowsNoFaceInItsRow) {
     if (tile >= kFaceTile && tile < kFaceTile + 8 * 4) faces.push_back((tile - kFaceTile) / 8);
   }
   EXPECT_EQ(faces, std::vector<int>{1}) << "team 0 has no portrait: no stale tiles stand in for it";
+  // Each row's team-coloured piece in its team's bank, 3 + team.
+  std::vector<int> banks;
+  for (int layer = 0; layer < 8; ++layer) {
+    for (const QueuedSprite& s : QueuedInLayer(layer))
+      if (s.list == ArenaShapeList(kArenaShapeStandingsTeamPiece)) banks.push_back(s.tileBase >> 12);
+  }
+  std::sort(banks.begin(), banks.end());
+  EXPECT_EQ(banks, (std::vector<int>{3, 4}));
   EndProcsOfScript(kArenaStandingsScript);
 }
 

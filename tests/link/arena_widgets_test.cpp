@@ -210,7 +210,8 @@ TEST_F(ArenaWidgetsTest, PracticeEntriesStandInTheirOwnPalettesAndFollowTheSlide
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(entries[i].x, (-21 + 6) & 0x1FF);
     EXPECT_EQ(entries[i].y, 32 + 24 * i);
-    EXPECT_EQ(entries[i].tileBase, (i << 12) + (1 << 10) + kArenaWidgetTiles) << i;
+    // Entry i in team i's colours, which the screen loads into bank 3 + i.
+    EXPECT_EQ(entries[i].tileBase, ((3 + i) << 12) + (1 << 10) + kArenaWidgetTiles) << i;
   }
   ASSERT_EQ(highlights.size(), 1u);
   EXPECT_EQ(highlights[0].y, 32 + 48);
@@ -370,7 +371,9 @@ TEST_F(ArenaWidgetsTest, LinkPlayerLabelsGrowWhenSelectedAndShrinkBack) {
   for (int i = 0; i < kLinkPlayerPositions; ++i) {
     EXPECT_EQ(drawn[2 * i].x, 80);
     EXPECT_EQ(drawn[2 * i].y, 32 + 24 * i);
-    EXPECT_EQ(drawn[2 * i].tileBase >> 12, i);
+    // Position i's colours lie in bank 3 + i (palette offsets 608 + 32 i).
+    EXPECT_EQ(drawn[2 * i].tileBase >> 12, 3 + i);
+    EXPECT_EQ(drawn[2 * i + 1].tileBase >> 12, 3 + i);
     EXPECT_EQ(drawn[2 * i + 1].x, 32);
   }
   SetLinkPlayerSelection(1);
