@@ -29,6 +29,7 @@
 #include "link/link_packets.h"
 #include "mapplay/anims/map_battle.h"
 #include "mapplay/map_fade.h"
+#include "mapplay/windows/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -60,6 +61,8 @@ constexpr int kArenaSpriteTilesFirst =
     static_cast<int>((kArenaSpriteTilesVram - kObjVramBase) / kObjTileBytes);
 constexpr int kArenaCoveredMarkerPriority = 0x800;  // as the units' map sprites
 constexpr int kArenaWrapUpText = 1848;
+// The help box's sprite tiles: three text lines of two 32-tile rows.
+constexpr int kArenaHelpBoxBytes = kHelpTextLineCount * 2 * 32 * 32;
 constexpr int kArenaWinnerBonus = 30;
 constexpr int kArenaLastUnitId = 197;
 constexpr int kArenaFightTeams = 2;
@@ -206,7 +209,7 @@ void CountArenaWinnerBonus(Proc* proc) {
   ProcStopRoutine(proc);
 }
 
-void EndArenaWrapUp(Proc*) { RemoveHelpBox(); }
+void EndArenaWrapUp(Proc*) { CloseArenaHelpBox(); }
 
 void EndArenaBattle(Proc*) {
   EndProcsOfScript(kMapTaskScript);
@@ -220,9 +223,20 @@ void EndArenaBattle(Proc*) {
 
 void PopUpArenaHelpBox(int textId) {
   // Only the weapon menu loads the help box's font: a console that opened
-  // none yet has none to draw the text with.
-  LoadHelpBoxGfx(nullptr, -1);
+  // none yet has none to draw the text with. The box takes the battle map's
+  // own help-box tiles: at the default place its lines would lie under the
+  // score pop-ups' text line, which blanks them while the points count in,
+  // and over the covered units' markers.
+  LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxFontVram), -1);
   PopUpHelpBox(64, 56, textId);
+}
+
+void CloseArenaHelpBox() {
+  RemoveHelpBox();
+  // The tiles are given back blank: the arena's screens after the battle
+  // draw their own pieces from this part of sprite memory and count on
+  // what they do not load to be empty.
+  std::memset(ConsoleAddress<void>(kHelpBoxFontVram), 0, kArenaHelpBoxBytes);
 }
 
 const ProcCommand kArenaCoveredMarkersScript[] = {

@@ -1365,6 +1365,48 @@ TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
   EXPECT_GE(gLinkArena.teamScore[1], 30u);
 }
 
+// The wrap-up's help box stands while the winner's points count in: its
+// tiles lie clear of the pop-ups' sprite text line (tile rows 0x180-0x1BF,
+// which the pop-ups blank) and of the covered units' markers (0x1F0-0x1F3).
+TEST_F(ArenaBattleScriptTest, TheWrapUpsHelpBoxKeepsItsOwnTiles) {
+  MapUnit* own = TeamUnit(0, 1, 1, {kArenaSword});
+  MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
+  foe->skill = 100;
+  own->skill = 0;
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  constexpr int kHelpBoxBank = 5;
+  int boxFrames = 0;
+  std::vector<int> clashes;
+  ASSERT_GE(driver.RunUntil(
+                [&] {
+                  if (gLinkArena.currentTeam == kArenaNoTeam && IsArenaScorePopupRunning()) {
+                    for (int layer = 0; layer < 16; ++layer) {
+                      for (const QueuedSprite& q : QueuedInLayer(layer)) {
+                        if (q.tileBase >> 12 != kHelpBoxBank) continue;
+                        ++boxFrames;
+                        const int first = q.tileBase & 0x3FF;
+                        for (int row = 0; row < 2; ++row) {
+                          for (int column = 0; column < 4; ++column) {
+                            const int tile = first + 32 * row + column;
+                            if ((tile >= 0x180 && tile < 0x1C0) || (tile >= 0x1F0 && tile < 0x1F4))
+                              clashes.push_back(tile);
+                          }
+                        }
+                      }
+                    }
+                  }
+                  return !IsArenaBattleRunning();
+                },
+                3000),
+            0);
+  EXPECT_GT(boxFrames, 0) << "the box shows while the points count in";
+  EXPECT_TRUE(clashes.empty()) << "first clash at tile " << (clashes.empty() ? 0 : clashes[0]);
+}
+
 // The own phase waits while more than seven of its commands are
 // unanswered: with seven the unit is taken at once; with eight only once the
 // silent partner answers again.
