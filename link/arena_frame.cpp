@@ -156,6 +156,12 @@ void StepArenaColorCycle(ArenaColorCycle cycle, int step) {
   RequestPaletteUpload();
 }
 
+uint16_t ArenaColorCycleAttribute(ArenaColorCycle cycle) {
+  if (cycle >= kArenaColorCycleCount) return 0;
+  const int bank = kArenaColorCycles[cycle].firstColor / kColorsPerPalette - kFirstSpritePalette;
+  return static_cast<uint16_t>(bank < 0 ? 0 : bank << 12);
+}
+
 void PulseArenaButtonGrey(int counter) {
   if (IsArenaFadeBusy()) return;
   const int level = 16 + kArenaTriangle[static_cast<unsigned>(counter) % kArenaTriangleSteps];

@@ -45,6 +45,9 @@ bool IsArenaTitlePictureShown();  // its proc runs
 // cycles that take it); nothing while fade-busy or when the ROM lacks the
 // colours.
 void StepArenaColorCycle(ArenaColorCycle cycle, int step = 0);
+// The sprite bank holding a cycle's colours, shifted into a tile attribute:
+// the piece that pulses is drawn in it.
+uint16_t ArenaColorCycleAttribute(ArenaColorCycle cycle);
 // Object colour 305 as the highlighted lobby button's grey pulse.
 void PulseArenaButtonGrey(int counter);
 constexpr int kArenaButtonGreyColor = 305;

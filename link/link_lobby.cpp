@@ -72,10 +72,22 @@ constexpr int kLobbyFaceSlot = 3;
 constexpr int kLobbyFaceX = 208;
 constexpr int kLobbyFaceY = 80;
 constexpr uint32_t kLobbyFaceDisplay = 2;
+constexpr uint16_t kWaitScreenFacePalette = 7;
 }  // namespace
 
 void StartArenaFace() {
   SetFaceSlotLayout(nullptr);
+  StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
+}
+
+void StartArenaFaceClearOfMarkers() {
+  // The player markers' pointer pulses colours 1-15 of the bank the face
+  // slot would take (401-415): the face takes bank 7, which the wait
+  // screen leaves free, and keeps its own colours.
+  FaceSlotPlace layout[kFaceSlotCount];
+  for (int slot = 0; slot < kFaceSlotCount; ++slot) layout[slot] = kDefaultFaceSlotLayout[slot];
+  layout[kLobbyFaceSlot].palette = kWaitScreenFacePalette;
+  SetFaceSlotLayout(layout);
   StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
 }
 

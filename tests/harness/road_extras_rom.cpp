@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/arena_effects_tables.h"
+#include "data/arena_frame_tables.h"
 #include "data/sound_room_songs.h"
 #include "data/team_name_entry_grid.h"
 #include "events/chapter_title.h"
@@ -491,6 +492,16 @@ constexpr int kWidgetMark = 4;
 constexpr int kWidgetDark = 5;
 constexpr int kWidgetFrame = 2;  // the frames' light steel (score panels share it)
 constexpr int kWidgetWords = 3;  // white, as the screens' titles
+// The pieces that pulse stand in their colour cycles' banks and take the
+// cycled colours: the key highlight and the caret colour 11 of bank 9
+// (411), the burst's corners colour 14 of bank 6 (366), the start prompt's
+// word colour 14 of bank 8 (398), its frame and body the rankings' colours
+// that bank 8 takes.
+constexpr int kNamePulse = 11;
+constexpr int kBurstPulse = 14;
+constexpr int kPromptPulse = 14;
+constexpr int kPromptFrame = 13;
+constexpr int kPromptBody = 7;
 
 void PutArenaWidgetSheets(RomBuilder& rom) {
   TileSheet sheet(kSheetRowTiles, 6);
@@ -511,8 +522,8 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   }
   // The rule bullet, a dot; the burst's corner, an L.
   sheet.Box(8 * 30 + 2, 2, 4, 4, 0, kWidgetMark, true);
-  sheet.Box(8 * 31, 0, 5, 2, 0, kWidgetMark);
-  sheet.Box(8 * 31, 0, 2, 5, 0, kWidgetMark);
+  sheet.Box(8 * 31, 0, 5, 2, 0, kBurstPulse);
+  sheet.Box(8 * 31, 0, 2, 5, 0, kBurstPulse);
   // The marked action row: an arrow left of its label and a rule under it
   // (its text line's letters stand in its top rows).
   {
@@ -534,12 +545,12 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   // rows of the squares, from the label's left edge on).
   {
     auto [x, y] = at(8, 4);
-    for (int piece = 0; piece < 3; ++piece) sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kWidgetMark);
-    sheet.Box(x, y + 1, 2, 14, 0, kWidgetMark);
-    sheet.Box(x + 46, y + 1, 2, 14, 0, kWidgetMark);
+    for (int piece = 0; piece < 3; ++piece) sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kNamePulse);
+    sheet.Box(x, y + 1, 2, 14, 0, kNamePulse);
+    sheet.Box(x + 46, y + 1, 2, 14, 0, kNamePulse);
   }
   // The caret: a bar under the next letter's place.
-  sheet.Box(8 * 14, 32 + 9, 6, 2, 0, kWidgetMark);
+  sheet.Box(8 * 14, 32 + 9, 6, 2, 0, kNamePulse);
   // The name frame: a rule above the name.
   sheet.Box(8 * 16, 32 + 2, 32, 1, 0, kWidgetFrame);
   PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
@@ -548,10 +559,18 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   // The team list's pictures after the sheet: the start prompt (sheet row 8,
   // two rows into these), a box that says what Start does.
   TileSheet pictures(kSheetRowTiles, 6);
-  pictures.Box(0, 16, 64, 24, kWidgetFrame, kWidgetDark);
+  pictures.Box(0, 16, 64, 24, kPromptFrame, kPromptBody);
   // Its word on the title's line (the title's letters stand 11 down).
-  pictures.Word(6, 16 + 11, "Start!", kWidgetWords);
+  pictures.Word(6, 16 + 11, "Start!", kPromptPulse);
   PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
+  // The cycles' colours: the marks' cyan swelling and fading for the key
+  // highlight and the burst, a white swell for the start prompt's word.
+  for (int i = 0; i < 16; ++i) {
+    const int k = i < 8 ? i : 15 - i;
+    PutColours(rom, kArenaColorCycles[kArenaCycleNameCursor].romTable,
+               {{i, Rgb(6 + 2 * k, 22 + k, 28 + k / 2)}});
+    PutColours(rom, kArenaColorCycles[kArenaCycleStartPrompt].romTable, {{i, Rgb(24 + k, 24 + k, 24 + k)}});
+  }
   // The team list's button colours, which its set-up loads into object
   // banks 1 and 2 (the practice entries take their teams' banks 3-6).
   PutColours(rom, kTeamListButtonColours, {{kWidgetWords, Rgb(30, 8, 8)}});
