@@ -91,7 +91,11 @@ void StartArenaFaceClearOfMarkers() {
   StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
 }
 
-void EndArenaFace() { EndFaceSlot(kLobbyFaceSlot); }
+void EndArenaFace() {
+  EndFaceSlot(kLobbyFaceSlot);
+  // The wait screen's own bank goes with its face.
+  SetFaceSlotLayout(nullptr);
+}
 
 void SetArenaFadeBusy() { gArenaWork.fadeBusy = 1; }
 
