@@ -755,6 +755,18 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
     ProcSystemInit();
     InitKeyState(gKeyState);
   }
+  // The computer's strong unit moves first against the player's weak one:
+  // its first blow ends the battle. Gives the player's unit.
+  MapUnit* TheComputerStrikesFirstAndWins() {
+    MapUnit* own = TeamUnit(0, 1, 1, {kArenaSword});
+    MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
+    foe->skill = 100;
+    own->skill = 0;
+    gLinkState->activeMask = 0x3;
+    gLinkArena.teamCount = 2;
+    gLinkArena.firstTeam = 1;
+    return own;
+  }
   // Two linked teams of one unit each, with a sword.
   void TwoSwordTeams() {
     TeamUnit(0, 1, 20, {kArenaSword});
@@ -1342,13 +1354,7 @@ TEST_F(ArenaBattleScriptTest, ACancelledTargetIsForgottenWhenItsTeamGivesUp) {
 // The computer moves first and defeats the player's only unit: the player's
 // team is out, the computer's wins, and the battle ends after the wrap-up.
 TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
-  MapUnit* own = TeamUnit(0, 1, 1, {kArenaSword});
-  MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
-  foe->skill = 100;
-  own->skill = 0;
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
-  gLinkArena.firstTeam = 1;
+  MapUnit* own = TheComputerStrikesFirstAndWins();
   driver.WatchScript(kArenaBattleScript, "SIOMAIN");
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
@@ -1369,13 +1375,7 @@ TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
 // tiles lie clear of the pop-ups' sprite text line (tile rows 0x180-0x1BF,
 // which the pop-ups blank) and of the covered units' markers (0x1F0-0x1F3).
 TEST_F(ArenaBattleScriptTest, TheWrapUpsHelpBoxKeepsItsOwnTiles) {
-  MapUnit* own = TeamUnit(0, 1, 1, {kArenaSword});
-  MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
-  foe->skill = 100;
-  own->skill = 0;
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
-  gLinkArena.firstTeam = 1;
+  TheComputerStrikesFirstAndWins();
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
   constexpr int kHelpBoxBank = 5;
