@@ -10,6 +10,7 @@
 // the same team is played to its standings.
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "rules/save/save_memory.h"
 #include "tests/e2e/road_window.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr uint32_t kRoadArenaGrey = Shown(kReadableGreyedTextColor);
 constexpr uint32_t kRoadArenaWhite = Shown(Rgb(31, 31, 31));
 constexpr uint32_t kRoadArenaMap = Shown(road_extras_rom::kArenaMapColour);
-constexpr uint32_t kRoadArenaMark = Shown(road_extras_rom::kArenaMarkColour);
+// The key highlight's colour at a step of its pulse.
+constexpr uint32_t RoadArenaMarkPulse(int step) { return Shown(road_extras_rom::ArenaMarkPulse(step)); }
 
 // The save the run starts from, written to the preference folder before the
 // program starts: reaching it by play (a new game, chapter 0 and its save)
@@ -282,14 +284,20 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   })) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_Return, "A B C D E F G")) << "no name entry; " << Shown();
   // The key highlight frames the key the cursor starts on, A (console x 4
-  // to 10 on the first key row): a bar on either side of the letter.
+  // to 10 on the first key row): a bar on either side of the letter, in
+  // one of its pulse's colours; over the frames it takes more than one.
+  std::set<int> pulse;
   EXPECT_TRUE(WaitForProgram(
       [&] {
-        const std::vector<int> bars = Bars(Capture(), kRoadArenaMark, 70, 100);
-        return !bars.empty() && bars.front() < 4 && bars.back() > 10 && bars.back() < 20;
+        const Picture p = Capture();
+        for (int step = 0; step < road_extras_rom::kArenaMarkPulseSteps; ++step) {
+          const std::vector<int> bars = Bars(p, RoadArenaMarkPulse(step), 70, 100);
+          if (!bars.empty() && bars.front() < 4 && bars.back() > 10 && bars.back() < 20) pulse.insert(step);
+        }
+        return pulse.size() > 1;
       },
       4))
-      << "the key highlight";
+      << "the key highlight, pulsing";
   EXPECT_TRUE(Shows({"ABC abc Del End"}, 4)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("A"); })) << Shown();
   BriefTap(XK_Right);

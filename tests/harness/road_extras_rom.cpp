@@ -565,10 +565,9 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
   // The cycles' colours: the marks' cyan swelling and fading for the key
   // highlight and the burst, a white swell for the start prompt's word.
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < kArenaMarkPulseSteps; ++i) {
     const int k = i < 8 ? i : 15 - i;
-    PutColours(rom, kArenaColorCycles[kArenaCycleNameCursor].romTable,
-               {{i, Rgb(6 + 2 * k, 22 + k, 28 + k / 2)}});
+    PutColours(rom, kArenaColorCycles[kArenaCycleNameCursor].romTable, {{i, ArenaMarkPulse(i)}});
     PutColours(rom, kArenaColorCycles[kArenaCycleStartPrompt].romTable, {{i, Rgb(24 + k, 24 + k, 24 + k)}});
   }
   // The team list's button colours, which its set-up loads into object
