@@ -8,9 +8,11 @@
 // In the link arena the team terminal builds a team from the saved game
 // (Pick Units, a name typed on the keyboard), and a practice battle against
 // the same team is played to its standings.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "rules/save/save_memory.h"
 #include "tests/e2e/road_window.h"
@@ -356,6 +358,12 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
       << "no forecast; " << Shown();
   Look("forecast");
   BriefTap(XK_x);
+  // The fighters warp to the centre and fight there on the arena's ground,
+  // which keeps its colour once the warps' columns have gone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(WaitForProgram([&] { return arena(Capture()); }, 4))
+      << "the ground after the warps; " << Shown();
+  Look("after_the_warps");
 
   // The standings: the own team first with the winner's points, the
   // computer's second.
