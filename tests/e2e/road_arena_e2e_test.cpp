@@ -354,6 +354,9 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Sword"); }))
       << "no weapon menu; " << Shown();
   Look("weapon_menu");
+  // The 14-column menu's row holds the name and the uses left, inside its
+  // frame: no maximum after a slash.
+  EXPECT_EQ(Capture().TextShown().find('/'), std::string::npos) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("HP"); }))
       << "no forecast; " << Shown();
   Look("forecast");
