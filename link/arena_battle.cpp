@@ -29,6 +29,7 @@
 #include "link/link_packets.h"
 #include "mapplay/anims/map_battle.h"
 #include "mapplay/map_fade.h"
+#include "mapplay/windows/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -36,6 +37,7 @@
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"
 #include "rules/items.h"
+#include "rules/level_ups.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_camera.h"
@@ -59,6 +61,8 @@ constexpr int kArenaSpriteTilesFirst =
     static_cast<int>((kArenaSpriteTilesVram - kObjVramBase) / kObjTileBytes);
 constexpr int kArenaCoveredMarkerPriority = 0x800;  // as the units' map sprites
 constexpr int kArenaWrapUpText = 1848;
+// The help box's sprite tiles: three text lines of two 32-tile rows.
+constexpr int kArenaHelpBoxBytes = kHelpTextLineCount * 2 * 32 * 32;
 constexpr int kArenaWinnerBonus = 30;
 constexpr int kArenaLastUnitId = 197;
 constexpr int kArenaFightTeams = 2;
@@ -110,8 +114,8 @@ void InitArenaBattle(Proc*) {
   ClearLinkArenaBgs();
   LoadLinkArenaChapter();
   PlaceArenaTeams();
+  // Background 2 stays empty on tile block 0: it is the warp columns' layer.
   RenderMapBg3();
-  RenderMapBg2();
 
   for (int team = 0; team < kArenaTeams; ++team) gLinkArena.teamUnits[team] = 0;
   for (int entry = 0; entry < kArenaRosterSize; ++entry) {
@@ -205,7 +209,7 @@ void CountArenaWinnerBonus(Proc* proc) {
   ProcStopRoutine(proc);
 }
 
-void EndArenaWrapUp(Proc*) { RemoveHelpBox(); }
+void EndArenaWrapUp(Proc*) { CloseArenaHelpBox(); }
 
 void EndArenaBattle(Proc*) {
   EndProcsOfScript(kMapTaskScript);
@@ -219,9 +223,20 @@ void EndArenaBattle(Proc*) {
 
 void PopUpArenaHelpBox(int textId) {
   // Only the weapon menu loads the help box's font: a console that opened
-  // none yet has none to draw the text with.
-  LoadHelpBoxGfx(nullptr, -1);
+  // none yet has none to draw the text with. The box takes the battle map's
+  // own help-box tiles: at the default place its lines would lie under the
+  // score pop-ups' text line, which blanks them while the points count in,
+  // and over the covered units' markers.
+  LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxFontVram), -1);
   PopUpHelpBox(64, 56, textId);
+}
+
+void CloseArenaHelpBox() {
+  RemoveHelpBox();
+  // The tiles are given back blank: the arena's screens after the battle
+  // draw their own pieces from this part of sprite memory and count on
+  // what they do not load to be empty.
+  std::memset(ConsoleAddress<void>(kHelpBoxFontVram), 0, kArenaHelpBoxBytes);
 }
 
 const ProcCommand kArenaCoveredMarkersScript[] = {
@@ -675,6 +690,27 @@ void PlaceFighters(Proc* proc) {
 
 int WaitWhileUnitsMove(Proc*) { return MoveUnitIsAnyMoving() ? 1 : 0; }
 
+// A team's points are the experience its unit earns. The battle rules give
+// experience to player ids only (ids 1-0x3F), and level a unit up at 100:
+// in the link arena the fighters of every team earn it, as a unit of the
+// first team would, and nobody levels up (the experience only counts).
+void AwardArenaFightExperience(const MapUnit* actor, const MapUnit* target) {
+  BattleUnit* records[kArenaFightTeams] = {&gBattleActor, &gBattleTarget};
+  const MapUnit* units[kArenaFightTeams] = {actor, target};
+  BattleUnit asPlayer[kArenaFightTeams];
+  for (int i = 0; i < kArenaFightTeams; ++i) {
+    BattleUnit* record = records[i];
+    record->unit.exp = units[i]->exp;
+    record->unit.level = units[i]->level;
+    std::memset(record->gains, 0, sizeof record->gains);
+    asPlayer[i] = *record;
+    asPlayer[i].unit.id = static_cast<uint8_t>(record->unit.id & ~kSideMask);
+  }
+  for (int i = 0; i < kArenaFightTeams; ++i) {
+    records[i]->expGained = static_cast<int8_t>(ComputeBattleExperience(&asPlayer[i], &asPlayer[1 - i]));
+  }
+}
+
 void StartArenaFightBattle(Proc* proc) {
   ArenaFightProc* f = FightOf(proc);
   MapUnit* actor = UnitInUse(f->actor);
@@ -688,6 +724,7 @@ void StartArenaFightBattle(Proc* proc) {
   gActionData.itemSlot = f->slot;
   EquipInventorySlot(actor, f->slot);
   SetupMapBattle(actor, target);
+  AwardArenaFightExperience(actor, target);
   EnterLinkArenaMode();
   // Either display pauses the game logic, and with it this script, until it
   // has ended; the fighters' sprites are the display's while it runs.
@@ -755,9 +792,7 @@ void FinishArenaFight(Proc* proc) {
   const BattleUnit* battle[kArenaFightTeams] = {&gBattleActor, &gBattleTarget};
   const uint8_t ids[kArenaFightTeams] = {f->actor, f->target};
   const uint8_t teams[kArenaFightTeams] = {f->actorTeam, f->targetTeam};
-  // A team's points are the experience its unit earned. The battle rules
-  // give experience to player ids only, so in a linked battle the teams at
-  // positions 1-3 (ids from 0x41 on) gain none from their fights.
+  // A team's points are the experience its unit earned in the fight.
   for (int i = 0; i < kArenaFightTeams; ++i) {
     const int gained = battle[i]->expGained > 0 ? battle[i]->expGained : 0;
     gLinkArena.pendingPoints[teams[i] & 3] = {ids[i], static_cast<uint32_t>(gained)};

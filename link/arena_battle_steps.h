@@ -82,6 +82,7 @@ void UncoverArenaFighters();
 // help box's graphics take the arena sprite tiles' place until they are
 // reloaded.
 void PopUpArenaHelpBox(int textId);
+void CloseArenaHelpBox();  // and blanks its tiles
 // Asks the yes/no question of the ROM event; gLinkArena.eventAnswer
 // answers. A blocking child of `parent`.
 void AskArenaQuestion(uint32_t event, Proc* parent);

@@ -133,6 +133,8 @@ Proc* StartArenaTitlePicture(Proc* parent, int picture, int tileOffset) {
 
 void EndArenaTitlePicture() { EndProcsOfScript(kArenaTitleScript); }
 
+bool IsArenaTitlePictureShown() { return ProcFindByScript(kArenaTitleScript) != nullptr; }
+
 void StepArenaColorCycle(ArenaColorCycle cycle, int step) {
   if (IsArenaFadeBusy() || cycle >= kArenaColorCycleCount) return;
   const ArenaColorCycleRow& row = kArenaColorCycles[cycle];
@@ -152,6 +154,12 @@ void StepArenaColorCycle(ArenaColorCycle cycle, int step) {
     gPaletteBuffer[row.firstColor + i] = colors[index % kCycleTableColors];
   }
   RequestPaletteUpload();
+}
+
+uint16_t ArenaColorCycleAttribute(ArenaColorCycle cycle) {
+  if (cycle >= kArenaColorCycleCount) return 0;
+  const int bank = kArenaColorCycles[cycle].firstColor / kColorsPerPalette - kFirstSpritePalette;
+  return static_cast<uint16_t>(bank < 0 ? 0 : bank << 12);
 }
 
 void PulseArenaButtonGrey(int counter) {

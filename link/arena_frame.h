@@ -39,11 +39,15 @@ void ClearArenaBlend();
 
 Proc* StartArenaTitlePicture(Proc* parent, int picture, int tileOffset);  // offset 0: 0x5C00
 void EndArenaTitlePicture();
+bool IsArenaTitlePictureShown();  // its proc runs
 
 // One step of a colour cycle at the current play clock (`step` for the
 // cycles that take it); nothing while fade-busy or when the ROM lacks the
 // colours.
 void StepArenaColorCycle(ArenaColorCycle cycle, int step = 0);
+// The sprite bank holding a cycle's colours, shifted into a tile attribute:
+// the piece that pulses is drawn in it.
+uint16_t ArenaColorCycleAttribute(ArenaColorCycle cycle);
 // Object colour 305 as the highlighted lobby button's grey pulse.
 void PulseArenaButtonGrey(int counter);
 constexpr int kArenaButtonGreyColor = 305;

@@ -152,7 +152,7 @@ void SetupLinkWaitScreen(Proc* proc) {
   for (int position = 0; position < kLinkPositions; ++position) DrawPositionLine(position);
   StartArenaMarker(kLinkedMarkerX, kLinkedMarkerY, proc);
   StartLinkPlayerMarkers(kLinkedPlayerMarkersX, kLinkedPlayerMarkersY, proc);
-  StartArenaFace();
+  StartArenaFaceClearOfMarkers();
   StartArenaTitlePicture(proc, kLinkedTitlePicture, 0);
   SetArenaBlendNoWindows();
   s->shownMessage = -1;

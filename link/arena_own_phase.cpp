@@ -12,6 +12,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
+#include "engine/text/line.h"
 #include "engine/ui/common.h"
 #include "engine/ui/menu.h"
 #include "link/arena_battle.h"
@@ -211,7 +212,6 @@ void RestoreArenaMapAfterStatus(Proc*) {
   ReloadFontPalette();
   gLinkArena.prevCursor = kArenaNoTeam;
   RenderMapBg3();
-  RenderMapBg2();
   RefreshUnitSprites();
 }
 
@@ -219,6 +219,8 @@ void RestoreArenaMapAfterStatus(Proc*) {
 // sprite on the tile it stepped to, one above its home.
 void RestoreArenaMapAfterTargetStatus(Proc* proc) {
   RestoreArenaMapAfterStatus(proc);
+  // The unit choice's label starts the panels; the target choice does not.
+  StartArenaScorePanels();
   MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
   if (!actor || MoveUnitFindForUnit(actor)) return;
   HideUnitSprite(actor);
@@ -243,8 +245,11 @@ void DrawArenaWeaponRow(MenuProc* menu, MenuItemProc* item) {
   const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
   const int value = UnitItemAt(actor, item->index);
   const int textLayer = menu->layers >> 2 & 3;
-  DrawItemEntryWithUses(&item->textLine, value, ArenaWeaponRowState(actor, item->index) == kMenuItemUsable,
-                        BgMapBuffer(textLayer) + item->row * kMapBufferWidth + item->column);
+  // The menu is 14 columns wide: a row holds the name and the uses left,
+  // as the map's weapon list does; uses and maximum would pass its frame.
+  SetTextColor(&item->textLine, ArenaWeaponRowState(actor, item->index) == kMenuItemUsable ? 0 : 1);
+  DrawItemEntryShort(&item->textLine, value,
+                     BgMapBuffer(textLayer) + item->row * kMapBufferWidth + item->column);
 }
 
 MenuAction ArenaWeaponRowSelect(MenuProc*, MenuItemProc* item) {

@@ -229,7 +229,7 @@ void StartRemoteFight(Proc* proc) { ProcSpawnBlocking(kArenaFightScript, proc); 
 void WaitRemotePopup(Proc* proc) {
   ArenaRemoteProc* r = ProcUserArea<ArenaRemoteProc>(proc);
   if (--r->popupFrames > 0) return;
-  RemoveHelpBox();
+  CloseArenaHelpBox();
   ReloadArenaSpriteTiles();
   ProcStopRoutine(proc);
 }

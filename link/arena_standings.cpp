@@ -41,7 +41,7 @@ constexpr int kStandingsBandPalette = 2;
 constexpr uint16_t kOwnBandBase = kStandingsBandPalette << 12 | 0x78;
 constexpr uint16_t kOtherBandEntry = 1 << 12 | 0x34;
 constexpr int kOtherBandEntries = 97;
-constexpr int kFirstFramePalette = 3;
+constexpr int kFirstFramePalette = kArenaTeamColorBank;
 constexpr int kFramePalettes = 4;
 constexpr int kStandingsObjPalette = 7;
 constexpr int kStandingsFontPalette = 14;
@@ -234,7 +234,7 @@ void DrawStandingsRow(Proc* proc) {
       kRowLayer, x + 64, y + 8, kSquareShape,
       kStandingsObjPalette << 12 | (kStandingsTileA + kStandingsNumeralTile + kRankNumeralStep * r->rank));
   QueueSprite(kRowLayer, 112 - x, y - 8, ArenaShapeList(kArenaShapeStandingsTeamPiece),
-              team << 12 | kFrameGraphicsTile);
+              (kArenaTeamColorBank + team) << 12 | kFrameGraphicsTile);
   QueueSprite(kRowLayer, 124 - x, y, kSquareShape,
               kStandingsObjPalette << 12 | (kStandingsTileA + kArenaTeamBadgeTiles[team]));
   if (r->hasFace) {
@@ -309,7 +309,14 @@ void WaitForA(Proc* proc) {
   ProcStopRoutine(proc);
 }
 
-void FadeOut(Proc* proc) { StartChildFadeToBlackNormal(proc); }
+// The mode set the fade-busy flag before it faded to black; the backdrop's
+// colours cycle from the end of the fade-in to the start of the fade-out.
+void FadedIn(Proc*) { ClearArenaFadeBusy(); }
+
+void FadeOut(Proc* proc) {
+  SetArenaFadeBusy();
+  StartChildFadeToBlackNormal(proc);
+}
 
 void RestartTileAnimations(Proc*) { StartMapTileAnimations(); }
 
@@ -318,6 +325,9 @@ void RestartTileAnimations(Proc*) { StartMapTileAnimations(); }
 const ProcCommand kArenaStandingsScript[] = {
     ProcCmdCall(SetUpStandings),
     ProcCmdCall(StartChildFadeFromBlackNormal),
+    // The reveal's blend would end the fade at once: it waits for the fade.
+    ProcCmdYield(),
+    ProcCmdCall(FadedIn),
     ProcCmdCall(StartReveal),
     ProcCmdSetRoutine(RevealStep),
     ProcCmdSetRoutine(WaitForA),

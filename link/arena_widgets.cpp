@@ -112,10 +112,11 @@ void DrawTeamListPanel(Proc* proc) {
   const int rows = std::min<int>(panel->actionRows, kTeamListPanelRows);
   if (panel->practice) {
     Queue(kTeamListFrameLayer, kTeamListFrameX, kTeamListFrameY, kArenaShapeListFrame,
-          kWidgetPalette + kArenaWidgetTiles);
+          ArenaColorCycleAttribute(kArenaCycleListPractice) + kArenaWidgetTiles);
     const int priority = panel->actionActive ? 1 : 3;
     for (int i = 0; i < rows; ++i) {
-      const int attribute = (i << 12) + (priority << kPriorityShift) + kArenaWidgetTiles;
+      const int attribute =
+          ((kArenaTeamColorBank + i) << 12) + (priority << kPriorityShift) + kArenaWidgetTiles;
       Queue(kTeamListPracticeLayer, panel->offset[i] + 6, 32 + 24 * i, kArenaShapePracticeEntry, attribute);
       if (panel->marked[i]) {
         Queue(kTeamListPracticeLayer, panel->offset[i] + 6, 32 + 24 * i, kArenaShapePracticeHighlight,
@@ -127,11 +128,12 @@ void DrawTeamListPanel(Proc* proc) {
       StepArenaColorCycle(kArenaCycleStartPrompt);
       panel->promptCounter = static_cast<uint16_t>(std::min(panel->promptCounter + 16, kTeamListPromptFull));
       SetAngleZeroAffine(0, 256, panel->promptCounter);
-      Queue(kTeamListPracticeLayer, 120, 0, kArenaShapeStartPrompt, kWidgetPalette + kArenaWidgetTiles);
+      Queue(kTeamListPracticeLayer, 120, 0, kArenaShapeStartPrompt,
+            ArenaColorCycleAttribute(kArenaCycleStartPrompt) + kArenaWidgetTiles);
     }
   } else {
     Queue(kTeamListOtherFrameLayer, kTeamListFrameX, kTeamListFrameY, kArenaShapeListFrame,
-          kWidgetPalette + kArenaWidgetTiles);
+          ArenaColorCycleAttribute(kArenaCycleListOther) + kArenaWidgetTiles);
     for (int i = 0; i < rows; ++i) {
       Queue(kTeamListRowLayer, panel->offset[i], 48 + 16 * i,
             panel->marked[i] ? kArenaShapeActionRowMarked : kArenaShapeActionRow,
@@ -181,9 +183,11 @@ void DrawNameEntryCursor(Proc* proc) {
   cursor->x = static_cast<int16_t>((cursor->x + cursor->targetX) / 2);
   cursor->y = static_cast<int16_t>((cursor->y + cursor->targetY) / 2);
   const int attribute = kWidgetPalette + kArenaWidgetTiles;
+  // The key highlight and the caret pulse: they take the cycle's bank.
+  const int pulsing = ArenaColorCycleAttribute(kArenaCycleNameCursor) + kArenaWidgetTiles;
   Queue(kNameCursorLayer, cursor->x, cursor->y,
-        ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes), attribute);
-  Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, attribute);
+        ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes), pulsing);
+  Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, pulsing);
   Queue(kNameCursorLayer, 96, 32, kArenaShapeNameFrameRight, attribute);
   Queue(kNameCursorLayer, 80, 32, kArenaShapeNameFrameLeft, attribute);
   Queue(kNameCursorLayer, 196, 120, kArenaShapeButtonHint, attribute);
@@ -237,7 +241,7 @@ void DrawSelectBurst(Proc* proc) {
   }
   StepArenaColorCycle(kArenaCycleSelectBurst, burst->frame);
   const ArenaBurstSpread spread = kArenaBurstSpreads[burst->frame];
-  const int attribute = kWidgetPalette + kArenaWidgetTiles;
+  const int attribute = ArenaColorCycleAttribute(kArenaCycleSelectBurst) + kArenaWidgetTiles;
   const int x = burst->x;
   const int y = burst->y;
   Queue(kSelectBurstLayer, x - spread.c, y - spread.b, kArenaShapeBurstTopLeft, attribute);
@@ -265,16 +269,16 @@ void DrawLinkPlayerMarkers(Proc* proc) {
     }
     SetAngleZeroAffine(i, scale, scale);
     const int y = markers->y + 24 * i;
-    Queue(kLinkMarkerLayer, markers->x, y, kArenaShapePlayerMarker, (i << 12) + kArenaWidgetTiles);
+    const int bank = (kArenaTeamColorBank + i) << 12;
+    Queue(kLinkMarkerLayer, markers->x, y, kArenaShapePlayerMarker, bank + kArenaWidgetTiles);
     Queue(kLinkMarkerLayer, markers->x - 48, y, ArenaShapeAt(kArenaShapePlayerLabel0, i),
-          (i << 12) + kArenaWidgetTiles);
+          bank + kArenaWidgetTiles);
   }
   if (markers->selection >= 0 && markers->selection < kLinkPlayerPositions) {
     const int y = markers->y + 24 * markers->selection + 8;
-    Queue(kLinkMarkerLayer, markers->x - 72, y, kArenaShapePlayerPointerLeft,
-          kWidgetPalette + kArenaWidgetTiles);
-    Queue(kLinkMarkerLayer, markers->x - 72 + 18, y, kArenaShapePlayerPointerRight,
-          kWidgetPalette + kArenaWidgetTiles);
+    const int pointer = ArenaColorCycleAttribute(kArenaCyclePlayerMarkers) + kArenaWidgetTiles;
+    Queue(kLinkMarkerLayer, markers->x - 72, y, kArenaShapePlayerPointerLeft, pointer);
+    Queue(kLinkMarkerLayer, markers->x - 72 + 18, y, kArenaShapePlayerPointerRight, pointer);
     StepArenaColorCycle(kArenaCyclePlayerMarkers);
   }
 }
@@ -290,7 +294,7 @@ void DrawRankHighlight(Proc* proc) {
   const RankHighlightState* highlight = ProcUserArea<RankHighlightState>(proc);
   if (highlight->y <= 30 || highlight->y > 152) return;
   Queue(kRankHighlightLayer, highlight->x, highlight->y, kArenaShapeRankHighlight,
-        kWidgetPalette + kArenaWidgetTiles);
+        ArenaColorCycleAttribute(kArenaCycleRankHighlight) + kArenaWidgetTiles);
   StepArenaColorCycle(kArenaCycleRankHighlight);
 }
 

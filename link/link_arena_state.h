@@ -33,6 +33,10 @@ constexpr uint32_t kArenaSpriteGraphicsVram = 0x06014800;
 // four object palettes its screens load with them.
 constexpr uint32_t kArenaFrameGraphicsTable = 0x087BF708;
 constexpr uint32_t kArenaFramePalettes = 0x087CE428;
+// The object banks the screens load those four palettes into: team (or
+// position) t's colours in bank 3 + t. The pieces drawn "in the team's
+// bank" take these, not banks 0-3, which hold other colours or none.
+constexpr int kArenaTeamColorBank = 3;
 // The rankings' and rules' background graphics (by language) and their
 // colours, which the arena's object banks 8-9 take as well.
 constexpr uint32_t kArenaRankingGraphicsTable = 0x087BFB34;

@@ -72,6 +72,7 @@ constexpr int kLobbyFaceSlot = 3;
 constexpr int kLobbyFaceX = 208;
 constexpr int kLobbyFaceY = 80;
 constexpr uint32_t kLobbyFaceDisplay = 2;
+constexpr uint16_t kWaitScreenFacePalette = 7;
 }  // namespace
 
 void StartArenaFace() {
@@ -79,7 +80,22 @@ void StartArenaFace() {
   StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
 }
 
-void EndArenaFace() { EndFaceSlot(kLobbyFaceSlot); }
+void StartArenaFaceClearOfMarkers() {
+  // The player markers' pointer pulses colours 1-15 of the bank the face
+  // slot would take (401-415): the face takes bank 7, which the wait
+  // screen leaves free, and keeps its own colours.
+  FaceSlotPlace layout[kFaceSlotCount];
+  for (int slot = 0; slot < kFaceSlotCount; ++slot) layout[slot] = kDefaultFaceSlotLayout[slot];
+  layout[kLobbyFaceSlot].palette = kWaitScreenFacePalette;
+  SetFaceSlotLayout(layout);
+  StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
+}
+
+void EndArenaFace() {
+  EndFaceSlot(kLobbyFaceSlot);
+  // The wait screen's own bank goes with its face.
+  SetFaceSlotLayout(nullptr);
+}
 
 void SetArenaFadeBusy() { gArenaWork.fadeBusy = 1; }
 

@@ -30,6 +30,7 @@ bool IsArenaFadeBusy();
 void DrawArenaNumber(TextLine* line, int x, int color, int value);
 // The arena's face portrait at the right of the lobby and the wait screen.
 void StartArenaFace();
+void StartArenaFaceClearOfMarkers();  // the wait screen's: in a bank no cycle writes
 void EndArenaFace();
 
 // Key sequences: key masks ended by kKeySequenceEnd. One call per frame;

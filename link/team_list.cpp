@@ -658,6 +658,8 @@ void ViewUnits(Proc* proc) {
   ProcTerminate(s->panel);
   s->panel = nullptr;
   EndScrollingBackdrop();
+  // The unit list draws its own title; the set-up after it starts ours again.
+  EndArenaTitlePicture();
   ReadCursorTeamIntoFirstUnits(proc);
   StartUnitListFromLinkArena(proc);
 }

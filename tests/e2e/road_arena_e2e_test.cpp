@@ -8,8 +8,11 @@
 // In the link arena the team terminal builds a team from the saved game
 // (Pick Units, a name typed on the keyboard), and a practice battle against
 // the same team is played to its standings.
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <thread>
 
 #include "rules/save/save_memory.h"
 #include "tests/e2e/road_window.h"
@@ -23,7 +26,8 @@ namespace {
 constexpr uint32_t kRoadArenaGrey = Shown(kReadableGreyedTextColor);
 constexpr uint32_t kRoadArenaWhite = Shown(Rgb(31, 31, 31));
 constexpr uint32_t kRoadArenaMap = Shown(road_extras_rom::kArenaMapColour);
-constexpr uint32_t kRoadArenaMark = Shown(road_extras_rom::kArenaMarkColour);
+// The key highlight's colour at a step of its pulse.
+constexpr uint32_t RoadArenaMarkPulse(int step) { return Shown(road_extras_rom::ArenaMarkPulse(step)); }
 
 // The save the run starts from, written to the preference folder before the
 // program starts: reaching it by play (a new game, chapter 0 and its save)
@@ -282,14 +286,20 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   })) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_Return, "A B C D E F G")) << "no name entry; " << Shown();
   // The key highlight frames the key the cursor starts on, A (console x 4
-  // to 10 on the first key row): a bar on either side of the letter.
+  // to 10 on the first key row): a bar on either side of the letter, in
+  // one of its pulse's colours; over the frames it takes more than one.
+  std::set<int> pulse;
   EXPECT_TRUE(WaitForProgram(
       [&] {
-        const std::vector<int> bars = Bars(Capture(), kRoadArenaMark, 70, 100);
-        return !bars.empty() && bars.front() < 4 && bars.back() > 10 && bars.back() < 20;
+        const Picture p = Capture();
+        for (int step = 0; step < road_extras_rom::kArenaMarkPulseSteps; ++step) {
+          const std::vector<int> bars = Bars(p, RoadArenaMarkPulse(step), 70, 100);
+          if (!bars.empty() && bars.front() < 4 && bars.back() > 10 && bars.back() < 20) pulse.insert(step);
+        }
+        return pulse.size() > 1;
       },
       4))
-      << "the key highlight";
+      << "the key highlight, pulsing";
   EXPECT_TRUE(Shows({"ABC abc Del End"}, 4)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("A"); })) << Shown();
   BriefTap(XK_Right);
@@ -344,10 +354,19 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Sword"); }))
       << "no weapon menu; " << Shown();
   Look("weapon_menu");
+  // The 14-column menu's row holds the name and the uses left, inside its
+  // frame: no maximum after a slash.
+  EXPECT_EQ(Capture().TextShown().find('/'), std::string::npos) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("HP"); }))
       << "no forecast; " << Shown();
   Look("forecast");
   BriefTap(XK_x);
+  // The fighters warp to the centre and fight there on the arena's ground,
+  // which keeps its colour once the warps' columns have gone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(WaitForProgram([&] { return arena(Capture()); }, 4))
+      << "the ground after the warps; " << Shown();
+  Look("after_the_warps");
 
   // The standings: the own team first with the winner's points, the
   // computer's second.

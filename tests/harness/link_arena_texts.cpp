@@ -57,9 +57,11 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1871, "Choose"},
       // The rankings' and the rules' help lines.
       {1830, "Up/Down: scroll"},
-      {1831, "Off: others' units hidden"},
-      {1832, "On: placed by who is left"},
-      {1833, "On: units keep own items"},
+      // A rules line says what the rule under the hand decides, whichever
+      // value it has: the screen shows it by rule, not by value.
+      {1831, "Show: others' units seen"},
+      {1832, "Rank: by points or order"},
+      {1833, "Items: own ones or basic"},
       // The preparations menu's leaving entry and its lines in the arena.
       {1855, "Back"},
       {1856, "Pick up to five"},
@@ -94,15 +96,16 @@ std::map<int, std::string> AllLinkArenaTexts() {
       // The rules: names, then the options (rule 2's by score or by order;
       // its first option fits the four columns before the second one's row).
       // The hand points at an option's column, and rule 2's two columns
-      // before it: the first two rules' option words stand two columns in,
-      // as rule 2's do, so that the hand points at them and covers none.
+      // before it: the first and third rules' option words stand a column
+      // and a half in, clear of the hand, and "On" (column 26) still ends
+      // inside the frame.
       {1881, "Show"},
       {1882, "Rank"},
       {1883, "Items"},
       {1913, "Score"},
       {1914, "Order"},
-      {1915, "   Off"},
-      {1916, "   On"},
+      {1915, "  Off"},
+      {1916, "  On"},
       // The dialogs: delete asks Erase/Back, the name entry's quit Back/Stay.
       {290, "Erase"},
       {291, "Back"},
@@ -160,12 +163,22 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
     DrawReadableText(sheet, tilesWide, left + (width - ReadableTextWidth(text) + 1) / 2, top, text, kFrame);
   };
   std::vector<uint8_t> sheet(static_cast<size_t>(32 * kRowTiles * 3));
-  // The rule icons: by score (off), by order (on).
-  const char* icons[] = {"S", "O"};
+  // The rule icons: by score (off), by order (on). The rules screen puts
+  // them at columns 14 and 18 beside the words at columns 16 and 20, the
+  // second half a row down under the first word's end, and scrolls their
+  // layer 2 pixels right: each leaves its right 3 columns blank, and the
+  // second its top 6 rows, so that neither covers a word.
+  struct Icon {
+    const char* mark;
+    int top;
+    int markTop;  // the letters stand 3 rows below it
+  };
+  const Icon icons[] = {{"S", 0, -2}, {"O", 6, 1}};
+  constexpr int kIconWidth = 13;
   for (int icon = 0; icon < 2; ++icon) {
     std::vector<uint8_t> block(32 * 4);
-    framed(block, 2, 0, 0, 16, 16);
-    mark(block, 2, 0, -2, 16, icons[icon]);
+    framed(block, 2, 0, icons[icon].top, kIconWidth, 16 - icons[icon].top);
+    mark(block, 2, 0, icons[icon].markTop, kIconWidth, icons[icon].mark);
     std::copy(block.begin(), block.end(), sheet.begin() + 32 * (0x78 + 4 * icon - kFirstTile));
   }
   for (int rank = 0; rank < kRankNumeralCount; ++rank) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/arena_effects_tables.h"
+#include "data/arena_frame_tables.h"
 #include "data/sound_room_songs.h"
 #include "data/team_name_entry_grid.h"
 #include "events/chapter_title.h"
@@ -491,6 +492,16 @@ constexpr int kWidgetMark = 4;
 constexpr int kWidgetDark = 5;
 constexpr int kWidgetFrame = 2;  // the frames' light steel (score panels share it)
 constexpr int kWidgetWords = 3;  // white, as the screens' titles
+// The pieces that pulse stand in their colour cycles' banks and take the
+// cycled colours: the key highlight and the caret colour 11 of bank 9
+// (411), the burst's corners colour 14 of bank 6 (366), the start prompt's
+// word colour 14 of bank 8 (398), its frame and body the rankings' colours
+// that bank 8 takes.
+constexpr int kNamePulse = 11;
+constexpr int kBurstPulse = 14;
+constexpr int kPromptPulse = 14;
+constexpr int kPromptFrame = 13;
+constexpr int kPromptBody = 7;
 
 void PutArenaWidgetSheets(RomBuilder& rom) {
   TileSheet sheet(kSheetRowTiles, 6);
@@ -511,8 +522,8 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   }
   // The rule bullet, a dot; the burst's corner, an L.
   sheet.Box(8 * 30 + 2, 2, 4, 4, 0, kWidgetMark, true);
-  sheet.Box(8 * 31, 0, 5, 2, 0, kWidgetMark);
-  sheet.Box(8 * 31, 0, 2, 5, 0, kWidgetMark);
+  sheet.Box(8 * 31, 0, 5, 2, 0, kBurstPulse);
+  sheet.Box(8 * 31, 0, 2, 5, 0, kBurstPulse);
   // The marked action row: an arrow left of its label and a rule under it
   // (its text line's letters stand in its top rows).
   {
@@ -520,24 +531,26 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
     for (int i = 0; i < 4; ++i) sheet.Box(x + i, y + i, 1, 7 - 2 * i, 0, kWidgetMark);
     sheet.Box(x + 8, y + 10, 52, 2, 0, kWidgetMark);
   }
-  // A practice entry: a square in its team's palette before its name; the
-  // entry being filled: a rule over its name and a bar before it. The
-  // pieces rest 2 pixels left of the screen's edge, and the name's letters
-  // start 8 pixels in.
-  sheet.Box(8 * 16 + 2, 16 + 9, 5, 5, 0, kWidgetWords);
-  sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetWords);
-  sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetWords);
+  // A practice entry: a square in its team's colour (colour 1 of the
+  // team's bank, 3 + entry) before its name; the entry being filled: a rule
+  // over its name and a bar before it, in the frames' steel (colour 2 of
+  // every team bank). The pieces rest 2 pixels left of the screen's edge,
+  // and the name's letters start 8 pixels in.
+  constexpr int kTeamColour = 1;
+  sheet.Box(8 * 16 + 2, 16 + 9, 5, 5, 0, kTeamColour);
+  sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetFrame);
+  sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetFrame);
   // The key highlight's left end, middle and right end: a rule over the
   // key and bars beside it, clear of its label's letters (the lower ten
   // rows of the squares, from the label's left edge on).
   {
     auto [x, y] = at(8, 4);
-    for (int piece = 0; piece < 3; ++piece) sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kWidgetMark);
-    sheet.Box(x, y + 1, 2, 14, 0, kWidgetMark);
-    sheet.Box(x + 46, y + 1, 2, 14, 0, kWidgetMark);
+    for (int piece = 0; piece < 3; ++piece) sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kNamePulse);
+    sheet.Box(x, y + 1, 2, 14, 0, kNamePulse);
+    sheet.Box(x + 46, y + 1, 2, 14, 0, kNamePulse);
   }
   // The caret: a bar under the next letter's place.
-  sheet.Box(8 * 14, 32 + 9, 6, 2, 0, kWidgetMark);
+  sheet.Box(8 * 14, 32 + 9, 6, 2, 0, kNamePulse);
   // The name frame: a rule above the name.
   sheet.Box(8 * 16, 32 + 2, 32, 1, 0, kWidgetFrame);
   PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
@@ -546,12 +559,19 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   // The team list's pictures after the sheet: the start prompt (sheet row 8,
   // two rows into these), a box that says what Start does.
   TileSheet pictures(kSheetRowTiles, 6);
-  pictures.Box(0, 16, 64, 24, kWidgetFrame, kWidgetDark);
+  pictures.Box(0, 16, 64, 24, kPromptFrame, kPromptBody);
   // Its word on the title's line (the title's letters stand 11 down).
-  pictures.Word(6, 16 + 11, "Start!", kWidgetWords);
+  pictures.Word(6, 16 + 11, "Start!", kPromptPulse);
   PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
-  // The practice entries' squares in the team list's button colours (object
-  // banks 1 and 2; bank 0's is the cursor's yellow, bank 3's white).
+  // The cycles' colours: the marks' cyan swelling and fading for the key
+  // highlight and the burst, a white swell for the start prompt's word.
+  for (int i = 0; i < kArenaMarkPulseSteps; ++i) {
+    const int k = i < 8 ? i : 15 - i;
+    PutColours(rom, kArenaColorCycles[kArenaCycleNameCursor].romTable, {{i, ArenaMarkPulse(i)}});
+    PutColours(rom, kArenaColorCycles[kArenaCycleStartPrompt].romTable, {{i, Rgb(24 + k, 24 + k, 24 + k)}});
+  }
+  // The team list's button colours, which its set-up loads into object
+  // banks 1 and 2 (the practice entries take their teams' banks 3-6).
   PutColours(rom, kTeamListButtonColours, {{kWidgetWords, Rgb(30, 8, 8)}});
   PutColours(rom, kTeamListButtonColours + 32, {{kWidgetWords, Rgb(8, 28, 10)}});
 }

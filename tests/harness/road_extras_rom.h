@@ -17,6 +17,15 @@ constexpr uint16_t kArenaMapColour = Rgb(14, 11, 6);
 // The arena screens' marks that point at a choice (the name entry's key
 // highlight among them): cyan.
 constexpr uint16_t kArenaMarkColour = Rgb(6, 26, 30);
+// The name entry's key highlight and the lobby's burst pulse through 16
+// colours: the mark's cyan dimmed, swelling to it and fading back.
+constexpr int kArenaMarkPulseSteps = 16;
+constexpr uint16_t ArenaMarkPulse(int step) {
+  const int k =
+      step % kArenaMarkPulseSteps < 8 ? step % kArenaMarkPulseSteps : 15 - step % kArenaMarkPulseSteps;
+  return Rgb(k * 6 / 7, 19 + k, 23 + k);
+}
+static_assert(ArenaMarkPulse(7) == kArenaMarkColour);
 // The sword the arena's fighters carry (item kind): the road's sword, the
 // weapon the arena also hands a unit with a sword rank when its items rule
 // is off.

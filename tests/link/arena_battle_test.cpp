@@ -31,6 +31,7 @@
 #include "link/link_commands.h"
 #include "link/link_packets.h"
 #include "mapplay/ai/ai_attack.h"
+#include "mapplay/anims/item_effect_anims.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
@@ -754,6 +755,18 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
     ProcSystemInit();
     InitKeyState(gKeyState);
   }
+  // The computer's strong unit moves first against the player's weak one:
+  // its first blow ends the battle. Gives the player's unit.
+  MapUnit* TheComputerStrikesFirstAndWins() {
+    MapUnit* own = TeamUnit(0, 1, 1, {kArenaSword});
+    MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
+    foe->skill = 100;
+    own->skill = 0;
+    gLinkState->activeMask = 0x3;
+    gLinkArena.teamCount = 2;
+    gLinkArena.firstTeam = 1;
+    return own;
+  }
   // Two linked teams of one unit each, with a sword.
   void TwoSwordTeams() {
     TeamUnit(0, 1, 20, {kArenaSword});
@@ -858,6 +871,9 @@ TEST_F(ArenaBattleScriptTest, TheOwnUnitUnderTheCursorIsAMovingSprite) {
   driver.Frame();
   EXPECT_TRUE(walking(other));
   EXPECT_EQ(gLinkArena.actingEntry, otherEntry);
+  driver.Frame();
+  EXPECT_GT(std::count_if(BgMapBuffer(1), BgMapBuffer(1) + 32 * 32, [](uint16_t e) { return e != 0; }), 0)
+      << "the score panels show again in the target choice";
   ProcSystemInit();
 }
 
@@ -1081,6 +1097,86 @@ TEST_F(ArenaBattleScriptTest, SurvivorsWarpHomeAsMovingSprites) {
   ProcSystemInit();
 }
 
+// Background 2 carries nothing of the map: it is the warp's layer. Before a
+// fight it is empty and takes its tiles from block 0; while the warps run
+// it holds only their columns, from tile 0x220 in bank 3; after them it is
+// empty again (a map copy there showed bright under the blend, and its
+// cleared entries showed the map block's first tile everywhere).
+TEST_F(ArenaBattleScriptTest, TheWarpLayerHoldsOnlyTheColumns) {
+  std::vector<uint16_t> metatiles(15 * 10);
+  for (size_t i = 0; i < metatiles.size(); ++i) metatiles[i] = static_cast<uint16_t>(4 * (1 + i % 3));
+  rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+  // Every frame of the column's sheet: tile 1 throughout.
+  for (int i = 0; i < 32 * 12; ++i) rom_.Builder().Put16(kMapEfxColumnSheet + 2 * i, 1);
+  rom_.Install();
+  LoadChapterTable();
+  TeamUnit(0, 1, 40, {kArenaSword});
+  TeamUnit(1, 1, 40, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  auto bg2Entries = [] {
+    std::vector<uint16_t> shown;
+    for (int i = 0; i < 32 * 32; ++i)
+      if (BgMapBuffer(2)[i] != 0) shown.push_back(BgMapBuffer(2)[i]);
+    return shown;
+  };
+  EXPECT_EQ(BgTileBaseOffset(2), 0);
+  EXPECT_TRUE(bg2Entries().empty()) << "no map copy after the set-up";
+  bool fought = false;
+  bool sawColumn = false;
+  const int frames = driver.RunUntil(
+      [&] {
+        const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+        fought = fought || fight;
+        if (fight && IsArenaWarpRunning()) {
+          EXPECT_EQ(BgTileBaseOffset(2), 0);
+          for (uint16_t entry : bg2Entries()) {
+            sawColumn = true;
+            EXPECT_EQ(entry >> 12, 3) << std::hex << entry;
+            EXPECT_GE(entry & 0x3FF, 0x220) << std::hex << entry;
+          }
+        }
+        return fought && !fight;
+      },
+      3000);
+  ASSERT_GE(frames, 0);
+  EXPECT_TRUE(sawColumn);
+  EXPECT_EQ(BgTileBaseOffset(2), 0);
+  EXPECT_TRUE(bg2Entries().empty()) << "no map copy after the fight";
+  ProcSystemInit();
+}
+
+// Points are the experience each fighter earns, for every team: the battle
+// rules give experience to player ids only, which would leave the teams
+// with ids from 0x41 on at 0 points; and nobody levels up.
+TEST_F(ArenaBattleScriptTest, BothFightersEarnPointsWhateverTheirTeam) {
+  MapUnit* own = TeamUnit(0, 1, 40, {kArenaSword}, 3);
+  MapUnit* foe = TeamUnit(1, 1, 40, {kArenaSword}, 3);
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  const int levels[2] = {own->level, foe->level};
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  bool fought = false;
+  ASSERT_GE(driver.RunUntil(
+                [&] {
+                  const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+                  fought = fought || fight;
+                  return fought && !fight;
+                },
+                3000),
+            0);
+  EXPECT_GT(gLinkArena.teamScore[1], 0u) << "the computer's team, ids from 0x41";
+  EXPECT_GT(gLinkArena.teamScore[0], 0u);
+  EXPECT_EQ(own->level, levels[0]);
+  EXPECT_EQ(foe->level, levels[1]);
+  ProcSystemInit();
+}
+
 // The moving sprites that stand for a unit.
 int ArenaSpritesOfUnit(const MapUnit* unit) {
   int count = 0;
@@ -1258,13 +1354,7 @@ TEST_F(ArenaBattleScriptTest, ACancelledTargetIsForgottenWhenItsTeamGivesUp) {
 // The computer moves first and defeats the player's only unit: the player's
 // team is out, the computer's wins, and the battle ends after the wrap-up.
 TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
-  MapUnit* own = TeamUnit(0, 1, 1, {kArenaSword});
-  MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
-  foe->skill = 100;
-  own->skill = 0;
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
-  gLinkArena.firstTeam = 1;
+  MapUnit* own = TheComputerStrikesFirstAndWins();
   driver.WatchScript(kArenaBattleScript, "SIOMAIN");
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
@@ -1279,6 +1369,42 @@ TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
   // The fight's experience, then 30 for the winner's living unit.
   EXPECT_EQ(gLinkArena.teamScore[0], 0u);
   EXPECT_GE(gLinkArena.teamScore[1], 30u);
+}
+
+// The wrap-up's help box stands while the winner's points count in: its
+// tiles lie clear of the pop-ups' sprite text line (tile rows 0x180-0x1BF,
+// which the pop-ups blank) and of the covered units' markers (0x1F0-0x1F3).
+TEST_F(ArenaBattleScriptTest, TheWrapUpsHelpBoxKeepsItsOwnTiles) {
+  TheComputerStrikesFirstAndWins();
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  constexpr int kHelpBoxBank = 5;
+  int boxFrames = 0;
+  std::vector<int> clashes;
+  ASSERT_GE(driver.RunUntil(
+                [&] {
+                  if (gLinkArena.currentTeam == kArenaNoTeam && IsArenaScorePopupRunning()) {
+                    for (int layer = 0; layer < 16; ++layer) {
+                      for (const QueuedSprite& q : QueuedInLayer(layer)) {
+                        if (q.tileBase >> 12 != kHelpBoxBank) continue;
+                        ++boxFrames;
+                        const int first = q.tileBase & 0x3FF;
+                        for (int row = 0; row < 2; ++row) {
+                          for (int column = 0; column < 4; ++column) {
+                            const int tile = first + 32 * row + column;
+                            if ((tile >= 0x180 && tile < 0x1C0) || (tile >= 0x1F0 && tile < 0x1F4))
+                              clashes.push_back(tile);
+                          }
+                        }
+                      }
+                    }
+                  }
+                  return !IsArenaBattleRunning();
+                },
+                3000),
+            0);
+  EXPECT_GT(boxFrames, 0) << "the box shows while the points count in";
+  EXPECT_TRUE(clashes.empty()) << "first clash at tile " << (clashes.empty() ? 0 : clashes[0]);
 }
 
 // The own phase waits while more than seven of its commands are

@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "data/arena_effects_tables.h"
+#include "data/arena_frame_tables.h"
 #include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
 #include "link/arena_practice.h"
+#include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
+#include "link/link_lobby.h"
 #include "link/link_packets.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "port/core/io_registers.h"
@@ -404,6 +409,34 @@ TEST_F(ArenaStandingsScreenTest, EachBandIsDrawnAsTheScrollPassesItsRow) {
   EndProcsOfScript(kArenaStandingsScript);
 }
 
+// The mode fades to black with the fade-busy flag set; the standings fade
+// in over their 16 frames, and from then on the backdrop's colours cycle.
+TEST_F(ArenaStandingsScreenTest, TheStandingsFadeInThenTheirColoursCycle) {
+  const uint32_t table = kArenaColorCycles[kArenaCycleStandings].romTable;
+  for (int i = 0; i < 16; ++i) rom.Put16(table + 2 * i, static_cast<uint16_t>(0x100 + i));
+  rom.Install();
+  SetArenaFadeBusy();
+  StartArenaStandings(parent);
+  int fading = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    RunFrame();
+    if (!IsScreenFadeRunning()) break;
+    ++fading;
+  }
+  EXPECT_GE(fading, 16) << "a fade from black, not one frame";
+  RunFrame();
+  EXPECT_FALSE(IsArenaFadeBusy());
+  std::vector<uint16_t> seen;
+  for (int frame = 0; frame < 8; ++frame) {
+    WritePlayFrameCounter(ReadPlayFrameCounter() + 1);
+    RunFrame();
+    if (seen.empty() || seen.back() != gPaletteBuffer[33]) seen.push_back(gPaletteBuffer[33]);
+  }
+  EXPECT_GE(seen.size(), 3u) << "colour 33 cycles";
+  for (uint16_t color : seen) EXPECT_EQ(color & 0xFF00, 0x100);
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
 TEST_F(ArenaStandingsScreenTest, ATeamWithoutAPortraitShowsNoFaceInItsRow) {
   constexpr int kFaceLayer = 5;
   constexpr int kFaceTile = 384;  // + 8 per team
@@ -421,6 +454,14 @@ TEST_F(ArenaStandingsScreenTest, ATeamWithoutAPortraitShowsNoFaceInItsRow) {
     if (tile >= kFaceTile && tile < kFaceTile + 8 * 4) faces.push_back((tile - kFaceTile) / 8);
   }
   EXPECT_EQ(faces, std::vector<int>{1}) << "team 0 has no portrait: no stale tiles stand in for it";
+  // Each row's team-coloured piece in its team's bank, 3 + team.
+  std::vector<int> banks;
+  for (int layer = 0; layer < 8; ++layer) {
+    for (const QueuedSprite& s : QueuedInLayer(layer))
+      if (s.list == ArenaShapeList(kArenaShapeStandingsTeamPiece)) banks.push_back(s.tileBase >> 12);
+  }
+  std::sort(banks.begin(), banks.end());
+  EXPECT_EQ(banks, (std::vector<int>{3, 4}));
   EndProcsOfScript(kArenaStandingsScript);
 }
 

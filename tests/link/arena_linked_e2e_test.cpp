@@ -438,13 +438,14 @@ TEST_F(ArenaLinkedE2eTest, ThreeConsolesPlayALinkedBattleToTheSameEnd) {
                         "console 1: own turn 11\nconsole 1: draw offered; refused\n"),
             std::string::npos)
       << plays_;
-  // Points are battle experience, which only the player ids (team 0) earn;
-  // the winner's bonus goes to team 1's living unit.
+  // Points are battle experience, which every team's fighters earn; the
+  // winner's bonus of 30 goes to team 1's living unit; team 2 gave up, and
+  // its points with it.
   constexpr uint8_t kPlacing[3] = {1, 0, 2};
-  constexpr uint32_t kScores[3] = {9, 30, 0};
+  constexpr uint32_t kScores[3] = {9, 66, 0};
   // The result each console entered: placing by points, three teams, rule 2 off.
   const ArenaRankingRow kEntered[3] = {
-      {PackArenaResult(1, 2, 0, 9), "RED", 0}, {PackArenaResult(0, 2, 0, 30), "BLUE", 0}, {}};
+      {PackArenaResult(1, 2, 0, 9), "RED", 0}, {PackArenaResult(0, 2, 0, 66), "BLUE", 0}, {}};
   for (int i = 0; i < kLinkedE2eConsoles; ++i) {
     SCOPED_TRACE("console " + std::to_string(i));
     const Seen& s = seen_[i];

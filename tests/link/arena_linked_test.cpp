@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/arena_frame_tables.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
@@ -165,6 +166,9 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   EXPECT_EQ(FaceOf(gFaceSlots[3])->faceId, 100);
   EXPECT_EQ(FaceOf(gFaceSlots[3])->x, 208);
   EXPECT_EQ(FaceOf(gFaceSlots[3])->y, 80);
+  // The player markers' pointer pulses colours 401-415 (sprite bank 9):
+  // the portrait keeps its colours in a bank of its own.
+  EXPECT_NE(gFaceSlotLayout[3].palette, kArenaColorCycles[kArenaCyclePlayerMarkers].firstColor / 16 - 16);
   for (int frame = 0; frame < 600; ++frame) {
     driver.Frame();
     ASSERT_TRUE(waiting()) << "frame " << frame;

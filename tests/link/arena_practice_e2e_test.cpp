@@ -353,6 +353,12 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "the weapon menu", 20));
     Line("  " + Action());
     Line("weapon menu: " + Picture());
+    // The menu is 14 columns wide: a row holds the weapon's name and the
+    // uses left; uses and maximum would run over its right edge.
+    for (const PictureTextLine& row : ReadShownText()) {
+      if (row.text.find("Sword") == std::string::npos) continue;
+      EXPECT_EQ(row.text.find('/'), std::string::npos) << row.text;
+    }
     driver_.Frame(kKeyA);
     ASSERT_NO_FATAL_FAILURE(
         Until([] { return ProcFindByScript(kForecastWindowScript) != nullptr; }, "the forecast", 30));

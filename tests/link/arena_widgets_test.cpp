@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "data/arena_frame_tables.h"
 #include "engine/core/fast_routines.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/ui/window.h"
+#include "link/arena_frame.h"
 #include "link/arena_markers.h"
 #include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
@@ -210,7 +213,8 @@ TEST_F(ArenaWidgetsTest, PracticeEntriesStandInTheirOwnPalettesAndFollowTheSlide
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(entries[i].x, (-21 + 6) & 0x1FF);
     EXPECT_EQ(entries[i].y, 32 + 24 * i);
-    EXPECT_EQ(entries[i].tileBase, (i << 12) + (1 << 10) + kArenaWidgetTiles) << i;
+    // Entry i in team i's colours, which the screen loads into bank 3 + i.
+    EXPECT_EQ(entries[i].tileBase, ((3 + i) << 12) + (1 << 10) + kArenaWidgetTiles) << i;
   }
   ASSERT_EQ(highlights.size(), 1u);
   EXPECT_EQ(highlights[0].y, 32 + 48);
@@ -285,7 +289,8 @@ TEST_F(ArenaWidgetsTest, TheKeyHighlightFramesItsKeyWithBothEnds) {
   };
   bar(8 + 32 * 4, 0);
   bar(12 + 32 * 4, 15);
-  gPaletteBuffer[(16 + 3) * 16 + 1] = 0x7C00;
+  // The highlight pulses: it stands in its colour cycle's bank.
+  gPaletteBuffer[(16 + (ArenaColorCycleAttribute(kArenaCycleNameCursor) >> 12)) * 16 + 1] = 0x7C00;
   const uint32_t mark = BgrToAbgr(0x7C00);
   struct Case {
     int size;
@@ -314,6 +319,81 @@ TEST_F(ArenaWidgetsTest, TheKeyHighlightFramesItsKeyWithBothEnds) {
     EXPECT_NE(at(100, 79), mark);
     EXPECT_NE(at(100, 96), mark);
   }
+}
+
+// Each colour cycle pulses the bank its piece is drawn in: the key
+// highlight and the caret (411-415), the team list's frame (398, or 318 in
+// practice), the start prompt (398), the burst (366), the player markers'
+// pointer (401-415) and the result highlight (305-319).
+TEST_F(ArenaWidgetsTest, EachPulsingPieceStandsInItsCyclesBank) {
+  struct Case {
+    const char* name;
+    ArenaColorCycle cycle;
+    std::function<void()> start;
+    std::vector<ArenaShape> pieces;
+  };
+  const bool noMarkers[kTeamListPanelRows] = {};
+  const Case cases[] = {
+      {"name entry",
+       kArenaCycleNameCursor,
+       [] { StartNameEntryCursor(ProcTree(3), 100, 80); },
+       {ArenaShapeAt(kArenaShapeKeyHighlight0, 0), kArenaShapeCaret}},
+      {"team list",
+       kArenaCycleListOther,
+       [&] {
+         gLinkArena.mode = kArenaModeTerminal;
+         StartTeamListPanels(ProcTree(3), 3, noMarkers);
+       },
+       {kArenaShapeListFrame}},
+      {"practice list",
+       kArenaCycleListPractice,
+       [&] {
+         gLinkArena.mode = kArenaModePractice;
+         StartTeamListPanels(ProcTree(3), 3, noMarkers);
+       },
+       {kArenaShapeListFrame}},
+      {"start prompt",
+       kArenaCycleStartPrompt,
+       [&] {
+         gLinkArena.mode = kArenaModePractice;
+         StartTeamListStartPrompt(StartTeamListPanels(ProcTree(3), 3, noMarkers), 8);
+       },
+       {kArenaShapeStartPrompt}},
+      {"burst",
+       kArenaCycleSelectBurst,
+       [] { StartArenaSelectBurst(ProcTree(3), 100, 80); },
+       {kArenaShapeBurstTopLeft, kArenaShapeBurstBottomRight}},
+      {"player markers",
+       kArenaCyclePlayerMarkers,
+       [] {
+         StartLinkPlayerMarkers(80, 32, ProcTree(3));
+         SetLinkPlayerSelection(1);
+       },
+       {kArenaShapePlayerPointerLeft, kArenaShapePlayerPointerRight}},
+      {"result highlight",
+       kArenaCycleRankHighlight,
+       [] { StartRankHighlight(40, 80, ProcTree(3)); },
+       {kArenaShapeRankHighlight}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    c.start();
+    RunFrame();
+    const int bank = kArenaColorCycles[c.cycle].firstColor / 16 - 16;
+    for (ArenaShape piece : c.pieces) {
+      int found = 0;
+      for (int layer = 0; layer < 16; ++layer) {
+        for (const QueuedSprite& s : QueuedInLayer(layer)) {
+          if (s.list != ArenaShapeList(piece)) continue;
+          ++found;
+          EXPECT_EQ(s.tileBase >> 12, bank) << "piece " << static_cast<int>(piece);
+        }
+      }
+      EXPECT_GT(found, 0) << "piece " << static_cast<int>(piece);
+    }
+  }
+  ProcSystemInit();
 }
 
 TEST_F(ArenaWidgetsTest, RulesPointerShowsAChangeOfRuleHalfWayForOneFrame) {
@@ -370,7 +450,9 @@ TEST_F(ArenaWidgetsTest, LinkPlayerLabelsGrowWhenSelectedAndShrinkBack) {
   for (int i = 0; i < kLinkPlayerPositions; ++i) {
     EXPECT_EQ(drawn[2 * i].x, 80);
     EXPECT_EQ(drawn[2 * i].y, 32 + 24 * i);
-    EXPECT_EQ(drawn[2 * i].tileBase >> 12, i);
+    // Position i's colours lie in bank 3 + i (palette offsets 608 + 32 i).
+    EXPECT_EQ(drawn[2 * i].tileBase >> 12, 3 + i);
+    EXPECT_EQ(drawn[2 * i + 1].tileBase >> 12, 3 + i);
     EXPECT_EQ(drawn[2 * i + 1].x, 32);
   }
   SetLinkPlayerSelection(1);

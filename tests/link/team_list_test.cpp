@@ -349,6 +349,7 @@ TEST_F(TeamListTest, ViewingATeamShowsItsUnitsInTheUnitListAndComesBack) {
   driver.Play(KeyScript().Tap(kKeyA));
   ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, 100), 0);
   EXPECT_EQ(ProcScriptLabel(ListProc()), kTeamListAtViewUnits);
+  EXPECT_FALSE(IsArenaTitlePictureShown()) << "the list's title picture is not drawn over the unit list";
   EXPECT_NE(UnitBySlot(1)->character, nullptr) << "the team's units from slot 1";
   EXPECT_EQ(UnitBySlot(6)->character, nullptr) << "no other team's";
   // The unit list ends; the team list sets itself up again where it was,
@@ -360,6 +361,7 @@ TEST_F(TeamListTest, ViewingATeamShowsItsUnitsInTheUnitListAndComesBack) {
   EXPECT_EQ(List()->actionCursor, 1);
   EXPECT_EQ(List()->teamCursor, 2);
   EXPECT_STREQ(gArenaWork.teamRows[2].name, "CC");
+  EXPECT_TRUE(IsArenaTitlePictureShown()) << "the list's title again";
 }
 
 TEST_F(TeamListTest, BattleModeChoosesAStoredTeamBySlot) {
