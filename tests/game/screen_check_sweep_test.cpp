@@ -9,26 +9,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "events/text/dialogue_text.h"
 #include "link/arena_battle.h"
+#include "link/arena_battle_steps.h"
+#include "link/arena_effects.h"
+#include "link/arena_linked.h"
 #include "link/arena_modes.h"
+#include "link/arena_results.h"
 #include "link/link_arena_state.h"
+#include "link/link_error_screen.h"
 #include "link/link_lobby.h"
+#include "link/serial_link.h"
+#include "link/team_list.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
 #include "screens/extras_menu.h"
+#include "screens/language_select.h"
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
@@ -39,6 +52,7 @@
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
@@ -59,6 +73,9 @@ struct SweepRow {
   const char* walked;
   void (ScreenSweepTest::*walk)();
   const char* leftOut;
+  // The walk hands the checker the frames to check itself (a second
+  // console presents its frames too), instead of every frame presented.
+  bool checksItsFrames = false;
 };
 
 class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterface<SweepRow> {
@@ -226,6 +243,118 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     checker_->CheckSpace(before, where + ": R's help opened and closed");
   }
 
+  // A second console on the link, in this program: from the state live
+  // now, both consoles are copies of it; from here on every frame of the
+  // walk's console (console 0, the master) is preceded by a frame of the
+  // second, played by `secondKeys`, and by the transfers between frames.
+  // The checker follows console 0 alone: the second's video writes and
+  // frames are not its.
+  void LinkASecondConsole() {
+    link_ = std::make_unique<LinkConsoles>(2);
+    link_->Enter(0);
+    beforeEachFrame_ = [this] {
+      link_->Leave();
+      link_->Enter(1);
+      const VideoWriteObserver observer = gVideoWriteObserver;
+      gVideoWriteObserver = nullptr;
+      stepper_.Host().boundKeys = secondPlays_ ? ArenaPlayerKeys(second_) : 0;
+      const bool ran = stepper_.RunGameFrames(1);
+      gVideoWriteObserver = observer;
+      link_->Leave();
+      link_->Transfer();
+      link_->Enter(0);
+      ASSERT_TRUE(ran) << "the second console's frame";
+    };
+  }
+  // The link gone again, before the fixture's end: the live state is
+  // console 0's.
+  void UnlinkTheSecondConsole() {
+    beforeEachFrame_ = nullptr;
+    link_.reset();
+  }
+
+  // What a player who plays along presses on the console in: the lobby's
+  // linked battle (the third entry), the first team, the master's Start
+  // on the wait screen, A in its own phase and on every question, A on the
+  // standings and the result; a tap every twelve frames.
+  struct ArenaPlayer {
+    int tick = 0;
+    bool joins = true;  // from the lobby into the linked battle
+  };
+  static Proc* LinkedMode() { return ProcFindByScript(kLinkedModeScript); }
+  static bool AtTheWaitScreen() {
+    Proc* linked = LinkedMode();
+    return linked && linked->holdCount == 0 && linked->routine == LinkWaitLoop;
+  }
+  static bool TeamListAt(int label) {
+    Proc* list = ProcFindByScript(kTeamListScript);
+    return list && list->holdCount == 0 && list->routine && list->routine != ProcSleepRoutine &&
+           ProcScriptLabel(list) == label && ProcUserArea<TeamListState>(list)->scrollAnimation == 0;
+  }
+  static uint16_t ArenaPlayerKeys(ArenaPlayer& player) {
+    if (++player.tick % 12 != 0) return 0;
+    if (const ArenaLobbyState* lobby = ArenaLobby()) {
+      if (!player.joins) return 0;
+      return lobby->cursor < kLinkedBattleEntry   ? kKeyDown
+             : lobby->cursor > kLinkedBattleEntry ? kKeyUp
+                                                  : kKeyA;
+    }
+    if (TeamListAt(kTeamListAtActions) || TeamListAt(kTeamListAtTeams)) return kKeyA;
+    if (AtTheWaitScreen()) {
+      const bool master = gLinkDriver->masterFlag == 0;
+      return master && ProcUserArea<LinkedBattleState>(LinkedMode())->shownMessage == kLinkedMsgMasterStart
+                 ? kKeyStart
+                 : 0;
+    }
+    if (const Proc* choice = ProcFindByScript(kDialogueChoiceScript))
+      return choice->routine == ProcSleepRoutine ? 0 : kKeyA;
+    if (ProcFindByScript(kArenaOwnPhaseScript)) return kKeyA;
+    if (IsArenaStandingsTakingInput() || ProcFindByScript(kBattleResultScript)) return kKeyA;
+    return 0;
+  }
+  // The state console 0 shows, for the findings.
+  static std::string LinkedState() {
+    if (mainLoopRoutine == LinkErrorScreenFirstFrame || mainLoopRoutine == LinkErrorScreenKeys)
+      return "link arena: the communication-error screen";
+    if (ProcFindByScript(kBattleResultScript)) return "link arena: the battle result";
+    if (ProcFindByScript(kArenaStandingsScript)) return "link arena: the standings";
+    if (IsArenaBattleRunning()) return "link arena: the linked battle";
+    if (AtTheWaitScreen()) return "link arena: the wait screen";
+    if (LinkedMode()) return "link arena: the parameters, the roulette, the rules and the team exchange";
+    if (ProcFindByScript(kTeamListScript)) return "link arena: the linked battle's team list";
+    return "link arena: the lobby";
+  }
+  // Both consoles from the lobby to the wait screen, console 0 by the
+  // walk's taps and the second by its player.
+  void BothToTheWaitScreen() {
+    ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    State("link arena: the linked battle's team list");
+    ASSERT_NO_FATAL_FAILURE(OpenArenaEntry(
+        kLinkedBattleEntry, [] { return TeamListAt(kTeamListAtActions); }, "the linked battle's team list"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return TeamListAt(kTeamListAtTeams); }, "the teams"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    State("link arena: the wait screen");
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, AtTheWaitScreen, "the wait screen"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  // Down or Up until the lobby's hand is on `entry`, and A until `open`.
+  void OpenArenaEntry(int entry, const std::function<bool()>& open, const std::string& what) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        ArenaLobby() && ArenaLobby()->cursor > entry ? kKeyUp : kKeyDown,
+        [&] { return ArenaLobby() && ArenaLobby()->cursor == entry; }, what + "'s entry"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, open, what));
+  }
+
+  static constexpr int kLinkedBattleEntry = 2;
+  static constexpr int kLinkedBattleFrameLimit = 20000;
+  std::unique_ptr<LinkConsoles> link_;
+  ArenaPlayer master_{0, false};  // console 0's, once on the wait screen
+  ArenaPlayer second_;            // the second console's player
+  bool secondPlays_ = true;
+
  public:
   void WalkItemsPartnerChoice();
   void WalkTradeAfterTheFade();
@@ -246,6 +375,11 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkBonusItems();
   void WalkNoticeBox();
   void WalkPracticeBattle();
+  void ToTheLinkedBattle();
+  // Both consoles' players play along until `done`.
+  void PlayLinked(const std::function<bool()>& done, const std::string& what);
+  void WalkLinkedBattle();
+  void WalkLinkError();
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -802,6 +936,72 @@ void ScreenSweepTest::WalkPracticeBattle() {
   ASSERT_NO_FATAL_FAILURE(Frames(60));
 }
 
+void ScreenSweepTest::ToTheLinkedBattle() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  PutPracticeTeam();
+  checker_->BeginScreen("link arena");
+  State("link arena: the lobby");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+  LinkASecondConsole();
+  ASSERT_NO_FATAL_FAILURE(BothToTheWaitScreen());
+}
+
+void ScreenSweepTest::PlayLinked(const std::function<bool()>& done, const std::string& what) {
+  for (int frame = 0; !done(); ++frame) {
+    ASSERT_LT(frame, kLinkedBattleFrameLimit) << "still waiting for " << what << "; the picture reads:\n"
+                                              << Text();
+    State(LinkedState());
+    ASSERT_NO_FATAL_FAILURE(Frame(ArenaPlayerKeys(master_)));
+  }
+}
+
+void ScreenSweepTest::WalkLinkedBattle() {
+  ASSERT_NO_FATAL_FAILURE(ToTheLinkedBattle());
+  // Console 0 plays along as the second does, until it is back in the lobby
+  // after its battle.
+  bool battled = false, standings = false, result = false;
+  ASSERT_NO_FATAL_FAILURE(PlayLinked(
+      [&] {
+        battled = battled || IsArenaBattleRunning();
+        standings = standings || ProcFindByScript(kArenaStandingsScript) != nullptr;
+        result = result || ProcFindByScript(kBattleResultScript) != nullptr;
+        return battled && ArenaLobby() != nullptr;
+      },
+      "the lobby after the linked battle"));
+  EXPECT_TRUE(standings) << "the standings after the battle";
+  EXPECT_TRUE(result) << "the result screen: the battle's result enters the rankings";
+  State("link arena: the lobby after the linked battle");
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  UnlinkTheSecondConsole();
+}
+
+void ScreenSweepTest::WalkLinkError() {
+  ASSERT_NO_FATAL_FAILURE(ToTheLinkedBattle());
+  ASSERT_NO_FATAL_FAILURE(PlayLinked(IsArenaBattleRunning, "the linked battle"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  // The cable pulled: the second console's serial port takes part no more.
+  link_->Leave();
+  link_->Enter(1);
+  Reg16(kRegInterruptEnable) = static_cast<uint16_t>(Reg16(kRegInterruptEnable) & ~kIrqSerial);
+  link_->Leave();
+  link_->Enter(0);
+  secondPlays_ = false;
+  ASSERT_NO_FATAL_FAILURE(
+      PlayLinked([] { return mainLoopRoutine == LinkErrorScreenKeys; }, "the communication-error screen"));
+  State("link arena: the communication-error screen");
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  // The reader takes the first of the three lines whole (the others lie
+  // on odd tile rows, off its grid).
+  ASSERT_TRUE(Shows("link was lost")) << Text();
+  UnlinkTheSecondConsole();
+  State("the error screen's A: the game starts again");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; },
+                                "the language choice after the restart"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -847,9 +1047,11 @@ const SweepRow kSweepRows[] = {
      "from the extras, with a team kept and the rules unlocked as a practice leaves them: the lobby, the "
      "rankings and their last page, B back, the rules with each rule toggled, B back",
      &ScreenSweepTest::WalkArenaRankingsAndRules, nullptr},
-    {"link arena's battle result", "", nullptr,
-     "the result screen follows only a linked battle, which needs a second console on the link; the sweep "
-     "runs one program"},
+    {"link arena's linked battle, wait screen, standings and battle result",
+     "from the extras, with a team kept, a second console linked in this program: both consoles' lobby, "
+     "team list and wait screen, the master's Start, the parameters, the roulette, the rules and the team "
+     "exchange, the battle played to its end, the standings and the battle result, back in the lobby",
+     &ScreenSweepTest::WalkLinkedBattle, nullptr, true},
     {"unit status",
      "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
      &ScreenSweepTest::WalkMapStatus, nullptr},
@@ -905,9 +1107,10 @@ const SweepRow kSweepRows[] = {
     {"arena (on the map)", "", nullptr,
      "not on the road: a unit's Arena command is offered only on an arena cell, and the road's chapter maps "
      "have plain and forest cells only"},
-    {"link arena's communication-error screen", "", nullptr,
-     "shown only when a transfer on the link fails, in a linked battle or the link driver: that needs a "
-     "second console on the link; the sweep runs one program"},
+    {"link arena's communication-error screen",
+     "from the extras, a second console linked in this program: both on the wait screen, the second's "
+     "cable pulled: the error screen, A: the game starts again",
+     &ScreenSweepTest::WalkLinkError, nullptr, true},
     {"debug menu", "", nullptr, "nothing in the program opens it: no screen, menu or key starts it"},
     {"rotating window", "", nullptr,
      "nothing in the program starts it: the link arena's screens fade their palettes instead"},
@@ -921,12 +1124,19 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
     report += std::string(row.screen) + ": left out: " + row.leftOut + "\n";
   } else {
     ScreenChecker checker;
-    checker.FollowPresentedFrames();
+    if (row.checksItsFrames) {
+      afterEachFrame_ = [&checker] { checker.AfterFrame(); };
+    } else {
+      checker.FollowPresentedFrames();
+    }
     checker.Allow(kAllowedScreenOverlaps);
     checker_ = &checker;
     screen_ = row.screen;
     (this->*row.walk)();
     checker_ = nullptr;
+    afterEachFrame_ = nullptr;
+    beforeEachFrame_ = nullptr;
+    link_.reset();
     report +=
         std::string(row.screen) + " (" + row.walked + "): " + std::to_string(checker.Frames()) + " frames\n";
     report += ExpectOnlyKnownScreenFaults(checker);

@@ -7,8 +7,15 @@
 namespace {
 
 // Each row names a fault found and traced but not yet mended, with its
-// reason; none is open today.
-const std::vector<KnownScreenFault> kKnownScreenFaults = {};
+// reason.
+const std::vector<KnownScreenFault> kKnownScreenFaults = {
+    // Found by the linked battle's walk (two consoles in one program).
+    {"link arena", ScreenChecker::kMapOverwritten, "DrawWarpFrame",
+     "the arena battle's set-up and the map's return from a status page draw the map into background 2 as "
+     "well as 3 (RenderMapBg2); a warp's column is stamped into that copy and background 2 is blended over "
+     "the others at 12 and 12, so the whole map brightens while a unit warps, and the warp's clear leaves "
+     "background 2 empty"},
+};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "tests/harness/road_extras_rom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -355,8 +356,11 @@ void PutArenaChapter(RulesRom& rom) {
   std::memcpy(&events[kChapterEventEndingOffset], &end, 4);
   ChapterInfo info{};
   constexpr size_t kTileBytes = 32;
-  info.tilesetAsset =
-      asset(rom.AddCompressed(std::vector<uint8_t>(kTileBytes * (4 * kArenaMetatiles + 1), 0x11)));
+  // Tile 0 blank, as a tileset's first tile is: layers sharing the
+  // tileset's tiles are cleared to it (the warp column's).
+  std::vector<uint8_t> tileset(kTileBytes * (4 * kArenaMetatiles + 1), 0x11);
+  std::fill_n(tileset.begin(), kTileBytes, 0);
+  info.tilesetAsset = asset(rom.AddCompressed(tileset));
   info.paletteAsset = asset(rom.AddPalette(std::vector<uint16_t>(160, kArenaMapColour)));
   info.tileConfigAsset = asset(rom.AddTileConfig(entries, terrains));
   info.mapAsset = asset(rom.AddMap(kArenaMapWidth, kArenaMapHeight, values));
@@ -747,12 +751,19 @@ void PutNoGameTitle(RomBuilder& rom) {
   }
 }
 
+constexpr int kRoadLinkErrorText = 2161;
+
 void PutLinkArena(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   PutLinkArenaTexts(rom);
   rom.SetText(242, "----");  // an empty team slot
   rom.SetText(1838, "Choose the save");
   rom.SetText(1839, "the team comes from");
+  // The communication-error screen's three lines.
+  rom.SetText(kRoadLinkErrorText,
+              "The link was lost.\x01"
+              "Check the cable,\x01"
+              "then press A.");
   PutLinkArenaRankingGraphics(builder);
   PutLinkArenaWindowGraphics(builder, SupportViewerTitle());
   PutLinkArenaBlankSpriteSheets(builder);

@@ -36,8 +36,12 @@ void RoadWalkTest::TearDown() {
 }
 
 void RoadWalkTest::Frame(uint16_t keys) {
+  if (beforeEachFrame_) {
+    ASSERT_NO_FATAL_FAILURE(beforeEachFrame_());
+  }
   stepper_.Host().boundKeys = keys;
   ASSERT_TRUE(stepper_.RunGameFrames(1));
+  if (afterEachFrame_) afterEachFrame_();
 }
 
 void RoadWalkTest::Frames(int count) {
