@@ -374,7 +374,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkPartyItemList();
   void WalkBonusItems();
   void WalkNoticeBox();
+  void ToThePracticeBattle();
   void WalkPracticeBattle();
+  void WalkGivingUp();
   void ToTheLinkedBattle();
   // Both consoles' players play along until `done`.
   void PlayLinked(const std::function<bool()>& done, const std::string& what);
@@ -896,7 +898,7 @@ void ScreenSweepTest::WalkNoticeBox() {
   checker_->CheckSpace(before, "the notice opened and closed");
 }
 
-void ScreenSweepTest::WalkPracticeBattle() {
+void ScreenSweepTest::ToThePracticeBattle() {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   PutPracticeTeam();
   State("link arena: the lobby");
@@ -927,6 +929,10 @@ void ScreenSweepTest::WalkPracticeBattle() {
   State("link arena: the arena's map and score panels");
   ASSERT_NO_FATAL_FAILURE(Until([&] { return !Shows("Team 1"); }, "the banner's end"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkPracticeBattle() {
+  ASSERT_NO_FATAL_FAILURE(ToThePracticeBattle());
   State("link arena: a fighter's status");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyR, "HP18/18"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
@@ -934,6 +940,35 @@ void ScreenSweepTest::WalkPracticeBattle() {
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [&] { return !Shows("HP18/18"); }, "the arena's map"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkGivingUp() {
+  ASSERT_NO_FATAL_FAILURE(ToThePracticeBattle());
+  const auto ownPhaseTakesKeys = [] {
+    const Proc* own = ProcFindByScript(kArenaOwnPhaseScript);
+    return own && own->holdCount == 0 && ProcScriptLabel(own) == 1 &&
+           !ProcFindByScript(kDialogueChoiceScript);
+  };
+  ASSERT_NO_FATAL_FAILURE(Until(ownPhaseTakesKeys, "the own team's phase"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: the give-up question");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyStart, "Give up this battle?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: the question answered no");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until(ownPhaseTakesKeys, "the own team's phase again"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: the give-up question again");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyStart, "Give up this battle?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: given up");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  // A practice given up stops at once, without the standings (the linked
+  // battle's row walks them).
+  ASSERT_NO_FATAL_FAILURE(PlayLinked([] { return ArenaLobby() != nullptr; }, "the lobby after giving up"));
+  State("link arena: the lobby after giving up");
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
 void ScreenSweepTest::ToTheLinkedBattle() {
@@ -1078,9 +1113,10 @@ const SweepRow kSweepRows[] = {
      "from the extras, with a team kept: the practice setup with its three entries filled, Start: the phase "
      "banner, the arena's map and score panels, R: a fighter's status, B back to the map",
      &ScreenSweepTest::WalkPracticeBattle, nullptr},
-    {"link arena's standings and giving up", "", nullptr,
-     "the standings follow only a practice battle played to its end, which these rows do not play; and the "
-     "road's ROM holds no give-up question, so Start in the battle asks nothing and the battle goes on"},
+    {"link arena's giving up",
+     "from the extras, with a team kept: the practice battle, Start in the own phase: the give-up question "
+     "answered no, then yes: the battle stops, back in the lobby (the standings: the linked battle's row)",
+     &ScreenSweepTest::WalkGivingUp, nullptr},
     {"unit list, options and guide", "", nullptr,
      "walked on the chapter's map by the main road's own run, as the chapter status row says"},
     {"new-game mode choice and save-slot picker", "", nullptr,

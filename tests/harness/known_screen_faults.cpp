@@ -15,6 +15,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "well as 3 (RenderMapBg2); a warp's column is stamped into that copy and background 2 is blended over "
      "the others at 12 and 12, so the whole map brightens while a unit warps, and the warp's clear leaves "
      "background 2 empty"},
+    {"link arena's giving up", ScreenChecker::kOverwritten, "now special glyph",
+     "the arena battle's give-up question answered no: its text stays on background 0 while the own phase "
+     "starts again, and the score panels' digits are drawn into the font tiles it still shows"},
 };
 
 }  // namespace

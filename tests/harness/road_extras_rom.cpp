@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/arena_effects_tables.h"
@@ -17,6 +18,7 @@
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
 #include "events/event_triggers.h"
+#include "link/arena_battle_steps.h"
 #include "link/arena_frame.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -752,6 +754,21 @@ void PutNoGameTitle(RomBuilder& rom) {
 }
 
 constexpr int kRoadLinkErrorText = 2161;
+// The arena battle's two questions, each an event of its own asking a
+// yes/no question whose first answer is taken: give up, and a draw after
+// the stalemate.
+constexpr int kRoadGiveUpText = 1917;
+constexpr int kRoadDrawText = 1918;
+
+void PutArenaQuestions(RulesRom& rom) {
+  rom.SetText(kRoadGiveUpText, "Give up this battle?\x18");
+  rom.SetText(kRoadDrawText, "End it as a draw?\x18");
+  const std::pair<uint32_t, int> questions[] = {{kArenaGiveUpEvent, kRoadGiveUpText},
+                                                {kArenaDrawEvent, kRoadDrawText}};
+  for (const auto& [event, text] : questions) {
+    EventScript().Op(0x1B, 0, {static_cast<uint16_t>(text)}).Op(0x1D, 0).End().PlaceAt(rom.Builder(), event);
+  }
+}
 
 void PutLinkArena(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
@@ -774,6 +791,7 @@ void PutLinkArena(RulesRom& rom) {
   PutArenaWidgetSheets(builder);
   PutArenaFrames(builder);
   PutArenaChapter(rom);
+  PutArenaQuestions(rom);
   PutArenaBanner(builder);
   PutNoGameTitle(builder);
   PutArenaStandingsSheets(builder);
