@@ -21,6 +21,8 @@
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "events/text/dialogue_text.h"
+#include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
 #include "link/arena_battle.h"
 #include "link/arena_battle_steps.h"
 #include "link/arena_effects.h"
@@ -45,6 +47,8 @@
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
+#include "screens/prep_items.h"
+#include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
 #include "screens/save_menu.h"
 #include "screens/sell_screen.h"
@@ -61,6 +65,7 @@
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
 #include "tests/harness/status_screens_rom.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -348,6 +353,11 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, open, what));
   }
 
+  static bool ItemsCommandsTakeKeys() {
+    Proc* items = ProcFindByScript(kPrepItemsScript);
+    return items && ProcScriptLabel(items) == kPrepItemsLabelCommands;
+  }
+
   static constexpr int kLinkedBattleEntry = 2;
   static constexpr int kLinkedBattleFrameLimit = 20000;
   std::unique_ptr<LinkConsoles> link_;
@@ -380,6 +390,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void ToTheLinkedBattle();
   // Both consoles' players play along until `done`.
   void PlayLinked(const std::function<bool()>& done, const std::string& what);
+  void WalkSellScreen();
   void WalkLinkedBattle();
   void WalkLinkError();
 };
@@ -971,6 +982,61 @@ void ScreenSweepTest::WalkGivingUp() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
+void ScreenSweepTest::WalkSellScreen() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  // The road's world map has no base: the preparations' menu gives up its
+  // windows and waits, the world map is marked active and the base menu for
+  // item management starts under the menu, as a base's node menu starts it
+  // under the world map.
+  Proc* menu = FindAtMenu();
+  EndChildProcs(menu);
+  GetWorldMapState().flags |= kWorldMapActive;
+  // The chapter's node, the story's destination: the convoy is at hand.
+  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
+  State("the base's item management: the picker");
+  ASSERT_NE(StartGmapBaseMenu(kGmapBaseItems, menu), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [] {
+        Proc* items = ProcFindByScript(kPrepItemsScript);
+        return items && ProcScriptLabel(items) == kPrepItemsLabelGrid && !IsBrightnessFadeInRunning();
+      },
+      "the picker"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("the base's item management: the first unit's commands");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, ItemsCommandsTakeKeys, "the commands"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_TRUE(Shows("Trade")) << Text();
+  const auto sellList = [] {
+    Proc* sell = ProcFindByScript(kSellScreenScript);
+    return sell && sell->holdCount == 0 && sell->routine && sell->routine != ProcSleepRoutine &&
+           !IsBrightnessFadeInRunning();
+  };
+  ScreenSpace before = ScreenChecker::TakeSpace();
+  State("the sell screen");
+  const auto command = [] {
+    return ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->command;
+  };
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyDown, [&] { return command() / 2 == kPrepItemsShop / 2; }, "the shop command's row"));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyRight, [&] { return command() == kPrepItemsShop; }, "the shop command"));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, sellList, "the sell screen"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("sell screen"));
+  State("the sell screen: the next item");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(10));
+  ASSERT_NO_FATAL_FAILURE(Step("the sell screen: the prompt", kKeyA, 30));
+  ASSERT_NO_FATAL_FAILURE(Step("the sell screen: the prompt cancelled", kKeyB, 30));
+  State("the commands after the sell screen");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kSellScreenScript) == nullptr; }, "the sell screen's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_TRUE(ItemsCommandsTakeKeys()) << Text();
+  checker_->CheckSpace(before, "the sell screen and back");
+}
+
 void ScreenSweepTest::ToTheLinkedBattle() {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   PutPracticeTeam();
@@ -1054,10 +1120,11 @@ const SweepRow kSweepRows[] = {
      &ScreenSweepTest::WalkPickUnits, nullptr},
     {"armory buy", "buy or sell, the buy list, R's help, scrolled to the end, the prompt answered no, B back",
      &ScreenSweepTest::WalkArmoryBuy, nullptr},
-    {"sell screen", "", nullptr,
-     "not on the road: the Items screen's shop command opens the sell list only while the world map is "
-     "active, at a base; the road's world map is only the scripted pass before chapter 0, and in the "
-     "chapter's preparations the same command opens the armory, walked as armory sell"},
+    {"sell screen",
+     "the road's world map has no base, so the world map is marked active and the base menu for item "
+     "management starts over the preparations' menu: the picker, a unit's commands, the shop command: the "
+     "sell screen, R's help, the next item, the prompt cancelled, B back to the commands",
+     &ScreenSweepTest::WalkSellScreen, nullptr},
     {"unit status with sixteen icons", "", nullptr,
      "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
      "weapon ranks and one affinity per support partner; the partners come from the ROM's character "

@@ -133,6 +133,10 @@ void RoadWalkTest::ToThePreparations() {
 void RoadWalkTest::ToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(FromTheGridToTheRecruitsCommands());
+}
+
+void RoadWalkTest::FromTheGridToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
   for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));

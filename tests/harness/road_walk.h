@@ -48,6 +48,8 @@ class RoadWalkTest : public ConsoleTest {
   // From the main menu: Items, Right until the panel shows the recruit's
   // items, A: her commands.
   void ToTheRecruitsCommands();
+  // The same from the Items screen's grid, as it opens.
+  void FromTheGridToTheRecruitsCommands();
 
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
