@@ -55,6 +55,7 @@
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
+#include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
@@ -375,6 +376,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkMapStatus();
   void WalkPickUnits();
   void WalkArmoryBuy();
+  void WalkPickUnitsPages();
   void WalkClassChange();
   void WalkSoundRoom();
   void WalkSupportViewer();
@@ -611,6 +613,47 @@ void ScreenSweepTest::WalkPickUnits() {
   ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("pick units"));
   ASSERT_NO_FATAL_FAILURE(Step("pick units: the unit's status", kKeyR, 90));
   ASSERT_NO_FATAL_FAILURE(Step("pick units after the status", kKeyB, 90));
+  ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
+}
+
+void ScreenSweepTest::WalkPickUnitsPages() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("pick units");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("pick units: Select's unit list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  const std::string first = Text();
+  // The road's first character has three support partners; the supports
+  // page names those with a unit on his row: the second character and the
+  // recruit (the third character has no unit in the preparations).
+  const auto partnersShown = [&] {
+    for (const std::string& line : Lines())
+      if (line.rfind(status_screens_rom::kCharacterNames[0], 0) == 0 &&
+          line.find(status_screens_rom::kCharacterNames[1]) != std::string::npos &&
+          line.find(std::string(road_preparations_rom::kRecruitName).substr(0, 4)) != std::string::npos)
+        return true;
+    return false;
+  };
+  for (int page = 1; page < 8 && !partnersShown(); ++page) {
+    ASSERT_NO_FATAL_FAILURE(Step("pick units: page " + std::to_string(page), kKeyRight, 30));
+  }
+  ASSERT_TRUE(partnersShown()) << Text();
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("pick units' supports page"));
+  State("pick units: back to the first page");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyLeft, [&] { return Text() == first; }, "the first page"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("pick units after the unit list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
 }
 
@@ -1125,6 +1168,11 @@ const SweepRow kSweepRows[] = {
      "management starts over the preparations' menu: the picker, a unit's commands, the shop command: the "
      "sell screen, R's help, the next item, the prompt cancelled, B back to the commands",
      &ScreenSweepTest::WalkSellScreen, nullptr},
+    {"unit list's pages, a unit with three support partners",
+     "pick units, Select: the unit list turned page by page with Right to the supports page, where the first "
+     "unit (three partners in the ROM) names the two that have units, R's help, Left back to the first page, "
+     "B back to pick units, B back",
+     &ScreenSweepTest::WalkPickUnitsPages, nullptr},
     {"unit status with sixteen icons", "", nullptr,
      "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
      "weapon ranks and one affinity per support partner; the partners come from the ROM's character "

@@ -36,6 +36,7 @@
 #include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_preparations_rom.h"
 
 namespace road_extras_rom {
 namespace {
@@ -183,7 +184,9 @@ void PutSoundRoom(RulesRom& rom) {
 // save's header marks a cleared game: no road gets that far.)
 constexpr int kSupportFirst = 1;
 constexpr int kSupportSecond = 2;
-constexpr int kSupportTexts = 0xE10;  // the three conversations' words, levels 1 to 3
+constexpr int kSupportThird = 3;
+constexpr uint8_t kSupportGrowth = 1;  // points a turn side by side: the unit list names the partner
+constexpr int kSupportTexts = 0xE10;   // the three conversations' words, levels 1 to 3
 constexpr const char* kSupportWords[3] = {
     "Ardan: We march together.\x01"
     "Brisa: Then keep up.",
@@ -195,10 +198,12 @@ constexpr const char* kSupportWords[3] = {
 
 // A character's support list in place of none, keeping the rest of its
 // record as the road's chapters made it.
-void GiveSupportPartner(RulesRom& rom, int character, int partner) {
+void GiveSupportPartners(RulesRom& rom, int character, std::initializer_list<int> partners) {
   CharacterSupports supports{};
-  supports.partners[0] = static_cast<uint8_t>(partner);
-  supports.partnerCount = 1;
+  for (int partner : partners) {
+    supports.growth[supports.partnerCount] = kSupportGrowth;
+    supports.partners[supports.partnerCount++] = static_cast<uint8_t>(partner);
+  }
   const uint32_t sheet =
       rules_rom::kCharacterSheets + sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1);
   rom.Builder().Put32(sheet + offsetof(CharacterSheet, supportList), rom.AddSupportList(supports));
@@ -218,8 +223,11 @@ std::vector<uint8_t> SupportViewerTitle() {
 }
 
 void PutSupports(RulesRom& rom) {
-  GiveSupportPartner(rom, kSupportFirst, kSupportSecond);
-  GiveSupportPartner(rom, kSupportSecond, kSupportFirst);
+  // The first has three partners (the pair's second, the third character
+  // and the recruit), so that his status pages show three affinities; only
+  // the pair has conversations.
+  GiveSupportPartners(rom, kSupportFirst, {kSupportSecond, kSupportThird, road_preparations_rom::kRecruit});
+  GiveSupportPartners(rom, kSupportSecond, {kSupportFirst});
   const uint16_t entry[8] = {
       kSupportFirst, kSupportSecond, kSupportTexts, kSupportTexts + 1, kSupportTexts + 2, 0, 0, 0};
   std::vector<uint8_t> table(reinterpret_cast<const uint8_t*>(entry),
