@@ -374,6 +374,8 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkSupports();
   void WalkStore();
   void WalkMapStatus();
+  // From power-on to pick units, faded in.
+  void ToPickUnits();
   void WalkPickUnits();
   void WalkArmoryBuy();
   void WalkPickUnitsPages();
@@ -597,13 +599,17 @@ void ScreenSweepTest::WalkClassChange() {
   ASSERT_NO_FATAL_FAILURE(Step("the commands after the promotion", kKeyB, 90));
 }
 
-void ScreenSweepTest::WalkPickUnits() {
+void ScreenSweepTest::ToPickUnits() {
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   State("pick units");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+void ScreenSweepTest::WalkPickUnits() {
+  ASSERT_NO_FATAL_FAILURE(ToPickUnits());
   State("pick units: a unit left out and picked again");
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
@@ -617,12 +623,7 @@ void ScreenSweepTest::WalkPickUnits() {
 }
 
 void ScreenSweepTest::WalkPickUnitsPages() {
-  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
-  State("pick units");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(ToPickUnits());
   State("pick units: Select's unit list");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
@@ -1176,8 +1177,9 @@ const SweepRow kSweepRows[] = {
     {"unit status with sixteen icons", "", nullptr,
      "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
      "weapon ranks and one affinity per support partner; the partners come from the ROM's character "
-     "table, not the save or the unit table, and the road's give a unit one at most, so a road unit shows "
-     "at most twelve icons"},
+     "table, not the save or the unit table; the road's first character has three partners, but none "
+     "at a support level the pages show, and the second one partner, so a road unit shows at most twelve "
+     "icons"},
     {"sound room",
      "from the extras: the room, a song played, Select's random play opened and closed twice, B back",
      &ScreenSweepTest::WalkSoundRoom, nullptr},
