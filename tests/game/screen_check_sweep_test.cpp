@@ -379,6 +379,12 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkPickUnits();
   void WalkArmoryBuy();
   void WalkPickUnitsPages();
+  // The same walks with the text language chosen at power-on.
+  template <int language, void (ScreenSweepTest::*walk)()>
+  void InLanguage() {
+    language_ = language;
+    (this->*walk)();
+  }
   void WalkClassChange();
   void WalkSoundRoom();
   void WalkSupportViewer();
@@ -1174,6 +1180,17 @@ const SweepRow kSweepRows[] = {
      "unit (three partners in the ROM) names the two that have units, R's help, Left back to the first page, "
      "B back to pick units, B back",
      &ScreenSweepTest::WalkPickUnitsPages, nullptr},
+    {"pick units in language 1", "as the pick units row, the text language 1 chosen at power-on",
+     &ScreenSweepTest::InLanguage<1, &ScreenSweepTest::WalkPickUnits>, nullptr},
+    {"pick units in language 2", "as the pick units row, the text language 2 chosen at power-on",
+     &ScreenSweepTest::InLanguage<2, &ScreenSweepTest::WalkPickUnits>, nullptr},
+    {"pick units in language 3", "as the pick units row, the text language 3 chosen at power-on",
+     &ScreenSweepTest::InLanguage<3, &ScreenSweepTest::WalkPickUnits>, nullptr},
+    {"unit list's pages in language 1",
+     "as the unit list's pages row, the text language 1 chosen at power-on",
+     &ScreenSweepTest::InLanguage<1, &ScreenSweepTest::WalkPickUnitsPages>, nullptr},
+    {"unit status in language 2", "as the unit status row, the text language 2 chosen at power-on",
+     &ScreenSweepTest::InLanguage<2, &ScreenSweepTest::WalkMapStatus>, nullptr},
     {"unit status with sixteen icons", "", nullptr,
      "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
      "weapon ranks and one affinity per support partner; the partners come from the ROM's character "

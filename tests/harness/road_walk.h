@@ -55,6 +55,7 @@ class RoadWalkTest : public ConsoleTest {
   FrameStepper stepper_{PreparedGameLoop()};
   ScreenChecker* checker_ = nullptr;  // the checker following the walk, if any
   std::string screen_;                // the screen the preparations begin for the checker
+  int language_ = 0;                  // the text language chosen at power-on
   // Run around every frame of the walk when set: before it, the other
   // consoles of a link in one program; after it, a checker that checks
   // the frames it is given instead of every one presented.
