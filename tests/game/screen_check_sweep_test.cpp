@@ -1222,7 +1222,8 @@ const SweepRow kSweepRows[] = {
      "exchange, the battle played to its end, the standings and the battle result, back in the lobby",
      &ScreenSweepTest::WalkLinkedBattle, nullptr, true},
     {"unit status",
-     "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
+     "the map's formation, R on a unit: three pages (over a backdrop of a full-size backdrop's tiles), the "
+     "next unit, R's help, B back to the map",
      &ScreenSweepTest::WalkMapStatus, nullptr},
     {"class change",
      "the Crest used: the class choice, the second class, the confirmation cancelled and given, "

@@ -22,6 +22,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"sell screen", ScreenChecker::kBlack, "sprite palette bank 13",
      "the sell screen's first frame after its fade-in shows its sprites (and the last screen's sprite "
      "words) in sprite bank 13 while that bank is still black; the bank is loaded a frame later"},
+    // Found once the road's status backdrop has a full-size backdrop's
+    // tiles: any screen that shows the unit status's weapon-rank page.
+    {"", ScreenChecker::kOverwritten, "now gauge",
+     "the unit status's gauges are drawn at 0x0600D000 on, inside the backdrop's tiles (decompressed to "
+     "0x0600B000; a full-size backdrop runs past 0x0600D000): turning to the page with the gauges "
+     "overwrites backdrop tiles the screen shows"},
 };
 
 }  // namespace

@@ -101,6 +101,8 @@ constexpr int kFrameTiles = (0x6000 - 0x5800) / 32;  // up to BG0's map
 constexpr uint32_t kStatusBackdropTiles = 0x08A94924;
 constexpr uint32_t kStatusBackdropPalettes = 0x08A97A1C;
 constexpr uint32_t kStatusBackdropMap = 0x08A974CC;
+constexpr int kStatusBackdropTileCount = 320;  // a full-size backdrop's
+constexpr int kStatusBackdropTilesPerRow = 32;
 constexpr uint32_t kStatusPanelTiles = 0x08A97A9C;
 constexpr uint32_t kStatusPanelPalette = 0x08A988D8;
 constexpr uint32_t kStatusPanelMap = 0x08A987B8;
@@ -267,14 +269,25 @@ void PutChapterStatusFrame(RomBuilder& rom) {
 // behind the page: a lighter field in a one-pixel frame, the page's 18
 // columns wide from row 2 down.
 void PutUnitStatusBackground(RomBuilder& rom) {
-  TileSheet backdrop(1, 1);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) backdrop.Pixel(x, y, (x + y) % 8 == 0 ? 2 : 1);
+  // As many distinct tiles as a full-size backdrop has (each the weave with
+  // its number in a row of lighter dots), so that whatever else the screen
+  // loads where the backdrop lies shows as a load over a shown tile.
+  TileSheet backdrop(kStatusBackdropTilesPerRow, kStatusBackdropTileCount / kStatusBackdropTilesPerRow);
+  for (int tile = 0; tile < kStatusBackdropTileCount; ++tile) {
+    const int left = tile % kStatusBackdropTilesPerRow * 8;
+    const int top = tile / kStatusBackdropTilesPerRow * 8;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool mark = y == 7 && (tile >> x & 1) != 0;
+        backdrop.Pixel(left + x, top + y, (x + y) % 8 == 0 || mark ? 2 : 1);
+      }
+  }
   rom.PutBytes(kStatusBackdropTiles, EncodeLz77(backdrop.Bytes()));
   rom.PutBytes(kStatusBackdropPalettes, PaletteBytes({0, Rgb(3, 4, 10), Rgb(5, 7, 15)}));
-  rom.PutBytes(kStatusBackdropMap,
-               CompressedTileBlock(kScreenColumns, kScreenRows,
-                                   std::vector<uint16_t>(kScreenColumns * kScreenRows, 0)));
+  std::vector<uint16_t> cells(kScreenColumns * kScreenRows);
+  for (size_t cell = 0; cell < cells.size(); ++cell)
+    cells[cell] = static_cast<uint16_t>(cell % kStatusBackdropTileCount);
+  rom.PutBytes(kStatusBackdropMap, CompressedTileBlock(kScreenColumns, kScreenRows, cells));
 
   // Tiles: 0 empty, 1 the field, 2-5 the top, bottom, left and right edges,
   // 6-9 the corners top-left, top-right, bottom-left, bottom-right.
