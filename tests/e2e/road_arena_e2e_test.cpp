@@ -242,7 +242,9 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   EXPECT_TRUE(WaitForProgram([&] { return Capture().Reads("Supports"); }, 2)) << "the title; " << Shown();
   EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kPlayerColor) > 0; }, 2)) << "the listed classes";
   ASSERT_TRUE(TapUntilShown(XK_x, "Pairs")) << Shown();
-  const bool paired = Shows({"Brisa", "Pairs", "2 left"});
+  // The first unit has three partners, one with conversations (one of its
+  // three seen): 3 x 3 - 1 levels left.
+  const bool paired = Shows({"Brisa", "Pairs", "8 left"});
   Look("support_pair");
   EXPECT_TRUE(paired) << Shown();
   EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kHandColor) > 0; }, 2)) << "the pair view's hand";

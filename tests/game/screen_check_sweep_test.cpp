@@ -9,36 +9,55 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "events/text/dialogue_text.h"
+#include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
 #include "link/arena_battle.h"
+#include "link/arena_battle_steps.h"
+#include "link/arena_effects.h"
+#include "link/arena_linked.h"
 #include "link/arena_modes.h"
+#include "link/arena_results.h"
 #include "link/link_arena_state.h"
+#include "link/link_error_screen.h"
 #include "link/link_lobby.h"
+#include "link/serial_link.h"
+#include "link/team_list.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
 #include "screens/extras_menu.h"
+#include "screens/language_select.h"
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
+#include "screens/prep_items.h"
+#include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
 #include "screens/save_menu.h"
 #include "screens/sell_screen.h"
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
+#include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
@@ -47,6 +66,7 @@
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
 #include "tests/harness/status_screens_rom.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -59,6 +79,9 @@ struct SweepRow {
   const char* walked;
   void (ScreenSweepTest::*walk)();
   const char* leftOut;
+  // The walk hands the checker the frames to check itself (a second
+  // console presents its frames too), instead of every frame presented.
+  bool checksItsFrames = false;
 };
 
 class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterface<SweepRow> {
@@ -226,6 +249,123 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     checker_->CheckSpace(before, where + ": R's help opened and closed");
   }
 
+  // A second console on the link, in this program: from the state live
+  // now, both consoles are copies of it; from here on every frame of the
+  // walk's console (console 0, the master) is preceded by a frame of the
+  // second, played by `secondKeys`, and by the transfers between frames.
+  // The checker follows console 0 alone: the second's video writes and
+  // frames are not its.
+  void LinkASecondConsole() {
+    link_ = std::make_unique<LinkConsoles>(2);
+    link_->Enter(0);
+    beforeEachFrame_ = [this] {
+      link_->Leave();
+      link_->Enter(1);
+      const VideoWriteObserver observer = gVideoWriteObserver;
+      gVideoWriteObserver = nullptr;
+      stepper_.Host().boundKeys = secondPlays_ ? ArenaPlayerKeys(second_) : 0;
+      const bool ran = stepper_.RunGameFrames(1);
+      gVideoWriteObserver = observer;
+      link_->Leave();
+      link_->Transfer();
+      link_->Enter(0);
+      ASSERT_TRUE(ran) << "the second console's frame";
+    };
+  }
+  // The link gone again, before the fixture's end: the live state is
+  // console 0's.
+  void UnlinkTheSecondConsole() {
+    beforeEachFrame_ = nullptr;
+    link_.reset();
+  }
+
+  // What a player who plays along presses on the console in: the lobby's
+  // linked battle (the third entry), the first team, the master's Start
+  // on the wait screen, A in its own phase and on every question, A on the
+  // standings and the result; a tap every twelve frames.
+  struct ArenaPlayer {
+    int tick = 0;
+    bool joins = true;  // from the lobby into the linked battle
+  };
+  static Proc* LinkedMode() { return ProcFindByScript(kLinkedModeScript); }
+  static bool AtTheWaitScreen() {
+    Proc* linked = LinkedMode();
+    return linked && linked->holdCount == 0 && linked->routine == LinkWaitLoop;
+  }
+  static bool TeamListAt(int label) {
+    Proc* list = ProcFindByScript(kTeamListScript);
+    return list && list->holdCount == 0 && list->routine && list->routine != ProcSleepRoutine &&
+           ProcScriptLabel(list) == label && ProcUserArea<TeamListState>(list)->scrollAnimation == 0;
+  }
+  static uint16_t ArenaPlayerKeys(ArenaPlayer& player) {
+    if (++player.tick % 12 != 0) return 0;
+    if (const ArenaLobbyState* lobby = ArenaLobby()) {
+      if (!player.joins) return 0;
+      return lobby->cursor < kLinkedBattleEntry   ? kKeyDown
+             : lobby->cursor > kLinkedBattleEntry ? kKeyUp
+                                                  : kKeyA;
+    }
+    if (TeamListAt(kTeamListAtActions) || TeamListAt(kTeamListAtTeams)) return kKeyA;
+    if (AtTheWaitScreen()) {
+      const bool master = gLinkDriver->masterFlag == 0;
+      return master && ProcUserArea<LinkedBattleState>(LinkedMode())->shownMessage == kLinkedMsgMasterStart
+                 ? kKeyStart
+                 : 0;
+    }
+    if (const Proc* choice = ProcFindByScript(kDialogueChoiceScript))
+      return choice->routine == ProcSleepRoutine ? 0 : kKeyA;
+    if (ProcFindByScript(kArenaOwnPhaseScript)) return kKeyA;
+    if (IsArenaStandingsTakingInput() || ProcFindByScript(kBattleResultScript)) return kKeyA;
+    return 0;
+  }
+  // The state console 0 shows, for the findings.
+  static std::string LinkedState() {
+    if (mainLoopRoutine == LinkErrorScreenFirstFrame || mainLoopRoutine == LinkErrorScreenKeys)
+      return "link arena: the communication-error screen";
+    if (ProcFindByScript(kBattleResultScript)) return "link arena: the battle result";
+    if (ProcFindByScript(kArenaStandingsScript)) return "link arena: the standings";
+    if (IsArenaBattleRunning()) return "link arena: the linked battle";
+    if (AtTheWaitScreen()) return "link arena: the wait screen";
+    if (LinkedMode()) return "link arena: the parameters, the roulette, the rules and the team exchange";
+    if (ProcFindByScript(kTeamListScript)) return "link arena: the linked battle's team list";
+    return "link arena: the lobby";
+  }
+  // Both consoles from the lobby to the wait screen, console 0 by the
+  // walk's taps and the second by its player.
+  void BothToTheWaitScreen() {
+    ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    State("link arena: the linked battle's team list");
+    ASSERT_NO_FATAL_FAILURE(OpenArenaEntry(
+        kLinkedBattleEntry, [] { return TeamListAt(kTeamListAtActions); }, "the linked battle's team list"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return TeamListAt(kTeamListAtTeams); }, "the teams"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    State("link arena: the wait screen");
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, AtTheWaitScreen, "the wait screen"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  // Down or Up until the lobby's hand is on `entry`, and A until `open`.
+  void OpenArenaEntry(int entry, const std::function<bool()>& open, const std::string& what) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        ArenaLobby() && ArenaLobby()->cursor > entry ? kKeyUp : kKeyDown,
+        [&] { return ArenaLobby() && ArenaLobby()->cursor == entry; }, what + "'s entry"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, open, what));
+  }
+
+  static bool ItemsCommandsTakeKeys() {
+    Proc* items = ProcFindByScript(kPrepItemsScript);
+    return items && ProcScriptLabel(items) == kPrepItemsLabelCommands;
+  }
+
+  static constexpr int kLinkedBattleEntry = 2;
+  static constexpr int kLinkedBattleFrameLimit = 20000;
+  std::unique_ptr<LinkConsoles> link_;
+  ArenaPlayer master_{0, false};  // console 0's, once on the wait screen
+  ArenaPlayer second_;            // the second console's player
+  bool secondPlays_ = true;
+
  public:
   void WalkItemsPartnerChoice();
   void WalkTradeAfterTheFade();
@@ -234,8 +374,17 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkSupports();
   void WalkStore();
   void WalkMapStatus();
+  // From power-on to pick units, faded in.
+  void ToPickUnits();
   void WalkPickUnits();
   void WalkArmoryBuy();
+  void WalkPickUnitsPages();
+  // The same walks with the text language chosen at power-on.
+  template <int language, void (ScreenSweepTest::*walk)()>
+  void InLanguage() {
+    language_ = language;
+    (this->*walk)();
+  }
   void WalkClassChange();
   void WalkSoundRoom();
   void WalkSupportViewer();
@@ -245,7 +394,15 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkPartyItemList();
   void WalkBonusItems();
   void WalkNoticeBox();
+  void ToThePracticeBattle();
   void WalkPracticeBattle();
+  void WalkGivingUp();
+  void ToTheLinkedBattle();
+  // Both consoles' players play along until `done`.
+  void PlayLinked(const std::function<bool()>& done, const std::string& what);
+  void WalkSellScreen();
+  void WalkLinkedBattle();
+  void WalkLinkError();
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -448,13 +605,17 @@ void ScreenSweepTest::WalkClassChange() {
   ASSERT_NO_FATAL_FAILURE(Step("the commands after the promotion", kKeyB, 90));
 }
 
-void ScreenSweepTest::WalkPickUnits() {
+void ScreenSweepTest::ToPickUnits() {
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   State("pick units");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+void ScreenSweepTest::WalkPickUnits() {
+  ASSERT_NO_FATAL_FAILURE(ToPickUnits());
   State("pick units: a unit left out and picked again");
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
@@ -464,6 +625,42 @@ void ScreenSweepTest::WalkPickUnits() {
   ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("pick units"));
   ASSERT_NO_FATAL_FAILURE(Step("pick units: the unit's status", kKeyR, 90));
   ASSERT_NO_FATAL_FAILURE(Step("pick units after the status", kKeyB, 90));
+  ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
+}
+
+void ScreenSweepTest::WalkPickUnitsPages() {
+  ASSERT_NO_FATAL_FAILURE(ToPickUnits());
+  State("pick units: Select's unit list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  const std::string first = Text();
+  // The road's first character has three support partners; the supports
+  // page names those with a unit on his row: the second character and the
+  // recruit (the third character has no unit in the preparations).
+  const auto partnersShown = [&] {
+    for (const std::string& line : Lines())
+      if (line.rfind(status_screens_rom::kCharacterNames[0], 0) == 0 &&
+          line.find(status_screens_rom::kCharacterNames[1]) != std::string::npos &&
+          line.find(std::string(road_preparations_rom::kRecruitName).substr(0, 4)) != std::string::npos)
+        return true;
+    return false;
+  };
+  for (int page = 1; page < 8 && !partnersShown(); ++page) {
+    ASSERT_NO_FATAL_FAILURE(Step("pick units: page " + std::to_string(page), kKeyRight, 30));
+  }
+  ASSERT_TRUE(partnersShown()) << Text();
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("pick units' supports page"));
+  State("pick units: back to the first page");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyLeft, [&] { return Text() == first; }, "the first page"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("pick units after the unit list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
 }
 
@@ -762,7 +959,7 @@ void ScreenSweepTest::WalkNoticeBox() {
   checker_->CheckSpace(before, "the notice opened and closed");
 }
 
-void ScreenSweepTest::WalkPracticeBattle() {
+void ScreenSweepTest::ToThePracticeBattle() {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   PutPracticeTeam();
   State("link arena: the lobby");
@@ -793,6 +990,10 @@ void ScreenSweepTest::WalkPracticeBattle() {
   State("link arena: the arena's map and score panels");
   ASSERT_NO_FATAL_FAILURE(Until([&] { return !Shows("Team 1"); }, "the banner's end"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkPracticeBattle() {
+  ASSERT_NO_FATAL_FAILURE(ToThePracticeBattle());
   State("link arena: a fighter's status");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyR, "HP18/18"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
@@ -800,6 +1001,156 @@ void ScreenSweepTest::WalkPracticeBattle() {
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [&] { return !Shows("HP18/18"); }, "the arena's map"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkGivingUp() {
+  ASSERT_NO_FATAL_FAILURE(ToThePracticeBattle());
+  const auto ownPhaseTakesKeys = [] {
+    const Proc* own = ProcFindByScript(kArenaOwnPhaseScript);
+    return own && own->holdCount == 0 && ProcScriptLabel(own) == 1 &&
+           !ProcFindByScript(kDialogueChoiceScript);
+  };
+  ASSERT_NO_FATAL_FAILURE(Until(ownPhaseTakesKeys, "the own team's phase"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("link arena: the give-up question");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyStart, "Give up this battle?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: the question answered no");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until(ownPhaseTakesKeys, "the own team's phase again"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: the give-up question again");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyStart, "Give up this battle?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("link arena: given up");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  // A practice given up stops at once, without the standings (the linked
+  // battle's row walks them).
+  ASSERT_NO_FATAL_FAILURE(PlayLinked([] { return ArenaLobby() != nullptr; }, "the lobby after giving up"));
+  State("link arena: the lobby after giving up");
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+void ScreenSweepTest::WalkSellScreen() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  // The road's world map has no base: the preparations' menu gives up its
+  // windows and waits, the world map is marked active and the base menu for
+  // item management starts under the menu, as a base's node menu starts it
+  // under the world map.
+  Proc* menu = FindAtMenu();
+  EndChildProcs(menu);
+  GetWorldMapState().flags |= kWorldMapActive;
+  // The chapter's node, the story's destination: the convoy is at hand.
+  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
+  State("the base's item management: the picker");
+  ASSERT_NE(StartGmapBaseMenu(kGmapBaseItems, menu), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [] {
+        Proc* items = ProcFindByScript(kPrepItemsScript);
+        return items && ProcScriptLabel(items) == kPrepItemsLabelGrid && !IsBrightnessFadeInRunning();
+      },
+      "the picker"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("the base's item management: the first unit's commands");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, ItemsCommandsTakeKeys, "the commands"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_TRUE(Shows("Trade")) << Text();
+  const auto sellList = [] {
+    Proc* sell = ProcFindByScript(kSellScreenScript);
+    return sell && sell->holdCount == 0 && sell->routine && sell->routine != ProcSleepRoutine &&
+           !IsBrightnessFadeInRunning();
+  };
+  ScreenSpace before = ScreenChecker::TakeSpace();
+  State("the sell screen");
+  const auto command = [] {
+    return ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->command;
+  };
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyDown, [&] { return command() / 2 == kPrepItemsShop / 2; }, "the shop command's row"));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyRight, [&] { return command() == kPrepItemsShop; }, "the shop command"));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, sellList, "the sell screen"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("sell screen"));
+  State("the sell screen: the next item");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(10));
+  ASSERT_NO_FATAL_FAILURE(Step("the sell screen: the prompt", kKeyA, 30));
+  ASSERT_NO_FATAL_FAILURE(Step("the sell screen: the prompt cancelled", kKeyB, 30));
+  State("the commands after the sell screen");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kSellScreenScript) == nullptr; }, "the sell screen's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_TRUE(ItemsCommandsTakeKeys()) << Text();
+  checker_->CheckSpace(before, "the sell screen and back");
+}
+
+void ScreenSweepTest::ToTheLinkedBattle() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  PutPracticeTeam();
+  checker_->BeginScreen("link arena");
+  State("link arena: the lobby");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+  LinkASecondConsole();
+  ASSERT_NO_FATAL_FAILURE(BothToTheWaitScreen());
+}
+
+void ScreenSweepTest::PlayLinked(const std::function<bool()>& done, const std::string& what) {
+  for (int frame = 0; !done(); ++frame) {
+    ASSERT_LT(frame, kLinkedBattleFrameLimit) << "still waiting for " << what << "; the picture reads:\n"
+                                              << Text();
+    State(LinkedState());
+    ASSERT_NO_FATAL_FAILURE(Frame(ArenaPlayerKeys(master_)));
+  }
+}
+
+void ScreenSweepTest::WalkLinkedBattle() {
+  ASSERT_NO_FATAL_FAILURE(ToTheLinkedBattle());
+  // Console 0 plays along as the second does, until it is back in the lobby
+  // after its battle.
+  bool battled = false, standings = false, result = false;
+  ASSERT_NO_FATAL_FAILURE(PlayLinked(
+      [&] {
+        battled = battled || IsArenaBattleRunning();
+        standings = standings || ProcFindByScript(kArenaStandingsScript) != nullptr;
+        result = result || ProcFindByScript(kBattleResultScript) != nullptr;
+        return battled && ArenaLobby() != nullptr;
+      },
+      "the lobby after the linked battle"));
+  EXPECT_TRUE(standings) << "the standings after the battle";
+  EXPECT_TRUE(result) << "the result screen: the battle's result enters the rankings";
+  State("link arena: the lobby after the linked battle");
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  UnlinkTheSecondConsole();
+}
+
+void ScreenSweepTest::WalkLinkError() {
+  ASSERT_NO_FATAL_FAILURE(ToTheLinkedBattle());
+  ASSERT_NO_FATAL_FAILURE(PlayLinked(IsArenaBattleRunning, "the linked battle"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  // The cable pulled: the second console's serial port takes part no more.
+  link_->Leave();
+  link_->Enter(1);
+  Reg16(kRegInterruptEnable) = static_cast<uint16_t>(Reg16(kRegInterruptEnable) & ~kIrqSerial);
+  link_->Leave();
+  link_->Enter(0);
+  secondPlays_ = false;
+  ASSERT_NO_FATAL_FAILURE(
+      PlayLinked([] { return mainLoopRoutine == LinkErrorScreenKeys; }, "the communication-error screen"));
+  State("link arena: the communication-error screen");
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  // The reader takes the first of the three lines whole (the others lie
+  // on odd tile rows, off its grid).
+  ASSERT_TRUE(Shows("link was lost")) << Text();
+  UnlinkTheSecondConsole();
+  State("the error screen's A: the game starts again");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; },
+                                "the language choice after the restart"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
 }
 
 const SweepRow kSweepRows[] = {
@@ -819,15 +1170,33 @@ const SweepRow kSweepRows[] = {
      &ScreenSweepTest::WalkPickUnits, nullptr},
     {"armory buy", "buy or sell, the buy list, R's help, scrolled to the end, the prompt answered no, B back",
      &ScreenSweepTest::WalkArmoryBuy, nullptr},
-    {"sell screen", "", nullptr,
-     "not on the road: the Items screen's shop command opens the sell list only while the world map is "
-     "active, at a base; the road's world map is only the scripted pass before chapter 0, and in the "
-     "chapter's preparations the same command opens the armory, walked as armory sell"},
+    {"sell screen",
+     "the road's world map has no base, so the world map is marked active and the base menu for item "
+     "management starts over the preparations' menu: the picker, a unit's commands, the shop command: the "
+     "sell screen, R's help, the next item, the prompt cancelled, B back to the commands",
+     &ScreenSweepTest::WalkSellScreen, nullptr},
+    {"unit list's pages, a unit with three support partners",
+     "pick units, Select: the unit list turned page by page with Right to the supports page, where the first "
+     "unit (three partners in the ROM) names the two that have units, R's help, Left back to the first page, "
+     "B back to pick units, B back",
+     &ScreenSweepTest::WalkPickUnitsPages, nullptr},
+    {"pick units in language 1", "as the pick units row, the text language 1 chosen at power-on",
+     &ScreenSweepTest::InLanguage<1, &ScreenSweepTest::WalkPickUnits>, nullptr},
+    {"pick units in language 2", "as the pick units row, the text language 2 chosen at power-on",
+     &ScreenSweepTest::InLanguage<2, &ScreenSweepTest::WalkPickUnits>, nullptr},
+    {"pick units in language 3", "as the pick units row, the text language 3 chosen at power-on",
+     &ScreenSweepTest::InLanguage<3, &ScreenSweepTest::WalkPickUnits>, nullptr},
+    {"unit list's pages in language 1",
+     "as the unit list's pages row, the text language 1 chosen at power-on",
+     &ScreenSweepTest::InLanguage<1, &ScreenSweepTest::WalkPickUnitsPages>, nullptr},
+    {"unit status in language 2", "as the unit status row, the text language 2 chosen at power-on",
+     &ScreenSweepTest::InLanguage<2, &ScreenSweepTest::WalkMapStatus>, nullptr},
     {"unit status with sixteen icons", "", nullptr,
      "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
      "weapon ranks and one affinity per support partner; the partners come from the ROM's character "
-     "table, not the save or the unit table, and the road's give a unit one at most, so a road unit shows "
-     "at most twelve icons"},
+     "table, not the save or the unit table; the road's first character has three partners, but none "
+     "at a support level the pages show, and the second one partner, so a road unit shows at most twelve "
+     "icons"},
     {"sound room",
      "from the extras: the room, a song played, Select's random play opened and closed twice, B back",
      &ScreenSweepTest::WalkSoundRoom, nullptr},
@@ -847,11 +1216,14 @@ const SweepRow kSweepRows[] = {
      "from the extras, with a team kept and the rules unlocked as a practice leaves them: the lobby, the "
      "rankings and their last page, B back, the rules with each rule toggled, B back",
      &ScreenSweepTest::WalkArenaRankingsAndRules, nullptr},
-    {"link arena's battle result", "", nullptr,
-     "the result screen follows only a linked battle, which needs a second console on the link; the sweep "
-     "runs one program"},
+    {"link arena's linked battle, wait screen, standings and battle result",
+     "from the extras, with a team kept, a second console linked in this program: both consoles' lobby, "
+     "team list and wait screen, the master's Start, the parameters, the roulette, the rules and the team "
+     "exchange, the battle played to its end, the standings and the battle result, back in the lobby",
+     &ScreenSweepTest::WalkLinkedBattle, nullptr, true},
     {"unit status",
-     "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
+     "the map's formation, R on a unit: three pages (over a backdrop of a full-size backdrop's tiles), the "
+     "next unit, R's help, B back to the map",
      &ScreenSweepTest::WalkMapStatus, nullptr},
     {"class change",
      "the Crest used: the class choice, the second class, the confirmation cancelled and given, "
@@ -876,9 +1248,10 @@ const SweepRow kSweepRows[] = {
      "from the extras, with a team kept: the practice setup with its three entries filled, Start: the phase "
      "banner, the arena's map and score panels, R: a fighter's status, B back to the map",
      &ScreenSweepTest::WalkPracticeBattle, nullptr},
-    {"link arena's standings and giving up", "", nullptr,
-     "the standings follow only a practice battle played to its end, which these rows do not play; and the "
-     "road's ROM holds no give-up question, so Start in the battle asks nothing and the battle goes on"},
+    {"link arena's giving up",
+     "from the extras, with a team kept: the practice battle, Start in the own phase: the give-up question "
+     "answered no, then yes: the battle stops, back in the lobby (the standings: the linked battle's row)",
+     &ScreenSweepTest::WalkGivingUp, nullptr},
     {"unit list, options and guide", "", nullptr,
      "walked on the chapter's map by the main road's own run, as the chapter status row says"},
     {"new-game mode choice and save-slot picker", "", nullptr,
@@ -905,9 +1278,10 @@ const SweepRow kSweepRows[] = {
     {"arena (on the map)", "", nullptr,
      "not on the road: a unit's Arena command is offered only on an arena cell, and the road's chapter maps "
      "have plain and forest cells only"},
-    {"link arena's communication-error screen", "", nullptr,
-     "shown only when a transfer on the link fails, in a linked battle or the link driver: that needs a "
-     "second console on the link; the sweep runs one program"},
+    {"link arena's communication-error screen",
+     "from the extras, a second console linked in this program: both on the wait screen, the second's "
+     "cable pulled: the error screen, A: the game starts again",
+     &ScreenSweepTest::WalkLinkError, nullptr, true},
     {"debug menu", "", nullptr, "nothing in the program opens it: no screen, menu or key starts it"},
     {"rotating window", "", nullptr,
      "nothing in the program starts it: the link arena's screens fade their palettes instead"},
@@ -921,12 +1295,19 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
     report += std::string(row.screen) + ": left out: " + row.leftOut + "\n";
   } else {
     ScreenChecker checker;
-    checker.FollowPresentedFrames();
+    if (row.checksItsFrames) {
+      afterEachFrame_ = [&checker] { checker.AfterFrame(); };
+    } else {
+      checker.FollowPresentedFrames();
+    }
     checker.Allow(kAllowedScreenOverlaps);
     checker_ = &checker;
     screen_ = row.screen;
     (this->*row.walk)();
     checker_ = nullptr;
+    afterEachFrame_ = nullptr;
+    beforeEachFrame_ = nullptr;
+    link_.reset();
     report +=
         std::string(row.screen) + " (" + row.walked + "): " + std::to_string(checker.Frames()) + " frames\n";
     report += ExpectOnlyKnownScreenFaults(checker);

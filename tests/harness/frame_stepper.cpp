@@ -101,11 +101,15 @@ bool FrameStepper::RunGameFrames(int count) {
     loop_.start();
   }
   MarkRestartPointsRecorded(true);
-  while (FrameCounter() < target_) {
+  // A pass may only set up the next main-loop routine without a frame of
+  // its own (the link's error screen does); two such passes in a row are a
+  // loop without a main-loop routine.
+  for (int frameless = 0; FrameCounter() < target_;) {
     const uint64_t before = FrameCounter();
     loop_.pass();
-    if (FrameCounter() == before) {
-      ADD_FAILURE() << "a pass of the game loop ran no console frame (no main-loop routine?)";
+    frameless = FrameCounter() == before ? frameless + 1 : 0;
+    if (frameless > 1) {
+      ADD_FAILURE() << "passes of the game loop ran no console frame (no main-loop routine?)";
       break;
     }
   }

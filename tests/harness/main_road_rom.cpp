@@ -9,6 +9,7 @@
 #include "engine/core/bit_field.h"
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
+#include "engine/text/messages.h"
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
 #include "flow/crest_spin.h"
@@ -47,6 +48,7 @@ namespace {
 
 constexpr int kPlainTerrain = 1;
 constexpr int kForestTerrain = 12;
+constexpr int kRoadLastCopiedLanguage = 3;              // the road's words copied into languages 1..3
 constexpr int kMapSpriteId = 2;                         // a 16 x 16 sprite of the example table
 constexpr int kNextChapterNode = 2;                     // the world-map node that plays chapter 2
 constexpr int kLastChapterNode = 3;                     // and chapter 3
@@ -442,6 +444,16 @@ void PutMainRoadContent(RulesRom& rom) {
   // soldiers' finished sheet, and the armory keeps the sheets of the items
   // the road already has.
   road_preparations_rom::PutPreparationsContent(rom, kFootClass, kNextChapter);
+  // Languages 1 to 3 read the road's words too, where no text of their own
+  // was given: their screens lay the same words out in their own places.
+  const std::map<int, std::string> words = rom.Texts();
+  for (const auto& [id, text] : words) {
+    if (id <= 0) continue;
+    for (int language = 1; language <= kRoadLastCopiedLanguage; ++language) {
+      const int own = id + language * kMessagesPerLanguage;
+      if (!rom.HasText(own)) rom.SetText(own, text);
+    }
+  }
 }
 
 }  // namespace main_road

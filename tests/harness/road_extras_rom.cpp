@@ -1,5 +1,6 @@
 #include "tests/harness/road_extras_rom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/arena_effects_tables.h"
@@ -17,6 +19,7 @@
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
 #include "events/event_triggers.h"
+#include "link/arena_battle_steps.h"
 #include "link/arena_frame.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -34,6 +37,7 @@
 #include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_preparations_rom.h"
 
 namespace road_extras_rom {
 namespace {
@@ -181,7 +185,9 @@ void PutSoundRoom(RulesRom& rom) {
 // save's header marks a cleared game: no road gets that far.)
 constexpr int kSupportFirst = 1;
 constexpr int kSupportSecond = 2;
-constexpr int kSupportTexts = 0xE10;  // the three conversations' words, levels 1 to 3
+constexpr int kSupportThird = 3;
+constexpr uint8_t kSupportGrowth = 1;  // points a turn side by side: the unit list names the partner
+constexpr int kSupportTexts = 0xE10;   // the three conversations' words, levels 1 to 3
 constexpr const char* kSupportWords[3] = {
     "Ardan: We march together.\x01"
     "Brisa: Then keep up.",
@@ -193,10 +199,12 @@ constexpr const char* kSupportWords[3] = {
 
 // A character's support list in place of none, keeping the rest of its
 // record as the road's chapters made it.
-void GiveSupportPartner(RulesRom& rom, int character, int partner) {
+void GiveSupportPartners(RulesRom& rom, int character, std::initializer_list<int> partners) {
   CharacterSupports supports{};
-  supports.partners[0] = static_cast<uint8_t>(partner);
-  supports.partnerCount = 1;
+  for (int partner : partners) {
+    supports.growth[supports.partnerCount] = kSupportGrowth;
+    supports.partners[supports.partnerCount++] = static_cast<uint8_t>(partner);
+  }
   const uint32_t sheet =
       rules_rom::kCharacterSheets + sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1);
   rom.Builder().Put32(sheet + offsetof(CharacterSheet, supportList), rom.AddSupportList(supports));
@@ -216,8 +224,11 @@ std::vector<uint8_t> SupportViewerTitle() {
 }
 
 void PutSupports(RulesRom& rom) {
-  GiveSupportPartner(rom, kSupportFirst, kSupportSecond);
-  GiveSupportPartner(rom, kSupportSecond, kSupportFirst);
+  // The first has three partners (the pair's second, the third character
+  // and the recruit), so that his status pages show three affinities; only
+  // the pair has conversations.
+  GiveSupportPartners(rom, kSupportFirst, {kSupportSecond, kSupportThird, road_preparations_rom::kRecruit});
+  GiveSupportPartners(rom, kSupportSecond, {kSupportFirst});
   const uint16_t entry[8] = {
       kSupportFirst, kSupportSecond, kSupportTexts, kSupportTexts + 1, kSupportTexts + 2, 0, 0, 0};
   std::vector<uint8_t> table(reinterpret_cast<const uint8_t*>(entry),
@@ -356,8 +367,11 @@ void PutArenaChapter(RulesRom& rom) {
   std::memcpy(&events[kChapterEventEndingOffset], &end, 4);
   ChapterInfo info{};
   constexpr size_t kTileBytes = 32;
-  info.tilesetAsset =
-      asset(rom.AddCompressed(std::vector<uint8_t>(kTileBytes * (4 * kArenaMetatiles + 1), 0x11)));
+  // Tile 0 blank, as a tileset's first tile is: layers sharing the
+  // tileset's tiles are cleared to it (the warp column's).
+  std::vector<uint8_t> tileset(kTileBytes * (4 * kArenaMetatiles + 1), 0x11);
+  std::fill_n(tileset.begin(), kTileBytes, 0);
+  info.tilesetAsset = asset(rom.AddCompressed(tileset));
   info.paletteAsset = asset(rom.AddPalette(std::vector<uint16_t>(160, kArenaMapColour)));
   info.tileConfigAsset = asset(rom.AddTileConfig(entries, terrains));
   info.mapAsset = asset(rom.AddMap(kArenaMapWidth, kArenaMapHeight, values));
@@ -767,12 +781,34 @@ void PutNoGameTitle(RomBuilder& rom) {
   }
 }
 
+constexpr int kRoadLinkErrorText = 2161;
+// The arena battle's two questions, each an event of its own asking a
+// yes/no question whose first answer is taken: give up, and a draw after
+// the stalemate.
+constexpr int kRoadGiveUpText = 1917;
+constexpr int kRoadDrawText = 1918;
+
+void PutArenaQuestions(RulesRom& rom) {
+  rom.SetText(kRoadGiveUpText, "Give up this battle?\x18");
+  rom.SetText(kRoadDrawText, "End it as a draw?\x18");
+  const std::pair<uint32_t, int> questions[] = {{kArenaGiveUpEvent, kRoadGiveUpText},
+                                                {kArenaDrawEvent, kRoadDrawText}};
+  for (const auto& [event, text] : questions) {
+    EventScript().Op(0x1B, 0, {static_cast<uint16_t>(text)}).Op(0x1D, 0).End().PlaceAt(rom.Builder(), event);
+  }
+}
+
 void PutLinkArena(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   PutLinkArenaTexts(rom);
   rom.SetText(242, "----");  // an empty team slot
   rom.SetText(1838, "Choose the save");
   rom.SetText(1839, "the team comes from");
+  // The communication-error screen's three lines.
+  rom.SetText(kRoadLinkErrorText,
+              "The link was lost.\x01"
+              "Check the cable,\x01"
+              "then press A.");
   PutLinkArenaRankingGraphics(builder);
   PutLinkArenaWindowGraphics(builder, SupportViewerTitle());
   PutLinkArenaBlankSpriteSheets(builder);
@@ -783,6 +819,7 @@ void PutLinkArena(RulesRom& rom) {
   PutArenaWidgetSheets(builder);
   PutArenaFrames(builder);
   PutArenaChapter(rom);
+  PutArenaQuestions(rom);
   PutArenaBanner(builder);
   PutNoGameTitle(builder);
   PutArenaStandingsSheets(builder);

@@ -8,6 +8,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/text/font.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "port/core/io_registers.h"
@@ -36,8 +37,12 @@ void RoadWalkTest::TearDown() {
 }
 
 void RoadWalkTest::Frame(uint16_t keys) {
+  if (beforeEachFrame_) {
+    ASSERT_NO_FATAL_FAILURE(beforeEachFrame_());
+  }
   stepper_.Host().boundKeys = keys;
   ASSERT_TRUE(stepper_.RunGameFrames(1));
+  if (afterEachFrame_) afterEachFrame_();
 }
 
 void RoadWalkTest::Frames(int count) {
@@ -95,8 +100,13 @@ void RoadWalkTest::ToTheTitle() {
   stepper_.StartGame();
   ASSERT_NO_FATAL_FAILURE(
       Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
+  for (int step = 0; step < language_; ++step) {
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  }
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
+  ASSERT_EQ(TextLanguage(), language_) << "the language chosen";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
@@ -129,6 +139,10 @@ void RoadWalkTest::ToThePreparations() {
 void RoadWalkTest::ToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(FromTheGridToTheRecruitsCommands());
+}
+
+void RoadWalkTest::FromTheGridToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
   for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));

@@ -48,9 +48,17 @@ class RoadWalkTest : public ConsoleTest {
   // From the main menu: Items, Right until the panel shows the recruit's
   // items, A: her commands.
   void ToTheRecruitsCommands();
+  // The same from the Items screen's grid, as it opens.
+  void FromTheGridToTheRecruitsCommands();
 
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
   ScreenChecker* checker_ = nullptr;  // the checker following the walk, if any
   std::string screen_;                // the screen the preparations begin for the checker
+  int language_ = 0;                  // the text language chosen at power-on
+  // Run around every frame of the walk when set: before it, the other
+  // consoles of a link in one program; after it, a checker that checks
+  // the frames it is given instead of every one presented.
+  std::function<void()> beforeEachFrame_;
+  std::function<void()> afterEachFrame_;
 };

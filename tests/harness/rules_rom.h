@@ -119,6 +119,7 @@ class RulesRom {
 
   void SetText(int id, const std::string& text) { texts_[id] = text; }
   bool HasText(int id) const { return texts_.count(id) != 0; }
+  const std::map<int, std::string>& Texts() const { return texts_; }
 
   // Places the message table (when texts were set) and installs the ROM.
   void Install();

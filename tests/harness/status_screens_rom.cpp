@@ -101,6 +101,8 @@ constexpr int kFrameTiles = (0x6000 - 0x5800) / 32;  // up to BG0's map
 constexpr uint32_t kStatusBackdropTiles = 0x08A94924;
 constexpr uint32_t kStatusBackdropPalettes = 0x08A97A1C;
 constexpr uint32_t kStatusBackdropMap = 0x08A974CC;
+constexpr int kStatusBackdropTileCount = 320;  // a full-size backdrop's
+constexpr int kStatusBackdropTilesPerRow = 32;
 constexpr uint32_t kStatusPanelTiles = 0x08A97A9C;
 constexpr uint32_t kStatusPanelPalette = 0x08A988D8;
 constexpr uint32_t kStatusPanelMap = 0x08A987B8;
@@ -267,20 +269,28 @@ void PutChapterStatusFrame(RomBuilder& rom) {
 
 // The backdrop: a navy field with a lighter diagonal weave, at the size a
 // full backdrop takes (320 tiles from 0x0600B000, each drawn on the screen
-// somewhere), so that whatever else the screen puts among them shows; the
-// panel behind the page: a lighter field in a one-pixel frame, the page's
-// 18 columns wide from row 2 down.
+// somewhere); the panel behind the page: a lighter field in a one-pixel
+// frame, the page's 18 columns wide from row 2 down.
 void PutUnitStatusBackground(RomBuilder& rom) {
-  constexpr int kBackdropTiles = 320;
-  TileSheet backdrop(kBackdropTiles, 1);
-  for (int tile = 0; tile < kBackdropTiles; ++tile)
+  // As many distinct tiles as a full-size backdrop has (each the weave with
+  // its number in a row of lighter dots), so that whatever else the screen
+  // loads where the backdrop lies shows as a load over a shown tile.
+  TileSheet backdrop(kStatusBackdropTilesPerRow, kStatusBackdropTileCount / kStatusBackdropTilesPerRow);
+  for (int tile = 0; tile < kStatusBackdropTileCount; ++tile) {
+    const int left = tile % kStatusBackdropTilesPerRow * 8;
+    const int top = tile / kStatusBackdropTilesPerRow * 8;
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) backdrop.Pixel(8 * tile + x, y, (x + y) % 8 == 0 ? 2 : 1);
+      for (int x = 0; x < 8; ++x) {
+        const bool mark = y == 7 && (tile >> x & 1) != 0;
+        backdrop.Pixel(left + x, top + y, (x + y) % 8 == 0 || mark ? 2 : 1);
+      }
+  }
   PutBefore(rom, kStatusBackdropTiles, kStatusBackdropMap, EncodeLz77(backdrop.Bytes()));
   rom.PutBytes(kStatusBackdropPalettes, PaletteBytes({0, Rgb(3, 4, 10), Rgb(5, 7, 15)}));
-  std::vector<uint16_t> backdropMap(kScreenColumns * kScreenRows);
-  for (size_t i = 0; i < backdropMap.size(); ++i) backdropMap[i] = static_cast<uint16_t>(i % kBackdropTiles);
-  rom.PutBytes(kStatusBackdropMap, CompressedTileBlock(kScreenColumns, kScreenRows, backdropMap));
+  std::vector<uint16_t> cells(kScreenColumns * kScreenRows);
+  for (size_t cell = 0; cell < cells.size(); ++cell)
+    cells[cell] = static_cast<uint16_t>(cell % kStatusBackdropTileCount);
+  rom.PutBytes(kStatusBackdropMap, CompressedTileBlock(kScreenColumns, kScreenRows, cells));
 
   // Tiles: 0 empty, 1 the field, 2-5 the top, bottom, left and right edges,
   // 6-9 the corners top-left, top-right, bottom-left, bottom-right.
