@@ -17,6 +17,7 @@
 #include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/picture_sources.h"
 
 namespace {
 
@@ -33,6 +34,24 @@ constexpr int kObjGranule = static_cast<int>(kBgVramSize / kGranuleBytes);
 // A bank whose colours moved twice within this many frames is being faded
 // by hand, one step at a time.
 constexpr int kBankStillFrames = 8;
+// An element counts as not seen once it has been so, unchanged, for this
+// many frames and three looks: a screen at rest, not one in passing.
+constexpr int kRestFrames = 8;
+constexpr int kRestLooks = 3;
+// What each pixel shows is worked out every this many frames.
+constexpr int kSeenEvery = 4;
+// Colours that come back to earlier ones this often within one run of
+// changes (no pause longer than kCycleGap frames) cycle.
+constexpr int kCycleReturns = 3;
+constexpr int kCycleGap = 32;
+// A frame on which this many banks change is a fade, not a cycle.
+constexpr int kFadeBanks = 8;
+// A fade whose speed gives it at least this many frames, ended within
+// kFadeCutFrames, was cut short.
+constexpr int kFadeLongFrames = 8;
+constexpr int kFadeCutFrames = 2;
+constexpr int kMapBufferBytes = 2048;
+constexpr int kMapRowBytes = 64;
 
 // Loads whose instance is the code address of the caller.
 bool IsCodeKind(const std::string& kind) {
@@ -148,6 +167,8 @@ ScreenChecker::ScreenChecker() {
   std::memcpy(paletteShadow_.data(), ConsoleAddress<const uint16_t>(kPaletteBase), 1024);
   for (auto& moved : bankMoved_) moved[0] = moved[1] = -2 * kBankStillFrames;
   for (int& rising : risingFrom_) rising = -1;
+  for (int& used : bankUsed_) used = -1000;
+  picture_ = std::make_unique<PictureSources>();
   sActive = this;
   gVideoWriteObserver = Observe;
 }
@@ -169,6 +190,17 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
     const int id = self.Intern(writer);
     const uintptr_t first = (std::max(destination, begin) - begin) / 2;
     const uintptr_t end = (std::min<uintptr_t>(destination + bytes, begin + 2048) - begin + 1) / 2;
+    // A write smaller than a buffer that runs over one's edge: rows or
+    // entries of a layer put where its buffer ends.
+    if (self.checking_ && bytes < kMapBufferBytes && (destination < begin || destination + bytes > begin + 2048)) {
+      const intptr_t entry = (static_cast<intptr_t>(destination) - static_cast<intptr_t>(begin)) / 2;
+      self.Outside("M|" + std::to_string(id), [&] { return "BG" + std::to_string(n) + "'s map by " + self.WriterName(id); },
+                   [&] {
+                     return std::to_string(bytes) + " bytes written from entry " + std::to_string(entry) +
+                            " run over the buffer's edge";
+                   });
+    }
+    self.NoteMapWrite(id, n, static_cast<int>(2 * first), static_cast<int>(2 * end));
     for (uintptr_t i = first; i < end; ++i) {
       const int at = 1024 * n + static_cast<int>(i);
       if (self.mapPending_[at] < 0) self.mapDirty_.push_back(at);
@@ -176,6 +208,7 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
     }
   }
   if (destination + bytes <= kVramBase || destination >= kVramBase + kVramSize) return;
+  if (writer.kind && std::strcmp(writer.kind, "text line") == 0) self.NoteGlyph(destination, bytes, writer);
   const uintptr_t start = std::max<uintptr_t>(destination, kVramBase);
   const uintptr_t end = std::min<uintptr_t>(destination + bytes, kVramBase + kVramSize);
   const int id = self.Intern(writer);
@@ -211,6 +244,8 @@ void ScreenChecker::BeginScreen(const std::string& name) {
   shown_.clear();
   for (int layer = 0; layer < 4; ++layer) ForgetLayer(layer);
   for (bool& faded : bankFadedOut_) faded = false;
+  unseen_.clear();
+  mapSpans_.clear();
   checking_ = true;
 }
 
@@ -256,11 +291,13 @@ void ScreenChecker::SettlePalette() {
     }
     return true;
   };
+  std::vector<int> changed;
   for (int bank = 0; bank < 32; ++bank) {
     uint16_t* saved = paletteShadow_.data() + 16 * bank;
     if (std::memcmp(saved, colors + 16 * bank, 32) == 0) continue;
     const bool wasBlack = black(saved);
     std::memcpy(saved, colors + 16 * bank, 32);
+    changed.push_back(bank);
     const bool isBlack = black(saved);
     // A step of a fade: the bank moved a moment ago too; into black, the
     // last of several steps.
@@ -281,6 +318,46 @@ void ScreenChecker::SettlePalette() {
     if (risingFrom_[bank] >= 0 && step && !isBlack) Retract(bank, risingFrom_[bank]);
     risingFrom_[bank] = -1;
   }
+  // Many banks moving at once is a fade: it ends every run of changes.
+  if (changed.size() >= static_cast<size_t>(kFadeBanks)) {
+    for (BankCycle& cycle : cycles_) cycle.lastChange = -1000;
+    return;
+  }
+  for (const int bank : changed) NoteBankChange(bank, colors + 16 * bank);
+}
+
+void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors) {
+  uint32_t hash = 2166136261u;
+  for (int c = 0; c < 16; ++c) hash = (hash ^ colors[c]) * 16777619u;
+  BankCycle& cycle = cycles_[bank];
+  if (frame_ - cycle.lastChange > kCycleGap) {
+    cycle.count = 0;
+    cycle.returns = 0;
+    cycle.runStart = frame_;
+    cycle.reported = false;
+  }
+  cycle.lastChange = frame_;
+  // Back to colours shown before the last ones: a cycle or a pulse.
+  const int kept = std::min(cycle.count, 16);
+  for (int n = 0; n + 1 < kept; ++n) {
+    if (cycle.recent[(cycle.count - 2 - n) % 16] == hash) {
+      ++cycle.returns;
+      break;
+    }
+  }
+  cycle.recent[cycle.count % 16] = hash;
+  ++cycle.count;
+  if (!checking_ || cycle.reported || cycle.returns < kCycleReturns || frame_ - cycle.runStart < 2 * kRestFrames)
+    return;
+  // Only when the picture was looked at while the colours cycled.
+  if (lastSeenCheck_ < cycle.runStart + kRestFrames || bankUsed_[bank] >= cycle.runStart) return;
+  cycle.reported = true;
+  const bool sprite = bank >= 16;
+  Finding& finding = Find("C|" + screen_ + "|" + std::to_string(bank), kUnseenColours,
+                          std::string(sprite ? "sprite" : "background") + " palette bank " + std::to_string(bank % 16));
+  finding.firstTile = finding.lastTile = static_cast<uint32_t>(bank);
+  finding.text = "its colours cycle (" + std::to_string(cycle.returns) + " returns since frame " +
+                 std::to_string(cycle.runStart) + ") while no shown pixel uses the bank";
 }
 
 void ScreenChecker::Retract(int bank, int since) {
@@ -305,11 +382,13 @@ void ScreenChecker::AfterFrame() {
   ++frame_;
   SettlePalette();
   if (!checking_) return;
+  CheckFades();
   const uint16_t display = Reg16(kRegDisplayControl);
   // A black screen ends what every element showed: what comes after it is
   // a new picture. Looked for on every frame, sampled or not.
   if (ScreenIsBlack(display)) {
     shown_.clear();
+    unseen_.clear();
     for (int layer = 0; layer < 4; ++layer) ForgetLayer(layer);
     for (bool& faded : bankFadedOut_) faded = false;
     return;
@@ -327,6 +406,275 @@ void ScreenChecker::AfterFrame() {
     if (checked[layer]) CheckLayer(layer, !FadeRuns(layer));
   }
   if ((display & 0x1000) && !LayerDarkened(4)) CheckSprites(!FadeRuns(4));
+  if (frame_ - lastSeenCheck_ < kSeenEvery) return;
+  // While the picture fades it is on its way somewhere: nothing is at rest.
+  bool fading = RunningBankFadeSpeed() != 0 || RunningScreenFadeSpeed() != 0;
+  for (int layer = 0; layer < 5; ++layer) fading = fading || FadeRuns(layer) || LayerDarkened(layer);
+  if (fading) {
+    unseen_.clear();
+    return;
+  }
+  CheckSeen();
+}
+
+void ScreenChecker::CheckFades() {
+  struct FadeKind {
+    const char* name;
+    int (*speed)();
+    int full;  // the level that ends it
+  };
+  static constexpr FadeKind kFades[3] = {
+      {"brightness fade", RunningBrightnessFadeSpeed, 128},
+      {"blend fade", RunningScreenFadeSpeed, 256},
+      {"bank fade", RunningBankFadeSpeed, 512},
+  };
+  for (int k = 0; k < 3; ++k) {
+    const int speed = kFades[k].speed();
+    if (speed == fadeSpeed_[k]) continue;
+    if (fadeSpeed_[k] > 0) {
+      const int ran = frame_ - fadeStart_[k];
+      const int frames = (kFades[k].full + fadeSpeed_[k] - 1) / fadeSpeed_[k];
+      if (ran <= kFadeCutFrames && frames >= kFadeLongFrames) {
+        Finding& finding = Find("F|" + screen_ + "|" + std::to_string(k) + "|" + std::to_string(fadeSpeed_[k]),
+                                kFadeCut, std::string("a ") + kFades[k].name + " of speed " +
+                                              std::to_string(fadeSpeed_[k]));
+        ++finding.tiles;
+        finding.text = "ended after " + std::to_string(ran) + " frame(s); its speed gives " +
+                       std::to_string(frames);
+      }
+    }
+    fadeSpeed_[k] = speed;
+    fadeStart_[k] = frame_;
+  }
+}
+
+bool ScreenChecker::StillUnseen(const std::string& key) {
+  auto [at, inserted] = unseen_.emplace(key, Unseen{frame_, 0, frame_});
+  Unseen& unseen = at->second;
+  ++unseen.samples;
+  unseen.seenAt = frame_;
+  return unseen.samples >= kRestLooks && frame_ - unseen.since >= kRestFrames &&
+         findingOf_.count("U|" + screen_ + "|" + key) == 0;
+}
+
+// The source most of `pixels` show instead, or the windows that keep
+// `source` out of them.
+std::string ScreenChecker::CoveredBy(const std::vector<int>& pixels, uint8_t source) const {
+  const PictureSources& picture = *picture_;
+  std::map<std::string, int> causes;
+  for (const int p : pixels) {
+    const size_t at = static_cast<size_t>(p);
+    const uint8_t bit = source == kSourceSprite ? 0x10 : static_cast<uint8_t>(1u << source);
+    std::string cause;
+    if (!(picture.allowed[at] & bit)) {
+      cause = "outside the windows that let it through";
+    } else if (picture.top[at] == kSourceSprite) {
+      cause = "behind sprite " + std::to_string(picture.sprite[at]);
+    } else if (picture.top[at] < 4) {
+      cause = "behind BG" + std::to_string(picture.top[at]);
+    } else {
+      cause = "not drawn";
+    }
+    ++causes[cause];
+  }
+  std::string most = "not drawn";
+  int count = 0;
+  for (const auto& [cause, n] : causes) {
+    if (n > count) {
+      most = cause;
+      count = n;
+    }
+  }
+  return most + " (" + std::to_string(pixels.size()) + " pixels)";
+}
+
+void ScreenChecker::CheckSeen() {
+  lastSeenCheck_ = frame_;
+  PictureSources& picture = *picture_;
+  ComposePictureSources(&picture);
+  // The banks the shown pixels use.
+  for (int p = 0; p < kPicturePixels; ++p) {
+    for (const uint8_t source : {picture.top[static_cast<size_t>(p)], picture.through[static_cast<size_t>(p)]}) {
+      if (source == kSourceSprite) {
+        const uint16_t a0 = ConsoleAddress<const uint16_t>(kOamBase)[4 * picture.sprite[static_cast<size_t>(p)]];
+        const int bank = picture.sprites[picture.sprite[static_cast<size_t>(p)]].bank;
+        if (a0 & 0x2000) {
+          for (int b = 16; b < 32; ++b) bankUsed_[b] = frame_;
+        } else {
+          bankUsed_[16 + bank] = frame_;
+        }
+      } else if (source < 4) {
+        const int32_t cell = picture.layerCell[source][static_cast<size_t>(p)];
+        const bool bpp8 = Reg16(kRegBgControl + 2u * source) & 0x80;
+        if (bpp8) {
+          for (int b = 0; b < 16; ++b) bankUsed_[b] = frame_;
+        } else {
+          bankUsed_[*ConsoleAddress<const uint16_t>(kVramBase + static_cast<uint32_t>(cell)) >> 12] = frame_;
+        }
+      }
+    }
+  }
+  for (auto& [key, unseen] : unseen_) unseen.seenAt = -1;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  // Sprites: their pixels on the picture, and those that show.
+  int shownPixels[kPictureSprites] = {};
+  for (int p = 0; p < kPicturePixels; ++p) {
+    const int n = picture.sprite[static_cast<size_t>(p)];
+    if (n >= 0 && (picture.top[static_cast<size_t>(p)] == kSourceSprite ||
+                   picture.through[static_cast<size_t>(p)] == kSourceSprite))
+      ++shownPixels[n];
+  }
+  const bool spritesOn = Reg16(kRegDisplayControl) & kDisplaySprites;
+  for (int n = 0; spritesOn && n < kPictureSprites; ++n) {
+    const PictureSprite& s = picture.sprites[n];
+    if (!s.drawn) continue;
+    const std::string key = "S|" + std::to_string(n) + "|" + Hex(oam[4 * n], 4) + Hex(oam[4 * n + 1], 4) +
+                            Hex(oam[4 * n + 2], 4);
+    if (s.pixels > 0 && shownPixels[n] == 0) {
+      if (StillUnseen(key)) {
+        Finding& finding = Find("U|" + screen_ + "|" + key, kUnseen, SpriteName(oam + 4 * n));
+        finding.text = CoveredBy(SpritePicturePixels(n), kSourceSprite);
+      }
+      continue;
+    }
+    // Wholly off the picture, edge to edge with a shown sprite of its bank
+    // and shape: the rest of a bar or a column run off the picture.
+    const bool off = s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0;
+    if (!off || !SpriteHasPixels(n)) continue;
+    for (int m = 0; m < kPictureSprites; ++m) {
+      const PictureSprite& t = picture.sprites[m];
+      if (m == n || !t.drawn || shownPixels[m] == 0 || t.bank != s.bank) continue;
+      const bool column = t.x == s.x && t.width == s.width && (t.y + t.height == s.y || s.y + s.height == t.y);
+      const bool row = t.y == s.y && t.height == s.height && (t.x + t.width == s.x || s.x + s.width == t.x);
+      if (!column && !row) continue;
+      if (StillUnseen(key)) {
+        Finding& finding = Find("U|" + screen_ + "|" + key, kUnseen, SpriteName(oam + 4 * n));
+        finding.text = "off the picture, edge to edge with " + SpriteName(oam + 4 * m);
+      }
+      break;
+    }
+  }
+  // Layers: the pixels of each load and of each map writer, and those
+  // that show.
+  const int writers = static_cast<int>(writers_.size());
+  for (int layer = 0; layer < 4; ++layer) {
+    if (!picture.layerDrawn[layer]) continue;
+    std::vector<int> loads(2 * static_cast<size_t>(writers), 0);  // pixels, shown pixels
+    std::vector<int> maps(2 * static_cast<size_t>(writers), 0);
+    const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
+    const int screenBase = (control >> 8 & 0x1F) * 0x800;
+    const bool buffered = BgMapBaseOffset(layer) == screenBase;
+    const uint16_t* buffer = BgMapBuffer(layer);
+    const auto mapWriterAt = [&](size_t p) {
+      const int32_t cell = picture.layerCell[layer][p];
+      if (!buffered || cell < screenBase || cell >= screenBase + kMapBufferBytes) return 0;
+      const int index = (cell - screenBase) / 2;
+      if (buffer[index] != *ConsoleAddress<const uint16_t>(kVramBase + static_cast<uint32_t>(cell))) return 0;
+      return mapOwner_[static_cast<size_t>(1024 * layer + index)];
+    };
+    for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
+      const int32_t granule = picture.layerGranule[layer][p];
+      if (granule < 0) continue;
+      const bool shown = picture.top[p] == layer || picture.through[p] == layer;
+      const int load = owner_[static_cast<size_t>(granule)];
+      loads[2 * static_cast<size_t>(load)] += 1;
+      loads[2 * static_cast<size_t>(load) + 1] += shown;
+      const int map = mapWriterAt(p);
+      maps[2 * static_cast<size_t>(map)] += 1;
+      maps[2 * static_cast<size_t>(map) + 1] += shown;
+    }
+    for (int w = 1; w < writers; ++w) {
+      for (const bool isMap : {false, true}) {
+        const std::vector<int>& counts = isMap ? maps : loads;
+        if (counts[2 * static_cast<size_t>(w)] == 0 || counts[2 * static_cast<size_t>(w) + 1] != 0) continue;
+        const std::string key = std::string(isMap ? "M|" : "L|") + std::to_string(layer) + "|" + std::to_string(w);
+        if (!StillUnseen(key)) continue;
+        std::vector<int> pixels;
+        for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
+          const int32_t granule = picture.layerGranule[layer][p];
+          if (granule >= 0 && (isMap ? mapWriterAt(p) : owner_[static_cast<size_t>(granule)]) == w)
+            pixels.push_back(static_cast<int>(p));
+        }
+        Finding& finding =
+            Find("U|" + screen_ + "|" + key, kUnseen,
+                 "BG" + std::to_string(layer) + (isMap ? "'s cells mapped by " : "'s pixels loaded by ") + WriterName(w));
+        finding.text = CoveredBy(pixels, static_cast<uint8_t>(layer));
+      }
+    }
+  }
+  // What shows again, or is gone, is no longer waited on.
+  for (auto at = unseen_.begin(); at != unseen_.end();) {
+    at = at->second.seenAt == frame_ ? std::next(at) : unseen_.erase(at);
+  }
+}
+
+void ScreenChecker::Outside(const std::string& key, const std::function<std::string()>& element,
+                            const std::function<std::string()>& why) {
+  const std::string findingKey = "I|" + screen_ + "|" + key;
+  if (findingOf_.count(findingKey)) {
+    ++findings_[findingOf_[findingKey]].tiles;
+    return;
+  }
+  Finding& finding = Find(findingKey, kOutside, element());
+  finding.tiles = 1;
+  finding.text = why();
+}
+
+void ScreenChecker::NoteMapWrite(int writer, int buffer, int first, int end) {
+  std::vector<MapSpan>& spans = mapSpans_[writer];
+  if (spans.empty()) spans.resize(4);
+  spans[static_cast<size_t>(buffer)].first = std::min(spans[static_cast<size_t>(buffer)].first, first);
+  spans[static_cast<size_t>(buffer)].end = std::max(spans[static_cast<size_t>(buffer)].end, end);
+  if (!checking_) return;
+  // A writer that draws in one buffer and, besides, only in the edge row of
+  // the buffer next to it: a row of its own layer numbered -1 or 32.
+  for (int b = 0; b < 4; ++b) {
+    const MapSpan& span = spans[static_cast<size_t>(b)];
+    if (span.first >= span.end) continue;
+    const bool lastRow = span.first >= kMapBufferBytes - kMapRowBytes && b + 1 < 4;
+    const bool firstRow = span.end <= kMapRowBytes && b > 0;
+    const int next = lastRow ? b + 1 : b - 1;
+    if (!lastRow && !firstRow) continue;
+    const MapSpan& own = spans[static_cast<size_t>(next)];
+    // Its own drawing reaches beyond that buffer's row next to the edge.
+    const bool draws = lastRow ? own.end > kMapRowBytes : own.first < kMapBufferBytes - kMapRowBytes;
+    if (own.first >= own.end || !draws) continue;
+    Outside(
+        "E|" + std::to_string(writer) + "|" + std::to_string(b),
+        [&] { return "BG" + std::to_string(b) + "'s map by " + WriterName(writer); },
+        [&] {
+          return std::string("entries ") + std::to_string(span.first / 2) + ".." + std::to_string(span.end / 2 - 1) +
+                 " of BG" + std::to_string(b) + "'s " + (lastRow ? "last" : "first") + " row, by a writer that draws in BG" +
+                 std::to_string(next) + "'s buffer: its row " + (lastRow ? "-1" : "32");
+        });
+  }
+}
+
+void ScreenChecker::NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
+  // A glyph: three background columns from the column under the cursor.
+  const GlyphFont* font = CurrentFont();
+  const uintptr_t base = writer.instance >> 16;
+  const int first = static_cast<int>(writer.instance & 0xFFFF);
+  if (font->tileAddress != TextLineTileAddress || base != font->vramBase) return;
+  lineColumns_[writer.instance] = frame_;
+  if (!checking_ || bytes != 3 * kBgColumnBytes) return;
+  if (destination < base + static_cast<uintptr_t>(first) * kBgColumnBytes) return;
+  const int column = static_cast<int>((destination - base) / kBgColumnBytes);
+  // The line's columns end where the font's next line begins, or where the
+  // font's columns handed out end.
+  int end = font->nextFreeColumn;
+  for (const auto& [instance, seen] : lineColumns_) {
+    const int other = static_cast<int>(instance & 0xFFFF);
+    if ((instance >> 16) == base && other > first && other < end) end = other;
+  }
+  if (column < end) return;
+  const int id = Intern(writer);
+  Outside(
+      "G|" + std::to_string(id), [&] { return WriterName(id); },
+      [&] {
+        return "a glyph drawn at column " + std::to_string(column) + ", past the line's columns " +
+               std::to_string(first) + ".." + std::to_string(end - 1);
+      });
 }
 
 void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
@@ -632,6 +980,12 @@ std::string ScreenChecker::Report() const {
       case kMapOverwritten:
         line += "map of " + name(f.next) + " over map of " + name(f.previous) + ": " + f.element + "; " +
                 std::to_string(f.tiles) + " cell(s) while the first map fills the layer";
+        break;
+      case kUnseen: line += "not seen: " + f.element + "; " + f.text; break;
+      case kUnseenColours: line += "colours no one sees: " + f.element + "; " + f.text; break;
+      case kFadeCut: line += "fade cut short: " + f.element + " " + f.text; break;
+      case kOutside:
+        line += "written outside: " + f.element + "; " + f.text + " (" + std::to_string(f.tiles) + " time(s))";
         break;
     }
     out += line + "\n";
