@@ -131,6 +131,6 @@ void StartChildFastFadeFromBlack(Proc* parent);
 void StartChildSlowFadeToWhite(Proc* parent);
 void StartChildSlowFadeFromWhite(Proc* parent);
 bool IsScreenFadeRunning();
-int RunningScreenFadeSpeed();  // the level per frame of the blend fade under way (256 ends it); 0: none
+int RunningScreenFadeSpeed();        // the level per frame of the blend fade under way (256 ends it); 0: none
 void EndFadesFromBlack();            // every fade from black ends where it is
 void WaitForScreenFade(Proc* proc);  // a routine: clears itself once no screen fade runs

@@ -54,9 +54,10 @@ void EachSpritePixel(int n, const PictureSprite& s, Pixel pixel) {
     for (int c = 0; c < s.width; ++c) {
       const int tx = hflip ? s.width - 1 - c : c;
       const int column = tx / 8, row = ty / 8;
-      const int tile = oneDimensional ? base + (row * (s.width / 8) + column) * step : base + row * 32 + column * step;
-      const uint32_t address =
-          kSpriteTiles + static_cast<uint32_t>(tile & 0x3FF) * 32 + static_cast<uint32_t>(ty % 8) * (bpp8 ? 8 : 4);
+      const int tile =
+          oneDimensional ? base + (row * (s.width / 8) + column) * step : base + row * 32 + column * step;
+      const uint32_t address = kSpriteTiles + static_cast<uint32_t>(tile & 0x3FF) * 32 +
+                               static_cast<uint32_t>(ty % 8) * (bpp8 ? 8 : 4);
       int index;
       if (bpp8) {
         index = address + 8 <= kVramSize ? vram[address + tx % 8] : 0;
@@ -98,14 +99,16 @@ void DrawLayer(int layer, PictureSources* out) {
       uint32_t block = 0;
       if (mx >= 32) block += 1;
       if (my >= 32) block += size == 3 ? 2 : 1;
-      const uint32_t cell = screenBase + block * 0x800u + 2u * static_cast<uint32_t>((my % 32) * 32 + mx % 32);
+      const uint32_t cell =
+          screenBase + block * 0x800u + 2u * static_cast<uint32_t>((my % 32) * 32 + mx % 32);
       const int p = y * kScreenWidth + x;
       granules[p] = cells[p] = -1;
       if (cell + 2 > kBgVramSize) continue;
       const uint16_t entry = *ConsoleAddress<const uint16_t>(kVramBase + cell);
       const int tx = entry & 0x400 ? 7 - px % 8 : px % 8;
       const int ty = entry & 0x800 ? 7 - py % 8 : py % 8;
-      const uint32_t row = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u) + static_cast<uint32_t>(ty) * (bpp8 ? 8 : 4);
+      const uint32_t row =
+          charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u) + static_cast<uint32_t>(ty) * (bpp8 ? 8 : 4);
       if (row + (bpp8 ? 8 : 4) > kBgVramSize) continue;
       int index;
       if (bpp8) {
@@ -194,7 +197,8 @@ void ComposePictureSources(PictureSources* out) {
       uint8_t set = 0x3F;
       if (windowed) {
         set = outside & 0x3F;
-        if ((display & kDisplaySpriteWindow) && spriteWindow[static_cast<size_t>(p)]) set = outside >> 8 & 0x3F;
+        if ((display & kDisplaySpriteWindow) && spriteWindow[static_cast<size_t>(p)])
+          set = outside >> 8 & 0x3F;
         for (int k = 1; k >= 0; --k) {
           if (!(display & (kDisplayWindow0 << k))) continue;
           const uint16_t h = Reg16(kRegWindowH + 2u * static_cast<uint32_t>(k));
@@ -228,8 +232,8 @@ void ComposePictureSources(PictureSources* out) {
     const bool semiSprite = front[0] == kSourceSprite && out->sprites[n].semiTransparent;
     const bool firstTarget = blend >> front[0] & 1;
     const bool secondTarget = front[1] != kSourceBackdrop && (blend >> (8 + front[1]) & 1);
-    const bool blends = secondTarget && secondWeight > 0 &&
-                        (semiSprite || (effect == 1 && firstTarget && (set & 0x20)));
+    const bool blends =
+        secondTarget && secondWeight > 0 && (semiSprite || (effect == 1 && firstTarget && (set & 0x20)));
     out->through[static_cast<size_t>(p)] = blends ? front[1] : kSourceBackdrop;
   }
 }

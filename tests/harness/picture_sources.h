@@ -36,10 +36,10 @@ struct PictureSources {
   // the layer is transparent.
   std::vector<int32_t> layerGranule[4];
   std::vector<int32_t> layerCell[4];
-  std::vector<int16_t> sprite;    // the front sprite opaque at the pixel; -1: none
-  std::vector<uint8_t> top;       // the source shown
-  std::vector<uint8_t> through;   // the source blended through it; kSourceBackdrop: none
-  std::vector<uint8_t> allowed;   // the windows' set: bits 0-3 layers, 4 sprites, 5 effects
+  std::vector<int16_t> sprite;   // the front sprite opaque at the pixel; -1: none
+  std::vector<uint8_t> top;      // the source shown
+  std::vector<uint8_t> through;  // the source blended through it; kSourceBackdrop: none
+  std::vector<uint8_t> allowed;  // the windows' set: bits 0-3 layers, 4 sprites, 5 effects
   PictureSprite sprites[kPictureSprites];
 
   PictureSources();

@@ -44,6 +44,8 @@ constexpr int kSeenEvery = 4;
 // changes (no pause longer than kCycleGap frames) cycle.
 constexpr int kCycleReturns = 3;
 constexpr int kCycleGap = 32;
+// A cycle that ran this many frames with its bank unused is found.
+constexpr int kCycleUnused = 64;
 // A frame on which this many banks change is a fade, not a cycle.
 constexpr int kFadeBanks = 8;
 // A fade whose speed gives it at least this many frames, ended within
@@ -162,6 +164,7 @@ ScreenChecker::ScreenChecker() {
   for (std::vector<CellSeen>& cells : cells_)
     cells.assign(kBgVramSize / 2, CellSeen{0, 0, false, {-1, -1}, -1});
   writers_.push_back({"earlier contents", 0});
+  writerWrote_.push_back(-1);
   std::memcpy(shadow_.data(), Vram(), shadow_.size());
   for (int n = 0; n < 4; ++n) std::memcpy(mapShadow_.data() + 1024 * n, BgMapBuffer(n), 2048);
   std::memcpy(paletteShadow_.data(), ConsoleAddress<const uint16_t>(kPaletteBase), 1024);
@@ -192,13 +195,16 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
     const uintptr_t end = (std::min<uintptr_t>(destination + bytes, begin + 2048) - begin + 1) / 2;
     // A write smaller than a buffer that runs over one's edge: rows or
     // entries of a layer put where its buffer ends.
-    if (self.checking_ && bytes < kMapBufferBytes && (destination < begin || destination + bytes > begin + 2048)) {
+    if (self.checking_ && bytes < kMapBufferBytes &&
+        (destination < begin || destination + bytes > begin + 2048)) {
       const intptr_t entry = (static_cast<intptr_t>(destination) - static_cast<intptr_t>(begin)) / 2;
-      self.Outside("M|" + std::to_string(id), [&] { return "BG" + std::to_string(n) + "'s map by " + self.WriterName(id); },
-                   [&] {
-                     return std::to_string(bytes) + " bytes written from entry " + std::to_string(entry) +
-                            " run over the buffer's edge";
-                   });
+      self.Outside(
+          "M|" + std::to_string(id),
+          [&] { return "BG" + std::to_string(n) + "'s map by " + self.WriterName(id); },
+          [&] {
+            return std::to_string(bytes) + " bytes written from entry " + std::to_string(entry) +
+                   " run over the buffer's edge";
+          });
     }
     self.NoteMapWrite(id, n, static_cast<int>(2 * first), static_cast<int>(2 * end));
     for (uintptr_t i = first; i < end; ++i) {
@@ -222,9 +228,13 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
 int ScreenChecker::Intern(VideoWriter writer) {
   const std::pair<std::string, uintptr_t> key{writer.kind ? writer.kind : "unnamed", writer.instance};
   const auto found = writerIds_.find(key);
-  if (found != writerIds_.end()) return found->second;
+  if (found != writerIds_.end()) {
+    writerWrote_[static_cast<size_t>(found->second)] = frame_;
+    return found->second;
+  }
   const int id = static_cast<int>(writers_.size());
   writers_.push_back(key);
+  writerWrote_.push_back(frame_);
   writerIds_.emplace(key, id);
   return id;
 }
@@ -246,10 +256,24 @@ void ScreenChecker::BeginScreen(const std::string& name) {
   for (bool& faded : bankFadedOut_) faded = false;
   unseen_.clear();
   mapSpans_.clear();
+  screenBegan_ = frame_;
   checking_ = true;
 }
 
 void ScreenChecker::SettleWrites() {
+  // A glyph whose pixels landed past its line's columns.
+  for (const GlyphPast& past : glyphsPast_) {
+    for (int g = past.first; g < past.end && g < kGranules; ++g) {
+      if (pending_[static_cast<size_t>(g)] != past.writer ||
+          std::memcmp(shadow_.data() + g * kGranuleBytes, Vram() + g * kGranuleBytes, kGranuleBytes) == 0)
+        continue;
+      Outside(
+          "G|" + std::to_string(past.writer), [&] { return WriterName(past.writer); },
+          [&] { return past.what; });
+      break;
+    }
+  }
+  glyphsPast_.clear();
   // A write that left a tile as it was (the same picture loaded again) does
   // not change its owner.
   for (const int g : dirty_) {
@@ -292,12 +316,17 @@ void ScreenChecker::SettlePalette() {
     return true;
   };
   std::vector<int> changed;
+  uint16_t movedColours[32] = {};
   for (int bank = 0; bank < 32; ++bank) {
     uint16_t* saved = paletteShadow_.data() + 16 * bank;
     if (std::memcmp(saved, colors + 16 * bank, 32) == 0) continue;
     const bool wasBlack = black(saved);
+    uint16_t moved = 0;
+    for (int c = 0; c < 16; ++c)
+      moved = static_cast<uint16_t>(moved | (saved[c] != colors[16 * bank + c]) << c);
     std::memcpy(saved, colors + 16 * bank, 32);
     changed.push_back(bank);
+    movedColours[bank] = moved;
     const bool isBlack = black(saved);
     // A step of a fade: the bank moved a moment ago too; into black, the
     // last of several steps.
@@ -323,10 +352,10 @@ void ScreenChecker::SettlePalette() {
     for (BankCycle& cycle : cycles_) cycle.lastChange = -1000;
     return;
   }
-  for (const int bank : changed) NoteBankChange(bank, colors + 16 * bank);
+  for (const int bank : changed) NoteBankChange(bank, colors + 16 * bank, movedColours[bank]);
 }
 
-void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors) {
+void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors, uint16_t moved) {
   uint32_t hash = 2166136261u;
   for (int c = 0; c < 16; ++c) hash = (hash ^ colors[c]) * 16777619u;
   BankCycle& cycle = cycles_[bank];
@@ -334,8 +363,10 @@ void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors) {
     cycle.count = 0;
     cycle.returns = 0;
     cycle.runStart = frame_;
+    cycle.turns = 0;
     cycle.reported = false;
   }
+  cycle.turns += __builtin_popcount(moved) >= 2;
   cycle.lastChange = frame_;
   // Back to colours shown before the last ones: a cycle or a pulse.
   const int kept = std::min(cycle.count, 16);
@@ -347,17 +378,24 @@ void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors) {
   }
   cycle.recent[cycle.count % 16] = hash;
   ++cycle.count;
-  if (!checking_ || cycle.reported || cycle.returns < kCycleReturns || frame_ - cycle.runStart < 2 * kRestFrames)
+  // One colour turned alone is a highlight for text or a cursor drawn in
+  // it, in whatever bank; a cycle or a pulse turns a bank's colours.
+  if (!checking_ || cycle.reported || cycle.returns < kCycleReturns ||
+      frame_ - cycle.runStart < kCycleUnused || cycle.turns < kCycleReturns)
     return;
-  // Only when the picture was looked at while the colours cycled.
-  if (lastSeenCheck_ < cycle.runStart + kRestFrames || bankUsed_[bank] >= cycle.runStart) return;
+  // Only when the picture was looked at while the colours cycled, and only
+  // a bank no shown pixel used since the screen began: a bank some state of
+  // the screen shows is cycled for that state.
+  if (lastSeenCheck_ < cycle.runStart + kRestFrames || bankUsed_[bank] >= screenBegan_) return;
   cycle.reported = true;
   const bool sprite = bank >= 16;
-  Finding& finding = Find("C|" + screen_ + "|" + std::to_string(bank), kUnseenColours,
-                          std::string(sprite ? "sprite" : "background") + " palette bank " + std::to_string(bank % 16));
+  Finding& finding =
+      Find("C|" + screen_ + "|" + std::to_string(bank), kUnseenColours,
+           std::string(sprite ? "sprite" : "background") + " palette bank " + std::to_string(bank % 16));
   finding.firstTile = finding.lastTile = static_cast<uint32_t>(bank);
   finding.text = "its colours cycle (" + std::to_string(cycle.returns) + " returns since frame " +
-                 std::to_string(cycle.runStart) + ") while no shown pixel uses the bank";
+                 std::to_string(cycle.runStart) +
+                 ") while no shown pixel used the bank since the screen began";
 }
 
 void ScreenChecker::Retract(int bank, int since) {
@@ -435,12 +473,12 @@ void ScreenChecker::CheckFades() {
       const int ran = frame_ - fadeStart_[k];
       const int frames = (kFades[k].full + fadeSpeed_[k] - 1) / fadeSpeed_[k];
       if (ran <= kFadeCutFrames && frames >= kFadeLongFrames) {
-        Finding& finding = Find("F|" + screen_ + "|" + std::to_string(k) + "|" + std::to_string(fadeSpeed_[k]),
-                                kFadeCut, std::string("a ") + kFades[k].name + " of speed " +
-                                              std::to_string(fadeSpeed_[k]));
+        Finding& finding =
+            Find("F|" + screen_ + "|" + std::to_string(k) + "|" + std::to_string(fadeSpeed_[k]), kFadeCut,
+                 std::string("a ") + kFades[k].name + " of speed " + std::to_string(fadeSpeed_[k]));
         ++finding.tiles;
-        finding.text = "ended after " + std::to_string(ran) + " frame(s); its speed gives " +
-                       std::to_string(frames);
+        finding.text =
+            "ended after " + std::to_string(ran) + " frame(s); its speed gives " + std::to_string(frames);
       }
     }
     fadeSpeed_[k] = speed;
@@ -494,9 +532,11 @@ void ScreenChecker::CheckSeen() {
   ComposePictureSources(&picture);
   // The banks the shown pixels use.
   for (int p = 0; p < kPicturePixels; ++p) {
-    for (const uint8_t source : {picture.top[static_cast<size_t>(p)], picture.through[static_cast<size_t>(p)]}) {
+    for (const uint8_t source :
+         {picture.top[static_cast<size_t>(p)], picture.through[static_cast<size_t>(p)]}) {
       if (source == kSourceSprite) {
-        const uint16_t a0 = ConsoleAddress<const uint16_t>(kOamBase)[4 * picture.sprite[static_cast<size_t>(p)]];
+        const uint16_t a0 =
+            ConsoleAddress<const uint16_t>(kOamBase)[4 * picture.sprite[static_cast<size_t>(p)]];
         const int bank = picture.sprites[picture.sprite[static_cast<size_t>(p)]].bank;
         if (a0 & 0x2000) {
           for (int b = 16; b < 32; ++b) bankUsed_[b] = frame_;
@@ -515,22 +555,49 @@ void ScreenChecker::CheckSeen() {
     }
   }
   for (auto& [key, unseen] : unseen_) unseen.seenAt = -1;
+  // A layer opaque over most of the picture is a backdrop or a full
+  // screen's picture: what lies behind it cannot show anywhere. A box, a
+  // menu or a window over part of the picture covers what is under it on
+  // purpose, and so does a sprite; the windows keep a layer out of a
+  // viewport or hide it on purpose too: the checker cannot tell those from
+  // faults and lets them be.
+  bool fullLayer[4] = {};
+  for (int layer = 0; layer < 4; ++layer) {
+    int opaque = 0;
+    for (const int32_t granule : picture.layerGranule[layer]) opaque += granule >= 0;
+    fullLayer[layer] = 4 * opaque >= 3 * kPicturePixels;
+  }
+  const auto shows = [&](size_t p, uint8_t source) {
+    return picture.top[p] == source || picture.through[p] == source;
+  };
+  const auto excused = [&](size_t p, uint8_t source) {
+    const uint8_t bit = source == kSourceSprite ? 0x10 : static_cast<uint8_t>(1u << source);
+    if (!(picture.allowed[p] & bit)) return true;
+    return picture.top[p] >= 4 || !fullLayer[picture.top[p]];
+  };
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
-  // Sprites: their pixels on the picture, and those that show.
+  // Sprites: their pixels on the picture, and those that show; one under
+  // another sprite is a part of a larger picture.
   int shownPixels[kPictureSprites] = {};
   for (int p = 0; p < kPicturePixels; ++p) {
     const int n = picture.sprite[static_cast<size_t>(p)];
-    if (n >= 0 && (picture.top[static_cast<size_t>(p)] == kSourceSprite ||
-                   picture.through[static_cast<size_t>(p)] == kSourceSprite))
-      ++shownPixels[n];
+    if (n >= 0 && shows(static_cast<size_t>(p), kSourceSprite)) ++shownPixels[n];
   }
   const bool spritesOn = Reg16(kRegDisplayControl) & kDisplaySprites;
+  const auto spriteHidden = [&](int n) {
+    for (const int p : SpritePicturePixels(n)) {
+      const size_t at = static_cast<size_t>(p);
+      if (picture.sprite[at] != n || shows(at, kSourceSprite) || excused(at, kSourceSprite)) return false;
+    }
+    return true;
+  };
   for (int n = 0; spritesOn && n < kPictureSprites; ++n) {
     const PictureSprite& s = picture.sprites[n];
     if (!s.drawn) continue;
-    const std::string key = "S|" + std::to_string(n) + "|" + Hex(oam[4 * n], 4) + Hex(oam[4 * n + 1], 4) +
-                            Hex(oam[4 * n + 2], 4);
+    const std::string key =
+        "S|" + std::to_string(n) + "|" + Hex(oam[4 * n], 4) + Hex(oam[4 * n + 1], 4) + Hex(oam[4 * n + 2], 4);
     if (s.pixels > 0 && shownPixels[n] == 0) {
+      if (!spriteHidden(n)) continue;
       if (StillUnseen(key)) {
         Finding& finding = Find("U|" + screen_ + "|" + key, kUnseen, SpriteName(oam + 4 * n));
         finding.text = CoveredBy(SpritePicturePixels(n), kSourceSprite);
@@ -544,7 +611,8 @@ void ScreenChecker::CheckSeen() {
     for (int m = 0; m < kPictureSprites; ++m) {
       const PictureSprite& t = picture.sprites[m];
       if (m == n || !t.drawn || shownPixels[m] == 0 || t.bank != s.bank) continue;
-      const bool column = t.x == s.x && t.width == s.width && (t.y + t.height == s.y || s.y + s.height == t.y);
+      const bool column =
+          t.x == s.x && t.width == s.width && (t.y + t.height == s.y || s.y + s.height == t.y);
       const bool row = t.y == s.y && t.height == s.height && (t.x + t.width == s.x || s.x + s.width == t.x);
       if (!column && !row) continue;
       if (StillUnseen(key)) {
@@ -559,8 +627,9 @@ void ScreenChecker::CheckSeen() {
   const int writers = static_cast<int>(writers_.size());
   for (int layer = 0; layer < 4; ++layer) {
     if (!picture.layerDrawn[layer]) continue;
-    std::vector<int> loads(2 * static_cast<size_t>(writers), 0);  // pixels, shown pixels
-    std::vector<int> maps(2 * static_cast<size_t>(writers), 0);
+    // Per writer: its pixels, those shown and those kept out on purpose.
+    std::vector<int> loads(3 * static_cast<size_t>(writers), 0);
+    std::vector<int> maps(3 * static_cast<size_t>(writers), 0);
     const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
     const int screenBase = (control >> 8 & 0x1F) * 0x800;
     const bool buffered = BgMapBaseOffset(layer) == screenBase;
@@ -575,19 +644,25 @@ void ScreenChecker::CheckSeen() {
     for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
       const int32_t granule = picture.layerGranule[layer][p];
       if (granule < 0) continue;
-      const bool shown = picture.top[p] == layer || picture.through[p] == layer;
-      const int load = owner_[static_cast<size_t>(granule)];
-      loads[2 * static_cast<size_t>(load)] += 1;
-      loads[2 * static_cast<size_t>(load) + 1] += shown;
-      const int map = mapWriterAt(p);
-      maps[2 * static_cast<size_t>(map)] += 1;
-      maps[2 * static_cast<size_t>(map) + 1] += shown;
+      const bool shown = shows(p, static_cast<uint8_t>(layer));
+      const bool spared = !shown && excused(p, static_cast<uint8_t>(layer));
+      const size_t load = 3 * static_cast<size_t>(owner_[static_cast<size_t>(granule)]);
+      loads[load] += 1;
+      loads[load + 1] += shown;
+      loads[load + 2] += spared;
+      const size_t map = 3 * static_cast<size_t>(mapWriterAt(p));
+      maps[map] += 1;
+      maps[map + 1] += shown;
+      maps[map + 2] += spared;
     }
     for (int w = 1; w < writers; ++w) {
+      // Only what the screen drew: a load or map written since it began.
+      if (writerWrote_[static_cast<size_t>(w)] < screenBegan_) continue;
       for (const bool isMap : {false, true}) {
-        const std::vector<int>& counts = isMap ? maps : loads;
-        if (counts[2 * static_cast<size_t>(w)] == 0 || counts[2 * static_cast<size_t>(w) + 1] != 0) continue;
-        const std::string key = std::string(isMap ? "M|" : "L|") + std::to_string(layer) + "|" + std::to_string(w);
+        const int* counts = (isMap ? maps : loads).data() + 3 * w;
+        if (counts[0] == 0 || counts[1] != 0 || counts[2] != 0) continue;
+        const std::string key =
+            std::string(isMap ? "M|" : "L|") + std::to_string(layer) + "|" + std::to_string(w);
         if (!StillUnseen(key)) continue;
         std::vector<int> pixels;
         for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
@@ -595,9 +670,9 @@ void ScreenChecker::CheckSeen() {
           if (granule >= 0 && (isMap ? mapWriterAt(p) : owner_[static_cast<size_t>(granule)]) == w)
             pixels.push_back(static_cast<int>(p));
         }
-        Finding& finding =
-            Find("U|" + screen_ + "|" + key, kUnseen,
-                 "BG" + std::to_string(layer) + (isMap ? "'s cells mapped by " : "'s pixels loaded by ") + WriterName(w));
+        Finding& finding = Find("U|" + screen_ + "|" + key, kUnseen,
+                                "BG" + std::to_string(layer) +
+                                    (isMap ? "'s cells mapped by " : "'s pixels loaded by ") + WriterName(w));
         finding.text = CoveredBy(pixels, static_cast<uint8_t>(layer));
       }
     }
@@ -643,20 +718,40 @@ void ScreenChecker::NoteMapWrite(int writer, int buffer, int first, int end) {
         "E|" + std::to_string(writer) + "|" + std::to_string(b),
         [&] { return "BG" + std::to_string(b) + "'s map by " + WriterName(writer); },
         [&] {
-          return std::string("entries ") + std::to_string(span.first / 2) + ".." + std::to_string(span.end / 2 - 1) +
-                 " of BG" + std::to_string(b) + "'s " + (lastRow ? "last" : "first") + " row, by a writer that draws in BG" +
-                 std::to_string(next) + "'s buffer: its row " + (lastRow ? "-1" : "32");
+          return std::string("entries ") + std::to_string(span.first / 2) + ".." +
+                 std::to_string(span.end / 2 - 1) + " of BG" + std::to_string(b) + "'s " +
+                 (lastRow ? "last" : "first") + " row, by a writer that draws in BG" + std::to_string(next) +
+                 "'s buffer: its row " + (lastRow ? "-1" : "32");
         });
   }
 }
 
 void ScreenChecker::NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
-  // A glyph: three background columns from the column under the cursor.
   const GlyphFont* font = CurrentFont();
   const uintptr_t base = writer.instance >> 16;
   const int first = static_cast<int>(writer.instance & 0xFFFF);
   if (font->tileAddress != TextLineTileAddress || base != font->vramBase) return;
+  // Columns given back and handed out again: the lines seen before are gone.
+  int& handedOut = fontColumns_[base];
+  if (font->nextFreeColumn < handedOut) {
+    for (auto at = lineColumns_.begin(); at != lineColumns_.end();)
+      at = (at->first >> 16) == base && at->first != writer.instance ? lineColumns_.erase(at) : std::next(at);
+  }
+  handedOut = font->nextFreeColumn;
   lineColumns_[writer.instance] = frame_;
+  // A write from the line's first column over its columns (its set-up's
+  // clear, or a glyph at its start) owns them: a line seen there before is
+  // gone. (A line only one or two columns wide may be dropped with them; a
+  // glyph over it is then missed, never found wrongly.)
+  if (destination == base + static_cast<uintptr_t>(first) * kBgColumnBytes && bytes >= 2 * kBgColumnBytes) {
+    const int last = first + static_cast<int>(bytes / kBgColumnBytes);
+    for (auto at = lineColumns_.begin(); at != lineColumns_.end();) {
+      const int other = static_cast<int>(at->first & 0xFFFF);
+      at =
+          (at->first >> 16) == base && other > first && other < last ? lineColumns_.erase(at) : std::next(at);
+    }
+  }
+  // A glyph: three background columns from the column under the cursor.
   if (!checking_ || bytes != 3 * kBgColumnBytes) return;
   if (destination < base + static_cast<uintptr_t>(first) * kBgColumnBytes) return;
   const int column = static_cast<int>((destination - base) / kBgColumnBytes);
@@ -667,14 +762,13 @@ void ScreenChecker::NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter
     const int other = static_cast<int>(instance & 0xFFFF);
     if ((instance >> 16) == base && other > first && other < end) end = other;
   }
-  if (column < end) return;
-  const int id = Intern(writer);
-  Outside(
-      "G|" + std::to_string(id), [&] { return WriterName(id); },
-      [&] {
-        return "a glyph drawn at column " + std::to_string(column) + ", past the line's columns " +
-               std::to_string(first) + ".." + std::to_string(end - 1);
-      });
+  if (column + 3 <= end) return;
+  const int granule = static_cast<int>((base - kVramBase) / kGranuleBytes);
+  const int per = kBgColumnBytes / kGranuleBytes;
+  glyphsPast_.push_back({Intern(writer), granule + per * std::max(column, end), granule + per * (column + 3),
+                         "a glyph drawn at column " + std::to_string(column) +
+                             " puts pixels past the line's columns " + std::to_string(first) + ".." +
+                             std::to_string(end - 1)});
 }
 
 void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
@@ -985,7 +1079,8 @@ std::string ScreenChecker::Report() const {
       case kUnseenColours: line += "colours no one sees: " + f.element + "; " + f.text; break;
       case kFadeCut: line += "fade cut short: " + f.element + " " + f.text; break;
       case kOutside:
-        line += "written outside: " + f.element + "; " + f.text + " (" + std::to_string(f.tiles) + " time(s))";
+        line +=
+            "written outside: " + f.element + "; " + f.text + " (" + std::to_string(f.tiles) + " time(s))";
         break;
     }
     out += line + "\n";

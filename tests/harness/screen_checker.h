@@ -145,11 +145,12 @@ class ScreenChecker {
     int runStart;
     int lastChange;
     int returns;
+    int turns;  // changes in the run that moved two colours or more
     bool reported;
   };
   BankCycle cycles_[32] = {};
   int bankUsed_[32] = {};
-  void NoteBankChange(int bank, const uint16_t* colors);
+  void NoteBankChange(int bank, const uint16_t* colors, uint16_t moved);
   // Fades: the speed of each kind's fade under way and the frame it began.
   int fadeSpeed_[3] = {};
   int fadeStart_[3] = {};
@@ -165,7 +166,20 @@ class ScreenChecker {
   void NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter writer);
   void Outside(const std::string& key, const std::function<std::string()>& element,
                const std::function<std::string()>& why);
-  std::map<uintptr_t, int> lineColumns_;  // by text line writer instance
+  std::map<uintptr_t, int> lineColumns_;  // text lines seen, by writer instance
+  std::map<uintptr_t, int> fontColumns_;  // each font's columns handed out, by its base
+  // Glyph writes that reach past their line: the writer and the granules
+  // past the line's end, kept if the glyph's pixels land there.
+  struct GlyphPast {
+    int writer;
+    int first;
+    int end;
+    std::string what;
+  };
+  std::vector<GlyphPast> glyphsPast_;
+  // The frame each writer last wrote, and the frame the screen began.
+  std::vector<int> writerWrote_;
+  int screenBegan_ = 0;
   int Intern(VideoWriter writer);
   void SettleWrites();
   void CheckLayer(int layer, bool blackCheck);
