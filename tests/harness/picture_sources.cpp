@@ -79,15 +79,12 @@ bool InsideSpan(int at, int first, int end, int limit) {
 }
 
 void DrawLayer(int layer, PictureSources* out) {
-  const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
-  const uint32_t charBase = (control >> 2 & 3) * 0x4000u;
-  const bool bpp8 = control & 0x80;
-  const uint32_t screenBase = (control >> 8 & 0x1F) * 0x800u;
-  const int size = control >> 14 & 3;
-  const int width = size & 1 ? 512 : 256;
-  const int height = size & 2 ? 512 : 256;
-  const int scrollX = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
-  const int scrollY = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
+  const TextLayer text = ReadTextLayer(layer);
+  const uint32_t charBase = text.charBase;
+  const bool bpp8 = text.bpp8;
+  const int width = text.size & 1 ? 512 : 256;
+  const int height = text.size & 2 ? 512 : 256;
+  const int scrollX = text.scrollX, scrollY = text.scrollY;
   const uint8_t* vram = Vram();
   int32_t* granules = out->layerGranule[layer].data();
   int32_t* cells = out->layerCell[layer].data();
@@ -96,11 +93,7 @@ void DrawLayer(int layer, PictureSources* out) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const int px = (x + scrollX) % width;
       const int mx = px / 8, my = py / 8;
-      uint32_t block = 0;
-      if (mx >= 32) block += 1;
-      if (my >= 32) block += size == 3 ? 2 : 1;
-      const uint32_t cell =
-          screenBase + block * 0x800u + 2u * static_cast<uint32_t>((my % 32) * 32 + mx % 32);
+      const uint32_t cell = TextLayerCell(text, mx, my);
       const int p = y * kScreenWidth + x;
       granules[p] = cells[p] = -1;
       if (cell + 2 > kBgVramSize) continue;
@@ -125,6 +118,26 @@ void DrawLayer(int layer, PictureSources* out) {
 }
 
 }  // namespace
+
+TextLayer ReadTextLayer(int layer) {
+  const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
+  TextLayer text{};
+  text.charBase = (control >> 2 & 3) * 0x4000u;
+  text.bpp8 = control & 0x80;
+  text.screenBase = (control >> 8 & 0x1F) * 0x800u;
+  text.size = control >> 14 & 3;
+  text.scrollX = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
+  text.scrollY = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
+  text.priority = control & 3;
+  return text;
+}
+
+uint32_t TextLayerCell(const TextLayer& layer, int mx, int my) {
+  uint32_t block = 0;
+  if (mx >= 32) block += 1;
+  if (my >= 32) block += layer.size == 3 ? 2 : 1;
+  return layer.screenBase + block * 0x800u + 2u * static_cast<uint32_t>((my % 32) * 32 + mx % 32);
+}
 
 PictureSources::PictureSources() {
   for (int layer = 0; layer < 4; ++layer) {
@@ -224,8 +237,7 @@ void ComposePictureSources(PictureSources* out) {
       if (n >= 0 && (set & 0x10) && out->sprites[n].priority == priority) front[found++] = kSourceSprite;
       for (int layer = 0; layer < 4 && found < 2; ++layer) {
         if (!(set >> layer & 1) || out->layerGranule[layer][static_cast<size_t>(p)] < 0) continue;
-        const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
-        if ((control & 3) == priority) front[found++] = static_cast<uint8_t>(layer);
+        if (ReadTextLayer(layer).priority == priority) front[found++] = static_cast<uint8_t>(layer);
       }
     }
     out->top[static_cast<size_t>(p)] = front[0];

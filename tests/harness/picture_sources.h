@@ -17,6 +17,20 @@ constexpr int kPictureSprites = 128;
 constexpr uint8_t kSourceSprite = 4;
 constexpr uint8_t kSourceBackdrop = 5;
 
+// A text-mode layer as its registers set it.
+struct TextLayer {
+  uint32_t charBase;  // offset of its tiles in video RAM
+  bool bpp8;
+  uint32_t screenBase;  // offset of its map
+  int size;             // 0-3: 32 x 32, 64 x 32, 32 x 64, 64 x 64 cells
+  int scrollX, scrollY;
+  int priority;
+};
+TextLayer ReadTextLayer(int layer);
+// The offset in video RAM of the layer's map entry for cell (mx, my), each
+// within the layer's width and height in cells.
+uint32_t TextLayerCell(const TextLayer& layer, int mx, int my);
+
 // A regular sprite as the sprite table places it.
 struct PictureSprite {
   bool drawn;   // regular, not hidden, not a window shape

@@ -772,15 +772,13 @@ void ScreenChecker::NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter
 }
 
 void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
-  const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
-  const uint32_t charBase = (control >> 2 & 3) * 0x4000u;
-  const bool bpp8 = control & 0x80;
-  const uint32_t screenBase = (control >> 8 & 0x1F) * 0x800u;
-  const int size = control >> 14 & 3;
-  const int widthCells = size & 1 ? 64 : 32;
-  const int heightCells = size & 2 ? 64 : 32;
-  const int scrollX = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
-  const int scrollY = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
+  const TextLayer text = ReadTextLayer(layer);
+  const uint32_t charBase = text.charBase;
+  const bool bpp8 = text.bpp8;
+  const uint32_t screenBase = text.screenBase;
+  const int widthCells = text.size & 1 ? 64 : 32;
+  const int heightCells = text.size & 2 ? 64 : 32;
+  const int scrollX = text.scrollX, scrollY = text.scrollY;
   // The map buffer uploaded to the layer's first screen block, if any.
   const bool buffered = BgMapBaseOffset(layer) == static_cast<int>(screenBase);
   const uint16_t* buffer = BgMapBuffer(layer);
@@ -792,11 +790,7 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
     for (int cx = scrollX / 8; cx <= (scrollX + 239) / 8; ++cx) {
       const int mx = cx % widthCells;
       const int my = cy % heightCells;
-      uint32_t block = 0;
-      if (mx >= 32) block += 1;
-      if (my >= 32) block += size == 3 ? 2 : 1;
-      const uint32_t offset =
-          screenBase + block * 0x800u + 2u * static_cast<uint32_t>((my % 32) * 32 + mx % 32);
+      const uint32_t offset = TextLayerCell(text, mx, my);
       if (offset + 2 > kBgVramSize) continue;
       const uint16_t entry = *ConsoleAddress<const uint16_t>(kVramBase + offset);
       const uint32_t tileAt = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u);
@@ -807,7 +801,8 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
       // no picture, whatever tile number the clear uses.
       const bool pixels = GranuleHasPixels(granule) || (bpp8 && GranuleHasPixels(granule + 1));
       const int index = (my % 32) * 32 + mx % 32;
-      const int mapOwner = buffered && block == 0 && buffer[index] == entry ? bufferOwners[index] : -1;
+      const int mapOwner =
+          buffered && offset < screenBase + 0x800u && buffer[index] == entry ? bufferOwners[index] : -1;
       owners.push_back(pixels ? mapOwner : -2);
       // A shown cell with pixels given another entry with pixels by another
       // known map writer: a candidate for a map over a picture's map.
