@@ -47,21 +47,33 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "the chapter status's goal line: a goal text wider than its twelve-column line"},
     // Colours no one sees.
     {"", ScreenChecker::kUnseenColours, "background palette bank 0;",
-     "not traced: in the file menu's and preparations' screen tests background bank 0 cycles while nothing "
-     "drawn uses it"},
+     "not traced: background bank 0's colours cycle on the file menu, the extras, the preparations' menu and "
+     "the chapter map while no shown pixel draws a colour that moves"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 5;",
-     "not traced: in the file menu's and preparations' screen tests sprite bank 5 cycles while nothing drawn "
-     "uses it"},
+     "not traced: sprite bank 5's colours cycle under the file menu's and preparations' screen tests while "
+     "no "
+     "shown pixel draws them"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 1;",
-     "not traced: the support viewer's tests cycle sprite bank 1 while nothing drawn uses it"},
+     "not traced: sprite bank 1's colours cycle on the support viewer and the preparations' map while no "
+     "shown "
+     "pixel draws them"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 10;",
      "not traced: the file menu's slot panel colours keep turning under the extras' screens, which show no "
      "slot panel"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 11;",
-     "not traced: the support viewer's pair view cycles sprite bank 11 while nothing drawn uses it"},
-    {"class change", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
-     "not traced: after the promotion the item-use screen's sprite bank 2 cycles while nothing drawn uses "
+     "not traced: sprite bank 11's colours cycle on the support viewer's pair view and the promotion while "
+     "no "
+     "shown pixel draws them"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
+     "not traced: after the promotion the item-use screen's sprite bank 2 cycles while no shown pixel draws "
      "it"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 3;",
+     "the link arena's lobby and battle turn colours of sprite bank 3 that none of their shown sprites draws "
+     "(the arena's cycles and its widgets' banks disagree)"},
+    {"", ScreenChecker::kUnseenColours, "background palette bank 6;",
+     "road data: the chapter map's palette animation turns colours of background bank 6 that the road's "
+     "plain "
+     "and forest tiles do not draw"},
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ void EachSpritePixel(int n, const PictureSprite& s, Pixel pixel) {
         const uint8_t byte = vram[address + (tx % 8) / 2];
         index = tx % 2 ? byte >> 4 : byte & 0xF;
       }
-      if (index) pixel(s.x + c, s.y + r);
+      if (index) pixel(s.x + c, s.y + r, bpp8 ? index : 16 * s.bank + index);
     }
   }
 }
@@ -88,6 +88,7 @@ void DrawLayer(int layer, PictureSources* out) {
   const uint8_t* vram = Vram();
   int32_t* granules = out->layerGranule[layer].data();
   int32_t* cells = out->layerCell[layer].data();
+  int16_t* colours = out->layerColour[layer].data();
   for (int y = 0; y < kScreenHeight; ++y) {
     const int py = (y + scrollY) % height;
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -112,6 +113,7 @@ void DrawLayer(int layer, PictureSources* out) {
       }
       if (!index) continue;
       granules[p] = static_cast<int32_t>(row / 32);
+      colours[p] = static_cast<int16_t>(bpp8 ? index : 16 * (entry >> 12) + index);
       cells[p] = static_cast<int32_t>(cell);
     }
   }
@@ -143,8 +145,10 @@ PictureSources::PictureSources() {
   for (int layer = 0; layer < 4; ++layer) {
     layerGranule[layer].assign(kPicturePixels, -1);
     layerCell[layer].assign(kPicturePixels, -1);
+    layerColour[layer].assign(kPicturePixels, -1);
   }
   sprite.assign(kPicturePixels, -1);
+  spriteColour.assign(kPicturePixels, -1);
   top.assign(kPicturePixels, kSourceBackdrop);
   through.assign(kPicturePixels, kSourceBackdrop);
   allowed.assign(kPicturePixels, 0x3F);
@@ -154,7 +158,7 @@ std::vector<int> SpritePicturePixels(int n) {
   std::vector<int> pixels;
   const PictureSprite s = DecodeSprite(n);
   if (!s.drawn) return pixels;
-  EachSpritePixel(n, s, [&](int x, int y) {
+  EachSpritePixel(n, s, [&](int x, int y, int) {
     if (OnPicture(x, y)) pixels.push_back(y * kScreenWidth + x);
   });
   return pixels;
@@ -163,7 +167,7 @@ std::vector<int> SpritePicturePixels(int n) {
 bool SpriteHasPixels(int n) {
   const PictureSprite s = DecodeSprite(n);
   bool any = false;
-  if (s.drawn) EachSpritePixel(n, s, [&](int, int) { any = true; });
+  if (s.drawn) EachSpritePixel(n, s, [&](int, int, int) { any = true; });
   return any;
 }
 
@@ -179,7 +183,7 @@ void ComposePictureSources(PictureSources* out) {
     s = DecodeSprite(n);
     if (!spritesOn || (!s.drawn && !s.window)) continue;
     if (s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0) continue;
-    EachSpritePixel(n, s, [&](int x, int y) {
+    EachSpritePixel(n, s, [&](int x, int y, int colour) {
       if (!OnPicture(x, y)) return;
       const int p = y * kScreenWidth + x;
       if (s.window) {
@@ -188,6 +192,7 @@ void ComposePictureSources(PictureSources* out) {
       }
       ++s.pixels;
       out->sprite[static_cast<size_t>(p)] = static_cast<int16_t>(n);
+      out->spriteColour[static_cast<size_t>(p)] = static_cast<int16_t>(256 + colour);
     });
   }
   // The layers.

@@ -50,6 +50,10 @@ struct PictureSources {
   // the layer is transparent.
   std::vector<int32_t> layerGranule[4];
   std::vector<int32_t> layerCell[4];
+  // The palette colour (0-511, sprites from 256) of each layer's opaque
+  // pixel and of the front sprite's.
+  std::vector<int16_t> layerColour[4];
+  std::vector<int16_t> spriteColour;
   std::vector<int16_t> sprite;   // the front sprite opaque at the pixel; -1: none
   std::vector<uint8_t> top;      // the source shown
   std::vector<uint8_t> through;  // the source blended through it; kSourceBackdrop: none

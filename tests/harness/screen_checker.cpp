@@ -170,7 +170,7 @@ ScreenChecker::ScreenChecker() {
   std::memcpy(paletteShadow_.data(), ConsoleAddress<const uint16_t>(kPaletteBase), 1024);
   for (auto& moved : bankMoved_) moved[0] = moved[1] = -2 * kBankStillFrames;
   for (int& rising : risingFrom_) rising = -1;
-  for (int& used : bankUsed_) used = -1000;
+  for (int& used : colourUsed_) used = -1000;
   picture_ = std::make_unique<PictureSources>();
   sActive = this;
   gVideoWriteObserver = Observe;
@@ -363,10 +363,10 @@ void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors, uint16_t mo
     cycle.count = 0;
     cycle.returns = 0;
     cycle.runStart = frame_;
-    cycle.turns = 0;
+    cycle.moved = 0;
     cycle.reported = false;
   }
-  cycle.turns += __builtin_popcount(moved) >= 2;
+  cycle.moved = static_cast<uint16_t>(cycle.moved | moved);
   cycle.lastChange = frame_;
   // Back to colours shown before the last ones: a cycle or a pulse.
   const int kept = std::min(cycle.count, 16);
@@ -378,15 +378,15 @@ void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors, uint16_t mo
   }
   cycle.recent[cycle.count % 16] = hash;
   ++cycle.count;
-  // One colour turned alone is a highlight for text or a cursor drawn in
-  // it, in whatever bank; a cycle or a pulse turns a bank's colours.
-  if (!checking_ || cycle.reported || cycle.returns < kCycleReturns ||
-      frame_ - cycle.runStart < kCycleUnused || cycle.turns < kCycleReturns)
+  if (!checking_ || cycle.reported || cycle.returns < kCycleReturns || frame_ - cycle.runStart < kCycleUnused)
     return;
   // Only when the picture was looked at while the colours cycled, and only
-  // a bank no shown pixel used since the screen began: a bank some state of
-  // the screen shows is cycled for that state.
-  if (lastSeenCheck_ < cycle.runStart + kRestFrames || bankUsed_[bank] >= screenBegan_) return;
+  // when no shown pixel used a colour that moved since the screen began: a
+  // colour some state of the screen shows is cycled for that state.
+  if (lastSeenCheck_ < cycle.runStart + kRestFrames) return;
+  for (int c = 0; c < 16; ++c) {
+    if ((cycle.moved >> c & 1) && colourUsed_[16 * bank + c] >= screenBegan_) return;
+  }
   cycle.reported = true;
   const bool sprite = bank >= 16;
   Finding& finding =
@@ -395,7 +395,7 @@ void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors, uint16_t mo
   finding.firstTile = finding.lastTile = static_cast<uint32_t>(bank);
   finding.text = "its colours cycle (" + std::to_string(cycle.returns) + " returns since frame " +
                  std::to_string(cycle.runStart) +
-                 ") while no shown pixel used the bank since the screen began";
+                 ") while no shown pixel used its moving colours since the screen began";
 }
 
 void ScreenChecker::Retract(int bank, int since) {
@@ -530,28 +530,11 @@ void ScreenChecker::CheckSeen() {
   lastSeenCheck_ = frame_;
   PictureSources& picture = *picture_;
   ComposePictureSources(&picture);
-  // The banks the shown pixels use.
-  for (int p = 0; p < kPicturePixels; ++p) {
-    for (const uint8_t source :
-         {picture.top[static_cast<size_t>(p)], picture.through[static_cast<size_t>(p)]}) {
-      if (source == kSourceSprite) {
-        const uint16_t a0 =
-            ConsoleAddress<const uint16_t>(kOamBase)[4 * picture.sprite[static_cast<size_t>(p)]];
-        const int bank = picture.sprites[picture.sprite[static_cast<size_t>(p)]].bank;
-        if (a0 & 0x2000) {
-          for (int b = 16; b < 32; ++b) bankUsed_[b] = frame_;
-        } else {
-          bankUsed_[16 + bank] = frame_;
-        }
-      } else if (source < 4) {
-        const int32_t cell = picture.layerCell[source][static_cast<size_t>(p)];
-        const bool bpp8 = Reg16(kRegBgControl + 2u * source) & 0x80;
-        if (bpp8) {
-          for (int b = 0; b < 16; ++b) bankUsed_[b] = frame_;
-        } else {
-          bankUsed_[*ConsoleAddress<const uint16_t>(kVramBase + static_cast<uint32_t>(cell)) >> 12] = frame_;
-        }
-      }
+  // The palette colours the shown pixels use.
+  for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
+    for (const uint8_t source : {picture.top[p], picture.through[p]}) {
+      if (source == kSourceSprite) colourUsed_[picture.spriteColour[p]] = frame_;
+      if (source < 4) colourUsed_[picture.layerColour[source][p]] = frame_;
     }
   }
   for (auto& [key, unseen] : unseen_) unseen.seenAt = -1;

@@ -27,7 +27,8 @@
 //     one load, a text line, or the cells of one map writer) none of whose
 //     pixels shows;
 //   - colours no one sees: a palette bank whose colours cycle (come back
-//     to earlier colours again and again) while no shown pixel uses it;
+//     to earlier colours again and again) while no shown pixel uses the
+//     colours that move;
 //   - a fade cut short: a brightness, blend or bank fade that ends within
 //     two frames although its speed gives it at least eight;
 //   - written outside: a map write that runs over the edge of its layer's
@@ -145,11 +146,11 @@ class ScreenChecker {
     int runStart;
     int lastChange;
     int returns;
-    int turns;  // changes in the run that moved two colours or more
+    uint16_t moved;  // the colours that moved in the run
     bool reported;
   };
   BankCycle cycles_[32] = {};
-  int bankUsed_[32] = {};
+  int colourUsed_[512] = {};  // the last look that found a shown pixel in each palette colour
   void NoteBankChange(int bank, const uint16_t* colors, uint16_t moved);
   // Fades: the speed of each kind's fade under way and the frame it began.
   int fadeSpeed_[3] = {};
