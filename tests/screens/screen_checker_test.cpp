@@ -360,22 +360,25 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
   }
 }
 
-// Colours cycled in a bank no shown pixel uses are found, and so is a fade
-// ended a frame after it began; the same cycle in the shown sprite's bank
-// and the same fade run to its end are not.
+// Colours cycled that no shown pixel draws are found (in a bank nothing
+// shown uses, or in the shown sprite's bank but not the colour it draws),
+// and so is a fade ended a frame after it began; the same cycle over the
+// colour the shown sprite draws and the same fade run to its end are not.
 TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
   struct Case {
     const char* name;
-    int cycledBank;  // sprite bank whose colours cycle; -1: none
-    bool fadeCut;    // a blend fade from black, ended after a frame; otherwise run to its end
+    int cycledBank;   // sprite bank whose colours cycle; -1: none
+    int firstColour;  // the first colour cycled (the sprite draws colour 1)
+    bool fadeCut;     // a blend fade from black, ended after a frame; otherwise run to its end
     ScreenChecker::Kind kind;
     int found;
   };
   const Case cases[] = {
-      {"a cycle in a bank nothing shown uses", 7, false, ScreenChecker::kUnseenColours, 1},
-      {"the same cycle in the shown sprite's bank", 2, false, ScreenChecker::kUnseenColours, 0},
-      {"a fade from black ended after one frame", -1, true, ScreenChecker::kFadeCut, 1},
-      {"the same fade run to its end", -1, false, ScreenChecker::kFadeCut, 0},
+      {"a cycle in a bank nothing shown uses", 7, 1, false, ScreenChecker::kUnseenColours, 1},
+      {"a cycle in the shown sprite's bank, not its colour", 2, 2, false, ScreenChecker::kUnseenColours, 1},
+      {"the same cycle over the colour the sprite draws", 2, 1, false, ScreenChecker::kUnseenColours, 0},
+      {"a fade from black ended after one frame", -1, 1, true, ScreenChecker::kFadeCut, 1},
+      {"the same fade run to its end", -1, 1, false, ScreenChecker::kFadeCut, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,7 +392,7 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
       if (c.cycledBank >= 0) {
         uint16_t* bank =
             ConsoleAddress<uint16_t>(kPaletteBase + 0x200u + 32u * static_cast<uint32_t>(c.cycledBank));
-        for (int color = 1; color < 16; ++color)
+        for (int color = c.firstColour; color < 16; ++color)
           bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
       }
       if (c.fadeCut && frame == 1) EndFadesFromBlack();
