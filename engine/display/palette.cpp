@@ -477,6 +477,11 @@ bool IsPaletteBankFading(int palette) {
          ProcFindByScript(kPaletteBankFadeScript) != nullptr;
 }
 
+int RunningBankFadeSpeed() {
+  Proc* proc = ProcFindByScript(kPaletteBankFadeScript);
+  return proc ? ProcUserArea<BankFadeProc>(proc)->speed : 0;
+}
+
 void StartBankFadeToBlackSpeed4(Proc* p) {
   StartBankFade(p, false, 4, BeginPaletteBankFade, -1, ClearScreenFade);
 }
@@ -599,6 +604,14 @@ bool IsScreenFadeRunning() {
     if (ProcFindByScript(script) != nullptr) return true;
   }
   return false;
+}
+
+int RunningScreenFadeSpeed() {
+  for (const ProcCommand* script :
+       {kFadeToBlackScript, kFadeFromBlackScript, kFadeToWhiteScript, kFadeFromWhiteScript}) {
+    if (Proc* proc = ProcFindByScript(script)) return ProcUserArea<BlendFadeProc>(proc)->speed;
+  }
+  return 0;
 }
 
 void WaitForScreenFade(Proc* proc) {

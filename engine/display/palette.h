@@ -78,6 +78,7 @@ void HoldWhiteWithBlend();  // end callback: everything brightened to white
 // A bank fade process is live and steps the palette (0-31); a palette it
 // leaves out keeps its colours.
 bool IsPaletteBankFading(int palette);
+int RunningBankFadeSpeed();  // the progress per frame of the bank fade under way (512 ends it); 0: none
 
 // Bank fade starters; parents are procs or ProcTree(n), blocking starters take a proc.
 void StartBankFadeToBlackSpeed4(Proc* parent);
@@ -130,5 +131,6 @@ void StartChildFastFadeFromBlack(Proc* parent);
 void StartChildSlowFadeToWhite(Proc* parent);
 void StartChildSlowFadeFromWhite(Proc* parent);
 bool IsScreenFadeRunning();
+int RunningScreenFadeSpeed();        // the level per frame of the blend fade under way (256 ends it); 0: none
 void EndFadesFromBlack();            // every fade from black ends where it is
 void WaitForScreenFade(Proc* proc);  // a routine: clears itself once no screen fade runs

@@ -324,6 +324,13 @@ void StartBrightnessFadeOutToWhiteBgOnly(int speed) {
 bool IsBrightnessFadeInRunning() { return ProcFindByScript(kBrightnessFadeInScript) != nullptr; }
 bool IsBrightnessFadeOutRunning() { return ProcFindByScript(kBrightnessFadeOutScript) != nullptr; }
 
+int RunningBrightnessFadeSpeed() {
+  for (const ProcCommand* script : {kBrightnessFadeInScript, kBrightnessFadeOutScript}) {
+    if (Proc* proc = ProcFindByScript(script)) return ProcUserArea<BrightnessFade>(proc)->speed;
+  }
+  return 0;
+}
+
 void EndBrightnessFadeIns() { ProcTerminateAllByScript(kBrightnessFadeInScript); }
 
 void EndBrightnessFades() {

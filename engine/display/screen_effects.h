@@ -67,6 +67,7 @@ void StartBrightnessFadeInFromWhiteBgOnly(int speed);
 void StartBrightnessFadeOutToWhiteBgOnly(int speed);
 bool IsBrightnessFadeInRunning();
 bool IsBrightnessFadeOutRunning();
+int RunningBrightnessFadeSpeed();  // the level added per frame by the fade under way; 0: none
 void EndBrightnessFades();
 void EndBrightnessFadeIns();  // fades out go on
 void ClearPaletteBuffer();    // all 512 colours 0, upload requested

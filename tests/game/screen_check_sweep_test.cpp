@@ -1303,11 +1303,15 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
     checker.Allow(kAllowedScreenOverlaps);
     checker_ = &checker;
     screen_ = row.screen;
+    const int presentedBefore = stepper_.Host().presentedFrames;
     (this->*row.walk)();
     checker_ = nullptr;
     afterEachFrame_ = nullptr;
     beforeEachFrame_ = nullptr;
     link_.reset();
+    // Every frame the walk presented went through the checker.
+    EXPECT_GE(checker.Frames(), stepper_.Host().presentedFrames - presentedBefore);
+    EXPECT_GT(checker.Frames(), 0);
     report +=
         std::string(row.screen) + " (" + row.walked + "): " + std::to_string(checker.Frames()) + " frames\n";
     report += ExpectOnlyKnownScreenFaults(checker);

@@ -6,15 +6,11 @@
 
 namespace {
 
-// Each row names a fault found and traced but not yet mended, with its
-// reason.
+// Each row names a fault found but not yet mended, with its reason. Rows
+// with no screen match the screen tests, whose findings carry the test's
+// name.
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Found by the linked battle's walk (two consoles in one program).
-    {"link arena", ScreenChecker::kMapOverwritten, "DrawWarpFrame",
-     "the arena battle's set-up and the map's return from a status page draw the map into background 2 as "
-     "well as 3 (RenderMapBg2); a warp's column is stamped into that copy and background 2 is blended over "
-     "the others at 12 and 12, so the whole map brightens while a unit warps, and the warp's clear leaves "
-     "background 2 empty"},
     {"link arena's giving up", ScreenChecker::kOverwritten, "now special glyph",
      "the arena battle's give-up question answered no: its text stays on background 0 while the own phase "
      "starts again, and the score panels' digits are drawn into the font tiles it still shows"},
@@ -22,12 +18,61 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"sell screen", ScreenChecker::kBlack, "sprite palette bank 13",
      "the sell screen's first frame after its fade-in shows its sprites (and the last screen's sprite "
      "words) in sprite bank 13 while that bank is still black; the bank is loaded a frame later"},
-    // Found once the road's status backdrop has a full-size backdrop's
-    // tiles: any screen that shows the unit status's weapon-rank page.
-    {"", ScreenChecker::kOverwritten, "now gauge",
-     "the unit status's gauges are drawn at 0x0600D000 on, inside the backdrop's tiles (decompressed to "
-     "0x0600B000; a full-size backdrop runs past 0x0600D000): turning to the page with the gauges "
-     "overwrites backdrop tiles the screen shows"},
+    // Not seen.
+    {"main road", ScreenChecker::kUnseen, "from LoadNewGameIntro",
+     "not traced: the new game's introduction pages put their pictures on backgrounds 0 and 1 behind the "
+     "opaque background 3"},
+    // Fades cut short.
+    {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
+     "the chapter status's close starts its bank fade to black as its own child and ends the next frame, "
+     "which ends the fade with it"},
+    {"", ScreenChecker::kFadeCut, "a blend fade of speed 16 ended after 1 frame",
+     "not traced: a blend fade started from the preparations' menu and the team list's view of a team ends "
+     "the frame after it begins"},
+    // Glyphs past their lines.
+    {"", ScreenChecker::kOutside, "column 121); a glyph drawn at column 127",
+     "the status screen's second page draws a text wider than its seven-column line"},
+    {"", ScreenChecker::kOutside, "column 165); a glyph drawn at column 167",
+     "the preparations' item commands draw a text wider than its line"},
+    {"", ScreenChecker::kOutside, "column 235); a glyph drawn at column 259",
+     "the unit list draws a text past the font's last column handed out"},
+    {"", ScreenChecker::kOutside, "column 10); a glyph drawn at column 16",
+     "a map window on the chapter's map draws a text wider than its line"},
+    {"", ScreenChecker::kOutside,
+     "column 0); a glyph drawn at column 5 puts pixels past the line's columns 0..5",
+     "a map window on the road draws a text wider than its six-column line"},
+    {"", ScreenChecker::kOutside,
+     "column 0); a glyph drawn at column 10 puts pixels past the line's columns 0..11",
+     "the chapter status's goal line: a goal text wider than its twelve-column line"},
+    // Colours no one sees.
+    {"", ScreenChecker::kUnseenColours, "background palette bank 0;",
+     "not traced: background bank 0's colours cycle on the file menu, the extras, the preparations' menu and "
+     "the chapter map while no shown pixel draws a colour that moves"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 5;",
+     "not traced: sprite bank 5's colours cycle under the file menu's and preparations' screen tests while "
+     "no "
+     "shown pixel draws them"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 1;",
+     "not traced: sprite bank 1's colours cycle on the support viewer and the preparations' map while no "
+     "shown "
+     "pixel draws them"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10;",
+     "not traced: the file menu's slot panel colours keep turning under the extras' screens, which show no "
+     "slot panel"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 11;",
+     "not traced: sprite bank 11's colours cycle on the support viewer's pair view and the promotion while "
+     "no "
+     "shown pixel draws them"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
+     "not traced: after the promotion the item-use screen's sprite bank 2 cycles while no shown pixel draws "
+     "it"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 3;",
+     "the link arena's lobby and battle turn colours of sprite bank 3 that none of their shown sprites draws "
+     "(the arena's cycles and its widgets' banks disagree)"},
+    {"", ScreenChecker::kUnseenColours, "background palette bank 6;",
+     "road data: the chapter map's palette animation turns colours of background bank 6 that the road's "
+     "plain "
+     "and forest tiles do not draw"},
 };
 
 }  // namespace

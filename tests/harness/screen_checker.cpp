@@ -17,6 +17,7 @@
 #include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/picture_sources.h"
 
 namespace {
 
@@ -33,6 +34,26 @@ constexpr int kObjGranule = static_cast<int>(kBgVramSize / kGranuleBytes);
 // A bank whose colours moved twice within this many frames is being faded
 // by hand, one step at a time.
 constexpr int kBankStillFrames = 8;
+// An element counts as not seen once it has been so, unchanged, for this
+// many frames and three looks: a screen at rest, not one in passing.
+constexpr int kRestFrames = 8;
+constexpr int kRestLooks = 3;
+// What each pixel shows is worked out every this many frames.
+constexpr int kSeenEvery = 4;
+// Colours that come back to earlier ones this often within one run of
+// changes (no pause longer than kCycleGap frames) cycle.
+constexpr int kCycleReturns = 3;
+constexpr int kCycleGap = 32;
+// A cycle that ran this many frames with its bank unused is found.
+constexpr int kCycleUnused = 64;
+// A frame on which this many banks change is a fade, not a cycle.
+constexpr int kFadeBanks = 8;
+// A fade whose speed gives it at least this many frames, ended within
+// kFadeCutFrames, was cut short.
+constexpr int kFadeLongFrames = 8;
+constexpr int kFadeCutFrames = 2;
+constexpr int kMapBufferBytes = 2048;
+constexpr int kMapRowBytes = 64;
 
 // Loads whose instance is the code address of the caller.
 bool IsCodeKind(const std::string& kind) {
@@ -143,11 +164,14 @@ ScreenChecker::ScreenChecker() {
   for (std::vector<CellSeen>& cells : cells_)
     cells.assign(kBgVramSize / 2, CellSeen{0, 0, false, {-1, -1}, -1});
   writers_.push_back({"earlier contents", 0});
+  writerWrote_.push_back(-1);
   std::memcpy(shadow_.data(), Vram(), shadow_.size());
   for (int n = 0; n < 4; ++n) std::memcpy(mapShadow_.data() + 1024 * n, BgMapBuffer(n), 2048);
   std::memcpy(paletteShadow_.data(), ConsoleAddress<const uint16_t>(kPaletteBase), 1024);
   for (auto& moved : bankMoved_) moved[0] = moved[1] = -2 * kBankStillFrames;
   for (int& rising : risingFrom_) rising = -1;
+  for (int& used : colourUsed_) used = -1000;
+  picture_ = std::make_unique<PictureSources>();
   sActive = this;
   gVideoWriteObserver = Observe;
 }
@@ -169,6 +193,20 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
     const int id = self.Intern(writer);
     const uintptr_t first = (std::max(destination, begin) - begin) / 2;
     const uintptr_t end = (std::min<uintptr_t>(destination + bytes, begin + 2048) - begin + 1) / 2;
+    // A write smaller than a buffer that runs over one's edge: rows or
+    // entries of a layer put where its buffer ends.
+    if (self.checking_ && bytes < kMapBufferBytes &&
+        (destination < begin || destination + bytes > begin + 2048)) {
+      const intptr_t entry = (static_cast<intptr_t>(destination) - static_cast<intptr_t>(begin)) / 2;
+      self.Outside(
+          "M|" + std::to_string(id),
+          [&] { return "BG" + std::to_string(n) + "'s map by " + self.WriterName(id); },
+          [&] {
+            return std::to_string(bytes) + " bytes written from entry " + std::to_string(entry) +
+                   " run over the buffer's edge";
+          });
+    }
+    self.NoteMapWrite(id, n, static_cast<int>(2 * first), static_cast<int>(2 * end));
     for (uintptr_t i = first; i < end; ++i) {
       const int at = 1024 * n + static_cast<int>(i);
       if (self.mapPending_[at] < 0) self.mapDirty_.push_back(at);
@@ -176,6 +214,7 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
     }
   }
   if (destination + bytes <= kVramBase || destination >= kVramBase + kVramSize) return;
+  if (writer.kind && std::strcmp(writer.kind, "text line") == 0) self.NoteGlyph(destination, bytes, writer);
   const uintptr_t start = std::max<uintptr_t>(destination, kVramBase);
   const uintptr_t end = std::min<uintptr_t>(destination + bytes, kVramBase + kVramSize);
   const int id = self.Intern(writer);
@@ -189,9 +228,13 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
 int ScreenChecker::Intern(VideoWriter writer) {
   const std::pair<std::string, uintptr_t> key{writer.kind ? writer.kind : "unnamed", writer.instance};
   const auto found = writerIds_.find(key);
-  if (found != writerIds_.end()) return found->second;
+  if (found != writerIds_.end()) {
+    writerWrote_[static_cast<size_t>(found->second)] = frame_;
+    return found->second;
+  }
   const int id = static_cast<int>(writers_.size());
   writers_.push_back(key);
+  writerWrote_.push_back(frame_);
   writerIds_.emplace(key, id);
   return id;
 }
@@ -211,10 +254,26 @@ void ScreenChecker::BeginScreen(const std::string& name) {
   shown_.clear();
   for (int layer = 0; layer < 4; ++layer) ForgetLayer(layer);
   for (bool& faded : bankFadedOut_) faded = false;
+  unseen_.clear();
+  mapSpans_.clear();
+  screenBegan_ = frame_;
   checking_ = true;
 }
 
 void ScreenChecker::SettleWrites() {
+  // A glyph whose pixels landed past its line's columns.
+  for (const GlyphPast& past : glyphsPast_) {
+    for (int g = past.first; g < past.end && g < kGranules; ++g) {
+      if (pending_[static_cast<size_t>(g)] != past.writer ||
+          std::memcmp(shadow_.data() + g * kGranuleBytes, Vram() + g * kGranuleBytes, kGranuleBytes) == 0)
+        continue;
+      Outside(
+          "G|" + std::to_string(past.writer), [&] { return WriterName(past.writer); },
+          [&] { return past.what; });
+      break;
+    }
+  }
+  glyphsPast_.clear();
   // A write that left a tile as it was (the same picture loaded again) does
   // not change its owner.
   for (const int g : dirty_) {
@@ -256,11 +315,18 @@ void ScreenChecker::SettlePalette() {
     }
     return true;
   };
+  std::vector<int> changed;
+  uint16_t movedColours[32] = {};
   for (int bank = 0; bank < 32; ++bank) {
     uint16_t* saved = paletteShadow_.data() + 16 * bank;
     if (std::memcmp(saved, colors + 16 * bank, 32) == 0) continue;
     const bool wasBlack = black(saved);
+    uint16_t moved = 0;
+    for (int c = 0; c < 16; ++c)
+      moved = static_cast<uint16_t>(moved | (saved[c] != colors[16 * bank + c]) << c);
     std::memcpy(saved, colors + 16 * bank, 32);
+    changed.push_back(bank);
+    movedColours[bank] = moved;
     const bool isBlack = black(saved);
     // A step of a fade: the bank moved a moment ago too; into black, the
     // last of several steps.
@@ -281,6 +347,55 @@ void ScreenChecker::SettlePalette() {
     if (risingFrom_[bank] >= 0 && step && !isBlack) Retract(bank, risingFrom_[bank]);
     risingFrom_[bank] = -1;
   }
+  // Many banks moving at once is a fade: it ends every run of changes.
+  if (changed.size() >= static_cast<size_t>(kFadeBanks)) {
+    for (BankCycle& cycle : cycles_) cycle.lastChange = -1000;
+    return;
+  }
+  for (const int bank : changed) NoteBankChange(bank, colors + 16 * bank, movedColours[bank]);
+}
+
+void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors, uint16_t moved) {
+  uint32_t hash = 2166136261u;
+  for (int c = 0; c < 16; ++c) hash = (hash ^ colors[c]) * 16777619u;
+  BankCycle& cycle = cycles_[bank];
+  if (frame_ - cycle.lastChange > kCycleGap) {
+    cycle.count = 0;
+    cycle.returns = 0;
+    cycle.runStart = frame_;
+    cycle.moved = 0;
+    cycle.reported = false;
+  }
+  cycle.moved = static_cast<uint16_t>(cycle.moved | moved);
+  cycle.lastChange = frame_;
+  // Back to colours shown before the last ones: a cycle or a pulse.
+  const int kept = std::min(cycle.count, 16);
+  for (int n = 0; n + 1 < kept; ++n) {
+    if (cycle.recent[(cycle.count - 2 - n) % 16] == hash) {
+      ++cycle.returns;
+      break;
+    }
+  }
+  cycle.recent[cycle.count % 16] = hash;
+  ++cycle.count;
+  if (!checking_ || cycle.reported || cycle.returns < kCycleReturns || frame_ - cycle.runStart < kCycleUnused)
+    return;
+  // Only when the picture was looked at while the colours cycled, and only
+  // when no shown pixel used a colour that moved since the screen began: a
+  // colour some state of the screen shows is cycled for that state.
+  if (lastSeenCheck_ < cycle.runStart + kRestFrames) return;
+  for (int c = 0; c < 16; ++c) {
+    if ((cycle.moved >> c & 1) && colourUsed_[16 * bank + c] >= screenBegan_) return;
+  }
+  cycle.reported = true;
+  const bool sprite = bank >= 16;
+  Finding& finding =
+      Find("C|" + screen_ + "|" + std::to_string(bank), kUnseenColours,
+           std::string(sprite ? "sprite" : "background") + " palette bank " + std::to_string(bank % 16));
+  finding.firstTile = finding.lastTile = static_cast<uint32_t>(bank);
+  finding.text = "its colours cycle (" + std::to_string(cycle.returns) + " returns since frame " +
+                 std::to_string(cycle.runStart) +
+                 ") while no shown pixel used its moving colours since the screen began";
 }
 
 void ScreenChecker::Retract(int bank, int since) {
@@ -305,11 +420,13 @@ void ScreenChecker::AfterFrame() {
   ++frame_;
   SettlePalette();
   if (!checking_) return;
+  CheckFades();
   const uint16_t display = Reg16(kRegDisplayControl);
   // A black screen ends what every element showed: what comes after it is
   // a new picture. Looked for on every frame, sampled or not.
   if (ScreenIsBlack(display)) {
     shown_.clear();
+    unseen_.clear();
     for (int layer = 0; layer < 4; ++layer) ForgetLayer(layer);
     for (bool& faded : bankFadedOut_) faded = false;
     return;
@@ -327,18 +444,324 @@ void ScreenChecker::AfterFrame() {
     if (checked[layer]) CheckLayer(layer, !FadeRuns(layer));
   }
   if ((display & 0x1000) && !LayerDarkened(4)) CheckSprites(!FadeRuns(4));
+  if (frame_ - lastSeenCheck_ < kSeenEvery) return;
+  // While the picture fades it is on its way somewhere: nothing is at rest.
+  bool fading = RunningBankFadeSpeed() != 0 || RunningScreenFadeSpeed() != 0;
+  for (int layer = 0; layer < 5; ++layer) fading = fading || FadeRuns(layer) || LayerDarkened(layer);
+  if (fading) {
+    unseen_.clear();
+    return;
+  }
+  CheckSeen();
+}
+
+void ScreenChecker::CheckFades() {
+  struct FadeKind {
+    const char* name;
+    int (*speed)();
+    int full;  // the level that ends it
+  };
+  static constexpr FadeKind kFades[3] = {
+      {"brightness fade", RunningBrightnessFadeSpeed, 128},
+      {"blend fade", RunningScreenFadeSpeed, 256},
+      {"bank fade", RunningBankFadeSpeed, 512},
+  };
+  for (int k = 0; k < 3; ++k) {
+    const int speed = kFades[k].speed();
+    if (speed == fadeSpeed_[k]) continue;
+    if (fadeSpeed_[k] > 0) {
+      const int ran = frame_ - fadeStart_[k];
+      const int frames = (kFades[k].full + fadeSpeed_[k] - 1) / fadeSpeed_[k];
+      if (ran <= kFadeCutFrames && frames >= kFadeLongFrames) {
+        Finding& finding =
+            Find("F|" + screen_ + "|" + std::to_string(k) + "|" + std::to_string(fadeSpeed_[k]), kFadeCut,
+                 std::string("a ") + kFades[k].name + " of speed " + std::to_string(fadeSpeed_[k]));
+        ++finding.tiles;
+        finding.text =
+            "ended after " + std::to_string(ran) + " frame(s); its speed gives " + std::to_string(frames);
+      }
+    }
+    fadeSpeed_[k] = speed;
+    fadeStart_[k] = frame_;
+  }
+}
+
+bool ScreenChecker::StillUnseen(const std::string& key) {
+  auto [at, inserted] = unseen_.emplace(key, Unseen{frame_, 0, frame_});
+  Unseen& unseen = at->second;
+  ++unseen.samples;
+  unseen.seenAt = frame_;
+  return unseen.samples >= kRestLooks && frame_ - unseen.since >= kRestFrames &&
+         findingOf_.count("U|" + screen_ + "|" + key) == 0;
+}
+
+// The source most of `pixels` show instead, or the windows that keep
+// `source` out of them.
+std::string ScreenChecker::CoveredBy(const std::vector<int>& pixels, uint8_t source) const {
+  const PictureSources& picture = *picture_;
+  std::map<std::string, int> causes;
+  for (const int p : pixels) {
+    const size_t at = static_cast<size_t>(p);
+    const uint8_t bit = source == kSourceSprite ? 0x10 : static_cast<uint8_t>(1u << source);
+    std::string cause;
+    if (!(picture.allowed[at] & bit)) {
+      cause = "outside the windows that let it through";
+    } else if (picture.top[at] == kSourceSprite) {
+      cause = "behind sprite " + std::to_string(picture.sprite[at]);
+    } else if (picture.top[at] < 4) {
+      cause = "behind BG" + std::to_string(picture.top[at]);
+    } else {
+      cause = "not drawn";
+    }
+    ++causes[cause];
+  }
+  std::string most = "not drawn";
+  int count = 0;
+  for (const auto& [cause, n] : causes) {
+    if (n > count) {
+      most = cause;
+      count = n;
+    }
+  }
+  return most + " (" + std::to_string(pixels.size()) + " pixels)";
+}
+
+void ScreenChecker::CheckSeen() {
+  lastSeenCheck_ = frame_;
+  PictureSources& picture = *picture_;
+  ComposePictureSources(&picture);
+  // The palette colours the shown pixels use.
+  for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
+    for (const uint8_t source : {picture.top[p], picture.through[p]}) {
+      if (source == kSourceSprite) colourUsed_[picture.spriteColour[p]] = frame_;
+      if (source < 4) colourUsed_[picture.layerColour[source][p]] = frame_;
+    }
+  }
+  for (auto& [key, unseen] : unseen_) unseen.seenAt = -1;
+  // A layer opaque over most of the picture is a backdrop or a full
+  // screen's picture: what lies behind it cannot show anywhere. A box, a
+  // menu or a window over part of the picture covers what is under it on
+  // purpose, and so does a sprite; the windows keep a layer out of a
+  // viewport or hide it on purpose too: the checker cannot tell those from
+  // faults and lets them be.
+  bool fullLayer[4] = {};
+  for (int layer = 0; layer < 4; ++layer) {
+    int opaque = 0;
+    for (const int32_t granule : picture.layerGranule[layer]) opaque += granule >= 0;
+    fullLayer[layer] = 4 * opaque >= 3 * kPicturePixels;
+  }
+  const auto shows = [&](size_t p, uint8_t source) {
+    return picture.top[p] == source || picture.through[p] == source;
+  };
+  const auto excused = [&](size_t p, uint8_t source) {
+    const uint8_t bit = source == kSourceSprite ? 0x10 : static_cast<uint8_t>(1u << source);
+    if (!(picture.allowed[p] & bit)) return true;
+    return picture.top[p] >= 4 || !fullLayer[picture.top[p]];
+  };
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  // Sprites: their pixels on the picture, and those that show; one under
+  // another sprite is a part of a larger picture.
+  int shownPixels[kPictureSprites] = {};
+  for (int p = 0; p < kPicturePixels; ++p) {
+    const int n = picture.sprite[static_cast<size_t>(p)];
+    if (n >= 0 && shows(static_cast<size_t>(p), kSourceSprite)) ++shownPixels[n];
+  }
+  const bool spritesOn = Reg16(kRegDisplayControl) & kDisplaySprites;
+  const auto spriteHidden = [&](int n) {
+    for (const int p : SpritePicturePixels(n)) {
+      const size_t at = static_cast<size_t>(p);
+      if (picture.sprite[at] != n || shows(at, kSourceSprite) || excused(at, kSourceSprite)) return false;
+    }
+    return true;
+  };
+  for (int n = 0; spritesOn && n < kPictureSprites; ++n) {
+    const PictureSprite& s = picture.sprites[n];
+    if (!s.drawn) continue;
+    const std::string key =
+        "S|" + std::to_string(n) + "|" + Hex(oam[4 * n], 4) + Hex(oam[4 * n + 1], 4) + Hex(oam[4 * n + 2], 4);
+    if (s.pixels > 0 && shownPixels[n] == 0) {
+      if (!spriteHidden(n)) continue;
+      if (StillUnseen(key)) {
+        Finding& finding = Find("U|" + screen_ + "|" + key, kUnseen, SpriteName(oam + 4 * n));
+        finding.text = CoveredBy(SpritePicturePixels(n), kSourceSprite);
+      }
+      continue;
+    }
+    // Wholly off the picture, edge to edge with a shown sprite of its bank
+    // and shape: the rest of a bar or a column run off the picture.
+    const bool off = s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0;
+    if (!off || !SpriteHasPixels(n)) continue;
+    for (int m = 0; m < kPictureSprites; ++m) {
+      const PictureSprite& t = picture.sprites[m];
+      if (m == n || !t.drawn || shownPixels[m] == 0 || t.bank != s.bank) continue;
+      const bool column =
+          t.x == s.x && t.width == s.width && (t.y + t.height == s.y || s.y + s.height == t.y);
+      const bool row = t.y == s.y && t.height == s.height && (t.x + t.width == s.x || s.x + s.width == t.x);
+      if (!column && !row) continue;
+      if (StillUnseen(key)) {
+        Finding& finding = Find("U|" + screen_ + "|" + key, kUnseen, SpriteName(oam + 4 * n));
+        finding.text = "off the picture, edge to edge with " + SpriteName(oam + 4 * m);
+      }
+      break;
+    }
+  }
+  // Layers: the pixels of each load and of each map writer, and those
+  // that show.
+  const int writers = static_cast<int>(writers_.size());
+  for (int layer = 0; layer < 4; ++layer) {
+    if (!picture.layerDrawn[layer]) continue;
+    // Per writer: its pixels, those shown and those kept out on purpose.
+    std::vector<int> loads(3 * static_cast<size_t>(writers), 0);
+    std::vector<int> maps(3 * static_cast<size_t>(writers), 0);
+    const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
+    const int screenBase = (control >> 8 & 0x1F) * 0x800;
+    const bool buffered = BgMapBaseOffset(layer) == screenBase;
+    const uint16_t* buffer = BgMapBuffer(layer);
+    const auto mapWriterAt = [&](size_t p) {
+      const int32_t cell = picture.layerCell[layer][p];
+      if (!buffered || cell < screenBase || cell >= screenBase + kMapBufferBytes) return 0;
+      const int index = (cell - screenBase) / 2;
+      if (buffer[index] != *ConsoleAddress<const uint16_t>(kVramBase + static_cast<uint32_t>(cell))) return 0;
+      return mapOwner_[static_cast<size_t>(1024 * layer + index)];
+    };
+    for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
+      const int32_t granule = picture.layerGranule[layer][p];
+      if (granule < 0) continue;
+      const bool shown = shows(p, static_cast<uint8_t>(layer));
+      const bool spared = !shown && excused(p, static_cast<uint8_t>(layer));
+      const size_t load = 3 * static_cast<size_t>(owner_[static_cast<size_t>(granule)]);
+      loads[load] += 1;
+      loads[load + 1] += shown;
+      loads[load + 2] += spared;
+      const size_t map = 3 * static_cast<size_t>(mapWriterAt(p));
+      maps[map] += 1;
+      maps[map + 1] += shown;
+      maps[map + 2] += spared;
+    }
+    for (int w = 1; w < writers; ++w) {
+      // Only what the screen drew: a load or map written since it began.
+      if (writerWrote_[static_cast<size_t>(w)] < screenBegan_) continue;
+      for (const bool isMap : {false, true}) {
+        const int* counts = (isMap ? maps : loads).data() + 3 * w;
+        if (counts[0] == 0 || counts[1] != 0 || counts[2] != 0) continue;
+        const std::string key =
+            std::string(isMap ? "M|" : "L|") + std::to_string(layer) + "|" + std::to_string(w);
+        if (!StillUnseen(key)) continue;
+        std::vector<int> pixels;
+        for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
+          const int32_t granule = picture.layerGranule[layer][p];
+          if (granule >= 0 && (isMap ? mapWriterAt(p) : owner_[static_cast<size_t>(granule)]) == w)
+            pixels.push_back(static_cast<int>(p));
+        }
+        Finding& finding = Find("U|" + screen_ + "|" + key, kUnseen,
+                                "BG" + std::to_string(layer) +
+                                    (isMap ? "'s cells mapped by " : "'s pixels loaded by ") + WriterName(w));
+        finding.text = CoveredBy(pixels, static_cast<uint8_t>(layer));
+      }
+    }
+  }
+  // What shows again, or is gone, is no longer waited on.
+  for (auto at = unseen_.begin(); at != unseen_.end();) {
+    at = at->second.seenAt == frame_ ? std::next(at) : unseen_.erase(at);
+  }
+}
+
+void ScreenChecker::Outside(const std::string& key, const std::function<std::string()>& element,
+                            const std::function<std::string()>& why) {
+  const std::string findingKey = "I|" + screen_ + "|" + key;
+  if (findingOf_.count(findingKey)) {
+    ++findings_[findingOf_[findingKey]].tiles;
+    return;
+  }
+  Finding& finding = Find(findingKey, kOutside, element());
+  finding.tiles = 1;
+  finding.text = why();
+}
+
+void ScreenChecker::NoteMapWrite(int writer, int buffer, int first, int end) {
+  std::vector<MapSpan>& spans = mapSpans_[writer];
+  if (spans.empty()) spans.resize(4);
+  spans[static_cast<size_t>(buffer)].first = std::min(spans[static_cast<size_t>(buffer)].first, first);
+  spans[static_cast<size_t>(buffer)].end = std::max(spans[static_cast<size_t>(buffer)].end, end);
+  if (!checking_) return;
+  // A writer that draws in one buffer and, besides, only in the edge row of
+  // the buffer next to it: a row of its own layer numbered -1 or 32.
+  for (int b = 0; b < 4; ++b) {
+    const MapSpan& span = spans[static_cast<size_t>(b)];
+    if (span.first >= span.end) continue;
+    const bool lastRow = span.first >= kMapBufferBytes - kMapRowBytes && b + 1 < 4;
+    const bool firstRow = span.end <= kMapRowBytes && b > 0;
+    const int next = lastRow ? b + 1 : b - 1;
+    if (!lastRow && !firstRow) continue;
+    const MapSpan& own = spans[static_cast<size_t>(next)];
+    // Its own drawing reaches beyond that buffer's row next to the edge.
+    const bool draws = lastRow ? own.end > kMapRowBytes : own.first < kMapBufferBytes - kMapRowBytes;
+    if (own.first >= own.end || !draws) continue;
+    Outside(
+        "E|" + std::to_string(writer) + "|" + std::to_string(b),
+        [&] { return "BG" + std::to_string(b) + "'s map by " + WriterName(writer); },
+        [&] {
+          return std::string("entries ") + std::to_string(span.first / 2) + ".." +
+                 std::to_string(span.end / 2 - 1) + " of BG" + std::to_string(b) + "'s " +
+                 (lastRow ? "last" : "first") + " row, by a writer that draws in BG" + std::to_string(next) +
+                 "'s buffer: its row " + (lastRow ? "-1" : "32");
+        });
+  }
+}
+
+void ScreenChecker::NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
+  const GlyphFont* font = CurrentFont();
+  const uintptr_t base = writer.instance >> 16;
+  const int first = static_cast<int>(writer.instance & 0xFFFF);
+  if (font->tileAddress != TextLineTileAddress || base != font->vramBase) return;
+  // Columns given back and handed out again: the lines seen before are gone.
+  int& handedOut = fontColumns_[base];
+  if (font->nextFreeColumn < handedOut) {
+    for (auto at = lineColumns_.begin(); at != lineColumns_.end();)
+      at = (at->first >> 16) == base && at->first != writer.instance ? lineColumns_.erase(at) : std::next(at);
+  }
+  handedOut = font->nextFreeColumn;
+  lineColumns_[writer.instance] = frame_;
+  // A write from the line's first column over its columns (its set-up's
+  // clear, or a glyph at its start) owns them: a line seen there before is
+  // gone. (A line only one or two columns wide may be dropped with them; a
+  // glyph over it is then missed, never found wrongly.)
+  if (destination == base + static_cast<uintptr_t>(first) * kBgColumnBytes && bytes >= 2 * kBgColumnBytes) {
+    const int last = first + static_cast<int>(bytes / kBgColumnBytes);
+    for (auto at = lineColumns_.begin(); at != lineColumns_.end();) {
+      const int other = static_cast<int>(at->first & 0xFFFF);
+      at =
+          (at->first >> 16) == base && other > first && other < last ? lineColumns_.erase(at) : std::next(at);
+    }
+  }
+  // A glyph: three background columns from the column under the cursor.
+  if (!checking_ || bytes != 3 * kBgColumnBytes) return;
+  if (destination < base + static_cast<uintptr_t>(first) * kBgColumnBytes) return;
+  const int column = static_cast<int>((destination - base) / kBgColumnBytes);
+  // The line's columns end where the font's next line begins, or where the
+  // font's columns handed out end.
+  int end = font->nextFreeColumn;
+  for (const auto& [instance, seen] : lineColumns_) {
+    const int other = static_cast<int>(instance & 0xFFFF);
+    if ((instance >> 16) == base && other > first && other < end) end = other;
+  }
+  if (column + 3 <= end) return;
+  const int granule = static_cast<int>((base - kVramBase) / kGranuleBytes);
+  const int per = kBgColumnBytes / kGranuleBytes;
+  glyphsPast_.push_back({Intern(writer), granule + per * std::max(column, end), granule + per * (column + 3),
+                         "a glyph drawn at column " + std::to_string(column) +
+                             " puts pixels past the line's columns " + std::to_string(first) + ".." +
+                             std::to_string(end - 1)});
 }
 
 void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
-  const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
-  const uint32_t charBase = (control >> 2 & 3) * 0x4000u;
-  const bool bpp8 = control & 0x80;
-  const uint32_t screenBase = (control >> 8 & 0x1F) * 0x800u;
-  const int size = control >> 14 & 3;
-  const int widthCells = size & 1 ? 64 : 32;
-  const int heightCells = size & 2 ? 64 : 32;
-  const int scrollX = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
-  const int scrollY = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
+  const TextLayer text = ReadTextLayer(layer);
+  const uint32_t charBase = text.charBase;
+  const bool bpp8 = text.bpp8;
+  const uint32_t screenBase = text.screenBase;
+  const int widthCells = text.size & 1 ? 64 : 32;
+  const int heightCells = text.size & 2 ? 64 : 32;
+  const int scrollX = text.scrollX, scrollY = text.scrollY;
   // The map buffer uploaded to the layer's first screen block, if any.
   const bool buffered = BgMapBaseOffset(layer) == static_cast<int>(screenBase);
   const uint16_t* buffer = BgMapBuffer(layer);
@@ -350,11 +773,7 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
     for (int cx = scrollX / 8; cx <= (scrollX + 239) / 8; ++cx) {
       const int mx = cx % widthCells;
       const int my = cy % heightCells;
-      uint32_t block = 0;
-      if (mx >= 32) block += 1;
-      if (my >= 32) block += size == 3 ? 2 : 1;
-      const uint32_t offset =
-          screenBase + block * 0x800u + 2u * static_cast<uint32_t>((my % 32) * 32 + mx % 32);
+      const uint32_t offset = TextLayerCell(text, mx, my);
       if (offset + 2 > kBgVramSize) continue;
       const uint16_t entry = *ConsoleAddress<const uint16_t>(kVramBase + offset);
       const uint32_t tileAt = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u);
@@ -365,7 +784,8 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
       // no picture, whatever tile number the clear uses.
       const bool pixels = GranuleHasPixels(granule) || (bpp8 && GranuleHasPixels(granule + 1));
       const int index = (my % 32) * 32 + mx % 32;
-      const int mapOwner = buffered && block == 0 && buffer[index] == entry ? bufferOwners[index] : -1;
+      const int mapOwner =
+          buffered && offset < screenBase + 0x800u && buffer[index] == entry ? bufferOwners[index] : -1;
       owners.push_back(pixels ? mapOwner : -2);
       // A shown cell with pixels given another entry with pixels by another
       // known map writer: a candidate for a map over a picture's map.
@@ -632,6 +1052,13 @@ std::string ScreenChecker::Report() const {
       case kMapOverwritten:
         line += "map of " + name(f.next) + " over map of " + name(f.previous) + ": " + f.element + "; " +
                 std::to_string(f.tiles) + " cell(s) while the first map fills the layer";
+        break;
+      case kUnseen: line += "not seen: " + f.element + "; " + f.text; break;
+      case kUnseenColours: line += "colours no one sees: " + f.element + "; " + f.text; break;
+      case kFadeCut: line += "fade cut short: " + f.element + " " + f.text; break;
+      case kOutside:
+        line +=
+            "written outside: " + f.element + "; " + f.text + " (" + std::to_string(f.tiles) + " time(s))";
         break;
     }
     out += line + "\n";

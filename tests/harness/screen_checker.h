@@ -18,18 +18,38 @@
 //     colours moving, stepped down into black and held there, or held
 //     black and then stepped up out of it;
 //   - space given back (asked by the test around a round trip): the font's
-//     columns, the processes and the sprite animation handles as before.
+//     columns, the processes and the sprite animation handles as before;
+//   - not seen: at rest for a few frames, a sprite with pixels on the
+//     picture none of which shows (behind a layer or sprite in front, or
+//     outside the windows that let sprites through), a sprite wholly off
+//     the picture that continues a shown sprite of its bank edge to edge
+//     (a bar run off the bottom), or a picture on a layer (the pixels of
+//     one load, a text line, or the cells of one map writer) none of whose
+//     pixels shows;
+//   - colours no one sees: a palette bank whose colours cycle (come back
+//     to earlier colours again and again) while no shown pixel uses the
+//     colours that move;
+//   - a fade cut short: a brightness, blend or bank fade that ends within
+//     two frames although its speed gives it at least eight;
+//   - written outside: a map write that runs over the edge of its layer's
+//     buffer, or that one writer puts only into the edge row of a buffer
+//     next to the one it draws in (a row -1 or 32 of its own layer); a
+//     glyph drawn past the columns its text line was given.
 // Each finding names the screen, its state, the frame, the element, the
 // tiles or the bank and the loads. Layers in affine modes are not checked.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "port/core/video_writes.h"
+
+struct PictureSources;
 
 // Tiles two pictures share by their screen's own layout: a change of load
 // there is not a fault. Addresses are console addresses in video RAM.
@@ -76,7 +96,7 @@ class ScreenChecker {
   // A finding when `now` differs from `before`, naming the trip.
   void CheckSpace(const ScreenSpace& before, const std::string& trip);
 
-  enum Kind { kOverwritten, kBlack, kSpace, kMapOverwritten };
+  enum Kind { kOverwritten, kBlack, kSpace, kMapOverwritten, kUnseen, kUnseenColours, kFadeCut, kOutside };
   struct Finding {
     Kind kind;
     std::string screen;
@@ -88,7 +108,7 @@ class ScreenChecker {
     int tiles;     // distinct tiles (cells for kBlack)
     int previous;  // writer ids (kOverwritten, kMapOverwritten)
     int next;
-    std::string text;  // kSpace: what changed
+    std::string text;  // kSpace: what changed; kUnseen and later kinds: what is wrong
   };
   const std::vector<Finding>& Findings() const { return findings_; }
   int Count(Kind kind) const;
@@ -103,6 +123,64 @@ class ScreenChecker {
 
  private:
   static constexpr int kGranules = 0x18000 / 32;
+  // Seen: what each pixel shows, and the elements not seen since a frame.
+  void CheckSeen();
+  // Whether the element `key`, not seen now, has been so long enough to
+  // be found (and is not found yet).
+  bool StillUnseen(const std::string& key);
+  std::string CoveredBy(const std::vector<int>& pixels, uint8_t source) const;
+  std::unique_ptr<PictureSources> picture_;
+  struct Unseen {
+    int since;
+    int samples;
+    int seenAt;  // the last look that found it not seen
+  };
+  std::map<std::string, Unseen> unseen_;
+  int lastSeenCheck_ = -1000;
+  // Alive: each bank's recent colours (hashes) and when a run of changes
+  // began, how often it came back to earlier colours, and when a shown
+  // pixel last used the bank.
+  struct BankCycle {
+    uint32_t recent[16];
+    int count;
+    int runStart;
+    int lastChange;
+    int returns;
+    uint16_t moved;  // the colours that moved in the run
+    bool reported;
+  };
+  BankCycle cycles_[32] = {};
+  int colourUsed_[512] = {};  // the last look that found a shown pixel in each palette colour
+  void NoteBankChange(int bank, const uint16_t* colors, uint16_t moved);
+  // Fades: the speed of each kind's fade under way and the frame it began.
+  int fadeSpeed_[3] = {};
+  int fadeStart_[3] = {};
+  void CheckFades();
+  // Inside: each map writer's span in each buffer and its edge-row writes;
+  // each text line's columns as its set-up cleared them.
+  struct MapSpan {
+    int first = 2048;
+    int end = 0;
+  };
+  std::map<int, std::vector<MapSpan>> mapSpans_;
+  void NoteMapWrite(int writer, int buffer, int first, int end);
+  void NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter writer);
+  void Outside(const std::string& key, const std::function<std::string()>& element,
+               const std::function<std::string()>& why);
+  std::map<uintptr_t, int> lineColumns_;  // text lines seen, by writer instance
+  std::map<uintptr_t, int> fontColumns_;  // each font's columns handed out, by its base
+  // Glyph writes that reach past their line: the writer and the granules
+  // past the line's end, kept if the glyph's pixels land there.
+  struct GlyphPast {
+    int writer;
+    int first;
+    int end;
+    std::string what;
+  };
+  std::vector<GlyphPast> glyphsPast_;
+  // The frame each writer last wrote, and the frame the screen began.
+  std::vector<int> writerWrote_;
+  int screenBegan_ = 0;
   int Intern(VideoWriter writer);
   void SettleWrites();
   void CheckLayer(int layer, bool blackCheck);

@@ -5,10 +5,13 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "engine/core/fast_routines.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -279,6 +282,186 @@ TEST_F(ScreenCheckerTest, AMapStampedOverAPicturesMapIsFound) {
       EXPECT_NE(checker.Report().find("map of panel over map of backdrop: BG0 cell"), std::string::npos)
           << checker.Report();
     }
+  }
+}
+
+// An element at rest whose pixels never reach the picture: a sprite or a
+// layer's picture behind a layer opaque over the whole picture, a sprite
+// run off the picture edge to edge with the rest of its bar. The same
+// pictures in front, a sprite under another sprite or under a small panel,
+// and a bar that ends on the picture are seen.
+TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
+  enum Element { kSpriteUnderLayer, kLoadUnderLayer, kSpriteUnderSprite, kBarOffThePicture };
+  struct Case {
+    const char* name;
+    Element element;
+    int coverPriority;  // background 1's priority, over the whole picture; 4: a 2 x 2 panel only
+    int spriteY;        // the second sprite's y (a bar's next piece or the covering sprite)
+    int found;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"a sprite behind a full opaque layer", kSpriteUnderLayer, 0, 0, 1, "sprite 0 at (16,16)"},
+      {"the same sprite in front of the layer", kSpriteUnderLayer, 2, 0, 0, ""},
+      {"a sprite behind a small panel", kSpriteUnderLayer, 4, 0, 0, ""},
+      {"a load's picture behind a full opaque layer", kLoadUnderLayer, 0, 0, 1,
+       "BG0's pixels loaded by first"},
+      {"the same picture in front of the layer", kLoadUnderLayer, 2, 0, 0, ""},
+      {"a sprite under another sprite", kSpriteUnderSprite, 4, 16, 0, ""},
+      {"a bar's last piece run off the picture", kBarOffThePicture, 4, 160, 1, "off the picture"},
+      {"a bar that ends on the picture", kBarOffThePicture, 4, 144, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HideSprites();
+    std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
+    std::memset(ConsoleAddress<void>(kCheckerTestBgTiles), 0, 0x60);
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kCheckerTestSpriteTile)), 0, 0x20);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    Load("first", kCheckerTestBgTiles + 0x20, 0x11);
+    Load("cover", kCheckerTestBgTiles + 0x40, 0x22);
+    Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x33);
+    // Background 1 over block 30: the whole picture or a 2 x 2 panel at
+    // the sprite's corner.
+    uint16_t* cover = ConsoleAddress<uint16_t>(kVramBase + 0xF000);
+    for (int cell = 0; cell < 1024; ++cell) {
+      const bool panel = cell / 32 >= 2 && cell / 32 < 4 && cell % 32 >= 2 && cell % 32 < 4;
+      cover[cell] = c.coverPriority < 4 || panel ? 2 : 0;
+    }
+    Reg16(kRegBgControl + 2) = static_cast<uint16_t>(30 << 8 | (c.coverPriority & 3));
+    Reg16(kRegBgControl) = static_cast<uint16_t>(31 << 8 | (c.coverPriority == 2 ? 0 : 1));
+    Reg16(kRegDisplayControl) = 0x1000 | 0x0300 | 0x0040;
+    switch (c.element) {
+      case kLoadUnderLayer: ShowCell(2 * 32 + 2, 1); break;
+      case kSpriteUnderLayer: ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2); break;
+      case kSpriteUnderSprite:
+        ShowSprite(0, 16, c.spriteY, kCheckerTestSpriteTile, 2);
+        ShowSprite(1, 16, 16, kCheckerTestSpriteTile, 2);
+        break;
+      case kBarOffThePicture:
+        ShowSprite(0, 16, c.spriteY - 8, kCheckerTestSpriteTile, 2);
+        ShowSprite(1, 16, c.spriteY, kCheckerTestSpriteTile, 2);
+        break;
+    }
+    // The sprites in front of every layer but where a case puts them behind.
+    for (int slot = 0; slot < 2; ++slot) {
+      uint16_t* oam = ConsoleAddress<uint16_t>(kOamBase) + 4 * slot;
+      oam[2] = static_cast<uint16_t>(oam[2] | (c.coverPriority == 0 ? 1 : 0) << 10);
+    }
+    for (int frame = 0; frame < 16; ++frame) checker.AfterFrame();
+    EXPECT_EQ(checker.Count(ScreenChecker::kUnseen), c.found) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    Reg16(kRegBgControl) = 31 << 8;
+    Reg16(kRegBgControl + 2) = 0;
+    Reg16(kRegDisplayControl) = 0x1000 | 0x0100 | 0x0040;
+  }
+}
+
+// Colours cycled that no shown pixel draws are found (in a bank nothing
+// shown uses, or in the shown sprite's bank but not the colour it draws),
+// and so is a fade ended a frame after it began; the same cycle over the
+// colour the shown sprite draws and the same fade run to its end are not.
+TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
+  struct Case {
+    const char* name;
+    int cycledBank;   // sprite bank whose colours cycle; -1: none
+    int firstColour;  // the first colour cycled (the sprite draws colour 1)
+    bool fadeCut;     // a blend fade from black, ended after a frame; otherwise run to its end
+    ScreenChecker::Kind kind;
+    int found;
+  };
+  const Case cases[] = {
+      {"a cycle in a bank nothing shown uses", 7, 1, false, ScreenChecker::kUnseenColours, 1},
+      {"a cycle in the shown sprite's bank, not its colour", 2, 2, false, ScreenChecker::kUnseenColours, 1},
+      {"the same cycle over the colour the sprite draws", 2, 1, false, ScreenChecker::kUnseenColours, 0},
+      {"a fade from black ended after one frame", -1, 1, true, ScreenChecker::kFadeCut, 1},
+      {"the same fade run to its end", -1, 1, false, ScreenChecker::kFadeCut, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPictureButOneTile();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
+    ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
+    if (c.cycledBank < 0) StartFadeFromBlackAtSpeed(16);
+    for (int frame = 0; frame < 96; ++frame) {
+      if (c.cycledBank >= 0) {
+        uint16_t* bank =
+            ConsoleAddress<uint16_t>(kPaletteBase + 0x200u + 32u * static_cast<uint32_t>(c.cycledBank));
+        for (int color = c.firstColour; color < 16; ++color)
+          bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
+      }
+      if (c.fadeCut && frame == 1) EndFadesFromBlack();
+      ProcRunTree(gProcTreeRoots[3]);
+      checker.AfterFrame();
+    }
+    EXPECT_EQ(checker.Count(c.kind), c.found) << checker.Report();
+    ProcSystemInit();
+    for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
+    Reg16(kRegBlendControl) = 0;
+    Reg16(kRegBlendBrightness) = 0;
+  }
+}
+
+// A map write that runs over its buffer's edge, a writer that draws in one
+// layer's buffer and besides only in the edge row of the buffer before it
+// (its row -1), and a glyph whose pixels land past its line's columns are
+// found; the same writes kept inside are not.
+TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
+  enum Write { kOverTheEnd, kRowBefore, kGlyph };
+  struct Case {
+    const char* name;
+    Write write;
+    bool outside;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"a map write over its buffer's end", kOverTheEnd, true, "run over the buffer's edge"},
+      {"the same write inside the buffer", kOverTheEnd, false, ""},
+      {"rows of BG2 and its row -1", kRowBefore, true, "its row -1"},
+      {"rows of BG2 only", kRowBefore, false, ""},
+      {"a glyph past its line into the next line's columns", kGlyph, true, "past the line's columns 0..1"},
+      {"the same glyph inside its line", kGlyph, false, ""},
+  };
+  static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
+  InstallFastRoutines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    // One writer (one call site) for each case's rows.
+    const auto rows = [](std::initializer_list<std::array<int, 3>> writes) {
+      for (const auto& [buffer, firstRow, count] : writes) {
+        uint16_t* map = BgMapBuffer(buffer) + 32 * firstRow;
+        for (int i = 0; i < count; ++i) map[i] = 1;
+        KVD_NOTE_MAP_WRITE(map, map + count - 1);
+      }
+    };
+    switch (c.write) {
+      case kOverTheEnd: rows({{1, c.outside ? 31 : 30, 40}}); break;
+      case kRowBefore: rows({{2, 0, 64}, {c.outside ? 1 : 2, 31, 26}}); break;
+      case kGlyph: {
+        InitDefaultFont();
+        TextLine first;
+        TextLine second;
+        InitTextLine(&first, c.outside ? 2 : 4);
+        InitTextLine(&second, 4);
+        SetTextCursorX(&first, 8);
+        DrawGlyphDefault(&first, &kWide);
+        break;
+      }
+    }
+    checker.AfterFrame();
+    EXPECT_EQ(checker.Count(ScreenChecker::kOutside), c.outside ? 1 : 0) << checker.Report();
+    if (c.outside) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
+    ResetFontTiles();
   }
 }
 

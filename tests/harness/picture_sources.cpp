@@ -1,0 +1,256 @@
+#include "tests/harness/picture_sources.h"
+
+#include <algorithm>
+
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+
+namespace {
+
+constexpr uint32_t kSpriteTiles = 0x10000;  // sprite tiles' offset in video RAM
+constexpr int kSpriteSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                       {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                       {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+
+const uint8_t* Vram() { return ConsoleAddress<const uint8_t>(kVramBase); }
+const uint16_t* Oam() { return ConsoleAddress<const uint16_t>(kOamBase); }
+
+// The sprite's place and shape; `drawn` false for a sprite the picture
+// leaves out (hidden, affine, of no shape).
+PictureSprite DecodeSprite(int n) {
+  const uint16_t* at = Oam() + 4 * n;
+  PictureSprite s{};
+  const uint16_t a0 = at[0], a1 = at[1], a2 = at[2];
+  const int shape = a0 >> 14 & 3;
+  const int mode = a0 >> 10 & 3;
+  if ((a0 & 0x100) || (a0 & 0x200) || shape == 3 || mode == 3) return s;
+  s.width = kSpriteSizes[shape][a1 >> 14 & 3][0];
+  s.height = kSpriteSizes[shape][a1 >> 14 & 3][1];
+  s.x = a1 & 0x1FF;
+  if (s.x >= 256) s.x -= 512;
+  s.y = a0 & 0xFF;
+  if (s.y + s.height > 256) s.y -= 256;
+  s.bank = a2 >> 12;
+  s.priority = a2 >> 10 & 3;
+  s.semiTransparent = mode == 1;
+  s.window = mode == 2;
+  s.drawn = mode != 2;
+  return s;
+}
+
+// Calls `pixel(x, y)` for each opaque pixel of sprite `n`, on the picture
+// or not.
+template <typename Pixel>
+void EachSpritePixel(int n, const PictureSprite& s, Pixel pixel) {
+  const uint16_t* at = Oam() + 4 * n;
+  const bool bpp8 = at[0] & 0x2000;
+  const bool hflip = at[1] & 0x1000, vflip = at[1] & 0x2000;
+  const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
+  const int base = at[2] & 0x3FF;
+  const int step = bpp8 ? 2 : 1;
+  const uint8_t* vram = Vram();
+  for (int r = 0; r < s.height; ++r) {
+    const int ty = vflip ? s.height - 1 - r : r;
+    for (int c = 0; c < s.width; ++c) {
+      const int tx = hflip ? s.width - 1 - c : c;
+      const int column = tx / 8, row = ty / 8;
+      const int tile =
+          oneDimensional ? base + (row * (s.width / 8) + column) * step : base + row * 32 + column * step;
+      const uint32_t address = kSpriteTiles + static_cast<uint32_t>(tile & 0x3FF) * 32 +
+                               static_cast<uint32_t>(ty % 8) * (bpp8 ? 8 : 4);
+      int index;
+      if (bpp8) {
+        index = address + 8 <= kVramSize ? vram[address + tx % 8] : 0;
+      } else {
+        const uint8_t byte = vram[address + (tx % 8) / 2];
+        index = tx % 2 ? byte >> 4 : byte & 0xF;
+      }
+      if (index) pixel(s.x + c, s.y + r, bpp8 ? index : 16 * s.bank + index);
+    }
+  }
+}
+
+bool OnPicture(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+// Whether `at` lies inside a window's span, wrapping as the console does.
+bool InsideSpan(int at, int first, int end, int limit) {
+  end = std::min(end, limit);
+  return end < first ? (at < end || at >= first) : (first <= at && at < end);
+}
+
+void DrawLayer(int layer, PictureSources* out) {
+  const TextLayer text = ReadTextLayer(layer);
+  const uint32_t charBase = text.charBase;
+  const bool bpp8 = text.bpp8;
+  const int width = text.size & 1 ? 512 : 256;
+  const int height = text.size & 2 ? 512 : 256;
+  const int scrollX = text.scrollX, scrollY = text.scrollY;
+  const uint8_t* vram = Vram();
+  int32_t* granules = out->layerGranule[layer].data();
+  int32_t* cells = out->layerCell[layer].data();
+  int16_t* colours = out->layerColour[layer].data();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const int py = (y + scrollY) % height;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int px = (x + scrollX) % width;
+      const int mx = px / 8, my = py / 8;
+      const uint32_t cell = TextLayerCell(text, mx, my);
+      const int p = y * kScreenWidth + x;
+      granules[p] = cells[p] = -1;
+      if (cell + 2 > kBgVramSize) continue;
+      const uint16_t entry = *ConsoleAddress<const uint16_t>(kVramBase + cell);
+      const int tx = entry & 0x400 ? 7 - px % 8 : px % 8;
+      const int ty = entry & 0x800 ? 7 - py % 8 : py % 8;
+      const uint32_t row =
+          charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u) + static_cast<uint32_t>(ty) * (bpp8 ? 8 : 4);
+      if (row + (bpp8 ? 8 : 4) > kBgVramSize) continue;
+      int index;
+      if (bpp8) {
+        index = vram[row + static_cast<uint32_t>(tx)];
+      } else {
+        const uint8_t byte = vram[row + static_cast<uint32_t>(tx / 2)];
+        index = tx % 2 ? byte >> 4 : byte & 0xF;
+      }
+      if (!index) continue;
+      granules[p] = static_cast<int32_t>(row / 32);
+      colours[p] = static_cast<int16_t>(bpp8 ? index : 16 * (entry >> 12) + index);
+      cells[p] = static_cast<int32_t>(cell);
+    }
+  }
+}
+
+}  // namespace
+
+TextLayer ReadTextLayer(int layer) {
+  const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
+  TextLayer text{};
+  text.charBase = (control >> 2 & 3) * 0x4000u;
+  text.bpp8 = control & 0x80;
+  text.screenBase = (control >> 8 & 0x1F) * 0x800u;
+  text.size = control >> 14 & 3;
+  text.scrollX = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
+  text.scrollY = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
+  text.priority = control & 3;
+  return text;
+}
+
+uint32_t TextLayerCell(const TextLayer& layer, int mx, int my) {
+  uint32_t block = 0;
+  if (mx >= 32) block += 1;
+  if (my >= 32) block += layer.size == 3 ? 2 : 1;
+  return layer.screenBase + block * 0x800u + 2u * static_cast<uint32_t>((my % 32) * 32 + mx % 32);
+}
+
+PictureSources::PictureSources() {
+  for (int layer = 0; layer < 4; ++layer) {
+    layerGranule[layer].assign(kPicturePixels, -1);
+    layerCell[layer].assign(kPicturePixels, -1);
+    layerColour[layer].assign(kPicturePixels, -1);
+  }
+  sprite.assign(kPicturePixels, -1);
+  spriteColour.assign(kPicturePixels, -1);
+  top.assign(kPicturePixels, kSourceBackdrop);
+  through.assign(kPicturePixels, kSourceBackdrop);
+  allowed.assign(kPicturePixels, 0x3F);
+}
+
+std::vector<int> SpritePicturePixels(int n) {
+  std::vector<int> pixels;
+  const PictureSprite s = DecodeSprite(n);
+  if (!s.drawn) return pixels;
+  EachSpritePixel(n, s, [&](int x, int y, int) {
+    if (OnPicture(x, y)) pixels.push_back(y * kScreenWidth + x);
+  });
+  return pixels;
+}
+
+bool SpriteHasPixels(int n) {
+  const PictureSprite s = DecodeSprite(n);
+  bool any = false;
+  if (s.drawn) EachSpritePixel(n, s, [&](int, int, int) { any = true; });
+  return any;
+}
+
+void ComposePictureSources(PictureSources* out) {
+  const uint16_t display = Reg16(kRegDisplayControl);
+  const int mode = display & 7;
+  // The sprites, the front one (lowest number) last so that it stays.
+  std::fill(out->sprite.begin(), out->sprite.end(), int16_t{-1});
+  std::vector<uint8_t> spriteWindow(kPicturePixels, 0);
+  const bool spritesOn = display & kDisplaySprites;
+  for (int n = kPictureSprites - 1; n >= 0; --n) {
+    PictureSprite& s = out->sprites[n];
+    s = DecodeSprite(n);
+    if (!spritesOn || (!s.drawn && !s.window)) continue;
+    if (s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0) continue;
+    EachSpritePixel(n, s, [&](int x, int y, int colour) {
+      if (!OnPicture(x, y)) return;
+      const int p = y * kScreenWidth + x;
+      if (s.window) {
+        spriteWindow[static_cast<size_t>(p)] = 1;
+        return;
+      }
+      ++s.pixels;
+      out->sprite[static_cast<size_t>(p)] = static_cast<int16_t>(n);
+      out->spriteColour[static_cast<size_t>(p)] = static_cast<int16_t>(256 + colour);
+    });
+  }
+  // The layers.
+  for (int layer = 0; layer < 4; ++layer) {
+    const bool text = mode == 0 || (mode == 1 && layer < 2);
+    out->layerDrawn[layer] = text && (display >> (8 + layer) & 1);
+    if (out->layerDrawn[layer]) {
+      DrawLayer(layer, out);
+    } else {
+      std::fill(out->layerGranule[layer].begin(), out->layerGranule[layer].end(), -1);
+      std::fill(out->layerCell[layer].begin(), out->layerCell[layer].end(), -1);
+    }
+  }
+  // The windows' layer sets.
+  const bool windowed = display & kDisplayWindowBits;
+  const uint16_t inside = Reg16(kRegWindowIn), outside = Reg16(kRegWindowOut);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int p = y * kScreenWidth + x;
+      uint8_t set = 0x3F;
+      if (windowed) {
+        set = outside & 0x3F;
+        if ((display & kDisplaySpriteWindow) && spriteWindow[static_cast<size_t>(p)])
+          set = outside >> 8 & 0x3F;
+        for (int k = 1; k >= 0; --k) {
+          if (!(display & (kDisplayWindow0 << k))) continue;
+          const uint16_t h = Reg16(kRegWindowH + 2u * static_cast<uint32_t>(k));
+          const uint16_t v = Reg16(kRegWindowV + 2u * static_cast<uint32_t>(k));
+          if (InsideSpan(x, h >> 8, h & 0xFF, kScreenWidth) && InsideSpan(y, v >> 8, v & 0xFF, kScreenHeight))
+            set = (k == 0 ? inside : inside >> 8) & 0x3F;
+        }
+      }
+      out->allowed[static_cast<size_t>(p)] = set;
+    }
+  }
+  // The two front sources of each pixel, and whether the second blends
+  // through the first.
+  const uint16_t blend = Reg16(kRegBlendControl);
+  const int effect = blend >> 6 & 3;
+  const int secondWeight = Reg16(kRegBlendAlpha) >> 8 & 0x1F;
+  for (int p = 0; p < kPicturePixels; ++p) {
+    const uint8_t set = out->allowed[static_cast<size_t>(p)];
+    uint8_t front[2] = {kSourceBackdrop, kSourceBackdrop};
+    int found = 0;
+    const int n = out->sprite[static_cast<size_t>(p)];
+    for (int priority = 0; priority < 4 && found < 2; ++priority) {
+      if (n >= 0 && (set & 0x10) && out->sprites[n].priority == priority) front[found++] = kSourceSprite;
+      for (int layer = 0; layer < 4 && found < 2; ++layer) {
+        if (!(set >> layer & 1) || out->layerGranule[layer][static_cast<size_t>(p)] < 0) continue;
+        if (ReadTextLayer(layer).priority == priority) front[found++] = static_cast<uint8_t>(layer);
+      }
+    }
+    out->top[static_cast<size_t>(p)] = front[0];
+    const bool semiSprite = front[0] == kSourceSprite && out->sprites[n].semiTransparent;
+    const bool firstTarget = blend >> front[0] & 1;
+    const bool secondTarget = front[1] != kSourceBackdrop && (blend >> (8 + front[1]) & 1);
+    const bool blends =
+        secondTarget && secondWeight > 0 && (semiSprite || (effect == 1 && firstTarget && (set & 0x20)));
+    out->through[static_cast<size_t>(p)] = blends ? front[1] : kSourceBackdrop;
+  }
+}

@@ -1,0 +1,72 @@
+// What each pixel of the 240 x 160 picture shows, worked out from the
+// display registers, video RAM and the sprite table as the console composes
+// them: the text-mode layers, the regular sprites, the three windows and
+// blending. For each pixel: the layer or sprite on top, the one that blends
+// through it, and what every layer and sprite would put there. Affine
+// layers and affine sprites are left out: here they neither show nor cover.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "port/core/io_registers.h"
+
+constexpr int kPicturePixels = kScreenWidth * kScreenHeight;
+constexpr int kPictureSprites = 128;
+// Sources of a pixel: 0-3 the layers, then the sprites and the backdrop.
+constexpr uint8_t kSourceSprite = 4;
+constexpr uint8_t kSourceBackdrop = 5;
+
+// A text-mode layer as its registers set it.
+struct TextLayer {
+  uint32_t charBase;  // offset of its tiles in video RAM
+  bool bpp8;
+  uint32_t screenBase;  // offset of its map
+  int size;             // 0-3: 32 x 32, 64 x 32, 32 x 64, 64 x 64 cells
+  int scrollX, scrollY;
+  int priority;
+};
+TextLayer ReadTextLayer(int layer);
+// The offset in video RAM of the layer's map entry for cell (mx, my), each
+// within the layer's width and height in cells.
+uint32_t TextLayerCell(const TextLayer& layer, int mx, int my);
+
+// A regular sprite as the sprite table places it.
+struct PictureSprite {
+  bool drawn;   // regular, not hidden, not a window shape
+  bool window;  // a shape of the sprite window
+  int x, y;     // its corner, with the table's wrap-around
+  int width, height;
+  int bank;
+  int priority;
+  bool semiTransparent;
+  int pixels;  // its opaque pixels on the picture
+};
+
+struct PictureSources {
+  bool layerDrawn[4];  // a text-mode layer switched on
+  // Per layer and pixel: the 32-byte unit of video RAM the layer's opaque
+  // pixel comes from (its offset / 32), and the map entry's offset; -1 where
+  // the layer is transparent.
+  std::vector<int32_t> layerGranule[4];
+  std::vector<int32_t> layerCell[4];
+  // The palette colour (0-511, sprites from 256) of each layer's opaque
+  // pixel and of the front sprite's.
+  std::vector<int16_t> layerColour[4];
+  std::vector<int16_t> spriteColour;
+  std::vector<int16_t> sprite;   // the front sprite opaque at the pixel; -1: none
+  std::vector<uint8_t> top;      // the source shown
+  std::vector<uint8_t> through;  // the source blended through it; kSourceBackdrop: none
+  std::vector<uint8_t> allowed;  // the windows' set: bits 0-3 layers, 4 sprites, 5 effects
+  PictureSprite sprites[kPictureSprites];
+
+  PictureSources();
+};
+
+// Works out the picture as the registers and memories stand.
+void ComposePictureSources(PictureSources* out);
+
+// The opaque pixels of sprite `n` on the picture, as y * 240 + x.
+std::vector<int> SpritePicturePixels(int n);
+// Whether sprite `n`'s tiles hold any opaque pixel at all.
+bool SpriteHasPixels(int n);
