@@ -1,0 +1,273 @@
+// The screen explorer over the road's screens: the program on the main
+// road's ROM is walked to each start state below, and from there the
+// explorer drives every key breadth first and along seeded random walks,
+// checking each frame with the screen checker and each step for a picture
+// that does not come back or differs from the same state reached fresh.
+// CI runs the fixed depths and seeds of the table; every finding must be
+// one of the known findings listed under it. tools/explore.sh runs the
+// same start states for as long as it is given, with seeds of its own
+// (KVD_EXPLORE_SECONDS, KVD_EXPLORE_SEED).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "link/link_lobby.h"
+#include "port/core/io_registers.h"
+#include "screens/extras_menu.h"
+#include "screens/party_item_list.h"
+#include "screens/pick_units.h"
+#include "screens/prep_main_menu.h"
+#include "screens/save_menu.h"
+#include "screens/sound_room.h"
+#include "screens/support_viewer.h"
+#include "tests/harness/road_cleared_save.h"
+#include "tests/harness/road_walk.h"
+#include "tests/harness/save_image_builder.h"
+#include "tests/harness/screen_explorer.h"
+
+namespace {
+
+class ScreenExploreTest;
+
+// A start state: how the road reaches it, what the explorer keeps to, and
+// the depth and seeds CI runs.
+struct ExploreRow {
+  const char* screen;
+  void (ScreenExploreTest::*reach)();
+  bool (*shows)();
+  int depth;
+  int pairDepth;
+  std::vector<uint32_t> seeds;
+  int walkSteps;
+};
+
+// Findings on today's code, each traced to its fault; the test fails on any
+// other. An entry whose fault is mended matches nothing: remove it with the
+// mend.
+struct KnownFinding {
+  const char* screen;
+  const char* check;
+  const char* mentions;  // words the finding's line holds
+  const char* fault;
+};
+const KnownFinding kKnownFindings[] = {
+    {"pick units", "coming back", "Down then Up: 12 pixels differ in (57,38)-(61,44)",
+     "the unit panel's level is drawn over the level before: a one-digit level after a two-digit one keeps "
+     "the tens digit"},
+    {"party item list", "checker", "drawn in black: sprite 1 at (160,56) tile 1DE; sprite palette bank 5",
+     "R's help shows its sprites in a bank the list never loads"},
+};
+
+const KnownFinding* KnownFindingOf(const ScreenExplorer::Finding& finding) {
+  for (const KnownFinding& known : kKnownFindings) {
+    if ((!*known.screen || finding.screen == known.screen) &&
+        (!*known.check || finding.check == known.check) &&
+        finding.what.find(known.mentions) != std::string::npos)
+      return &known;
+  }
+  return nullptr;
+}
+
+bool PreparationsRun() { return FindAtMenu() != nullptr; }
+bool FileMenuRuns() { return FindTitleSaveMenu() != nullptr; }
+bool SoundRoomRuns() { return ProcFindByScript(kSoundRoomScript) != nullptr; }
+bool SupportViewerRuns() {
+  return ProcFindByScript(kSupportListScript) != nullptr || ProcFindByScript(kSupportPairScript) != nullptr;
+}
+
+class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterface<ExploreRow> {
+ protected:
+  ExploreRig Rig() {
+    return {[this](uint16_t keys) {
+              stepper_.Host().boundKeys = keys;
+              return stepper_.RunGameFrames(1);
+            },
+            true};
+  }
+
+  static SaveMenuState* FileMenu() {
+    Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
+    return proc ? SaveMenuStateOf(proc) : nullptr;
+  }
+  void ToTheFileMenu() {
+    SaveImageBuilder image;
+    road_cleared_save::PutClearedGame(image);
+    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyStart,
+        [] {
+          const SaveMenuState* menu = FileMenu();
+          return menu && menu->screenState == kSaveMenuLabelMainList && menu->animCounter == 0 &&
+                 !IsBrightnessFadeInRunning();
+        },
+        "the file menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  void ToTheExtras() {
+    ASSERT_NO_FATAL_FAILURE(ToTheFileMenu());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyUp, [&] { return NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor) == kEntryExtras; },
+        "Extras chosen"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return FindExtrasMenu() != nullptr && Shows("Sound") && Shows("Bonds"); },
+        "the extras"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  void OpenExtra(int extra) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown,
+        [&] {
+          const ExtrasMenuState* extras = FindExtrasMenu();
+          return extras && NthEntryBit(extras->extrasBits, extras->extrasCursor) == extra;
+        },
+        "the extra chosen"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  }
+
+ public:
+  void ReachPreparations() { ASSERT_NO_FATAL_FAILURE(ToThePreparations()); }
+  void ReachItemCommands() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  void ReachPickUnits() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  void ReachPartyItemList() {
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // List, beside Trade
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kPartyItemListScript) != nullptr; }, "the party item list"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  void ReachFileMenu() { ASSERT_NO_FATAL_FAILURE(ToTheFileMenu()); }
+  void ReachExtras() { ASSERT_NO_FATAL_FAILURE(ToTheExtras()); }
+  void ReachSoundRoom() {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSoundRoom));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  void ReachSupportViewer() {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Supports seen"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  void ReachArenaLobby() {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Make a team first"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+
+  // Reaches the row's start state and explores it: CI's depth and seeds,
+  // or with `seconds` random walks with seeds from `firstSeed` on until the
+  // time is up. The report of every finding, each known one with its fault.
+  std::string Explore(const ExploreRow& row, double seconds, uint32_t firstSeed) {
+    (this->*row.reach)();
+    if (::testing::Test::HasFatalFailure()) return "";
+    ScreenExplorer explorer(
+        Rig(), {row.screen,
+                {},
+                row.shows,
+                std::getenv("KVD_EXPLORE_SETTLE") ? std::atoi(std::getenv("KVD_EXPLORE_SETTLE")) : 30});
+    explorer.TakeStart();
+    std::string runs;
+    if (seconds <= 0) {
+      explorer.Breadth(row.depth, row.pairDepth);
+      runs = "depth " + std::to_string(row.depth) + ", pairs to depth " + std::to_string(row.pairDepth);
+      for (uint32_t seed : row.seeds) {
+        explorer.Walk(seed, row.walkSteps);
+        runs += ", seed " + std::to_string(seed);
+      }
+      runs += " x " + std::to_string(row.walkSteps) + " steps";
+    } else {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+      explorer.Breadth(row.depth + 1, row.pairDepth + 1);
+      runs = "depth " + std::to_string(row.depth + 1) + ", seeds";
+      for (uint32_t seed = firstSeed; std::chrono::steady_clock::now() < end; ++seed) {
+        explorer.Walk(seed, row.walkSteps * 4);
+        runs += " " + std::to_string(seed);
+      }
+    }
+    // CI cuts down only the findings it fails on.
+    explorer.ReduceAll([&](const ScreenExplorer::Finding& finding) {
+      return seconds > 0 || KnownFindingOf(finding) == nullptr;
+    });
+    std::string report = std::string(row.screen) + " (" + runs + "): " + std::to_string(explorer.Steps()) +
+                         " steps, " + std::to_string(explorer.States()) + " states\n";
+    for (const ScreenExplorer::Finding& finding : explorer.Findings()) {
+      const KnownFinding* known = KnownFindingOf(finding);
+      report += "  " + finding.check + ": " + finding.what + "\n    seed " + std::to_string(finding.seed) +
+                ", keys " + ScreenExplorer::KeysText(finding.keys) + "\n";
+      if (known) report += "    known: " + std::string(known->fault) + "\n";
+      if (seconds <= 0) {
+        EXPECT_NE(known, nullptr) << row.screen << ": " << finding.check << ": " << finding.what << "; seed "
+                                  << finding.seed << ", keys " << ScreenExplorer::KeysText(finding.keys);
+      }
+    }
+    return report;
+  }
+};
+
+const ExploreRow kExploreRows[] = {
+    {"preparations", &ScreenExploreTest::ReachPreparations, PreparationsRun, 1, 1, {1}, 24},
+    {"items", &ScreenExploreTest::ReachItemCommands, PreparationsRun, 1, 1, {2}, 24},
+    {"pick units", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {3}, 24},
+    {"party item list", &ScreenExploreTest::ReachPartyItemList, PreparationsRun, 1, 1, {4}, 24},
+    {"file menu", &ScreenExploreTest::ReachFileMenu, FileMenuRuns, 1, 1, {5}, 24},
+    {"extras", &ScreenExploreTest::ReachExtras, FileMenuRuns, 1, 1, {6}, 24},
+    {"sound room", &ScreenExploreTest::ReachSoundRoom, SoundRoomRuns, 1, 1, {7}, 24},
+    {"support viewer", &ScreenExploreTest::ReachSupportViewer, SupportViewerRuns, 1, 1, {8}, 24},
+    {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
+};
+
+void WriteReport(const std::string& report) {
+  if (const char* path = std::getenv("KVD_EXPLORE_REPORT")) {
+    if (FILE* file = std::fopen(path, "a")) {
+      std::fputs(report.c_str(), file);
+      std::fclose(file);
+    }
+  }
+}
+
+// CI's depths and seeds find only the known findings.
+TEST_P(ScreenExploreTest, FindsOnlyTheKnownFindings) {
+  if (std::getenv("KVD_EXPLORE_SECONDS")) GTEST_SKIP() << "a timed exploration runs instead";
+  WriteReport(Explore(GetParam(), 0, 0));
+}
+
+// tools/explore.sh: as long as it is given, every finding reported.
+TEST_P(ScreenExploreTest, ForAsLongAsGiven) {
+  const char* seconds = std::getenv("KVD_EXPLORE_SECONDS");
+  if (!seconds) GTEST_SKIP() << "KVD_EXPLORE_SECONDS gives the time";
+  const char* seed = std::getenv("KVD_EXPLORE_SEED");
+  const std::string report = Explore(GetParam(), std::atof(seconds) / std::size(kExploreRows),
+                                     seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1000u);
+  std::fputs(report.c_str(), stdout);
+  WriteReport(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenExploreTest, ::testing::ValuesIn(kExploreRows),
+                         [](const ::testing::TestParamInfo<ExploreRow>& info) {
+                           std::string name;
+                           for (const char* c = info.param.screen; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+}  // namespace
