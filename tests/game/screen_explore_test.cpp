@@ -26,8 +26,10 @@
 #include "screens/prep_main_menu.h"
 #include "screens/save_menu.h"
 #include "screens/sound_room.h"
+#include "screens/status_screen.h"
 #include "screens/support_viewer.h"
 #include "tests/harness/road_cleared_save.h"
+#include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_explorer.h"
@@ -77,6 +79,7 @@ const KnownFinding* KnownFindingOf(const ScreenExplorer::Finding& finding) {
 
 bool PreparationsRun() { return FindAtMenu() != nullptr; }
 bool FileMenuRuns() { return FindTitleSaveMenu() != nullptr; }
+bool StatusScreenRuns() { return ProcFindByScript(kStatusScreenScript) != nullptr; }
 bool SoundRoomRuns() { return ProcFindByScript(kSoundRoomScript) != nullptr; }
 bool SupportViewerRuns() {
   return ProcFindByScript(kSupportListScript) != nullptr || ProcFindByScript(kSupportPairScript) != nullptr;
@@ -153,6 +156,42 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
+  void ReachUnitStatus() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    for (int entry = 0; entry < 3; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Map
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Formation"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return !Shows("Formation"); }, "the map"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(90));
+  }
+  void ReachStore() {
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return !Shows(road_preparations_rom::kPromotionName); }, "her items stowed"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  void ReachArmory() {
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
   void ReachFileMenu() { ASSERT_NO_FATAL_FAILURE(ToTheFileMenu()); }
   void ReachExtras() { ASSERT_NO_FATAL_FAILURE(ToTheExtras()); }
   void ReachSoundRoom() {
@@ -165,6 +204,11 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(ToTheExtras());
     ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
     ASSERT_NO_FATAL_FAILURE(UntilShows("Supports seen"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  void ReachSupportPair() {
+    ASSERT_NO_FATAL_FAILURE(ReachSupportViewer());
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
     ASSERT_NO_FATAL_FAILURE(Frames(40));
   }
   void ReachArenaLobby() {
@@ -229,10 +273,14 @@ const ExploreRow kExploreRows[] = {
     {"items", &ScreenExploreTest::ReachItemCommands, PreparationsRun, 1, 1, {2}, 24},
     {"pick units", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {3}, 24},
     {"party item list", &ScreenExploreTest::ReachPartyItemList, PreparationsRun, 1, 1, {4}, 24},
+    {"unit status", &ScreenExploreTest::ReachUnitStatus, StatusScreenRuns, 1, 1, {10}, 24},
+    {"store", &ScreenExploreTest::ReachStore, PreparationsRun, 1, 1, {11}, 24},
+    {"armory", &ScreenExploreTest::ReachArmory, PreparationsRun, 1, 1, {12}, 24},
     {"file menu", &ScreenExploreTest::ReachFileMenu, FileMenuRuns, 1, 1, {5}, 24},
     {"extras", &ScreenExploreTest::ReachExtras, FileMenuRuns, 1, 1, {6}, 24},
     {"sound room", &ScreenExploreTest::ReachSoundRoom, SoundRoomRuns, 1, 1, {7}, 24},
     {"support viewer", &ScreenExploreTest::ReachSupportViewer, SupportViewerRuns, 1, 1, {8}, 24},
+    {"support pair", &ScreenExploreTest::ReachSupportPair, SupportViewerRuns, 1, 1, {13}, 24},
     {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
 };
 
@@ -256,7 +304,8 @@ TEST_P(ScreenExploreTest, ForAsLongAsGiven) {
   const char* seconds = std::getenv("KVD_EXPLORE_SECONDS");
   if (!seconds) GTEST_SKIP() << "KVD_EXPLORE_SECONDS gives the time";
   const char* seed = std::getenv("KVD_EXPLORE_SEED");
-  const std::string report = Explore(GetParam(), std::atof(seconds) / std::size(kExploreRows),
+  // The seconds each start state is given.
+  const std::string report = Explore(GetParam(), std::atof(seconds),
                                      seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1000u);
   std::fputs(report.c_str(), stdout);
   WriteReport(report);

@@ -234,7 +234,13 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() {
 }
 
 ScreenExplorer::ScreenExplorer(ExploreRig rig, ExploreScreen screen)
-    : rig_(std::move(rig)), screen_(std::move(screen)) {}
+    : rig_(std::move(rig)), screen_(std::move(screen)) {
+  for (size_t key = 0; key < ExploreKeys().size(); ++key) {
+    bool driven = screen_.keys.empty();
+    for (const std::string& name : screen_.keys) driven = driven || name == ExploreKeys()[key].name;
+    if (driven) keys_.push_back(static_cast<int>(key));
+  }
+}
 
 ScreenExplorer::~ScreenExplorer() { checker_.reset(); }
 
@@ -520,7 +526,6 @@ void ScreenExplorer::CheckPair(const Shot& shot, const std::vector<int>& keys, i
 void ScreenExplorer::Breadth(int depth, int pairDepth) {
   std::vector<std::vector<int>> level = {{}};
   std::map<uint64_t, bool> visited;
-  const int keyCount = static_cast<int>(ExploreKeys().size());
   for (int d = 0; d <= depth; ++d) {
     std::vector<std::vector<int>> next;
     for (const std::vector<int>& path : level) {
@@ -540,7 +545,7 @@ void ScreenExplorer::Breadth(int depth, int pairDepth) {
         }
       }
       if (d < depth)
-        for (int key = 0; key < keyCount; ++key) {
+        for (int key : keys_) {
           std::vector<int> longer = path;
           longer.push_back(key);
           next.push_back(std::move(longer));
@@ -556,14 +561,13 @@ void ScreenExplorer::Walk(uint32_t seed, int steps, int pairEvery) {
   std::mt19937 random(seed);
   std::vector<int> path;
   Shot shot = Play(path);
-  const int keyCount = static_cast<int>(ExploreKeys().size());
   for (int n = 0; n < steps; ++n) {
     if (pairEvery > 0 && n % pairEvery == pairEvery - 1) {
       const ConsoleState here = ConsoleState::Take();
       CheckPair(shot, path, static_cast<int>(random() % kPairCount), seed);
       Resume(here, path);
     }
-    const int key = static_cast<int>(random() % static_cast<uint32_t>(keyCount));
+    const int key = keys_[random() % keys_.size()];
     path.push_back(key);
     shot = Step(key);
     if (!shot.onScreen) {
@@ -642,6 +646,12 @@ std::vector<int> ScreenExplorer::Reduce(const Finding& finding) {
   reducing_ = false;
   Restart();
   return keys;
+}
+
+int ScreenExplorer::States() const {
+  size_t states = 0;
+  for (const auto& [coarse, same] : seen_) states += same.size();
+  return static_cast<int>(states);
 }
 
 std::string ScreenExplorer::KeysText(const std::vector<int>& keys) {

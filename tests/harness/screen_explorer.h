@@ -70,6 +70,8 @@ struct ExploreScreen {
   // Still the screen explored: a path that leaves it ends there.
   std::function<bool()> shows;
   int settle = 30;  // frames after a key; the last twelve learn what moves
+  // The keys driven (names of ExploreKeys); empty: all of them.
+  std::vector<std::string> keys;
 };
 
 // How the explorer plays frames: a frame with the keys held; and whether
@@ -109,7 +111,7 @@ class ScreenExplorer {
   std::string Report() const;
   static std::string KeysText(const std::vector<int>& keys);
   int Steps() const { return steps_; }
-  int States() const { return static_cast<int>(seen_.size()); }
+  int States() const;  // the key states seen
 
  private:
   struct ProcBytes {
@@ -165,6 +167,7 @@ class ScreenExplorer {
 
   ExploreRig rig_;
   ExploreScreen screen_;
+  std::vector<int> keys_;  // the keys driven
   ConsoleState start_;
   std::unique_ptr<ScreenChecker> checker_;
   std::vector<int> checkerPath_;  // the keys the present checker has followed
