@@ -255,7 +255,10 @@ void DrawPortraitPanel(Proc* screen) {
   PutTextLineOnMap(line, BgMapBuffer(0) + kPickUnitsNameRow * 32 + kPickUnitsNameColumn);
   // The experience a column apart from the level's digits, so that the two
   // read as two figures.
+  // The two figures' cells are cleared first: a one-digit figure keeps no
+  // tens digit of the unit shown before.
   uint16_t* level = BgMapBuffer(0) + kPickUnitsLevelRow * 32 + kPickUnitsLevelColumn;
+  for (int cell : {2, 3, 6, 7}) PutSpecialGlyph(level + cell, kPickUnitsColorNumber, kNoSpecialGlyph);
   PrintSpecialGlyphPair(level, kPickUnitsColorLabel, kPickUnitsLevelGlyphs, kPickUnitsLevelGlyphs + 1);
   PrintNumberOrDashes(level + 3, kPickUnitsColorNumber, unit->level);
   PutSpecialGlyph(level + 5, kPickUnitsColorLabel, kPickUnitsExpGlyph);

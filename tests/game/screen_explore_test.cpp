@@ -60,9 +60,6 @@ struct KnownFinding {
   const char* fault;
 };
 const KnownFinding kKnownFindings[] = {
-    {"pick units", "coming back", "Down then Up: 12 pixels differ in (57,38)-(61,44)",
-     "the unit panel's level is drawn over the level before: a one-digit level after a two-digit one keeps "
-     "the tens digit"},
     {"party item list", "checker", "drawn in black: sprite 1 at (160,56) tile 1DE; sprite palette bank 5",
      "R's help shows its sprites in a bank the list never loads"},
 };
