@@ -48,6 +48,8 @@ struct ExploreRow {
   int pairDepth;
   std::vector<uint32_t> seeds;
   int walkSteps;
+  // Keys the longer explorations found faults on, replayed every run.
+  std::vector<std::vector<std::string>> paths = {};
 };
 
 // Findings on today's code, each traced to its fault; the test fails on any
@@ -230,6 +232,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     std::string runs;
     if (seconds <= 0) {
       explorer.Breadth(row.depth, row.pairDepth);
+      for (const std::vector<std::string>& path : row.paths) explorer.Path(path);
       runs = "depth " + std::to_string(row.depth) + ", pairs to depth " + std::to_string(row.pairDepth);
       for (uint32_t seed : row.seeds) {
         explorer.Walk(seed, row.walkSteps);
@@ -239,6 +242,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     } else {
       const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
       explorer.Breadth(row.depth + 1, row.pairDepth + 1);
+      for (const std::vector<std::string>& path : row.paths) explorer.Path(path);
       runs = "depth " + std::to_string(row.depth + 1) + ", seeds";
       for (uint32_t seed = firstSeed; std::chrono::steady_clock::now() < end; ++seed) {
         explorer.Walk(seed, row.walkSteps * 4);

@@ -26,6 +26,7 @@ constexpr int kLearnFrames = 12;  // the end of a rest that learns what moves
 constexpr int kLongLearnFrames = 64;
 constexpr int kQuietFrames = 4;
 constexpr int kMostSettleFrames = 150;
+constexpr int kMostReplays = 48;  // to cut one finding's keys down
 constexpr uint16_t kCycleColour = 0x7C1F;
 constexpr uint32_t kPictureAreas[][2] = {
     {kIoBase, kIoSize}, {kPaletteBase, kPaletteSize}, {kVramBase, kVramSize}, {kOamBase, kOamSize}};
@@ -98,8 +99,9 @@ struct Pair {
   const char* undo;
 };
 const Pair kPairs[] = {
-    {"R", "B"},     {"A", "B"},        {"Select", "B"},   {"Start", "B"}, {"Down", "Up"},
-    {"Up", "Down"}, {"Right", "Left"}, {"Left", "Right"}, {"L", "B"},     {"Select", "Select"},
+    {"R", "B"},     {"A", "B"},           {"Select", "B"},   {"Start", "B"},
+    {"Down", "Up"}, {"Up", "Down"},       {"Right", "Left"}, {"Left", "Right"},
+    {"L", "B"},     {"Select", "Select"}, {"R", "L"},        {"L", "R"},
 };
 constexpr int kPairCount = static_cast<int>(sizeof kPairs / sizeof kPairs[0]);
 
@@ -138,6 +140,8 @@ std::vector<uint32_t> PictureState::Render(const PictureRule& rule) const {
   std::vector<uint8_t> shown = bytes;
   uint16_t display = Half(shown, kIoAt + kRegDisplayControl);
   display = static_cast<uint16_t>(display & ~(rule.layers << 8));
+  for (int layer = 0; layer < 4; ++layer)
+    if (rule.frozenScroll >> layer & 1) std::memset(&shown[kIoAt + kRegBgOffset + 4u * layer], 0, 4);
   if (rule.effects) {
     // A pulsing blend or a moving window: both pictures without them.
     display = static_cast<uint16_t>(display & ~0xE000);
@@ -364,7 +368,7 @@ void ScreenExplorer::Learn(Shot& shot, int frames) {
     for (int layer = 0; layer < 4; ++layer) {
       const size_t at = kIoAt + kRegBgOffset + 4u * layer;
       if (std::memcmp(&first[at], &later[at], 4) != 0)
-        shot.moving.layers |= static_cast<uint8_t>(1u << layer);
+        shot.moving.frozenScroll |= static_cast<uint8_t>(1u << layer);
     }
     const KeyState state = ReadKeyState();
     if (state.procs.size() == shot.state.procs.size()) {
@@ -419,6 +423,7 @@ bool ScreenExplorer::SamePicture(const Shot& a, const Shot& b, std::string* wher
     rule.spriteBanks |= r->spriteBanks;
     rule.hiddenSprites |= r->hiddenSprites;
     rule.effects = rule.effects || r->effects;
+    rule.frozenScroll |= r->frozenScroll;
     rule.spriteTiles.insert(rule.spriteTiles.end(), r->spriteTiles.begin(), r->spriteTiles.end());
   }
   const std::vector<uint32_t> first = a.picture.Render(rule);
@@ -556,6 +561,28 @@ void ScreenExplorer::Breadth(int depth, int pairDepth) {
   Restart();
 }
 
+void ScreenExplorer::Path(const std::vector<std::string>& names) {
+  std::vector<int> keys;
+  for (const std::string& name : names) keys.push_back(ExploreKeyIndex(name.c_str()));
+  std::vector<int> path;
+  Shot shot = Play(path);
+  for (size_t n = 0; n < keys.size(); ++n) {
+    int pair = -1;
+    for (int p = 0; p < kPairCount && n + 2 == keys.size(); ++p)
+      if (ExploreKeyIndex(kPairs[p].open) == keys[n] && ExploreKeyIndex(kPairs[p].undo) == keys[n + 1])
+        pair = p;
+    if (pair >= 0) {
+      CheckPair(shot, path, pair, 0);
+      break;
+    }
+    path.push_back(keys[n]);
+    shot = Step(keys[n]);
+    if (!shot.onScreen) break;
+    CheckFresh(shot, path, 0);
+  }
+  Restart();
+}
+
 void ScreenExplorer::Walk(uint32_t seed, int steps, int pairEvery) {
   seed_ = seed;
   std::mt19937 random(seed);
@@ -631,9 +658,11 @@ std::vector<int> ScreenExplorer::Reduce(const Finding& finding) {
   std::vector<int> keys = finding.keys;
   // A pair found not coming back stays the last two keys.
   const size_t kept = finding.check == "coming back" ? 2 : 0;
-  // Drops runs of keys, longest first, while the finding still shows.
+  // Drops runs of keys, longest first, while the finding still shows; a
+  // bounded number of replays.
+  int replays = 0;
   for (size_t chunk = std::max<size_t>(1, keys.size() / 2); chunk >= 1; chunk /= 2) {
-    for (size_t at = 0; at + chunk + kept <= keys.size() && keys.size() > 1;) {
+    for (size_t at = 0; at + chunk + kept <= keys.size() && keys.size() > 1 && replays++ < kMostReplays;) {
       std::vector<int> shorter = keys;
       shorter.erase(shorter.begin() + static_cast<long>(at), shorter.begin() + static_cast<long>(at + chunk));
       if (Shows(shorter, finding))

@@ -10,8 +10,10 @@
 // Pictures are compared as rendered from video memory with what the screen
 // animates left out by rule: layers and palette banks the screen declares,
 // and, learned while the screen rests after each step, the palette banks
-// whose colours move, the sprites that move or change and the layers that
-// scroll or whose maps change. A state is the screen's key game state: the
+// whose colours move, the sprites that move or change, the layers whose
+// maps or tiles change, the blend and windows when they pulse; a layer that
+// only scrolls is compared with its scroll set to 0, so that a backdrop
+// wiped while it scrolls still shows. A state is the screen's key game state: the
 // running processes with the bytes of their user areas that hold still at
 // rest, the unit records, the gold and the convoy.
 // Every path starts again from a copy of the whole console taken at the
@@ -42,6 +44,7 @@ int ExploreKeyIndex(const char* name);
 // What a comparison leaves out. Bits 0-3: backgrounds, bit 4: sprites.
 struct PictureRule {
   uint8_t layers = 0;
+  uint8_t frozenScroll = 0;      // backgrounds compared with their scroll at 0
   uint16_t bgBanks = 0;          // palette banks whose colours are left out
   uint16_t spriteBanks = 0;      // the same for sprites
   uint16_t hiddenSprites = 0;    // sprites drawn with these banks are left out
@@ -92,6 +95,9 @@ class ScreenExplorer {
   // Every sequence of keys up to `depth` steps, states seen once; the
   // coming-back pairs from every state above `pairDepth`.
   void Breadth(int depth, int pairDepth);
+  // The keys named (ExploreKeys' names), from the start, every step
+  // checked; when the last two are a pair, they are checked as one.
+  void Path(const std::vector<std::string>& keys);
   // `steps` random keys from the start; a coming-back pair tried on every
   // `pairEvery`th step.
   void Walk(uint32_t seed, int steps, int pairEvery = 4);
