@@ -62,8 +62,19 @@ struct KnownFinding {
   const char* fault;
 };
 const KnownFinding kKnownFindings[] = {
-    {"party item list", "checker", "drawn in black: sprite 1 at (160,56) tile 1DE; sprite palette bank 5",
-     "R's help shows its sprites in a bank the list never loads"},
+    {"", "checker", "tile 1DE; sprite palette bank 5 all black",
+     "the party item list (from the commands, the store and the armory's paths): R's help shows its sprites "
+     "in a bank the list never loads"},
+    {"preparations", "checker", "at (56,8) tile 260",
+     "the save picker's R help puts its text lines at sprite tile 0x200, over the entry labels its top bar "
+     "shows"},
+    {"preparations", "fresh against walked", "differ in (56,8)-(87,15)",
+     "the save picker's top bar label, wiped by R's help as the checker finds"},
+    {"", "checker", "sprite palette bank 0 all black",
+     "the unit list opened with Select from Pick Units: after Up a sprite of tile 0 is drawn in bank 0, "
+     "which the screen never loads"},
+    {"support pair", "fresh against walked", "differ in (0,0)-(239,159)",
+     "a page turn in the pair view wipes the scrolling backdrop (background 3) and nothing starts it again"},
 };
 
 const KnownFinding* KnownFindingOf(const ScreenExplorer::Finding& finding) {
@@ -270,9 +281,16 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
 };
 
 const ExploreRow kExploreRows[] = {
-    {"preparations", &ScreenExploreTest::ReachPreparations, PreparationsRun, 1, 1, {1}, 24},
+    {"preparations",
+     &ScreenExploreTest::ReachPreparations,
+     PreparationsRun,
+     1,
+     1,
+     {1},
+     24,
+     {{"Down held", "A", "R"}}},
     {"items", &ScreenExploreTest::ReachItemCommands, PreparationsRun, 1, 1, {2}, 24},
-    {"pick units", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {3}, 24},
+    {"pick units", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {3}, 24, {{"Select", "Up"}}},
     {"party item list", &ScreenExploreTest::ReachPartyItemList, PreparationsRun, 1, 1, {4}, 24},
     {"unit status", &ScreenExploreTest::ReachUnitStatus, StatusScreenRuns, 1, 1, {10}, 24},
     {"store", &ScreenExploreTest::ReachStore, PreparationsRun, 1, 1, {11}, 24},
