@@ -68,8 +68,12 @@ const KnownFinding kKnownFindings[] = {
     {"preparations", "checker", "at (56,8) tile 260",
      "the save picker's R help puts its text lines at sprite tile 0x200, over the entry labels its top bar "
      "shows"},
-    {"preparations", "fresh against walked", "differ in (56,8)-(87,15)",
-     "the save picker's top bar label, wiped by R's help as the checker finds"},
+    {"", "fresh against walked", "differ in (56,8)-(87,15)",
+     "the file menu's and the save picker's top bar label, wiped by R's help (its text lines at sprite tile "
+     "0x200, where the entry labels lie)"},
+    {"file menu", "checker", "showed text line (font 06014000",
+     "R's help and the file menu's labels share sprite tiles from 0x200: the labels loaded again over the "
+     "help's text lines while the help shows"},
     {"", "checker", "sprite palette bank 0 all black",
      "the unit list opened with Select from Pick Units: after Up a sprite of tile 0 is drawn in bank 0, "
      "which the screen never loads"},
@@ -295,7 +299,14 @@ const ExploreRow kExploreRows[] = {
     {"unit status", &ScreenExploreTest::ReachUnitStatus, StatusScreenRuns, 1, 1, {10}, 24},
     {"store", &ScreenExploreTest::ReachStore, PreparationsRun, 1, 1, {11}, 24},
     {"armory", &ScreenExploreTest::ReachArmory, PreparationsRun, 1, 1, {12}, 24},
-    {"file menu", &ScreenExploreTest::ReachFileMenu, FileMenuRuns, 1, 1, {5}, 24},
+    {"file menu",
+     &ScreenExploreTest::ReachFileMenu,
+     FileMenuRuns,
+     1,
+     1,
+     {5},
+     24,
+     {{"A", "R", "Up", "B"}, {"A", "R", "Right held", "B"}}},
     {"extras", &ScreenExploreTest::ReachExtras, FileMenuRuns, 1, 1, {6}, 24},
     {"sound room", &ScreenExploreTest::ReachSoundRoom, SoundRoomRuns, 1, 1, {7}, 24},
     {"support viewer", &ScreenExploreTest::ReachSupportViewer, SupportViewerRuns, 1, 1, {8}, 24},

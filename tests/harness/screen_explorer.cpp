@@ -499,8 +499,7 @@ void ScreenExplorer::CheckFresh(Shot& shot, const std::vector<int>& keys, uint32
     }
     if (!where.empty()) {
       Add({screen_.name, "fresh against walked",
-           where + " from the picture after [" + KeysText(fresh.keys) + "]", seed, keys,
-           "fresh|" + KeysText(fresh.keys)});
+           where + " from the picture after [" + KeysText(fresh.keys) + "]", seed, keys, "fresh|" + where});
     }
     return;
   }
