@@ -18,8 +18,12 @@
 
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "link/arena_battle.h"
 #include "link/link_lobby.h"
 #include "port/core/io_registers.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
 #include "screens/extras_menu.h"
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
@@ -28,7 +32,9 @@
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
+#include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
@@ -63,8 +69,10 @@ struct KnownFinding {
 };
 const KnownFinding kKnownFindings[] = {
     {"", "checker", "tile 1DE; sprite palette bank 5 all black",
-     "the party item list (from the commands, the store and the armory's paths): R's help shows its sprites "
-     "in a bank the list never loads"},
+     "R's help box (sprite tile 0x1DE, bank 5) drawn in black: the party item list (from the commands, the "
+     "store and the armory), the extras and the support viewer never load the help box's colours"},
+    {"practice battle", "fresh against walked", "differ in (8,8)-(231,159)",
+     "after a fighter's status screen (R, then B) the score panels are gone: nothing starts them again"},
     {"preparations", "checker", "at (56,8) tile 260",
      "the save picker's R help puts its text lines at sprite tile 0x200, over the entry labels its top bar "
      "shows"},
@@ -94,6 +102,7 @@ const KnownFinding* KnownFindingOf(const ScreenExplorer::Finding& finding) {
 bool PreparationsRun() { return FindAtMenu() != nullptr; }
 bool FileMenuRuns() { return FindTitleSaveMenu() != nullptr; }
 bool StatusScreenRuns() { return ProcFindByScript(kStatusScreenScript) != nullptr; }
+bool ArenaBattleRuns() { return ProcFindByScript(kArenaBattleScript) != nullptr; }
 bool SoundRoomRuns() { return ProcFindByScript(kSoundRoomScript) != nullptr; }
 bool SupportViewerRuns() {
   return ProcFindByScript(kSupportListScript) != nullptr || ProcFindByScript(kSupportPairScript) != nullptr;
@@ -225,6 +234,48 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
     ASSERT_NO_FATAL_FAILURE(Frames(40));
   }
+  // From the extras with a team kept: the practice with its three entries
+  // filled, Start, the battle's map and score panels once the banner ends.
+  void ReachPracticeBattle() {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+    MapUnit units[kLinkArenaTeamUnits] = {};
+    units[0].character = CharacterSheetOf(1);
+    units[0].unitClass = ClassSheetOf(main_road::kFootClass);
+    units[0].level = 3;
+    units[0].maxHp = units[0].hp = 18;
+    units[0].power = 14;
+    units[0].skill = 20;
+    units[0].weaponExp[0] = 31;
+    units[0].items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
+    WriteLinkArenaTeam(0, units, "KEPT");
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* lobby = ProcFindByScript(kArenaLobbyScript);
+          return lobby && IsArenaLobbyTakingInput(lobby);
+        },
+        "the lobby"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick all teams, then Start"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    for (int entry = 0; entry < 3; ++entry) {
+      if (entry > 0) {
+        ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+      }
+      ASSERT_NO_FATAL_FAILURE(Frames(10));
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+      ASSERT_NO_FATAL_FAILURE(Frames(20));
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+      ASSERT_NO_FATAL_FAILURE(Frames(30));
+    }
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyStart, [] { return ProcFindByScript(kArenaBattleScript) != nullptr; }, "the practice battle"));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Team 1"));
+    ASSERT_NO_FATAL_FAILURE(Until([&] { return !Shows("Team 1"); }, "the banner's end"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
   void ReachArenaLobby() {
     ASSERT_NO_FATAL_FAILURE(ToTheExtras());
     ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
@@ -312,6 +363,7 @@ const ExploreRow kExploreRows[] = {
     {"support viewer", &ScreenExploreTest::ReachSupportViewer, SupportViewerRuns, 1, 1, {8}, 24},
     {"support pair", &ScreenExploreTest::ReachSupportPair, SupportViewerRuns, 1, 1, {13}, 24},
     {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
+    {"practice battle", &ScreenExploreTest::ReachPracticeBattle, ArenaBattleRuns, 1, 1, {14}, 24},
 };
 
 void WriteReport(const std::string& report) {
