@@ -21,9 +21,6 @@
 #include "link/arena_battle.h"
 #include "link/link_lobby.h"
 #include "port/core/io_registers.h"
-#include "rules/save/link_arena_save.h"
-#include "rules/save/save_memory.h"
-#include "rules/unit_table.h"
 #include "screens/extras_menu.h"
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
@@ -32,6 +29,7 @@
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
+#include "tests/harness/arena_records.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
@@ -146,16 +144,6 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
         "the extras"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
-  void OpenExtra(int extra) {
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyDown,
-        [&] {
-          const ExtrasMenuState* extras = FindExtrasMenu();
-          return extras && NthEntryBit(extras->extrasBits, extras->extrasCursor) == extra;
-        },
-        "the extra chosen"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  }
 
  public:
   void ReachPreparations() { ASSERT_NO_FATAL_FAILURE(ToThePreparations()); }
@@ -238,17 +226,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   // filled, Start, the battle's map and score panels once the banner ends.
   void ReachPracticeBattle() {
     ASSERT_NO_FATAL_FAILURE(ToTheExtras());
-    if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
-    MapUnit units[kLinkArenaTeamUnits] = {};
-    units[0].character = CharacterSheetOf(1);
-    units[0].unitClass = ClassSheetOf(main_road::kFootClass);
-    units[0].level = 3;
-    units[0].maxHp = units[0].hp = 18;
-    units[0].power = 14;
-    units[0].skill = 20;
-    units[0].weaponExp[0] = 31;
-    units[0].items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
-    WriteLinkArenaTeam(0, units, "KEPT");
+    arena_records::PutPracticeTeam(1, main_road::kFootClass, road_extras_rom::kArenaSword);
     ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
     ASSERT_NO_FATAL_FAILURE(Until(
         [] {

@@ -48,6 +48,9 @@ class RoadWalkTest : public ConsoleTest {
   // From the main menu: Items, Right until the panel shows the recruit's
   // items, A: her commands.
   void ToTheRecruitsCommands();
+  // On the extras list: Down until the hand is on `extra` (an extras bit),
+  // then A.
+  void OpenExtra(int extra);
 
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
