@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
@@ -199,6 +200,27 @@ bool ScreenExplorer::KeyState::Same(const KeyState& other) const {
   return true;
 }
 
+bool ScreenExplorer::KeyState::SameWhereBothRun(const KeyState& other) const {
+  if (records != other.records) return false;
+  size_t a = 0, b = 0;
+  while (a < procs.size() && b < other.procs.size()) {
+    const ProcBytes& x = procs[a];
+    const ProcBytes& y = other.procs[b];
+    if (x.script != y.script || x.command != y.command) {
+      // A process running now that did not before: something is open.
+      if (std::tie(x.script, x.command) < std::tie(y.script, y.command)) return false;
+      ++b;
+      continue;
+    }
+    if (x.routine != y.routine) return false;
+    for (size_t i = 0; i < x.area.size(); ++i)
+      if (x.still[i] && y.still[i] && x.area[i] != y.area[i]) return false;
+    ++a;
+    ++b;
+  }
+  return a == procs.size();
+}
+
 ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() {
   KeyState state;
   const auto pool = reinterpret_cast<uintptr_t>(gProcPool);
@@ -228,11 +250,12 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() {
     if (a.command != b.command) return a.command < b.command;
     return a.area < b.area;
   });
-  uint64_t hash = 0;
+  uint64_t records = HashBytes(0, gUnitRecords, sizeof gUnitRecords);
+  records = Mix(records, gPlayState.gold);
+  records = HashBytes(records, gConvoy, sizeof gConvoy);
+  uint64_t hash = records;
   for (const ProcBytes& bytes : state.procs) hash = Mix(Mix(hash, bytes.script), bytes.command);
-  hash = HashBytes(hash, gUnitRecords, sizeof gUnitRecords);
-  hash = Mix(hash, gPlayState.gold);
-  hash = HashBytes(hash, gConvoy, sizeof gConvoy);
+  state.records = records;
   state.coarse = hash;
   return state;
 }
@@ -516,7 +539,7 @@ void ScreenExplorer::CheckPair(const Shot& shot, const std::vector<int>& keys, i
   Shot back = Step(undo);
   // Only a pair that leads back to the state it began in must give the
   // picture back.
-  if (!back.onScreen || !back.state.Same(shot.state)) return;
+  if (!back.onScreen || !back.state.SameWhereBothRun(shot.state)) return;
   std::string where;
   if (!Differs(back, shot, &where)) return;
   std::vector<int> path = keys;

@@ -128,9 +128,15 @@ class ScreenExplorer {
     std::vector<uint8_t> still;  // 1: the byte held still at rest
   };
   struct KeyState {
-    uint64_t coarse = 0;  // the processes, records, gold and convoy
+    uint64_t coarse = 0;   // the processes, records, gold and convoy
+    uint64_t records = 0;  // the records, gold and convoy
     std::vector<ProcBytes> procs;
     bool Same(const KeyState& other) const;
+    // The records the same, no process running that did not run in
+    // `before`, and every process running in both the same: a process that
+    // ended does not count (a pair that ends one it should not, a panel's,
+    // has still come back).
+    bool SameWhereBothRun(const KeyState& before) const;
   };
   struct Shot {
     PictureState picture;
