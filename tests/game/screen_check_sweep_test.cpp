@@ -181,18 +181,6 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     checker_->CheckSpace(before, trip);
   }
 
-  // Moves the extras' hand to `extra` and opens it.
-  void OpenExtra(int extra) {
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyDown,
-        [&] {
-          const ExtrasMenuState* extras = FindExtrasMenu();
-          return extras && NthEntryBit(extras->extrasBits, extras->extrasCursor) == extra;
-        },
-        "the extra chosen"));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  }
-
   // The arena's records as a practice leaves them, written while the
   // extras wait: a team kept and the rules entry unlocked.
   static void PutArenaRecords() {
@@ -202,17 +190,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   // A team kept in the arena's first slot, "KEPT": the road's first
   // character as the cleared save keeps him, armed with the arena's sword.
   static void PutPracticeTeam() {
-    if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
-    MapUnit units[kLinkArenaTeamUnits] = {};
-    units[0].character = CharacterSheetOf(1);
-    units[0].unitClass = ClassSheetOf(main_road::kFootClass);
-    units[0].level = 3;
-    units[0].maxHp = units[0].hp = 18;
-    units[0].power = 14;
-    units[0].skill = 20;
-    units[0].weaponExp[0] = 31;
-    units[0].items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
-    WriteLinkArenaTeam(0, units, "KEPT");
+    arena_records::PutPracticeTeam(1, main_road::kFootClass, road_extras_rom::kArenaSword);
   }
   static ArenaLobbyState* ArenaLobby() {
     Proc* lobby = ProcFindByScript(kArenaLobbyScript);

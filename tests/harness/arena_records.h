@@ -9,4 +9,9 @@ namespace arena_records {
 // arena's save block must be valid.
 void PutPracticeRecords(int character, int unitClass);
 
+// A team kept in the arena's first slot, "KEPT", ready for a practice
+// battle: one unit of `character` in class `unitClass` at level 3, 18 HP,
+// armed with `weapon` (30 uses). Makes the arena's save block valid first.
+void PutPracticeTeam(int character, int unitClass, int weapon);
+
 }  // namespace arena_records

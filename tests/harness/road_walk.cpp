@@ -13,6 +13,7 @@
 #include "flow/title_screen.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "screens/extras_menu.h"
 #include "screens/language_select.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
@@ -152,4 +153,15 @@ void RoadWalkTest::FromTheGridToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Arms"); },
       "the commands"));
+}
+
+void RoadWalkTest::OpenExtra(int extra) {
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyDown,
+      [&] {
+        const ExtrasMenuState* extras = FindExtrasMenu();
+        return extras && NthEntryBit(extras->extrasBits, extras->extrasCursor) == extra;
+      },
+      "the extra chosen"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
 }

@@ -50,6 +50,9 @@ class RoadWalkTest : public ConsoleTest {
   void ToTheRecruitsCommands();
   // The same from the Items screen's grid, as it opens.
   void FromTheGridToTheRecruitsCommands();
+  // On the extras list: Down until the hand is on `extra` (an extras bit),
+  // then A.
+  void OpenExtra(int extra);
 
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};

@@ -500,6 +500,38 @@ TEST_F(PickUnitsTest, TheRemainingNumberStandsBetweenItsWordsInEveryLanguage) {
   SetLanguage(0);
 }
 
+// The panel's level and experience drawn for the next unit highlighted
+// leave no digit of the unit before: a one-digit level after a two-digit one
+// reads alone.
+TEST_F(PickUnitsTest, ThePanelsFiguresKeepNoDigitOfTheUnitBefore) {
+  ReadScreens();
+  PrepChapter(2);
+  rom_.Install();
+  MapUnit* first = PrepUnit(1);
+  first->level = 12;
+  first->exp = 34;
+  MapUnit* second = PrepUnit(2);
+  second->level = 7;
+  second->exp = 5;
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  const auto panel = [this] {
+    std::string all;
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y < 129) all += line.text + "\n";
+    return all;
+  };
+  ASSERT_NE(panel().find("LV12"), std::string::npos) << panel();
+  Tap(kKeyRight, 1);
+  driver_.Taps({}, 20);
+  for (int n = 0; n < 20; ++n) driver_.Frame();
+  const std::string shown = panel();
+  EXPECT_NE(shown.find("LV 7"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("LV17"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("E35"), std::string::npos) << shown;
+  ProcTerminate(menu_);
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,382 @@
+// The screen explorer over the road's screens: the program on the main
+// road's ROM is walked to each start state below, and from there the
+// explorer drives every key breadth first and along seeded random walks,
+// checking each frame with the screen checker and each step for a picture
+// that does not come back or differs from the same state reached fresh.
+// CI runs the fixed depths and seeds of the table; every finding must be
+// one of the known findings listed under it. tools/explore.sh runs the
+// same start states for as long as it is given, with seeds of its own
+// (KVD_EXPLORE_SECONDS, KVD_EXPLORE_SEED).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "link/arena_battle.h"
+#include "link/link_lobby.h"
+#include "port/core/io_registers.h"
+#include "screens/extras_menu.h"
+#include "screens/party_item_list.h"
+#include "screens/pick_units.h"
+#include "screens/prep_main_menu.h"
+#include "screens/save_menu.h"
+#include "screens/sound_room.h"
+#include "screens/status_screen.h"
+#include "screens/support_viewer.h"
+#include "tests/harness/arena_records.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/road_cleared_save.h"
+#include "tests/harness/road_extras_rom.h"
+#include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/road_walk.h"
+#include "tests/harness/save_image_builder.h"
+#include "tests/harness/screen_explorer.h"
+
+namespace {
+
+class ScreenExploreTest;
+
+// A start state: how the road reaches it, what the explorer keeps to, and
+// the depth and seeds CI runs.
+struct ExploreRow {
+  const char* screen;
+  void (ScreenExploreTest::*reach)();
+  bool (*shows)();
+  int depth;
+  int pairDepth;
+  std::vector<uint32_t> seeds;
+  int walkSteps;
+  // Keys the longer explorations found faults on, replayed every run.
+  std::vector<std::vector<std::string>> paths = {};
+};
+
+// Findings on today's code, each traced to its fault; the test fails on any
+// other. An entry whose fault is mended matches nothing: remove it with the
+// mend.
+struct KnownFinding {
+  const char* screen;
+  const char* check;
+  const char* mentions;  // words the finding's line holds
+  const char* fault;
+};
+const KnownFinding kKnownFindings[] = {
+    {"", "checker", "tile 1DE; sprite palette bank 5 all black",
+     "R's help box (sprite tile 0x1DE, bank 5) drawn in black: the party item list (from the commands, the "
+     "store and the armory), the extras and the support viewer never load the help box's colours"},
+    {"practice battle", "fresh against walked", "differ in (8,8)-(231,159)",
+     "after a fighter's status screen (R, then B) the score panels are gone: nothing starts them again"},
+    {"preparations", "checker", "at (56,8) tile 260",
+     "the save picker's R help puts its text lines at sprite tile 0x200, over the entry labels its top bar "
+     "shows"},
+    {"", "fresh against walked", "differ in (56,8)-(87,15)",
+     "the file menu's and the save picker's top bar label, wiped by R's help (its text lines at sprite tile "
+     "0x200, where the entry labels lie)"},
+    {"file menu", "checker", "showed text line (font 06014000",
+     "R's help and the file menu's labels share sprite tiles from 0x200: the labels loaded again over the "
+     "help's text lines while the help shows"},
+    {"", "checker", "sprite palette bank 0 all black",
+     "the unit list opened with Select from Pick Units: after Up a sprite of tile 0 is drawn in bank 0, "
+     "which the screen never loads"},
+    {"support pair", "fresh against walked", "differ in (0,0)-(239,159)",
+     "a page turn in the pair view wipes the scrolling backdrop (background 3) and nothing starts it again"},
+};
+
+const KnownFinding* KnownFindingOf(const ScreenExplorer::Finding& finding) {
+  for (const KnownFinding& known : kKnownFindings) {
+    if ((!*known.screen || finding.screen == known.screen) &&
+        (!*known.check || finding.check == known.check) &&
+        finding.what.find(known.mentions) != std::string::npos)
+      return &known;
+  }
+  return nullptr;
+}
+
+bool PreparationsRun() { return FindAtMenu() != nullptr; }
+bool FileMenuRuns() { return FindTitleSaveMenu() != nullptr; }
+bool StatusScreenRuns() { return ProcFindByScript(kStatusScreenScript) != nullptr; }
+bool ArenaBattleRuns() { return ProcFindByScript(kArenaBattleScript) != nullptr; }
+bool SoundRoomRuns() { return ProcFindByScript(kSoundRoomScript) != nullptr; }
+bool SupportViewerRuns() {
+  return ProcFindByScript(kSupportListScript) != nullptr || ProcFindByScript(kSupportPairScript) != nullptr;
+}
+
+class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterface<ExploreRow> {
+ protected:
+  ExploreRig Rig() {
+    return {[this](uint16_t keys) {
+              stepper_.Host().boundKeys = keys;
+              return stepper_.RunGameFrames(1);
+            },
+            true};
+  }
+
+  static SaveMenuState* FileMenu() {
+    Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
+    return proc ? SaveMenuStateOf(proc) : nullptr;
+  }
+  void ToTheFileMenu() {
+    SaveImageBuilder image;
+    road_cleared_save::PutClearedGame(image);
+    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyStart,
+        [] {
+          const SaveMenuState* menu = FileMenu();
+          return menu && menu->screenState == kSaveMenuLabelMainList && menu->animCounter == 0 &&
+                 !IsBrightnessFadeInRunning();
+        },
+        "the file menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  void ToTheExtras() {
+    ASSERT_NO_FATAL_FAILURE(ToTheFileMenu());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyUp, [&] { return NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor) == kEntryExtras; },
+        "Extras chosen"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return FindExtrasMenu() != nullptr && Shows("Sound") && Shows("Bonds"); },
+        "the extras"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+
+ public:
+  void ReachPreparations() { ASSERT_NO_FATAL_FAILURE(ToThePreparations()); }
+  void ReachItemCommands() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  void ReachPickUnits() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  void ReachPartyItemList() {
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // List, beside Trade
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kPartyItemListScript) != nullptr; }, "the party item list"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  void ReachUnitStatus() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    for (int entry = 0; entry < 3; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Map
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Formation"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return !Shows("Formation"); }, "the map"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(90));
+  }
+  void ReachStore() {
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return !Shows(road_preparations_rom::kPromotionName); }, "her items stowed"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  void ReachArmory() {
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  void ReachFileMenu() { ASSERT_NO_FATAL_FAILURE(ToTheFileMenu()); }
+  void ReachExtras() { ASSERT_NO_FATAL_FAILURE(ToTheExtras()); }
+  void ReachSoundRoom() {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSoundRoom));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  void ReachSupportViewer() {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Supports seen"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  void ReachSupportPair() {
+    ASSERT_NO_FATAL_FAILURE(ReachSupportViewer());
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  // From the extras with a team kept: the practice with its three entries
+  // filled, Start, the battle's map and score panels once the banner ends.
+  void ReachPracticeBattle() {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    arena_records::PutPracticeTeam(1, main_road::kFootClass, road_extras_rom::kArenaSword);
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* lobby = ProcFindByScript(kArenaLobbyScript);
+          return lobby && IsArenaLobbyTakingInput(lobby);
+        },
+        "the lobby"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick all teams, then Start"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    for (int entry = 0; entry < 3; ++entry) {
+      if (entry > 0) {
+        ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+      }
+      ASSERT_NO_FATAL_FAILURE(Frames(10));
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+      ASSERT_NO_FATAL_FAILURE(Frames(20));
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+      ASSERT_NO_FATAL_FAILURE(Frames(30));
+    }
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyStart, [] { return ProcFindByScript(kArenaBattleScript) != nullptr; }, "the practice battle"));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Team 1"));
+    ASSERT_NO_FATAL_FAILURE(Until([&] { return !Shows("Team 1"); }, "the banner's end"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  void ReachArenaLobby() {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+    ASSERT_NO_FATAL_FAILURE(UntilShows("Make a team first"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+
+  // Reaches the row's start state and explores it: CI's depth and seeds,
+  // or with `seconds` random walks with seeds from `firstSeed` on until the
+  // time is up. The report of every finding, each known one with its fault.
+  std::string Explore(const ExploreRow& row, double seconds, uint32_t firstSeed) {
+    (this->*row.reach)();
+    if (::testing::Test::HasFatalFailure()) return "";
+    ScreenExplorer explorer(
+        Rig(), {row.screen,
+                {},
+                row.shows,
+                std::getenv("KVD_EXPLORE_SETTLE") ? std::atoi(std::getenv("KVD_EXPLORE_SETTLE")) : 30});
+    explorer.TakeStart();
+    std::string runs;
+    if (seconds <= 0) {
+      explorer.Breadth(row.depth, row.pairDepth);
+      for (const std::vector<std::string>& path : row.paths) explorer.Path(path);
+      runs = "depth " + std::to_string(row.depth) + ", pairs to depth " + std::to_string(row.pairDepth);
+      for (uint32_t seed : row.seeds) {
+        explorer.Walk(seed, row.walkSteps);
+        runs += ", seed " + std::to_string(seed);
+      }
+      runs += " x " + std::to_string(row.walkSteps) + " steps";
+    } else {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+      explorer.Breadth(row.depth + 1, row.pairDepth + 1);
+      for (const std::vector<std::string>& path : row.paths) explorer.Path(path);
+      runs = "depth " + std::to_string(row.depth + 1) + ", seeds";
+      for (uint32_t seed = firstSeed; std::chrono::steady_clock::now() < end; ++seed) {
+        explorer.Walk(seed, row.walkSteps * 4);
+        runs += " " + std::to_string(seed);
+      }
+    }
+    // CI cuts down only the findings it fails on.
+    explorer.ReduceAll([&](const ScreenExplorer::Finding& finding) {
+      return seconds > 0 || KnownFindingOf(finding) == nullptr;
+    });
+    std::string report = std::string(row.screen) + " (" + runs + "): " + std::to_string(explorer.Steps()) +
+                         " steps, " + std::to_string(explorer.States()) + " states\n";
+    for (const ScreenExplorer::Finding& finding : explorer.Findings()) {
+      const KnownFinding* known = KnownFindingOf(finding);
+      report += "  " + finding.check + ": " + finding.what + "\n    seed " + std::to_string(finding.seed) +
+                ", keys " + ScreenExplorer::KeysText(finding.keys) + "\n";
+      if (known) report += "    known: " + std::string(known->fault) + "\n";
+      if (seconds <= 0) {
+        EXPECT_NE(known, nullptr) << row.screen << ": " << finding.check << ": " << finding.what << "; seed "
+                                  << finding.seed << ", keys " << ScreenExplorer::KeysText(finding.keys);
+      }
+    }
+    return report;
+  }
+};
+
+const ExploreRow kExploreRows[] = {
+    {"preparations",
+     &ScreenExploreTest::ReachPreparations,
+     PreparationsRun,
+     1,
+     1,
+     {1},
+     24,
+     {{"Down held", "A", "R"}}},
+    {"items", &ScreenExploreTest::ReachItemCommands, PreparationsRun, 1, 1, {2}, 24},
+    {"pick units", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {3}, 24, {{"Select", "Up"}}},
+    {"party item list", &ScreenExploreTest::ReachPartyItemList, PreparationsRun, 1, 1, {4}, 24},
+    {"unit status", &ScreenExploreTest::ReachUnitStatus, StatusScreenRuns, 1, 1, {10}, 24},
+    {"store", &ScreenExploreTest::ReachStore, PreparationsRun, 1, 1, {11}, 24},
+    {"armory", &ScreenExploreTest::ReachArmory, PreparationsRun, 1, 1, {12}, 24},
+    {"file menu",
+     &ScreenExploreTest::ReachFileMenu,
+     FileMenuRuns,
+     1,
+     1,
+     {5},
+     24,
+     {{"A", "R", "Up", "B"}, {"A", "R", "Right held", "B"}}},
+    {"extras", &ScreenExploreTest::ReachExtras, FileMenuRuns, 1, 1, {6}, 24},
+    {"sound room", &ScreenExploreTest::ReachSoundRoom, SoundRoomRuns, 1, 1, {7}, 24},
+    {"support viewer", &ScreenExploreTest::ReachSupportViewer, SupportViewerRuns, 1, 1, {8}, 24},
+    {"support pair", &ScreenExploreTest::ReachSupportPair, SupportViewerRuns, 1, 1, {13}, 24},
+    {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
+    {"practice battle", &ScreenExploreTest::ReachPracticeBattle, ArenaBattleRuns, 1, 1, {14}, 24},
+};
+
+void WriteReport(const std::string& report) {
+  if (const char* path = std::getenv("KVD_EXPLORE_REPORT")) {
+    if (FILE* file = std::fopen(path, "a")) {
+      std::fputs(report.c_str(), file);
+      std::fclose(file);
+    }
+  }
+}
+
+// CI's depths and seeds find only the known findings.
+TEST_P(ScreenExploreTest, FindsOnlyTheKnownFindings) {
+  if (std::getenv("KVD_EXPLORE_SECONDS")) GTEST_SKIP() << "a timed exploration runs instead";
+  WriteReport(Explore(GetParam(), 0, 0));
+}
+
+// tools/explore.sh: as long as it is given, every finding reported.
+TEST_P(ScreenExploreTest, ForAsLongAsGiven) {
+  const char* seconds = std::getenv("KVD_EXPLORE_SECONDS");
+  if (!seconds) GTEST_SKIP() << "KVD_EXPLORE_SECONDS gives the time";
+  const char* seed = std::getenv("KVD_EXPLORE_SEED");
+  // The seconds each start state is given.
+  const std::string report = Explore(GetParam(), std::atof(seconds),
+                                     seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1000u);
+  std::fputs(report.c_str(), stdout);
+  WriteReport(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenExploreTest, ::testing::ValuesIn(kExploreRows),
+                         [](const ::testing::TestParamInfo<ExploreRow>& info) {
+                           std::string name;
+                           for (const char* c = info.param.screen; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,193 @@
+// An explorer over one screen: from a start state it drives the keys
+// systematically (breadth first to a bounded depth) and at random (long
+// seeded walks), and on every step it checks:
+//   - the screen checker's findings (every frame of every path);
+//   - coming back: an action and the action that undoes it (R's help and B,
+//     A and B, a direction and its reverse, ...) that lead back to the
+//     state they began in leave the picture as it was;
+//   - fresh against walked: a state reached by a longer path shows the same
+//     picture as the same state reached first, by the shortest path.
+// Pictures are compared as rendered from video memory with what the screen
+// animates left out by rule: layers and palette banks the screen declares,
+// and, learned while the screen rests after each step, the palette banks
+// whose colours move, the sprites that move or change, the layers whose
+// maps or tiles change, the blend and windows when they pulse; a layer that
+// only scrolls is compared with its scroll set to 0, so that a backdrop
+// wiped while it scrolls still shows. A state is the screen's key game state: the
+// running processes with the bytes of their user areas that hold still at
+// rest, the unit records, the gold and the convoy.
+// Every path starts again from a copy of the whole console taken at the
+// start state, so every finding is reproducible: it names the screen, the
+// seed and the keys, cut down to a shortest failing sequence where a
+// shorter one fails the same way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/harness/screen_checker.h"
+
+struct ExploreKey {
+  const char* name;
+  uint16_t keys;
+  int held;  // frames the keys are held
+};
+// A, B, L, R, Select, Start and the four directions tapped; the four
+// directions held long enough to repeat.
+const std::vector<ExploreKey>& ExploreKeys();
+int ExploreKeyIndex(const char* name);
+
+// What a comparison leaves out. Bits 0-3: backgrounds, bit 4: sprites.
+struct PictureRule {
+  uint8_t layers = 0;
+  uint8_t frozenScroll = 0;      // backgrounds compared with their scroll at 0
+  uint16_t bgBanks = 0;          // palette banks whose colours are left out
+  uint16_t spriteBanks = 0;      // the same for sprites
+  uint16_t hiddenSprites = 0;    // sprites drawn with these banks are left out
+  std::vector<int> spriteTiles;  // sprites using these tiles are left out
+  bool effects = false;          // windows and blending left out
+};
+
+// The console's whole state, to start paths again from.
+struct ConsoleState {
+  std::vector<uint8_t> bytes;
+  static ConsoleState Take();
+  void Put() const;
+};
+
+// What the renderer reads: registers, palettes, video memory, sprites.
+struct PictureState {
+  std::vector<uint8_t> bytes;
+  static PictureState Take();
+  // The 240 x 160 picture with what `rule` leaves out hidden.
+  std::vector<uint32_t> Render(const PictureRule& rule) const;
+};
+
+struct ExploreScreen {
+  std::string name;
+  PictureRule animated;  // left out of every comparison
+  // Still the screen explored: a path that leaves it ends there.
+  std::function<bool()> shows;
+  int settle = 30;  // frames after a key; the last twelve learn what moves
+  // The keys driven (names of ExploreKeys); empty: all of them.
+  std::vector<std::string> keys;
+};
+
+// How the explorer plays frames: a frame with the keys held; and whether
+// the screen checker follows the presented frames (else it is called after
+// each frame).
+struct ExploreRig {
+  std::function<bool(uint16_t keys)> frame;
+  bool checkerFollowsPresented = true;
+};
+
+class ScreenExplorer {
+ public:
+  ScreenExplorer(ExploreRig rig, ExploreScreen screen);
+  ~ScreenExplorer();
+
+  // The present state is where every path begins.
+  void TakeStart();
+  // Every sequence of keys up to `depth` steps, states seen once; the
+  // coming-back pairs from every state above `pairDepth`.
+  void Breadth(int depth, int pairDepth);
+  // The keys named (ExploreKeys' names), from the start, every step
+  // checked; when the last two are a pair, they are checked as one.
+  void Path(const std::vector<std::string>& keys);
+  // `steps` random keys from the start; a coming-back pair tried on every
+  // `pairEvery`th step.
+  void Walk(uint32_t seed, int steps, int pairEvery = 4);
+
+  struct Finding {
+    std::string screen;
+    std::string check;  // "checker", "coming back", "fresh against walked"
+    std::string what;
+    uint32_t seed;          // 0: breadth first
+    std::vector<int> keys;  // from the start state
+    std::string signature;  // the same fault found again
+  };
+  // Each finding's keys cut down to a shortest sequence that fails the
+  // same way, replayed from the start state.
+  void ReduceAll(const std::function<bool(const Finding&)>& which = nullptr);
+  const std::vector<Finding>& Findings() const { return findings_; }
+  std::string Report() const;
+  static std::string KeysText(const std::vector<int>& keys);
+  int Steps() const { return steps_; }
+  int States() const;  // the key states seen
+
+ private:
+  struct ProcBytes {
+    uintptr_t script;
+    uintptr_t command;
+    uintptr_t routine;
+    std::vector<uint8_t> area;
+    std::vector<uint8_t> still;  // 1: the byte held still at rest
+  };
+  struct KeyState {
+    uint64_t coarse = 0;   // the processes, records, gold and convoy
+    uint64_t records = 0;  // the records, gold and convoy
+    std::vector<ProcBytes> procs;
+    bool Same(const KeyState& other) const;
+    // The records the same, no process running that did not run in
+    // `before`, and every process running in both the same: a process that
+    // ended does not count (a pair that ends one it should not, a panel's,
+    // has still come back).
+    bool SameWhereBothRun(const KeyState& before) const;
+  };
+  struct Shot {
+    PictureState picture;
+    PictureRule moving;  // learned at rest
+    KeyState state;
+    bool onScreen = true;
+  };
+  struct Fresh {
+    Shot shot;
+    std::vector<int> keys;
+    bool settled = false;  // taken again after a long rest
+  };
+
+  void Restart();
+  void Frame(uint16_t keys);
+  // Starts again from `state`, reached by `keys`, with a new checker.
+  void Resume(const ConsoleState& state, const std::vector<int>& keys);
+  // One step: the key, then the screen settles; the shot it leaves.
+  Shot Step(int key);
+  Shot Rest();
+  // Learns over `frames` frames at rest what moves: palette banks, sprites,
+  // layers, and the bytes of the key state.
+  void Learn(Shot& shot, int frames);
+  // The pictures differ, even after a longer rest has shown what moves.
+  bool Differs(Shot& now, const Shot& before, std::string* where);
+  Shot Play(const std::vector<int>& keys);
+  static KeyState ReadKeyState();
+  bool SamePicture(const Shot& a, const Shot& b, std::string* where) const;
+  uint64_t PictureHash(const Shot& shot) const;
+  // Checks a state against the first picture of the same state.
+  void CheckFresh(Shot& shot, const std::vector<int>& keys, uint32_t seed);
+  // From the present state (`shot`, reached by `keys`), the pair's keys;
+  // the console is left where the pair left it.
+  void CheckPair(const Shot& shot, const std::vector<int>& keys, int pair, uint32_t seed);
+  void HarvestChecker(const std::vector<int>& keys, uint32_t seed);
+  void Add(Finding finding);
+  // Cuts the keys down to a shortest sequence that shows the signature.
+  std::vector<int> Reduce(const Finding& finding);
+  bool Shows(const std::vector<int>& keys, const Finding& finding);
+
+  ExploreRig rig_;
+  ExploreScreen screen_;
+  std::vector<int> keys_;  // the keys driven
+  ConsoleState start_;
+  std::unique_ptr<ScreenChecker> checker_;
+  std::vector<int> checkerPath_;  // the keys the present checker has followed
+  std::map<uint64_t, std::vector<Fresh>> seen_;
+  std::vector<Finding> findings_;
+  std::map<std::string, size_t> findingOf_;
+  int steps_ = 0;
+  uint32_t seed_ = 0;  // the walk running
+  bool reducing_ = false;
+  std::vector<Finding> probe_;  // findings while a reduction replays
+};
