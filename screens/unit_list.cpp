@@ -35,6 +35,7 @@
 #include "rules/deployment.h"
 #include "rules/items.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/supports.h"
@@ -1372,6 +1373,9 @@ void SetupUnitListScreen(Proc* list) {
   InitDefaultFont();
   ResetIconSlots();
   ApplyMapSpritePalettes();
+  // The pointing hand's colours: a screen that opens the list after a fade
+  // to black (Pick Units' Select) has left them black.
+  ReloadMapUiPalette();
   StartTextColorCycle(list);
   s->listPageCount = kUnitListFirstSupportsPage;
   BuildUnitList(s);

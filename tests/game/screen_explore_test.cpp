@@ -30,6 +30,7 @@
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
@@ -65,36 +66,23 @@ struct KnownFinding {
   const char* mentions;  // words the finding's line holds
   const char* fault;
 };
-const KnownFinding kKnownFindings[] = {
-    {"", "checker", "tile 1DE; sprite palette bank 5 all black",
-     "R's help box (sprite tile 0x1DE, bank 5) drawn in black: the party item list (from the commands, the "
-     "store and the armory), the extras and the support viewer never load the help box's colours"},
-    {"practice battle", "fresh against walked", "differ in (8,8)-(231,159)",
-     "after a fighter's status screen (R, then B) the score panels are gone: nothing starts them again"},
-    {"preparations", "checker", "at (56,8) tile 260",
-     "the save picker's R help puts its text lines at sprite tile 0x200, over the entry labels its top bar "
-     "shows"},
-    {"", "fresh against walked", "differ in (56,8)-(87,15)",
-     "the file menu's and the save picker's top bar label, wiped by R's help (its text lines at sprite tile "
-     "0x200, where the entry labels lie)"},
-    {"file menu", "checker", "showed text line (font 06014000",
-     "R's help and the file menu's labels share sprite tiles from 0x200: the labels loaded again over the "
-     "help's text lines while the help shows"},
-    {"", "checker", "sprite palette bank 0 all black",
-     "the unit list opened with Select from Pick Units: after Up a sprite of tile 0 is drawn in bank 0, "
-     "which the screen never loads"},
-    {"support pair", "fresh against walked", "differ in (0,0)-(239,159)",
-     "a page turn in the pair view wipes the scrolling backdrop (background 3) and nothing starts it again"},
-};
+const std::vector<KnownFinding> kKnownFindings = {};
 
-const KnownFinding* KnownFindingOf(const ScreenExplorer::Finding& finding) {
+// The fault a finding is known as: the explorer's own table, or, for the
+// checker's findings, the faults the sweep and the screen tests know.
+const char* KnownFindingOf(const ScreenExplorer::Finding& finding) {
   for (const KnownFinding& known : kKnownFindings) {
     if ((!*known.screen || finding.screen == known.screen) &&
         (!*known.check || finding.check == known.check) &&
         finding.what.find(known.mentions) != std::string::npos)
-      return &known;
+      return known.fault;
   }
-  return nullptr;
+  if (finding.checkerKind < 0) return nullptr;
+  ScreenChecker::Finding asChecker{};
+  asChecker.screen = finding.screen;
+  asChecker.kind = static_cast<ScreenChecker::Kind>(finding.checkerKind);
+  const KnownScreenFault* known = KnownScreenFaultOf(asChecker, finding.what, true);
+  return known ? known->fault : nullptr;
 }
 
 bool PreparationsRun() { return FindAtMenu() != nullptr; }
@@ -300,10 +288,10 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     std::string report = std::string(row.screen) + " (" + runs + "): " + std::to_string(explorer.Steps()) +
                          " steps, " + std::to_string(explorer.States()) + " states\n";
     for (const ScreenExplorer::Finding& finding : explorer.Findings()) {
-      const KnownFinding* known = KnownFindingOf(finding);
+      const char* known = KnownFindingOf(finding);
       report += "  " + finding.check + ": " + finding.what + "\n    seed " + std::to_string(finding.seed) +
                 ", keys " + ScreenExplorer::KeysText(finding.keys) + "\n";
-      if (known) report += "    known: " + std::string(known->fault) + "\n";
+      if (known) report += "    known: " + std::string(known) + "\n";
       if (seconds <= 0) {
         EXPECT_NE(known, nullptr) << row.screen << ": " << finding.check << ": " << finding.what << "; seed "
                                   << finding.seed << ", keys " << ScreenExplorer::KeysText(finding.keys);

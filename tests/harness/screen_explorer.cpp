@@ -312,7 +312,7 @@ void ScreenExplorer::HarvestChecker(const std::vector<int>& keys, uint32_t seed)
     const size_t open = line.find(" [");
     const size_t close = line.find("] frame ");
     if (open != std::string::npos && close != std::string::npos) line = line.substr(close + 2);
-    Add({screen_.name, "checker", line, seed, keys, signature});
+    Add({screen_.name, "checker", line, seed, keys, signature, finding.kind});
   }
 }
 

@@ -109,6 +109,7 @@ class ScreenExplorer {
     uint32_t seed;          // 0: breadth first
     std::vector<int> keys;  // from the start state
     std::string signature;  // the same fault found again
+    int checkerKind = -1;   // the checker's kind of finding, for "checker"
   };
   // Each finding's keys cut down to a shortest sequence that fails the
   // same way, replayed from the start state.
