@@ -141,11 +141,12 @@ FUZZ_BUILD=build-asan FUZZ_RUNS=${FUZZ_RUNS:-10000} bash fuzz/run.sh >"$fuzz_log
 fuzz_run=$!
 suites_status=0
 # The road's walks that check its pictures and words (the screen sweep, the
-# preparations', the opening's and the status pages' readings) run in the
-# plain build, twice; under the sanitizers the game code they reach runs in
-# the road's headless twin and in the screens' own suites. The game suite,
-# the longest, runs in two shards.
-road_readings='Screens/ScreenSweepTest.*:RoadPreparationsTest.*:RoadReadingTest.*:RoadStatusPagesTest.*'
+# screen explorer's fixed runs, the preparations', the opening's and the
+# status pages' readings) run in the plain build, twice; under the
+# sanitizers the game code they reach runs in the road's headless twin and
+# in the screens' own suites. The game suite, the longest, runs in two
+# shards.
+road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:RoadPreparationsTest.*:RoadReadingTest.*:RoadStatusPagesTest.*'
 run_suites_shuffled build-asan "-$road_readings" game_tests || suites_status=$?
 fuzz_status=0
 wait "$fuzz_run" || fuzz_status=$?
