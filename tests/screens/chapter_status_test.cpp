@@ -31,6 +31,7 @@
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/status_screens_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -100,6 +101,7 @@ class ChapterStatusTest : public RulesTest {
         rom_.Builder().Put16(kChapterStatusTestCardColors + 2u * n, static_cast<uint16_t>(0x4000 + n));
     }
     AddSilentSongs(rom_.Builder(), {102, 106, 107});
+    status_screens_rom::PutChapterStatusMarker(rom_.Builder());
     rom_.Builder().Put16(kChapterStatusTestPulseColour, 0x7FFF);
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
