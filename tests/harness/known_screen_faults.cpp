@@ -14,10 +14,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena's giving up", ScreenChecker::kOverwritten, "now special glyph",
      "the arena battle's give-up question answered no: its text stays on background 0 while the own phase "
      "starts again, and the score panels' digits are drawn into the font tiles it still shows"},
-    // Found by the sell screen's walk (the world map's base menu).
-    {"sell screen", ScreenChecker::kBlack, "sprite palette bank 13",
-     "the sell screen's first frame after its fade-in shows its sprites (and the last screen's sprite "
-     "words) in sprite bank 13 while that bank is still black; the bank is loaded a frame later"},
     // Not seen.
     {"main road", ScreenChecker::kUnseen, "from LoadNewGameIntro",
      "not traced: the new game's introduction pages put their pictures on backgrounds 0 and 1 behind the "
