@@ -37,9 +37,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOutside,
      "column 0); a glyph drawn at column 5 puts pixels past the line's columns 0..5",
      "a map window on the road draws a text wider than its six-column line"},
-    {"", ScreenChecker::kOutside,
-     "column 0); a glyph drawn at column 10 puts pixels past the line's columns 0..11",
-     "the chapter status's goal line: a goal text wider than its twelve-column line"},
     // Colours no one sees.
     {"", ScreenChecker::kUnseenColours, "background palette bank 0;",
      "not traced: background bank 0's colours cycle on the file menu, the extras, the preparations' menu and "

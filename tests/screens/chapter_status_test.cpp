@@ -64,7 +64,8 @@ class ChapterStatusTest : public RulesTest {
     rom_.PutClass(kChapterStatusTestBossClass, bossClass);
     rom_.PutItem(0, ItemSheet{});
     rom_.SetText(kChapterStatusTestTwoLineGoal, "Seize\x01the gate");
-    rom_.SetText(kChapterStatusTestOneLineGoal, "Rout the enemy");
+    // Within the goal line's 96 pixels in the test font's 8-pixel glyphs.
+    rom_.SetText(kChapterStatusTestOneLineGoal, "Rout enemy");
     if (readable_) {
       CharacterSheet leader = Character(1, kChapterStatusTestClass);
       leader.nameTextId = kChapterStatusTestLeaderName;
