@@ -277,7 +277,9 @@ void PutChapterStatusFrame(RomBuilder& rom) {
   PutBefore(rom, kChapterStatusFrameTiles, kChapterStatusCardColours, EncodeLz77(sheet));
   PutBefore(rom, kChapterStatusFrameMap, kChapterStatusFrameTiles,
             CompressedTileBlock(kFrameColumns, kFrameRows, entries));
-  PutChapterStatusMarker(rom);
+  // The road's selection marker stays blank: an outline at (0, 44) would
+  // cross the panel's words the road's walks read.
+  rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0)));
 }
 
 // The backdrop: a navy field with a lighter diagonal weave, at the size a
