@@ -215,13 +215,16 @@ void SellLabelsStep(Proc*) {
     QueueSprite(kSellLabelLayer, kSellLabelX + 32 * n, kSellLabelY, piece, tile + 4 * n);
 }
 
+// The font's colours into a sprite bank.
+void LoadSellFontColours(int bank) {
+  if (IsRomRange(kFontPaletteRom, kPaletteBytes))
+    LoadPaletteData(ConsoleAddress<const void>(kFontPaletteRom), (16 + bank) * kPaletteBytes, kPaletteBytes);
+}
+
 void DrawSellLabels(Proc* proc) {
   InitSpriteFont(&gSellLines.labelFont, kObjVramBase + kSellLabelVram, kSellLabelPalette);
   SelectGlyphSet(0);
-  if (IsRomRange(kFontPaletteRom, kPaletteBytes)) {
-    LoadPaletteData(ConsoleAddress<const void>(kFontPaletteRom), (16 + kSellLabelPalette) * kPaletteBytes,
-                    kPaletteBytes);
-  }
+  LoadSellFontColours(kSellLabelPalette);
   InitTextLine(&gSellLines.labels, 4 * kSellLabelPieces);
   DrawTextAt(&gSellLines.labels, 0, 0, GetMessageText(kSellLabelItems));
   DrawTextAt(&gSellLines.labels, 64, 0, GetMessageText(kSellLabelUses));
@@ -253,6 +256,10 @@ void SellScreenInit(Proc* proc) {
   RedrawSellGold();
   StartPrepGoldIndicator(proc, kSellGoldX, kSellGoldY, kSellGoldPalette);
   StartTextColorCycle(proc);
+  // The ticker's sprites are queued from the first frame of the fade-in,
+  // while the ticker itself starts with the list after it: its colours are
+  // loaded now, so that the fade brings them up with the rest.
+  LoadSellFontColours(kSellTickerPalette);
   StartFrameCallback(SellTickerStep, proc);
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);

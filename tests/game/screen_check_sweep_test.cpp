@@ -1033,7 +1033,7 @@ void ScreenSweepTest::WalkSellScreen() {
   State("the base's item management: the first unit's commands");
   ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, ItemsCommandsTakeKeys, "the commands"));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
-  ASSERT_TRUE(Shows("Trade")) << Text();
+  ASSERT_TRUE(Shows(road_preparations_rom::kItemsCommandWords[0])) << Text();  // the first command
   const auto sellList = [] {
     Proc* sell = ProcFindByScript(kSellScreenScript);
     return sell && sell->holdCount == 0 && sell->routine && sell->routine != ProcSleepRoutine &&

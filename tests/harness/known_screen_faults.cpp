@@ -14,10 +14,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena's giving up", ScreenChecker::kOverwritten, "now special glyph",
      "the arena battle's give-up question answered no: its text stays on background 0 while the own phase "
      "starts again, and the score panels' digits are drawn into the font tiles it still shows"},
-    // Found by the sell screen's walk (the world map's base menu).
-    {"sell screen", ScreenChecker::kBlack, "sprite palette bank 13",
-     "the sell screen's first frame after its fade-in shows its sprites (and the last screen's sprite "
-     "words) in sprite bank 13 while that bank is still black; the bank is loaded a frame later"},
     // Not seen.
     {"main road", ScreenChecker::kUnseen, "from LoadNewGameIntro",
      "not traced: the new game's introduction pages put their pictures on backgrounds 0 and 1 behind the "
@@ -29,21 +25,28 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kFadeCut, "a blend fade of speed 16 ended after 1 frame",
      "not traced: a blend fade started from the preparations' menu and the team list's view of a team ends "
      "the frame after it begins"},
-    // Glyphs past their lines.
+    // Glyphs past their lines. Traced: in each of these no glyph passes its
+    // line (every draw's cursor plus the glyph's width stays within the
+    // line's columns; the words fit the lines the screens size). The check
+    // reads them wrongly: a glyph's three-column write takes over the
+    // pending writer of a column that another line changed earlier in the
+    // same frame, and a double-buffered line is taken to end at a line seen
+    // at its second half's column on an earlier screen.
     {"", ScreenChecker::kOutside, "column 121); a glyph drawn at column 127",
-     "the status screen's second page draws a text wider than its seven-column line"},
+     "check reading: the status screen's second page: a glyph in the seven-column line's last column; the "
+     "next line's columns changed in the same frame"},
     {"", ScreenChecker::kOutside, "column 165); a glyph drawn at column 167",
-     "the preparations' item commands draw a text wider than its line"},
+     "check reading: the preparations' item commands: the last command's word (23 of its 32 pixels) next to "
+     "the header line redrawn in the same frame"},
     {"", ScreenChecker::kOutside, "column 235); a glyph drawn at column 259",
-     "the unit list draws a text past the font's last column handed out"},
+     "check reading: the unit list's 26-column line: its glyphs end within its 208 pixels"},
     {"", ScreenChecker::kOutside, "column 10); a glyph drawn at column 16",
-     "a map window on the chapter's map draws a text wider than its line"},
+     "check reading: the goal window's eight-column line: its glyphs end within its 64 pixels, next to the "
+     "line redrawn in the same frame"},
     {"", ScreenChecker::kOutside,
-     "column 0); a glyph drawn at column 5 puts pixels past the line's columns 0..5",
-     "a map window on the road draws a text wider than its six-column line"},
-    {"", ScreenChecker::kOutside,
-     "column 0); a glyph drawn at column 10 puts pixels past the line's columns 0..11",
-     "the chapter status's goal line: a goal text wider than its twelve-column line"},
+     "column 0); a glyph drawn at column 5 puts pixels past the line's columns 0..",
+     "check reading: the terrain window's double-buffered line (two halves of five columns, 0..9) draws its "
+     "second half from column 5, where the file menu's prompt had a line before the font was reset"},
     // Colours no one sees.
     {"", ScreenChecker::kUnseenColours, "background palette bank 0;",
      "not traced: background bank 0's colours cycle on the file menu, the extras, the preparations' menu and "

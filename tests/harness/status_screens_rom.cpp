@@ -209,6 +209,21 @@ void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vect
   rom.PutBytes(address, bytes);
 }
 
+}  // namespace
+
+// The selection marker: a 64 x 32 sprite of four rows of eight tiles, 32
+// tiles a row apart, an outline in colour 14, the colour the screen pulses.
+void PutChapterStatusMarker(RomBuilder& rom) {
+  constexpr int kMarkerInk = 14;
+  TileSheet marker(32, 4);
+  marker.Box(0, 0, 64, 32, kMarkerInk, 0);
+  std::vector<uint8_t>& bytes = marker.Bytes();
+  bytes.resize(3 * 0x400 + 8 * 32);
+  rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(bytes));
+}
+
+namespace {
+
 void PutChapterStatusFrame(RomBuilder& rom) {
   constexpr int kWidth = 8 * kFrameColumns, kHeight = 8 * kFrameRows;
   std::vector<int> owner(kWidth * kHeight, -1);
@@ -262,8 +277,8 @@ void PutChapterStatusFrame(RomBuilder& rom) {
   PutBefore(rom, kChapterStatusFrameTiles, kChapterStatusCardColours, EncodeLz77(sheet));
   PutBefore(rom, kChapterStatusFrameMap, kChapterStatusFrameTiles,
             CompressedTileBlock(kFrameColumns, kFrameRows, entries));
-  // The selection marker's tiles, blank: a 64 x 32 sprite of four rows of
-  // eight tiles, 32 tiles a row apart.
+  // The road's selection marker stays blank: an outline at (0, 44) would
+  // cross the panel's words the road's walks read.
   rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0)));
 }
 

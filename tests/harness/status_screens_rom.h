@@ -24,6 +24,8 @@ constexpr uint16_t kItemIconGem = Rgb(12, 26, 30);
 // Everything above, for characters 1 to 3 of class `footClass` and the
 // two chapters given.
 void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second);
+// The chapter status's selection marker, drawn in the colour it pulses.
+void PutChapterStatusMarker(RomBuilder& rom);
 // The goal text of one more chapter.
 void PutGoal(RulesRom& rom, int chapter);
 

@@ -31,6 +31,7 @@
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/status_screens_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -63,7 +64,8 @@ class ChapterStatusTest : public RulesTest {
     rom_.PutClass(kChapterStatusTestBossClass, bossClass);
     rom_.PutItem(0, ItemSheet{});
     rom_.SetText(kChapterStatusTestTwoLineGoal, "Seize\x01the gate");
-    rom_.SetText(kChapterStatusTestOneLineGoal, "Rout the enemy");
+    // Within the goal line's 96 pixels in the test font's 8-pixel glyphs.
+    rom_.SetText(kChapterStatusTestOneLineGoal, "Rout enemy");
     if (readable_) {
       CharacterSheet leader = Character(1, kChapterStatusTestClass);
       leader.nameTextId = kChapterStatusTestLeaderName;
@@ -100,6 +102,7 @@ class ChapterStatusTest : public RulesTest {
         rom_.Builder().Put16(kChapterStatusTestCardColors + 2u * n, static_cast<uint16_t>(0x4000 + n));
     }
     AddSilentSongs(rom_.Builder(), {102, 106, 107});
+    status_screens_rom::PutChapterStatusMarker(rom_.Builder());
     rom_.Builder().Put16(kChapterStatusTestPulseColour, 0x7FFF);
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();

@@ -13,6 +13,8 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
+#include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
@@ -450,6 +452,30 @@ TEST_F(SellScreenTest, TheTitleImageLeavesTheIconColours) {
   }
   gFaceTable[171] = {};
   gFaceTableFound = tableFound;
+}
+
+// The ticker's sprites are queued from the screen's first frame: its
+// colours are in place for the fade-in, not loaded a frame after it ends.
+TEST_F(SellScreenTest, TheTickerHasItsColoursThroughTheFadeIn) {
+  PutTestFontColours(rom_.Builder());
+  rom_.Install();
+  unit_->items[0] = SellFullItem(kSellSword);
+  StartSellScreen(unit_, parent_);
+  const auto tickerColours = [] {
+    for (int c = 1; c < 16; ++c)
+      if (gPaletteBuffer[(16 + 13) * 16 + c] != 0) return true;
+    return false;
+  };
+  for (int frame = 0; frame < 40; ++frame) {
+    Frame();
+    bool tickerQueued = false;
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) tickerQueued |= (sprite.tileBase >> 12) == 13;
+    if (tickerQueued && !IsBrightnessFadeInRunning()) {
+      EXPECT_TRUE(tickerColours()) << "frame " << frame;
+      return;
+    }
+  }
+  ADD_FAILURE() << "the fade-in never ended";
 }
 
 }  // namespace

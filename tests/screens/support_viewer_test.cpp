@@ -50,8 +50,9 @@ constexpr int kSupportViewerTestOtherClass = 2;
 constexpr int kSupportViewerTestFillerPairs = 40;  // pairs 100+i / 150+i: 120 more levels
 constexpr int kSupportViewerTestSong = 0x27;       // song code 1
 constexpr int kSupportViewerTestText = 0x300;
-constexpr int kSupportViewerTestNames = 0xB00;        // character c's name is this text plus c
-constexpr int kSupportViewerTestPageTurnFrames = 24;  // ten out, ten in, and the steps between
+constexpr uint32_t kSupportViewerPairMap = 0x08AE953C;  // the pair view's background map in the ROM
+constexpr int kSupportViewerTestNames = 0xB00;          // character c's name is this text plus c
+constexpr int kSupportViewerTestPageTurnFrames = 24;    // ten out, ten in, and the steps between
 constexpr ProcCommand kSupportViewerTestParent[] = {ProcCmdName("VIEWERPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 struct SupportViewerTestPair {
@@ -99,13 +100,16 @@ class SupportViewerTest : public RulesTest {
     table.insert(table.end(), {0xFF, 0xFF});
     rom_.PutBytes(kSupportConversationTable, table);
     EventScript().Yield().End().PlaceAt(rom_.Builder(), kFixedEventSupportViewerScript);
+    // The skin's tiles in every case: the pair view's frame is drawn with
+    // them, in the secondary skin's colours (bank 1).
+    PutReadableWindowSkins(rom_.Builder());
     if (readable_) {
       PutReadableFont(rom_.Builder());
-      PutReadableWindowSkins(rom_.Builder());
     } else {
       PutTestFont(rom_.Builder());
       PutTestFontColours(rom_.Builder());
     }
+    PutPairViewMap();
     // The title sprite's colours, each a value of its own.
     for (int i = 0; i < 16; ++i)
       rom_.Builder().Put16(kArenaWindowPalette + 2u * i, static_cast<uint16_t>(0x100 + i));
@@ -118,6 +122,21 @@ class SupportViewerTest : public RulesTest {
     ProcSystemInit();
     InitKeyState(gKeyState);
     gPlayState = {};
+  }
+
+  // The pair view's background: a window frame over the whole picture, in
+  // the skin's tiles, without their bank: the program adds bank 1.
+  void PutPairViewMap() {
+    constexpr int kColumns = 30;
+    constexpr int kRows = 20;
+    std::vector<uint16_t> map(32 * 32, 0);
+    PaintMenuFrame(map.data(), 0, 0, kColumns, kRows, 0, 0);
+    std::vector<uint16_t> entries;
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column)
+        entries.push_back(static_cast<uint16_t>(map[32 * row + column] & 0x0FFF));
+    }
+    rom_.PutBytes(kSupportViewerPairMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
   }
 
   void Supports(int character, std::initializer_list<uint8_t> partners, int count = -1) {
