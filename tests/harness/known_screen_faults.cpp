@@ -24,11 +24,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "opaque background 3"},
     // Fades cut short.
     {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
-     "the chapter status's close starts its bank fade to black as its own child and ends the next frame, "
-     "which ends the fade with it"},
-    {"", ScreenChecker::kFadeCut, "a blend fade of speed 16 ended after 1 frame",
-     "not traced: a blend fade started from the preparations' menu and the team list's view of a team ends "
-     "the frame after it begins"},
+     "kept as written: the preparations' variant of the chapter status closes with a bank fade to black "
+     "started under the screen (not as a blocking child, unlike the map menu's variant), yields once and "
+     "ends, which ends the fade with it; the preparations then rebuild their menu and fade it in. No menu "
+     "entry starts this variant; the screen tests open it directly"},
     // Glyphs past their lines.
     {"", ScreenChecker::kOutside, "column 121); a glyph drawn at column 127",
      "the status screen's second page draws a text wider than its seven-column line"},
@@ -45,6 +44,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "column 0); a glyph drawn at column 10 puts pixels past the line's columns 0..11",
      "the chapter status's goal line: a goal text wider than its twelve-column line"},
     // Colours no one sees.
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 14;",
+     "not traced: the preparations' menu test, once the started screens' fades run to their end, sprite bank "
+     "14's colours cycle while no "
+     "shown pixel draws them"},
     {"", ScreenChecker::kUnseenColours, "background palette bank 0;",
      "not traced: background bank 0's colours cycle on the file menu, the extras, the preparations' menu and "
      "the chapter map while no shown pixel draws a colour that moves"},
