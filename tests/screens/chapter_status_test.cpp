@@ -48,6 +48,7 @@ constexpr uint32_t kChapterStatusTestFrameMap = 0x08B0B2E0;
 constexpr ProcCommand kChapterStatusTestParent[] = {ProcCmdName("STATUSPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 constexpr uint32_t kChapterStatusTestPulseColour = 0x08B0B76A;  // the colour the marker pulses
+constexpr uint32_t kChapterStatusTestMarkerTiles = 0x08B0A658;
 
 class ChapterStatusTest : public RulesTest {
  protected:
@@ -101,6 +102,8 @@ class ChapterStatusTest : public RulesTest {
     }
     AddSilentSongs(rom_.Builder(), {102, 106, 107});
     rom_.Builder().Put16(kChapterStatusTestPulseColour, 0x7FFF);
+    // The selection marker: eight tiles drawn in the colour that pulses.
+    rom_.Builder().PutBytes(kChapterStatusTestMarkerTiles, EncodeLz77(std::vector<uint8_t>(8 * 32, 0xEE)));
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
     if (faces_) BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
