@@ -70,8 +70,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "brightness fade on the support viewer's pair view (bank 10 moves only while it fades out and in); the "
      "bonus items' and the viewer list's runs not checked one by one"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 11;",
-     "the support viewer's pair view: brightness fade; the promotion: not traced (only colour 3 of the bank "
-     "turns)"},
+     "brightness fade on the support viewer's pair view and the preparations' menu (bank 11 moves only while "
+     "they fade out and in); the promotion: not traced (only colour 3 of the bank turns)"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
      "not traced: after the promotion the item-use screen's sprite bank 2 (colours 1-3 and 9-15) turns "
      "while no shown pixel draws it"},
