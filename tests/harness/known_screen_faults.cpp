@@ -56,6 +56,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "the preparations' menu fade out and in. Where only colour 14 moves (the unit list, the sound room, "
      "pick units, the status records): the text colour cycle these screens start for their whole run, "
      "which turns the ink of text colour 4 while no text of that colour is shown"},
+    {"", ScreenChecker::kUnseenColours, "background palette bank 1;",
+     "brightness fade: on the support viewer's pair view background bank 1 moves only while the viewer "
+     "fades out and in around a replay"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 5;",
      "brightness fade: sprite bank 5 moves only while the extras and the preparations' menu fade out and "
      "in"},
