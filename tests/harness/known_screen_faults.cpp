@@ -16,15 +16,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "starts again, and the score panels' digits are drawn into the font tiles it still shows"},
     // Not seen.
     {"main road", ScreenChecker::kUnseen, "from LoadNewGameIntro",
-     "not traced: the new game's introduction pages put their pictures on backgrounds 0 and 1 behind the "
-     "opaque background 3"},
+     "kept as written, the check's cover rule: in the introduction's second part the shade on background 3 "
+     "lies in front (priority 0) as the alpha blend's first target over the pages on backgrounds 0 and 1, "
+     "its weight 0 while a page holds and rising or falling in the cross-fades; the page shows through the "
+     "blend, which the check's opaque-layer rule does not look at"},
     // Fades cut short.
     {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
-     "the chapter status's close starts its bank fade to black as its own child and ends the next frame, "
-     "which ends the fade with it"},
-    {"", ScreenChecker::kFadeCut, "a blend fade of speed 16 ended after 1 frame",
-     "not traced: a blend fade started from the preparations' menu and the team list's view of a team ends "
-     "the frame after it begins"},
+     "kept as written: the preparations' variant of the chapter status closes with a bank fade to black "
+     "started under the screen (not as a blocking child, unlike the map menu's variant), yields once and "
+     "ends, which ends the fade with it; the preparations then rebuild their menu and fade it in. No menu "
+     "entry starts this variant; the screen tests open it directly"},
     // Glyphs past their lines. Traced: in each of these no glyph passes its
     // line (every draw's cursor plus the glyph's width stays within the
     // line's columns; the words fit the lines the screens size). The check
@@ -48,27 +49,38 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "check reading: the terrain window's double-buffered line (two halves of five columns, 0..9) draws its "
      "second half from column 5, where the file menu's prompt had a line before the font was reset"},
     // Colours no one sees.
+    // The brightness fades scale the palette buffer bank by bank. Where a
+    // fixture's palettes hold fewer than eight banks that are not black, a
+    // fade moves fewer banks than the check's rule for a fade, and a screen
+    // that fades out and in again around a sub-screen reads as a bank whose
+    // colours keep coming back: the rows marked "brightness fade" are that.
     {"", ScreenChecker::kUnseenColours, "background palette bank 0;",
-     "not traced: background bank 0's colours cycle on the file menu, the extras, the preparations' menu and "
-     "the chapter map while no shown pixel draws a colour that moves"},
+     "brightness fade: all colours of bank 0 but the backdrop move only while the file menu, the extras and "
+     "the preparations' menu fade out and in. Where only colour 14 moves (the unit list, the sound room, "
+     "pick units, the status records): the text colour cycle these screens start for their whole run, "
+     "which turns the ink of text colour 4 while no text of that colour is shown"},
+    {"", ScreenChecker::kUnseenColours, "background palette bank 1;",
+     "brightness fade: on the support viewer's pair view background bank 1 moves only while the viewer "
+     "fades out and in around a replay"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 5;",
-     "not traced: sprite bank 5's colours cycle under the file menu's and preparations' screen tests while "
-     "no "
-     "shown pixel draws them"},
+     "brightness fade: sprite bank 5 moves only while the extras and the preparations' menu fade out and "
+     "in"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 14;",
+     "brightness fade: sprite bank 14 moves only while the preparations' menu fades out and in around the "
+     "screens it starts"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 1;",
-     "not traced: sprite bank 1's colours cycle on the support viewer and the preparations' map while no "
-     "shown "
-     "pixel draws them"},
+     "the support viewer: brightness fade (colours 1-4 move only while it fades out and in); the "
+     "preparations' map: colour 14, the menu pointer's bar colour, turned while the road gives no pointer "
+     "graphics, so no bar pixel draws it (road data)"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 10;",
-     "not traced: the file menu's slot panel colours keep turning under the extras' screens, which show no "
-     "slot panel"},
+     "brightness fade on the support viewer's pair view (bank 10 moves only while it fades out and in); the "
+     "bonus items' and the viewer list's runs not checked one by one"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 11;",
-     "not traced: sprite bank 11's colours cycle on the support viewer's pair view and the promotion while "
-     "no "
-     "shown pixel draws them"},
+     "brightness fade on the support viewer's pair view and the preparations' menu (bank 11 moves only while "
+     "they fade out and in); the promotion: not traced (only colour 3 of the bank turns)"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
-     "not traced: after the promotion the item-use screen's sprite bank 2 cycles while no shown pixel draws "
-     "it"},
+     "not traced: after the promotion the item-use screen's sprite bank 2 (colours 1-3 and 9-15) turns "
+     "while no shown pixel draws it"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 3;",
      "the link arena's lobby and battle turn colours of sprite bank 3 that none of their shown sprites draws "
      "(the arena's cycles and its widgets' banks disagree)"},

@@ -12,6 +12,7 @@
 
 #include "engine/core/main_loop.h"
 #include "engine/display/palette.h"
+#include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "flow/game_controller.h"
@@ -283,6 +284,10 @@ void ScreenDriver::Play(const KeyScript& script) {
   for (const KeyRow& row : script.Rows()) {
     for (int i = 0; i < row.frames; ++i) Frame(row.keys);
   }
+}
+
+bool NoFadeUnderWay() {
+  return RunningBrightnessFadeSpeed() == 0 && RunningScreenFadeSpeed() == 0 && RunningBankFadeSpeed() == 0;
 }
 
 int ScreenDriver::RunUntil(const std::function<bool()>& done, int limit, uint16_t keys) {

@@ -58,6 +58,10 @@ std::string FoldSaveWrites(const std::string& text);
 // A short hash of bytes, for the logs.
 uint32_t ScreenHash(const void* data, size_t size);
 
+// No brightness, blend or bank fade is under way: a test that ends a
+// screen by hand waits for this, as a player could not leave it sooner.
+bool NoFadeUnderWay();
+
 class ScreenChecker;
 
 class ScreenDriver {

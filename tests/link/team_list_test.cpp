@@ -354,6 +354,7 @@ TEST_F(TeamListTest, ViewingATeamShowsItsUnitsInTheUnitListAndComesBack) {
   EXPECT_EQ(UnitBySlot(6)->character, nullptr) << "no other team's";
   // The unit list ends; the team list sets itself up again where it was,
   // its text lines in the same font columns as before.
+  ASSERT_GE(driver.RunUntil(NoFadeUnderWay, 60), 0) << "the unit list's fade-in ends";
   StderrCapture errors;
   ProcTerminate(ProcFindByScript(kUnitListPrepScript));
   ASSERT_TRUE(Settle(kTeamListAtActions));

@@ -216,6 +216,7 @@ TEST_F(PrepMainMenuTest, TheHighlightedEntryIsTheSameAfterEveryScreenItStarts) {
       EXPECT_GT(menu->holdCount, 0);
     }
     driver_.Frame();
+    ASSERT_GE(driver_.RunUntil(NoFadeUnderWay, 120), 0) << "the screen's fade-in ends";
     EndBlockingChildren(menu);
     ASSERT_GE(driver_.RunUntil([menu] { return InInput(menu); }, 200), 0);
     EXPECT_EQ(GetPrepMenuEntry(), c.id);
