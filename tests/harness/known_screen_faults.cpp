@@ -14,6 +14,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena's giving up", ScreenChecker::kOverwritten, "now special glyph",
      "the arena battle's give-up question answered no: its text stays on background 0 while the own phase "
      "starts again, and the score panels' digits are drawn into the font tiles it still shows"},
+    // The team list's start prompt opens as an affine sprite (group 0, its
+    // height scaled in), in the bank its cycle turns, and stays affine; the
+    // picture reader leaves affine sprites out, so the prompt's colours are
+    // never counted as seen. A gap of the check, not a fault of the screen.
+    {"link arena's practice battle", ScreenChecker::kUnseenColours, "sprite palette bank 8;",
+     "the check's gap: the start prompt that draws bank 8's cycled colour is an affine sprite, which the "
+     "picture reader does not read"},
+    {"link arena's giving up", ScreenChecker::kUnseenColours, "sprite palette bank 8;",
+     "the check's gap: the start prompt that draws bank 8's cycled colour is an affine sprite, which the "
+     "picture reader does not read"},
     // Found by the sell screen's walk (the world map's base menu).
     {"sell screen", ScreenChecker::kBlack, "sprite palette bank 13",
      "the sell screen's first frame after its fade-in shows its sprites (and the last screen's sprite "
