@@ -10,10 +10,6 @@ namespace {
 // with no screen match the screen tests, whose findings carry the test's
 // name.
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
-    // Found by the linked battle's walk (two consoles in one program).
-    {"link arena's giving up", ScreenChecker::kOverwritten, "now special glyph",
-     "the arena battle's give-up question answered no: its text stays on background 0 while the own phase "
-     "starts again, and the score panels' digits are drawn into the font tiles it still shows"},
     // The team list's start prompt opens as an affine sprite (group 0, its
     // height scaled in), in the bank its cycle turns, and stays affine; the
     // picture reader leaves affine sprites out, so the prompt's colours are

@@ -786,7 +786,8 @@ void PutNoGameTitle(RomBuilder& rom) {
 constexpr int kRoadLinkErrorText = 2161;
 // The arena battle's two questions, each an event of its own asking a
 // yes/no question whose first answer is taken: give up, and a draw after
-// the stalemate.
+// the stalemate. Each clears its dialogue box before it ends, as a map
+// event does: the battle goes on under it when the answer is no.
 constexpr int kRoadGiveUpText = 1917;
 constexpr int kRoadDrawText = 1918;
 
@@ -796,7 +797,12 @@ void PutArenaQuestions(RulesRom& rom) {
   const std::pair<uint32_t, int> questions[] = {{kArenaGiveUpEvent, kRoadGiveUpText},
                                                 {kArenaDrawEvent, kRoadDrawText}};
   for (const auto& [event, text] : questions) {
-    EventScript().Op(0x1B, 0, {static_cast<uint16_t>(text)}).Op(0x1D, 0).End().PlaceAt(rom.Builder(), event);
+    EventScript()
+        .Op(0x1B, 0, {static_cast<uint16_t>(text)})
+        .Op(0x1D, 0)
+        .Op(0x20, 0)
+        .End()
+        .PlaceAt(rom.Builder(), event);
   }
 }
 
