@@ -133,6 +133,24 @@ TEST_F(MapLayersTest, ScrollingFourPixelsAFrameRedrawsOnTheFirstFrameOfEachTile)
   }
 }
 
+// The camera put at the map's edge at once moves a whole tile in one frame
+// onto a tile boundary: the tile that comes into view is drawn.
+TEST_F(MapLayersTest, AWholeTileInOneFrameDrawsTheTileThatComesIntoView) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (!dx && !dy) continue;
+      SCOPED_TRACE("direction " + std::to_string(dx) + "," + std::to_string(dy));
+      SetCamera(160, 160);
+      RenderMapBg3();
+      gMapScreenState.lastDrawnX = 160;
+      gMapScreenState.lastDrawnY = 160;
+      SetCamera(160 + 16 * dx, 160 + 16 * dy);
+      MapScrollTask();
+      EXPECT_TRUE(ViewShown());
+    }
+  }
+}
+
 TEST_F(MapLayersTest, CellsUnderFogUseTheDarkPalettes) {
   gBattleMapGrids.FogMap[4][5] = 0;
   SetCamera(0, 0);
