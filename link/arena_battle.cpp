@@ -608,7 +608,9 @@ void StartArenaQuestionEvent(Proc* proc) {
     logged = true;
     return;
   }
-  StartEvent(script, kEventKindScreen);
+  // A map event: the game's logic waits while the question is up, and its
+  // end passes through the map-event epilogue.
+  StartEvent(script, kEventKindMap);
 }
 
 // The spawn runs the script at once: the first step waits a frame, so that

@@ -92,6 +92,11 @@ constexpr Composition ScrollArrow(int frame, uint16_t flips) {
 //     (26-29).
 // Wide frames repeat a 32 x 16 band. The start prompt lies beyond, in the
 // pictures the team list unpacks after the sheet.
+// The selection burst runs in the lobby only, whose own sheet lies at the
+// same base: two rows of four 8 x 4-tile buttons, the opponent counts
+// (rows 4-5, columns 8-13) and the arrows (row 4, 16-21). The burst's
+// corner takes tile 31 of row 4, clear of all of them.
+constexpr int kBurstCorner = Tile(31, 4);
 constexpr int kKeyHighlightLeft = Tile(8, 4);
 constexpr int kKeyHighlightMiddle = Tile(10, 4);
 constexpr int kKeyHighlightRight = Tile(12, 4);
@@ -162,10 +167,10 @@ constexpr Composition kShapes[] = {
     Compose({{kSquare16, 0, 0, Tile(20, 4)}}),   // name frame, left end
     Compose({{kWide32x16, 0, 0, Tile(22, 4)}}),  // button hint
     Compose({{kSquare8, 0, 0, Tile(30, 0)}}),    // rule bullet
-    Compose({{kSquare8, 0, 0, Tile(31, 0)}}),    // burst corners
-    Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeHFlip}}),
-    Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeVFlip}}),
-    Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeHFlip | kShapeVFlip}}),
+    Compose({{kSquare8, 0, 0, kBurstCorner}}),   // burst corners
+    Compose({{kSquare8, 0, 0, kBurstCorner, kShapeHFlip}}),
+    Compose({{kSquare8, 0, 0, kBurstCorner, kShapeVFlip}}),
+    Compose({{kSquare8, 0, 0, kBurstCorner, kShapeHFlip | kShapeVFlip}}),
     Compose({{kWide32x16, 0, 0, Tile(26, 4)}}),  // player marker
     PlayerLabel(0), PlayerLabel(1), PlayerLabel(2), PlayerLabel(3), Compose({{kSquare16, 0, 0, Tile(14, 0)}}),
     Compose({{kSquare16, 0, 0, Tile(14, 0), kShapeHFlip}}), Band(Tile(16, 0), 4),  // rank highlight

@@ -68,6 +68,9 @@ void RequestRedrawUploads(bool ranges) { RequestBgMapUpload(ranges ? (1 << kBg2)
 
 bool RangesShown() { return (Screen().flags & kMapFlagRangeSquares) != 0; }
 
+// The last tile a view of `tiles` tiles from camera pixel `camera` shows.
+int FarTile(int camera, int tiles) { return (camera + 16 * tiles - 1) >> 4; }
+
 }  // namespace
 
 void RenderMapBg3() {
@@ -102,10 +105,23 @@ void RedrawMapRow(int dy) {
 
 void MapScrollTask() {
   MapScreenState& s = Screen();
-  if (s.cameraX > s.lastDrawnX && ((s.cameraX - 1) ^ (s.lastDrawnX - 1)) & 0x10)
-    RedrawMapColumn(kViewColumns);
+  // Moving right or down, every column or row between the last view's far
+  // edge and the new one's comes into view. A step of less than a tile
+  // uncovers the one past the camera's 15 x 10 tiles; a whole tile in one
+  // frame onto a tile boundary (the camera put at the map's edge at once)
+  // uncovers the last of them instead, which a test of the far edge alone
+  // would leave undrawn.
+  const int left = s.cameraX >> 4;
+  const int top = s.cameraY >> 4;
+  if (s.cameraX > s.lastDrawnX) {
+    for (int x = FarTile(s.lastDrawnX, kViewColumns) + 1; x <= FarTile(s.cameraX, kViewColumns); ++x)
+      RedrawMapColumn(x - left);
+  }
   if (s.cameraX < s.lastDrawnX && (s.cameraX ^ s.lastDrawnX) & 0x10) RedrawMapColumn(0);
-  if (s.cameraY > s.lastDrawnY && ((s.cameraY - 1) ^ (s.lastDrawnY - 1)) & 0x10) RedrawMapRow(kViewRows);
+  if (s.cameraY > s.lastDrawnY) {
+    for (int y = FarTile(s.lastDrawnY, kViewRows) + 1; y <= FarTile(s.cameraY, kViewRows); ++y)
+      RedrawMapRow(y - top);
+  }
   if (s.cameraY < s.lastDrawnY && (s.cameraY ^ s.lastDrawnY) & 0x10) RedrawMapRow(0);
   s.lastDrawnX = s.cameraX;
   s.lastDrawnY = s.cameraY;

@@ -242,7 +242,10 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
       const VideoWriteObserver observer = gVideoWriteObserver;
       gVideoWriteObserver = nullptr;
       stepper_.Host().boundKeys = secondPlays_ ? ArenaPlayerKeys(second_) : 0;
+      const int presented = stepper_.Host().presentedFrames;
       const bool ran = stepper_.RunGameFrames(1);
+      // The second console's frame is not one of the walk's frames.
+      stepper_.Host().presentedFrames = presented;
       gVideoWriteObserver = observer;
       link_->Leave();
       link_->Transfer();

@@ -9,11 +9,18 @@ namespace {
 // Each row names a fault found but not yet mended, with its reason. Rows
 // with no screen match the screen tests, whose findings carry the test's
 // name.
+constexpr const char* kAffinePrompt =
+    "the check's gap: the start prompt that draws bank 8's cycled colour is an affine sprite, which the "
+    "picture "
+    "reader does not read";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
-    // Found by the linked battle's walk (two consoles in one program).
-    {"link arena's giving up", ScreenChecker::kOverwritten, "now special glyph",
-     "the arena battle's give-up question answered no: its text stays on background 0 while the own phase "
-     "starts again, and the score panels' digits are drawn into the font tiles it still shows"},
+    // The team list's start prompt opens as an affine sprite (group 0, its
+    // height scaled in), in the bank its cycle turns, and stays affine; the
+    // picture reader leaves affine sprites out, so the prompt's colours are
+    // never counted as seen. A gap of the check, not a fault of the screen.
+    {"link arena's practice battle", ScreenChecker::kUnseenColours, "sprite palette bank 8;", kAffinePrompt},
+    {"link arena's giving up", ScreenChecker::kUnseenColours, "sprite palette bank 8;", kAffinePrompt},
     // Not seen.
     {"main road", ScreenChecker::kUnseen, "from LoadNewGameIntro",
      "kept as written, the check's cover rule: in the introduction's second part the shade on background 3 "

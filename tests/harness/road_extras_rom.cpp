@@ -310,6 +310,7 @@ constexpr int kLobbyButtonDrawnHeight = 18;
 constexpr int kLobbyFrame = 2;
 constexpr int kLobbyWords = 3;
 constexpr int kLobbyBody = 4;
+constexpr int kBurstPulse = 14;
 
 void PutLobbyButtons(RomBuilder& rom) {
   TileSheet sheet(kSheetRowTiles, 8);
@@ -328,6 +329,10 @@ void PutLobbyButtons(RomBuilder& rom) {
     const int x = 8 * (16 + frame) + (frame < 3 ? frame : 5 - frame);
     for (int i = 0; i < 4; ++i) sheet.Box(x + 2 + i, 32 + 4 - i, 1, 1 + 2 * i, 0, kLobbyFrame);
   }
+  // The selection burst's corner, an L in the colour its cycle turns
+  // (colour 14 of the burst's bank 6, 366).
+  sheet.Box(8 * 31, 32, 5, 2, 0, kBurstPulse);
+  sheet.Box(8 * 31, 32, 2, 5, 0, kBurstPulse);
   PutForEveryLanguage(rom, kLobbyButtonSheets, sheet.Bytes());
   const uint16_t white = Rgb(31, 31, 31);
   PutColours(rom, kLobbyButtonColours,
@@ -508,11 +513,10 @@ constexpr int kWidgetFrame = 2;  // the frames' light steel (score panels share 
 constexpr int kWidgetWords = 3;  // white, as the screens' titles
 // The pieces that pulse stand in their colour cycles' banks and take the
 // cycled colours: the key highlight and the caret colour 11 of bank 9
-// (411), the burst's corners colour 14 of bank 6 (366), the start prompt's
+// (411) (the burst's corners, colour 14 of bank 6, are the lobby's), the start prompt's
 // word colour 14 of bank 8 (398), its frame and body the rankings' colours
 // that bank 8 takes.
 constexpr int kNamePulse = 11;
-constexpr int kBurstPulse = 14;
 constexpr int kPromptPulse = 14;
 constexpr int kPromptFrame = 13;
 constexpr int kPromptBody = 7;
@@ -534,10 +538,8 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
         sheet.Box(x + 8 * (4 + frame) + 3 - i, y + 2 + bob + i, 2 + 2 * i, 1, 0, kWidgetMark);
     }
   }
-  // The rule bullet, a dot; the burst's corner, an L.
+  // The rule bullet, a dot.
   sheet.Box(8 * 30 + 2, 2, 4, 4, 0, kWidgetMark, true);
-  sheet.Box(8 * 31, 0, 5, 2, 0, kBurstPulse);
-  sheet.Box(8 * 31, 0, 2, 5, 0, kBurstPulse);
   // The marked action row: an arrow left of its label and a rule under it
   // (its text line's letters stand in its top rows).
   {
@@ -784,7 +786,8 @@ void PutNoGameTitle(RomBuilder& rom) {
 constexpr int kRoadLinkErrorText = 2161;
 // The arena battle's two questions, each an event of its own asking a
 // yes/no question whose first answer is taken: give up, and a draw after
-// the stalemate.
+// the stalemate. Each clears its dialogue box before it ends, as a map
+// event does: the battle goes on under it when the answer is no.
 constexpr int kRoadGiveUpText = 1917;
 constexpr int kRoadDrawText = 1918;
 
@@ -794,7 +797,12 @@ void PutArenaQuestions(RulesRom& rom) {
   const std::pair<uint32_t, int> questions[] = {{kArenaGiveUpEvent, kRoadGiveUpText},
                                                 {kArenaDrawEvent, kRoadDrawText}};
   for (const auto& [event, text] : questions) {
-    EventScript().Op(0x1B, 0, {static_cast<uint16_t>(text)}).Op(0x1D, 0).End().PlaceAt(rom.Builder(), event);
+    EventScript()
+        .Op(0x1B, 0, {static_cast<uint16_t>(text)})
+        .Op(0x1D, 0)
+        .Op(0x20, 0)
+        .End()
+        .PlaceAt(rom.Builder(), event);
   }
 }
 

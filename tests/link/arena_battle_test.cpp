@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/icons.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/window.h"
+#include "events/event_interpreter.h"
 #include "link/arena_battle_steps.h"
 #include "link/arena_effects.h"
 #include "link/link_arena.h"
@@ -41,6 +43,7 @@
 #include "rules/mapview/move_unit.h"
 #include "screens/status_screen.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/event_script.h"
 #include "tests/harness/link_rig.h"
 #include "tests/harness/link_wire.h"
 #include "tests/harness/rules_fixture.h"
@@ -347,6 +350,23 @@ TEST_F(ArenaBattleTest, StalemateAfterThreeFightsPerTeamAndTheDrawEndsByMode) {
   StopArenaPractice();
   EXPECT_EQ(gLinkArena.battleEnd, kArenaBattleStopped);
   EXPECT_EQ(gLinkArena.currentTeam, kArenaNoTeam);
+}
+
+void WaitForTheAnswer(Proc*) {}
+constexpr ProcCommand kQuestionAsker[] = {ProcCmdSetRoutine(WaitForTheAnswer), ProcCmdEnd()};
+
+// The battle's questions run as map events: the game's logic waits while
+// one is up (and its end passes through the map-event epilogue).
+TEST_F(ArenaBattleTest, AQuestionRunsAsAMapEventThatHoldsTheGameLogic) {
+  EventScript().Op(0x0E, 0, {60}).End().PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
+  rom_.Install();
+  ProcSystemInit();
+  const int depth = LogicPauseDepth();
+  AskArenaQuestion(kArenaGiveUpEvent, ProcSpawn(kQuestionAsker, ProcTree(3)));
+  for (int frame = 0; frame < 4; ++frame) ProcRunTree(gProcTreeRoots[3]);
+  ASSERT_TRUE(IsEventRunning());
+  EXPECT_EQ(static_cast<int>(LogicPauseDepth()), depth + 1);
+  while (LogicPauseDepth() > depth) ResumeLogicProcs();
 }
 
 TEST_F(ArenaBattleTest, OwnPlacingByFinishOrderOrByPoints) {

@@ -42,6 +42,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
+#include "engine/display/shadows.h"
 #include "engine/ui/menu.h"
 #include "events/text/dialogue_text.h"
 #include "link/arena_battle.h"
@@ -56,6 +57,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
@@ -105,6 +107,9 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
  protected:
   void SetUp() override {
     PrepScreensTest::SetUp();
+    // The map's layer priorities, which the game's seam installs: without
+    // them every layer stands at priority 0, in front of the units.
+    gMapBgPrioritiesHook = SetMapBgPriorities;
     ItemSheet sword = Item(kPracticeE2eSword, kItemWeapon, 0, 40, 10);
     sword.might = 4;
     sword.hit = 90;
@@ -137,6 +142,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   }
 
   void TearDown() override {
+    gMapBgPrioritiesHook = nullptr;
     BuildMapSpriteTable(nullptr);
     BuildMoveUnitSpriteTable(nullptr);
     BuildBattleAnimEntries(nullptr);

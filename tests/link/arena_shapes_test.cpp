@@ -2,7 +2,7 @@
 // sheet (the frame graphics each arena screen unpacks to sprite tile 0x240)
 // takes tiles of its own, within the sheet's six rows, so that the sheet
 // can hold a picture for each and no screen shows one widget's tiles as
-// another's.
+// another's. The same for the lobby's sheet, unpacked to the same base.
 #include "link/arena_shapes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kShapesSheetRowTiles = 32;
 constexpr int kShapesFrameSheetRows = 6;  // 0x06014800 up to the pictures at 0x06016000
+constexpr int kShapesLobbySheetRows = 8;  // two rows of four 8 x 4-tile buttons
 
 // The tiles of a shape's pieces, as (column, row) of the sheet.
 std::set<std::pair<int, int>> ShapeTiles(ArenaShape shape) {
@@ -44,31 +45,9 @@ struct ShapeGroup {
   ArenaShape first, last;  // the pictures of one widget, which may share tiles
 };
 
-TEST(ArenaShapesTest, EveryFrameSheetWidgetHasTilesOfItsOwnWithinTheSheet) {
-  const ShapeGroup groups[] = {
-      {"scroll bar", kArenaShapeScrollTrack,
-       ArenaShapeAt(kArenaShapeScrollDownArrow0, kArenaArrowFrames - 1)},
-      {"list frame", kArenaShapeListFrame, kArenaShapeListFrame},
-      {"action row", kArenaShapeActionRow, kArenaShapeActionRow},
-      {"marked action row", kArenaShapeActionRowMarked, kArenaShapeActionRowMarked},
-      {"practice entry", kArenaShapePracticeEntry, kArenaShapePracticeEntry},
-      {"practice highlight", kArenaShapePracticeHighlight, kArenaShapePracticeHighlight},
-      {"team marker", kArenaShapeTeamMarker, kArenaShapeTeamMarker},
-      {"arena marker", kArenaShapeMarker, kArenaShapeMarker},
-      {"key highlight", kArenaShapeKeyHighlight0,
-       ArenaShapeAt(kArenaShapeKeyHighlight0, kArenaKeyHighlightSizes - 1)},
-      {"caret", kArenaShapeCaret, kArenaShapeCaret},
-      {"name frame", kArenaShapeNameFrameRight, kArenaShapeNameFrameRight},
-      {"name frame's end", kArenaShapeNameFrameLeft, kArenaShapeNameFrameLeft},
-      {"button hint", kArenaShapeButtonHint, kArenaShapeButtonHint},
-      {"rule bullet", kArenaShapeRuleBullet, kArenaShapeRuleBullet},
-      {"burst", kArenaShapeBurstTopLeft, kArenaShapeBurstBottomRight},
-      {"player marker", kArenaShapePlayerMarker, kArenaShapePlayerMarker},
-      {"player labels", kArenaShapePlayerLabel0, ArenaShapeAt(kArenaShapePlayerLabel0, 3)},
-      {"player pointer", kArenaShapePlayerPointerLeft, kArenaShapePlayerPointerRight},
-      {"rank highlight", kArenaShapeRankHighlight, kArenaShapeRankHighlight},
-      {"standings team piece", kArenaShapeStandingsTeamPiece, kArenaShapeStandingsTeamPiece},
-  };
+// Each group's tiles lie within the sheet's `rows`, and no two groups share
+// a tile.
+void ExpectTilesOfTheirOwn(const std::vector<ShapeGroup>& groups, int rows, const char* sheet) {
   std::vector<std::set<std::pair<int, int>>> taken;
   for (const ShapeGroup& group : groups) {
     std::set<std::pair<int, int>> tiles;
@@ -76,7 +55,7 @@ TEST(ArenaShapesTest, EveryFrameSheetWidgetHasTilesOfItsOwnWithinTheSheet) {
       tiles.merge(ShapeTiles(static_cast<ArenaShape>(shape)));
     for (const auto& [column, row] : tiles) {
       EXPECT_LT(column, kShapesSheetRowTiles) << group.name;
-      EXPECT_LT(row, kShapesFrameSheetRows) << group.name << " reaches past the frame sheet";
+      EXPECT_LT(row, rows) << group.name << " reaches past the " << sheet;
     }
     taken.push_back(tiles);
   }
@@ -88,6 +67,47 @@ TEST(ArenaShapesTest, EveryFrameSheetWidgetHasTilesOfItsOwnWithinTheSheet) {
       }
     }
   }
+}
+
+TEST(ArenaShapesTest, EveryFrameSheetWidgetHasTilesOfItsOwnWithinTheSheet) {
+  ExpectTilesOfTheirOwn(
+      {
+          {"scroll bar", kArenaShapeScrollTrack,
+           ArenaShapeAt(kArenaShapeScrollDownArrow0, kArenaArrowFrames - 1)},
+          {"list frame", kArenaShapeListFrame, kArenaShapeListFrame},
+          {"action row", kArenaShapeActionRow, kArenaShapeActionRow},
+          {"marked action row", kArenaShapeActionRowMarked, kArenaShapeActionRowMarked},
+          {"practice entry", kArenaShapePracticeEntry, kArenaShapePracticeEntry},
+          {"practice highlight", kArenaShapePracticeHighlight, kArenaShapePracticeHighlight},
+          {"team marker", kArenaShapeTeamMarker, kArenaShapeTeamMarker},
+          {"arena marker", kArenaShapeMarker, kArenaShapeMarker},
+          {"key highlight", kArenaShapeKeyHighlight0,
+           ArenaShapeAt(kArenaShapeKeyHighlight0, kArenaKeyHighlightSizes - 1)},
+          {"caret", kArenaShapeCaret, kArenaShapeCaret},
+          {"name frame", kArenaShapeNameFrameRight, kArenaShapeNameFrameRight},
+          {"name frame's end", kArenaShapeNameFrameLeft, kArenaShapeNameFrameLeft},
+          {"button hint", kArenaShapeButtonHint, kArenaShapeButtonHint},
+          {"rule bullet", kArenaShapeRuleBullet, kArenaShapeRuleBullet},
+          {"player marker", kArenaShapePlayerMarker, kArenaShapePlayerMarker},
+          {"player labels", kArenaShapePlayerLabel0, ArenaShapeAt(kArenaShapePlayerLabel0, 3)},
+          {"player pointer", kArenaShapePlayerPointerLeft, kArenaShapePlayerPointerRight},
+          {"rank highlight", kArenaShapeRankHighlight, kArenaShapeRankHighlight},
+          {"standings team piece", kArenaShapeStandingsTeamPiece, kArenaShapeStandingsTeamPiece},
+      },
+      kShapesFrameSheetRows, "frame sheet");
+}
+
+// The selection burst runs in the lobby only, over the lobby's sheet: its
+// corner must not be a piece of a button.
+TEST(ArenaShapesTest, EveryLobbyWidgetHasTilesOfItsOwnWithinTheLobbySheet) {
+  ExpectTilesOfTheirOwn(
+      {
+          {"buttons", kArenaShapeLobbyButton0, kArenaShapeLobbyButtonLast},
+          {"opponent counts", kArenaShapeOpponentCount0, kArenaShapeOpponentCountLast},
+          {"arrows", kArenaShapeLeftArrow0, ArenaShapeAt(kArenaShapeRightArrow0, kArenaArrowFrames - 1)},
+          {"burst", kArenaShapeBurstTopLeft, kArenaShapeBurstBottomRight},
+      },
+      kShapesLobbySheetRows, "lobby sheet");
 }
 
 }  // namespace

@@ -63,6 +63,33 @@ class MapLayersTest : public MapTest {
     return ::testing::AssertionSuccess();
   }
 
+  // In each of the eight directions, from the view drawn at camera
+  // (160, 160): `move` (dx, dy).
+  static void FromTheViewAt160(void (*move)(int dx, int dy)) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (!dx && !dy) continue;
+        SCOPED_TRACE("direction " + std::to_string(dx) + "," + std::to_string(dy));
+        SetCamera(160, 160);
+        RenderMapBg3();
+        gMapScreenState.lastDrawnX = 160;
+        gMapScreenState.lastDrawnY = 160;
+        move(dx, dy);
+      }
+    }
+  }
+
+  static void StepFourPixelsForSixteenFrames(int dx, int dy) {
+    for (int frame = 1; frame <= 16; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      BgMapUploadFlags() = 0;
+      SetCamera(160 + 4 * dx * frame, 160 + 4 * dy * frame);
+      MapScrollTask();
+      EXPECT_EQ(BgMapUploadFlags() != 0, frame % 4 == 1);
+      EXPECT_TRUE(ViewShown());
+    }
+  }
+
   // Every cell the 240 x 160 view shows right now.
   static ::testing::AssertionResult ViewShown() {
     const int left = gMapScreenState.cameraX >> 4;
@@ -113,24 +140,17 @@ TEST_F(MapLayersTest, ColumnsWrapAroundTheLayerMap) {
 }
 
 TEST_F(MapLayersTest, ScrollingFourPixelsAFrameRedrawsOnTheFirstFrameOfEachTile) {
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if (!dx && !dy) continue;
-      SCOPED_TRACE("direction " + std::to_string(dx) + "," + std::to_string(dy));
-      SetCamera(160, 160);
-      RenderMapBg3();
-      gMapScreenState.lastDrawnX = 160;
-      gMapScreenState.lastDrawnY = 160;
-      for (int frame = 1; frame <= 16; ++frame) {
-        SCOPED_TRACE("frame " + std::to_string(frame));
-        BgMapUploadFlags() = 0;
-        SetCamera(160 + 4 * dx * frame, 160 + 4 * dy * frame);
-        MapScrollTask();
-        EXPECT_EQ(BgMapUploadFlags() != 0, frame % 4 == 1);
-        EXPECT_TRUE(ViewShown());
-      }
-    }
-  }
+  FromTheViewAt160(StepFourPixelsForSixteenFrames);
+}
+
+// The camera put at the map's edge at once moves a whole tile in one frame
+// onto a tile boundary: the tile that comes into view is drawn.
+TEST_F(MapLayersTest, AWholeTileInOneFrameDrawsTheTileThatComesIntoView) {
+  FromTheViewAt160([](int dx, int dy) {
+    SetCamera(160 + 16 * dx, 160 + 16 * dy);
+    MapScrollTask();
+    EXPECT_TRUE(ViewShown());
+  });
 }
 
 TEST_F(MapLayersTest, CellsUnderFogUseTheDarkPalettes) {
