@@ -11,8 +11,7 @@ namespace {
 // name.
 constexpr const char* kAffinePrompt =
     "the check's gap: the start prompt that draws bank 8's cycled colour is an affine sprite, which the "
-    "picture "
-    "reader does not read";
+    "picture reader does not read";
 
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // The team list's start prompt opens as an affine sprite (group 0, its
