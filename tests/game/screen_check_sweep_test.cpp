@@ -951,18 +951,8 @@ void ScreenSweepTest::ToThePracticeBattle() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick all teams, then Start"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  // Each of the three entries: A on it, A on the kept team.
   State("link arena: the practice's entries filled");
-  for (int entry = 0; entry < 3; ++entry) {
-    if (entry > 0) {
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-    }
-    ASSERT_NO_FATAL_FAILURE(Frames(10));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Frames(20));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Frames(30));
-  }
+  ASSERT_NO_FATAL_FAILURE(FillPracticeEntries());
   ASSERT_TRUE(Shows("Start!")) << Text();
   State("link arena: the practice battle's phase banner");
   ASSERT_NO_FATAL_FAILURE(TapUntil(

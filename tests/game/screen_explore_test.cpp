@@ -226,16 +226,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick all teams, then Start"));
     ASSERT_NO_FATAL_FAILURE(Frames(40));
-    for (int entry = 0; entry < 3; ++entry) {
-      if (entry > 0) {
-        ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-      }
-      ASSERT_NO_FATAL_FAILURE(Frames(10));
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-      ASSERT_NO_FATAL_FAILURE(Frames(20));
-      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-      ASSERT_NO_FATAL_FAILURE(Frames(30));
-    }
+    ASSERT_NO_FATAL_FAILURE(FillPracticeEntries());
     ASSERT_NO_FATAL_FAILURE(TapUntil(
         kKeyStart, [] { return ProcFindByScript(kArenaBattleScript) != nullptr; }, "the practice battle"));
     ASSERT_NO_FATAL_FAILURE(UntilShows("Team 1"));

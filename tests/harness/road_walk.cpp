@@ -165,3 +165,16 @@ void RoadWalkTest::OpenExtra(int extra) {
       "the extra chosen"));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
 }
+
+void RoadWalkTest::FillPracticeEntries() {
+  for (int entry = 0; entry < 3; ++entry) {
+    if (entry > 0) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    }
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+}

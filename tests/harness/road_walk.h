@@ -53,6 +53,9 @@ class RoadWalkTest : public ConsoleTest {
   // On the extras list: Down until the hand is on `extra` (an extras bit),
   // then A.
   void OpenExtra(int extra);
+  // On the link arena's practice setup: each of its three entries given
+  // the kept team (A on the entry, A on the team).
+  void FillPracticeEntries();
 
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
