@@ -515,7 +515,7 @@ TEST_F(PickUnitsTest, ThePanelsFiguresKeepNoDigitOfTheUnitBefore) {
   second->exp = 5;
   Proc* screen = OpenPickUnits();
   ASSERT_NE(screen, nullptr);
-  const auto panel = [this] {
+  const auto panel = [] {
     std::string all;
     for (const PictureTextLine& line : ReadShownText())
       if (line.y < 129) all += line.text + "\n";
