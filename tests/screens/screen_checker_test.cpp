@@ -494,26 +494,20 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
     switch (c.write) {
       case kOverTheEnd: rows({{1, c.outside ? 31 : 30, 40}}); break;
       case kRowBefore: rows({{2, 0, 64}, {c.outside ? 1 : 2, 31, 26}}); break;
-      case kGlyph: {
-        InitDefaultFont();
-        TextLine first;
-        TextLine second;
-        InitTextLine(&first, c.outside ? 2 : 4);
-        InitTextLine(&second, 4);
-        SetTextCursorX(&first, 8);
-        DrawGlyphDefault(&first, &kWide);
-        break;
-      }
+      case kGlyph:
       case kGlyphByAChangedLine: {
+        const bool changed = c.write == kGlyphByAChangedLine;
         InitDefaultFont();
         TextLine first;
         TextLine second;
-        InitTextLine(&first, 2);
+        InitTextLine(&first, c.outside || changed ? 2 : 4);
         InitTextLine(&second, 4);
-        checker.AfterFrame();
-        DrawGlyphDefault(&second, &kTopRow);
+        if (changed) {
+          checker.AfterFrame();
+          DrawGlyphDefault(&second, &kTopRow);
+        }
         SetTextCursorX(&first, 8);
-        DrawGlyphDefault(&first, c.outside ? &kWide : &kBlank);
+        DrawGlyphDefault(&first, changed && !c.outside ? &kBlank : &kWide);
         break;
       }
       case kSecondHalf: {
