@@ -450,7 +450,7 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
 // (its row -1), and a glyph whose pixels land past its line's columns are
 // found; the same writes kept inside are not.
 TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
-  enum Write { kOverTheEnd, kRowBefore, kGlyph, kGlyphByAChangedLine, kSecondHalf };
+  enum Write { kOverTheEnd, kRowBefore, kGlyph, kGlyphByAChangedLine, kSecondHalf, kSecondHalfPut };
   struct Case {
     const char* name;
     Write write;
@@ -474,6 +474,10 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
       {"a glyph past a double-buffered line's second half", kSecondHalf, true,
        "past the line's columns 0..9"},
       {"a glyph at the start of its second half", kSecondHalf, false, ""},
+      // The same line taking its columns back in the same frame as the
+      // reset, its second half put on a window's stage after the glyph.
+      {"a glyph past the second half put on a stage", kSecondHalfPut, true, "past the line's columns 0.."},
+      {"a glyph at the start of the second half put on a stage", kSecondHalfPut, false, ""},
   };
   static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
   static const FontGlyph kBlank = {nullptr, ' ', 8, {}};
@@ -481,6 +485,8 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
   InstallFastRoutines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The default font's first columns blank: no case's glyphs left there.
+    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 16 * kBgColumnBytes);
     ScreenChecker checker;
     checker.BeginScreen("test");
     // One writer (one call site) for each case's rows.
@@ -510,7 +516,8 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
         DrawGlyphDefault(&first, changed && !c.outside ? &kBlank : &kWide);
         break;
       }
-      case kSecondHalf: {
+      case kSecondHalf:
+      case kSecondHalfPut: {
         InitDefaultFont();
         TextLine before;
         TextLine prompt;
@@ -518,12 +525,16 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
         InitTextLine(&prompt, 4);
         checker.AfterFrame();
         ResetFontTiles();
-        checker.AfterFrame();
-        TextLine line;
+        if (c.write == kSecondHalf) checker.AfterFrame();
+        TextLine line{};
         InitDoubleBufferedTextLine(&line, 5);
         line.half = 1;
         SetTextCursorX(&line, c.outside ? 32 : 0);
         DrawGlyphDefault(&line, &kWide);
+        if (c.write == kSecondHalfPut) {
+          uint16_t stage[64] = {};
+          PutTextLineOnMap(&line, stage);
+        }
         break;
       }
     }
