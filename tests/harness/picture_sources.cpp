@@ -152,6 +152,7 @@ PictureSources::PictureSources() {
   top.assign(kPicturePixels, kSourceBackdrop);
   through.assign(kPicturePixels, kSourceBackdrop);
   allowed.assign(kPicturePixels, 0x3F);
+  translucent.assign(kPicturePixels, 0);
 }
 
 std::vector<int> SpritePicturePixels(int n) {
@@ -252,5 +253,6 @@ void ComposePictureSources(PictureSources* out) {
     const bool blends =
         secondTarget && secondWeight > 0 && (semiSprite || (effect == 1 && firstTarget && (set & 0x20)));
     out->through[static_cast<size_t>(p)] = blends ? front[1] : kSourceBackdrop;
+    out->translucent[static_cast<size_t>(p)] = effect == 1 && front[0] < 4 && firstTarget && (set & 0x20);
   }
 }

@@ -58,6 +58,10 @@ struct PictureSources {
   std::vector<uint8_t> top;      // the source shown
   std::vector<uint8_t> through;  // the source blended through it; kSourceBackdrop: none
   std::vector<uint8_t> allowed;  // the windows' set: bits 0-3 layers, 4 sprites, 5 effects
+  // The layer on top is the alpha blend's first target: what lies under it
+  // shows or hides by the blend's weights, which the screen sets on purpose
+  // (a shade cross-fading pages), so it is no opaque cover.
+  std::vector<uint8_t> translucent;
   PictureSprite sprites[kPictureSprites];
 
   PictureSources();

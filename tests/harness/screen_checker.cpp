@@ -171,6 +171,7 @@ ScreenChecker::ScreenChecker() {
   for (auto& moved : bankMoved_) moved[0] = moved[1] = -2 * kBankStillFrames;
   for (int& rising : risingFrom_) rising = -1;
   for (int& used : colourUsed_) used = -1000;
+  for (int& fade : bankFadeAt_) fade = -1000;
   picture_ = std::make_unique<PictureSources>();
   sActive = this;
   gVideoWriteObserver = Observe;
@@ -187,6 +188,7 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
   if (!sActive) return;
   ScreenChecker& self = *sActive;
   if (bytes == 0) return;
+  self.NoteFontColumns(writer.kind && std::strcmp(writer.kind, "text line") == 0 ? writer.instance : 0);
   for (int n = 0; n < 4; ++n) {
     const auto begin = reinterpret_cast<uintptr_t>(BgMapBuffer(n));
     if (destination + bytes <= begin || destination >= begin + 2048) continue;
@@ -213,8 +215,13 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
       self.mapPending_[at] = id;
     }
   }
-  if (destination + bytes <= kVramBase || destination >= kVramBase + kVramSize) return;
-  if (writer.kind && std::strcmp(writer.kind, "text line") == 0) self.NoteGlyph(destination, bytes, writer);
+  const bool textLine = writer.kind && std::strcmp(writer.kind, "text line") == 0;
+  if (destination + bytes <= kVramBase || destination >= kVramBase + kVramSize) {
+    // A line's columns put on a map: a layer's buffer or a window's stage.
+    if (textLine) self.NoteLinePut(destination, bytes, writer);
+    return;
+  }
+  if (textLine) self.NoteGlyph(destination, bytes, writer);
   const uintptr_t start = std::max<uintptr_t>(destination, kVramBase);
   const uintptr_t end = std::min<uintptr_t>(destination + bytes, kVramBase + kVramSize);
   const int id = self.Intern(writer);
@@ -263,9 +270,20 @@ void ScreenChecker::BeginScreen(const std::string& name) {
 void ScreenChecker::SettleWrites() {
   // A glyph whose pixels landed past its line's columns.
   for (const GlyphPast& past : glyphsPast_) {
-    for (int g = past.first; g < past.end && g < kGranules; ++g) {
+    // A line put on a map later in the frame shows how far its columns
+    // reach (a double-buffered line's second half): those are its own.
+    const auto reach = lineReach_.find(past.line);
+    const int own =
+        reach == lineReach_.end()
+            ? past.first
+            : std::max(past.first, past.column0 + reach->second * (kBgColumnBytes / kGranuleBytes));
+    for (int g = own; g < past.end && g < kGranules; ++g) {
+      // Held against what the granule showed before the glyph: columns
+      // another line changed earlier in the frame are that line's.
+      const uint8_t* before = past.before.empty() ? shadow_.data() + g * kGranuleBytes
+                                                  : past.before.data() + (g - past.first) * kGranuleBytes;
       if (pending_[static_cast<size_t>(g)] != past.writer ||
-          std::memcmp(shadow_.data() + g * kGranuleBytes, Vram() + g * kGranuleBytes, kGranuleBytes) == 0)
+          std::memcmp(before, Vram() + g * kGranuleBytes, kGranuleBytes) == 0)
         continue;
       Outside(
           "G|" + std::to_string(past.writer), [&] { return WriterName(past.writer); },
@@ -307,6 +325,15 @@ void ScreenChecker::SettleMaps() {
 }
 
 void ScreenChecker::SettlePalette() {
+  // A brightness fade scales the banks one by one (only those not black),
+  // and a screen or bank fade steps them: while one runs, and for a frame
+  // after, the colours moved are the fade's, not a cycle's.
+  if (RunningBrightnessFadeSpeed() != 0 || RunningScreenFadeSpeed() != 0 || IsBrightnessFadeInRunning() ||
+      IsBrightnessFadeOutRunning())
+    screenFadeAt_ = frame_;
+  for (int bank = 0; bank < 32; ++bank) {
+    if (IsPaletteBankFading(bank)) bankFadeAt_[bank] = frame_;
+  }
   const uint16_t* colors = ConsoleAddress<const uint16_t>(kPaletteBase);
   if (std::memcmp(paletteShadow_.data(), colors, 1024) == 0) return;
   const auto black = [](const uint16_t* bank) {
@@ -352,7 +379,13 @@ void ScreenChecker::SettlePalette() {
     for (BankCycle& cycle : cycles_) cycle.lastChange = -1000;
     return;
   }
-  for (const int bank : changed) NoteBankChange(bank, colors + 16 * bank, movedColours[bank]);
+  for (const int bank : changed) {
+    if (frame_ - screenFadeAt_ <= 1 || frame_ - bankFadeAt_[bank] <= 1) {
+      cycles_[bank].lastChange = -1000;  // a fade ends the bank's run of changes
+      continue;
+    }
+    NoteBankChange(bank, colors + 16 * bank, movedColours[bank]);
+  }
 }
 
 void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors, uint16_t moved) {
@@ -415,6 +448,7 @@ void ScreenChecker::Retract(int bank, int since) {
 }
 
 void ScreenChecker::AfterFrame() {
+  NoteFontColumns(0);
   SettleWrites();
   SettleMaps();
   ++frame_;
@@ -556,7 +590,7 @@ void ScreenChecker::CheckSeen() {
   const auto excused = [&](size_t p, uint8_t source) {
     const uint8_t bit = source == kSourceSprite ? 0x10 : static_cast<uint8_t>(1u << source);
     if (!(picture.allowed[p] & bit)) return true;
-    return picture.top[p] >= 4 || !fullLayer[picture.top[p]];
+    return picture.top[p] >= 4 || !fullLayer[picture.top[p]] || picture.translucent[p];
   };
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
   // Sprites: their pixels on the picture, and those that show; one under
@@ -709,18 +743,47 @@ void ScreenChecker::NoteMapWrite(int writer, int buffer, int first, int end) {
   }
 }
 
+void ScreenChecker::NoteFontColumns(uintptr_t keep) {
+  // Looked at on every write, so that a font reset between two screens is
+  // seen before the next screen's lines take the columns again.
+  const GlyphFont* font = CurrentFont();
+  const uintptr_t base = font->vramBase;
+  int& handedOut = fontColumns_[base];
+  if (font->nextFreeColumn < handedOut) {
+    for (auto at = lineColumns_.begin(); at != lineColumns_.end();)
+      at = (at->first >> 16) == base && at->first != keep ? lineColumns_.erase(at) : std::next(at);
+    for (auto at = lineReach_.begin(); at != lineReach_.end();)
+      at = (at->first >> 16) == base && at->first != keep ? lineReach_.erase(at) : std::next(at);
+  }
+  handedOut = font->nextFreeColumn;
+}
+
+void ScreenChecker::NoteLinePut(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
+  // A line put on a map: two rows of entries, `count` columns from the
+  // half it shows. A double-buffered line shows its second half from
+  // past its first: the columns it reaches are its own.
+  const GlyphFont* font = CurrentFont();
+  const uintptr_t base = writer.instance >> 16;
+  const int first = static_cast<int>(writer.instance & 0xFFFF);
+  const int count = static_cast<int>(bytes / 2) - 32;
+  if (base != font->vramBase || count <= 0 || destination % 2) return;
+  const uint16_t last = reinterpret_cast<const uint16_t*>(destination)[count - 1];
+  const int column = static_cast<uint16_t>(last - font->tileBase) / 2;
+  if (column < first || column >= font->nextFreeColumn) return;
+  int& reach = lineReach_[writer.instance];
+  reach = std::max({reach, first + 1, column + 1});
+  for (auto at = lineColumns_.begin(); at != lineColumns_.end();) {
+    const int other = static_cast<int>(at->first & 0xFFFF);
+    at = (at->first >> 16) == base && other > first && other < reach ? lineColumns_.erase(at) : std::next(at);
+  }
+}
+
 void ScreenChecker::NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
   const GlyphFont* font = CurrentFont();
   const uintptr_t base = writer.instance >> 16;
   const int first = static_cast<int>(writer.instance & 0xFFFF);
   if (font->tileAddress != TextLineTileAddress || base != font->vramBase) return;
-  // Columns given back and handed out again: the lines seen before are gone.
-  int& handedOut = fontColumns_[base];
-  if (font->nextFreeColumn < handedOut) {
-    for (auto at = lineColumns_.begin(); at != lineColumns_.end();)
-      at = (at->first >> 16) == base && at->first != writer.instance ? lineColumns_.erase(at) : std::next(at);
-  }
-  handedOut = font->nextFreeColumn;
+  NoteFontColumns(writer.instance);
   lineColumns_[writer.instance] = frame_;
   // A write from the line's first column over its columns (its set-up's
   // clear, or a glyph at its start) owns them: a line seen there before is
@@ -741,17 +804,36 @@ void ScreenChecker::NoteGlyph(uintptr_t destination, uint32_t bytes, VideoWriter
   // The line's columns end where the font's next line begins, or where the
   // font's columns handed out end.
   int end = font->nextFreeColumn;
+  const auto reach = lineReach_.find(writer.instance);
+  const int own = reach == lineReach_.end() ? first + 1 : reach->second;
   for (const auto& [instance, seen] : lineColumns_) {
     const int other = static_cast<int>(instance & 0xFFFF);
-    if ((instance >> 16) == base && other > first && other < end) end = other;
+    if ((instance >> 16) == base && other >= own && other < end) end = other;
   }
   if (column + 3 <= end) return;
   const int granule = static_cast<int>((base - kVramBase) / kGranuleBytes);
   const int per = kBgColumnBytes / kGranuleBytes;
-  glyphsPast_.push_back({Intern(writer), granule + per * std::max(column, end), granule + per * (column + 3),
-                         "a glyph drawn at column " + std::to_string(column) +
-                             " puts pixels past the line's columns " + std::to_string(first) + ".." +
-                             std::to_string(end - 1)});
+  GlyphPast past{Intern(writer),
+                 granule + per * std::max(column, end),
+                 granule + per * (column + 3),
+                 "a glyph drawn at column " + std::to_string(column) +
+                     " puts pixels past the line's columns " + std::to_string(first) + ".." +
+                     std::to_string(end - 1),
+                 {},
+                 writer.instance,
+                 granule};
+  // The glyph is told before its pixels land: where another writer changed
+  // these granules earlier in the frame, keep them as they stand now.
+  bool another = false;
+  for (int g = past.first; g < past.end && g < kGranules; ++g) {
+    const int pending = pending_[static_cast<size_t>(g)];
+    another = another || (pending >= 0 && pending != past.writer);
+  }
+  if (another) {
+    const int last = std::min(past.end, kGranules);
+    past.before.assign(Vram() + past.first * kGranuleBytes, Vram() + last * kGranuleBytes);
+  }
+  glyphsPast_.push_back(std::move(past));
 }
 
 void ScreenChecker::CheckLayer(int layer, bool blackCheck) {

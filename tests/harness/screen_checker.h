@@ -152,6 +152,10 @@ class ScreenChecker {
   BankCycle cycles_[32] = {};
   int colourUsed_[512] = {};  // the last look that found a shown pixel in each palette colour
   void NoteBankChange(int bank, const uint16_t* colors, uint16_t moved);
+  // The last frame a brightness or screen fade ran, and a fade of each
+  // bank: colours a fade moves are not a cycle.
+  int screenFadeAt_ = -1000;
+  int bankFadeAt_[32] = {};
   // Fades: the speed of each kind's fade under way and the frame it began.
   int fadeSpeed_[3] = {};
   int fadeStart_[3] = {};
@@ -169,6 +173,12 @@ class ScreenChecker {
                const std::function<std::string()>& why);
   std::map<uintptr_t, int> lineColumns_;  // text lines seen, by writer instance
   std::map<uintptr_t, int> fontColumns_;  // each font's columns handed out, by its base
+  // Each text line's columns as far as its map puts showed them (a
+  // double-buffered line's second half lies past its first), by instance.
+  std::map<uintptr_t, int> lineReach_;
+  // Columns given back and handed out again: the lines seen there are gone.
+  void NoteFontColumns(uintptr_t keep);
+  void NoteLinePut(uintptr_t destination, uint32_t bytes, VideoWriter writer);
   // Glyph writes that reach past their line: the writer and the granules
   // past the line's end, kept if the glyph's pixels land there.
   struct GlyphPast {
@@ -176,6 +186,12 @@ class ScreenChecker {
     int first;
     int end;
     std::string what;
+    // The granules as they stood before the glyph, where another writer
+    // changed them earlier in the frame; empty: held against the last
+    // frame's.
+    std::vector<uint8_t> before;
+    uintptr_t line;  // its text line's instance
+    int column0;     // the granule of the font's column 0
   };
   std::vector<GlyphPast> glyphsPast_;
   // The frame each writer last wrote, and the frame the screen began.

@@ -14,6 +14,7 @@
 #include "engine/core/fast_routines.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
+#include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/text/font.h"
@@ -291,7 +292,7 @@ TEST_F(ScreenCheckerTest, AMapStampedOverAPicturesMapIsFound) {
 // pictures in front, a sprite under another sprite or under a small panel,
 // and a bar that ends on the picture are seen.
 TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
-  enum Element { kSpriteUnderLayer, kLoadUnderLayer, kSpriteUnderSprite, kBarOffThePicture };
+  enum Element { kSpriteUnderLayer, kLoadUnderLayer, kLoadUnderShade, kSpriteUnderSprite, kBarOffThePicture };
   struct Case {
     const char* name;
     Element element;
@@ -307,6 +308,9 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
       {"a load's picture behind a full opaque layer", kLoadUnderLayer, 0, 0, 1,
        "BG0's pixels loaded by first"},
       {"the same picture in front of the layer", kLoadUnderLayer, 2, 0, 0, ""},
+      // The layer is the alpha blend's first target at its full weight: a
+      // shade that hides the page while it is changed, and cross-fades it.
+      {"the same picture under a shade the alpha blend weighs", kLoadUnderShade, 0, 0, 0, ""},
       {"a sprite under another sprite", kSpriteUnderSprite, 4, 16, 0, ""},
       {"a bar's last piece run off the picture", kBarOffThePicture, 4, 160, 1, "off the picture"},
       {"a bar that ends on the picture", kBarOffThePicture, 4, 144, 0, ""},
@@ -334,6 +338,11 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     Reg16(kRegDisplayControl) = 0x1000 | 0x0300 | 0x0040;
     switch (c.element) {
       case kLoadUnderLayer: ShowCell(2 * 32 + 2, 1); break;
+      case kLoadUnderShade:
+        ShowCell(2 * 32 + 2, 1);
+        Reg16(kRegBlendControl) = 1 << 6 | 1 << 1 | 1 << 8;  // alpha: background 1 over background 0
+        Reg16(kRegBlendAlpha) = 16;                          // weights 16 and 0
+        break;
       case kSpriteUnderLayer: ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2); break;
       case kSpriteUnderSprite:
         ShowSprite(0, 16, c.spriteY, kCheckerTestSpriteTile, 2);
@@ -357,28 +366,44 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     Reg16(kRegBgControl) = 31 << 8;
     Reg16(kRegBgControl + 2) = 0;
     Reg16(kRegDisplayControl) = 0x1000 | 0x0100 | 0x0040;
+    Reg16(kRegBlendControl) = 0;
+    Reg16(kRegBlendAlpha) = 0;
   }
 }
 
 // Colours cycled that no shown pixel draws are found (in a bank nothing
 // shown uses, or in the shown sprite's bank but not the colour it draws),
 // and so is a fade ended a frame after it began; the same cycle over the
-// colour the shown sprite draws and the same fade run to its end are not.
+// colour the shown sprite draws, the same fade run to its end, and
+// brightness fades out and in again and again over a palette with only a
+// few banks not black (fewer banks move than a fade of the whole palette)
+// are not.
 TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
+  enum Fade { kNoFade, kFromBlack, kFromBlackCut, kBrightnessOutAndIn };
   struct Case {
     const char* name;
     int cycledBank;   // sprite bank whose colours cycle; -1: none
     int firstColour;  // the first colour cycled (the sprite draws colour 1)
-    bool fadeCut;     // a blend fade from black, ended after a frame; otherwise run to its end
+    Fade fade;
     ScreenChecker::Kind kind;
     int found;
   };
   const Case cases[] = {
-      {"a cycle in a bank nothing shown uses", 7, 1, false, ScreenChecker::kUnseenColours, 1},
-      {"a cycle in the shown sprite's bank, not its colour", 2, 2, false, ScreenChecker::kUnseenColours, 1},
-      {"the same cycle over the colour the sprite draws", 2, 1, false, ScreenChecker::kUnseenColours, 0},
-      {"a fade from black ended after one frame", -1, 1, true, ScreenChecker::kFadeCut, 1},
-      {"the same fade run to its end", -1, 1, false, ScreenChecker::kFadeCut, 0},
+      {"a cycle in a bank nothing shown uses", 7, 1, kNoFade, ScreenChecker::kUnseenColours, 1},
+      {"a cycle in the shown sprite's bank, not its colour", 2, 2, kNoFade, ScreenChecker::kUnseenColours, 1},
+      {"the same cycle over the colour the sprite draws", 2, 1, kNoFade, ScreenChecker::kUnseenColours, 0},
+      {"a fade from black ended after one frame", -1, 1, kFromBlackCut, ScreenChecker::kFadeCut, 1},
+      {"the same fade run to its end", -1, 1, kFromBlack, ScreenChecker::kFadeCut, 0},
+      {"brightness fades out and in over two banks, again and again", -1, 1, kBrightnessOutAndIn,
+       ScreenChecker::kUnseenColours, 0},
+  };
+  // Sprite banks 2 (the shown sprite's) and 7 (nothing shown uses it).
+  const auto twoBanks = [] {
+    std::memset(gPaletteBuffer, 0, sizeof gPaletteBuffer);
+    for (int color = 1; color < 16; ++color) {
+      gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 2) + color] = 0x1234;
+      gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 7) + color] = 0x2345;
+    }
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -387,15 +412,28 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
     checker.BeginScreen("test");
     Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
     ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
-    if (c.cycledBank < 0) StartFadeFromBlackAtSpeed(16);
-    for (int frame = 0; frame < 96; ++frame) {
+    if (c.fade == kFromBlack || c.fade == kFromBlackCut) StartFadeFromBlackAtSpeed(16);
+    if (c.fade == kBrightnessOutAndIn) twoBanks();
+    // Out and in around a sub-screen, then at rest a while: the fades at
+    // speed 8 take 16 frames each.
+    constexpr int kRound = 48;
+    for (int frame = 0; frame < (c.fade == kBrightnessOutAndIn ? 4 * kRound : 96); ++frame) {
+      if (c.fade == kBrightnessOutAndIn) {
+        if (frame % kRound == 0) StartBrightnessFadeOut(8);
+        if (frame % kRound == 20) {
+          twoBanks();
+          StartBrightnessFadeIn(8);
+        }
+        ProcRunTree(gProcTreeRoots[4]);
+        std::memcpy(ConsoleAddress<uint16_t>(kPaletteBase), gPaletteBuffer, sizeof gPaletteBuffer);
+      }
       if (c.cycledBank >= 0) {
         uint16_t* bank =
             ConsoleAddress<uint16_t>(kPaletteBase + 0x200u + 32u * static_cast<uint32_t>(c.cycledBank));
         for (int color = c.firstColour; color < 16; ++color)
           bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
       }
-      if (c.fadeCut && frame == 1) EndFadesFromBlack();
+      if (c.fade == kFromBlackCut && frame == 1) EndFadesFromBlack();
       ProcRunTree(gProcTreeRoots[3]);
       checker.AfterFrame();
     }
@@ -412,7 +450,7 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
 // (its row -1), and a glyph whose pixels land past its line's columns are
 // found; the same writes kept inside are not.
 TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
-  enum Write { kOverTheEnd, kRowBefore, kGlyph };
+  enum Write { kOverTheEnd, kRowBefore, kGlyph, kGlyphByAChangedLine, kSecondHalf, kSecondHalfPut };
   struct Case {
     const char* name;
     Write write;
@@ -426,11 +464,29 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
       {"rows of BG2 only", kRowBefore, false, ""},
       {"a glyph past its line into the next line's columns", kGlyph, true, "past the line's columns 0..1"},
       {"the same glyph inside its line", kGlyph, false, ""},
+      // The next line drew in its first column earlier in the frame.
+      {"a glyph past its line next to a line changed in the frame", kGlyphByAChangedLine, true,
+       "past the line's columns 0..1"},
+      {"a blank glyph whose write reaches into that line", kGlyphByAChangedLine, false, ""},
+      // A double-buffered line of five columns a half (0..9) after the
+      // font's columns were handed out again: a line of the screen before
+      // began at column 5.
+      {"a glyph past a double-buffered line's second half", kSecondHalf, true,
+       "past the line's columns 0..9"},
+      {"a glyph at the start of its second half", kSecondHalf, false, ""},
+      // The same line taking its columns back in the same frame as the
+      // reset, its second half put on a window's stage after the glyph.
+      {"a glyph past the second half put on a stage", kSecondHalfPut, true, "past the line's columns 0.."},
+      {"a glyph at the start of the second half put on a stage", kSecondHalfPut, false, ""},
   };
   static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
+  static const FontGlyph kBlank = {nullptr, ' ', 8, {}};
+  static const FontGlyph kTopRow = {nullptr, '-', 16, {~0u}};
   InstallFastRoutines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The default font's first columns blank: no case's glyphs left there.
+    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 16 * kBgColumnBytes);
     ScreenChecker checker;
     checker.BeginScreen("test");
     // One writer (one call site) for each case's rows.
@@ -444,14 +500,41 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
     switch (c.write) {
       case kOverTheEnd: rows({{1, c.outside ? 31 : 30, 40}}); break;
       case kRowBefore: rows({{2, 0, 64}, {c.outside ? 1 : 2, 31, 26}}); break;
-      case kGlyph: {
+      case kGlyph:
+      case kGlyphByAChangedLine: {
+        const bool changed = c.write == kGlyphByAChangedLine;
         InitDefaultFont();
         TextLine first;
         TextLine second;
-        InitTextLine(&first, c.outside ? 2 : 4);
+        InitTextLine(&first, c.outside || changed ? 2 : 4);
         InitTextLine(&second, 4);
+        if (changed) {
+          checker.AfterFrame();
+          DrawGlyphDefault(&second, &kTopRow);
+        }
         SetTextCursorX(&first, 8);
-        DrawGlyphDefault(&first, &kWide);
+        DrawGlyphDefault(&first, changed && !c.outside ? &kBlank : &kWide);
+        break;
+      }
+      case kSecondHalf:
+      case kSecondHalfPut: {
+        InitDefaultFont();
+        TextLine before;
+        TextLine prompt;
+        InitTextLine(&before, 5);
+        InitTextLine(&prompt, 4);
+        checker.AfterFrame();
+        ResetFontTiles();
+        if (c.write == kSecondHalf) checker.AfterFrame();
+        TextLine line{};
+        InitDoubleBufferedTextLine(&line, 5);
+        line.half = 1;
+        SetTextCursorX(&line, c.outside ? 32 : 0);
+        DrawGlyphDefault(&line, &kWide);
+        if (c.write == kSecondHalfPut) {
+          uint16_t stage[64] = {};
+          PutTextLineOnMap(&line, stage);
+        }
         break;
       }
     }
