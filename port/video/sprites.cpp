@@ -5,22 +5,19 @@
 #include <cstring>
 
 #include "port/video/ppu_internal.h"
+#include "port/video/sprite_entry.h"
 
 namespace {
 
-struct Sprite {
+// An entry as decoded, placed on the frame's line.
+struct Sprite : SpriteEntry {
   int16_t top, x0;              // bounding box's top line and left column
-  int16_t x;                    // X of the attribute entry
   int16_t clipLeft, clipRight;  // the columns it may be drawn in
   int16_t copyX0;               // left column of a repeated copy
   bool hasCopy;
-  int16_t boxWidth, boxHeight;
-  int16_t width, height;  // the picture's own size
-  uint16_t tile;
-  uint16_t paletteBase;    // bank x 16 for 16-colour sprites
-  uint32_t key;            // composition key for the sprite line
-  int16_t pa, pb, pc, pd;  // affine parameters, 8.8
-  bool affine, bpp8, hflip, vflip, mosaic, window;
+  uint16_t paletteBase;  // bank x 16 for 16-colour sprites
+  uint32_t key;          // composition key for the sprite line
+  bool window;
 };
 
 constexpr uint8_t kSizes[3][4][2] = {
@@ -37,37 +34,13 @@ uint8_t gLineSpriteCount[kPpuLines];
 
 uint16_t OamWord(const uint8_t* oam, int entry, int word) { return Load16(oam + entry * 8 + word * 2); }
 
-// Decodes entry i; false when it is not drawn at all.
+// Decodes entry i and its line and key; false when it is not drawn at all.
 bool DecodeSprite(const uint8_t* oam, int i, Sprite& s) {
-  const uint16_t a0 = OamWord(oam, i, 0), a1 = OamWord(oam, i, 1), a2 = OamWord(oam, i, 2);
-  const int shape = a0 >> 14;
-  s.affine = a0 & 0x100;
-  if (shape == 3 || (!s.affine && (a0 & 0x200))) return false;
-  const int size = a1 >> 14;
-  s.width = kSizes[shape][size][0];
-  s.height = kSizes[shape][size][1];
-  const bool doubleSize = s.affine && (a0 & 0x200);
-  s.boxWidth = doubleSize ? 2 * s.width : s.width;
-  s.boxHeight = doubleSize ? 2 * s.height : s.height;
-  const int y = a0 & 0xFF;
-  s.top = y < 160 ? y : y - 256;
-  s.x = static_cast<int16_t>(a1 & 0x1FF);
-  const int mode = (a0 >> 10) & 3;
-  s.window = mode == 2;
-  s.mosaic = a0 & 0x1000;
-  s.bpp8 = a0 & 0x2000;
-  s.hflip = !s.affine && (a1 & 0x1000);
-  s.vflip = !s.affine && (a1 & 0x2000);
-  s.tile = a2 & 0x3FF;
-  s.paletteBase = s.bpp8 ? 0 : (a2 >> 12) << 4;
-  s.key = SpriteKey((a2 >> 10) & 3, mode == 1);
-  if (s.affine) {
-    const int group = (a1 >> 9) & 0x1F;
-    s.pa = static_cast<int16_t>(OamWord(oam, group * 4 + 0, 3));
-    s.pb = static_cast<int16_t>(OamWord(oam, group * 4 + 1, 3));
-    s.pc = static_cast<int16_t>(OamWord(oam, group * 4 + 2, 3));
-    s.pd = static_cast<int16_t>(OamWord(oam, group * 4 + 3, 3));
-  }
+  if (!DecodeSpriteEntry(oam, i, &s)) return false;
+  s.top = static_cast<int16_t>(s.y < 160 ? s.y : s.y - 256);
+  s.window = s.mode == 2;
+  s.paletteBase = static_cast<uint16_t>(s.bpp8 ? 0 : s.bank << 4);
+  s.key = SpriteKey(s.priority, s.mode == 1);
   return true;
 }
 
@@ -80,7 +53,7 @@ struct TileLayout {
 };
 
 template <bool Bpp8>
-TileLayout Layout(const Sprite& s, bool oneDimensional) {
+TileLayout Layout(const SpriteEntry& s, bool oneDimensional) {
   const uint32_t step = Bpp8 ? 2 : 1;
   return {s.tile, oneDimensional ? (s.width / 8) * step : 32u, step};
 }
@@ -178,9 +151,7 @@ void DrawAffine(const Sprite& s, int spriteLine, int c0, int c1, int blockWidth,
     if constexpr (Mosaic) {
       const int source = MosaicColumn(s.x0, c, blockWidth);
       if (source < 0) continue;
-      const int dx = source - halfBox;
-      tx = ((dx * s.pa + dy * s.pb) >> 8) + halfWidth;
-      ty = ((dx * s.pc + dy * s.pd) >> 8) + halfHeight;
+      AffineSpriteSource(s, source - halfBox, dy, &tx, &ty);
     } else {
       tx = (u >> 8) + halfWidth;
       ty = (v >> 8) + halfHeight;
@@ -240,6 +211,53 @@ void PlaceSprite(int i, Sprite& s) {
 }
 
 }  // namespace
+
+bool DecodeSpriteEntry(const uint8_t* oam, int n, SpriteEntry* s) {
+  const uint16_t a0 = OamWord(oam, n, 0), a1 = OamWord(oam, n, 1), a2 = OamWord(oam, n, 2);
+  const int shape = a0 >> 14;
+  s->affine = a0 & 0x100;
+  if (shape == 3 || (!s->affine && (a0 & 0x200))) return false;
+  const int size = a1 >> 14;
+  s->width = kSizes[shape][size][0];
+  s->height = kSizes[shape][size][1];
+  const bool doubleSize = s->affine && (a0 & 0x200);
+  s->boxWidth = static_cast<int16_t>(doubleSize ? 2 * s->width : s->width);
+  s->boxHeight = static_cast<int16_t>(doubleSize ? 2 * s->height : s->height);
+  s->y = static_cast<int16_t>(a0 & 0xFF);
+  s->x = static_cast<int16_t>(a1 & 0x1FF);
+  s->mode = static_cast<uint8_t>((a0 >> 10) & 3);
+  s->mosaic = a0 & 0x1000;
+  s->bpp8 = a0 & 0x2000;
+  s->hflip = !s->affine && (a1 & 0x1000);
+  s->vflip = !s->affine && (a1 & 0x2000);
+  s->tile = a2 & 0x3FF;
+  s->bank = static_cast<uint8_t>(a2 >> 12);
+  s->priority = static_cast<uint8_t>((a2 >> 10) & 3);
+  s->pa = s->pb = s->pc = s->pd = 0;
+  if (s->affine) {
+    const int group = (a1 >> 9) & 0x1F;
+    s->pa = static_cast<int16_t>(OamWord(oam, group * 4 + 0, 3));
+    s->pb = static_cast<int16_t>(OamWord(oam, group * 4 + 1, 3));
+    s->pc = static_cast<int16_t>(OamWord(oam, group * 4 + 2, 3));
+    s->pd = static_cast<int16_t>(OamWord(oam, group * 4 + 3, 3));
+  }
+  return true;
+}
+
+int SpriteBoxTexel(const SpriteEntry& s, const uint8_t* vram, int column, int row, bool oneDimensional) {
+  int tx, ty;
+  if (s.affine) {
+    AffineSpriteSource(s, column - s.boxWidth / 2, row - s.boxHeight / 2, &tx, &ty);
+    if (static_cast<unsigned>(tx) >= static_cast<unsigned>(s.width) ||
+        static_cast<unsigned>(ty) >= static_cast<unsigned>(s.height))
+      return 0;
+  } else {
+    tx = s.hflip ? s.width - 1 - column : column;
+    ty = s.vflip ? s.height - 1 - row : row;
+  }
+  return s.bpp8 ? Texel<true>(vram, Layout<true>(s, oneDimensional), tx, ty)
+                : Texel<false>(vram, Layout<false>(s, oneDimensional), tx, ty);
+}
 
 void PrepareSpriteFrame() {
   std::memset(gLineSpriteCount, 0, sizeof gLineSpriteCount);

@@ -9,17 +9,7 @@ namespace {
 // Each row names a fault found but not yet mended, with its reason. Rows
 // with no screen match the screen tests, whose findings carry the test's
 // name.
-constexpr const char* kAffinePrompt =
-    "the check's gap: the start prompt that draws bank 8's cycled colour is an affine sprite, which the "
-    "picture reader does not read";
-
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
-    // The team list's start prompt opens as an affine sprite (group 0, its
-    // height scaled in), in the bank its cycle turns, and stays affine; the
-    // picture reader leaves affine sprites out, so the prompt's colours are
-    // never counted as seen. A gap of the check, not a fault of the screen.
-    {"link arena's practice battle", ScreenChecker::kUnseenColours, "sprite palette bank 8;", kAffinePrompt},
-    {"link arena's giving up", ScreenChecker::kUnseenColours, "sprite palette bank 8;", kAffinePrompt},
     // Fades cut short.
     {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
      "kept as written: the preparations' variant of the chapter status closes with a bank fade to black "

@@ -4,68 +4,44 @@
 
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/video/sprite_entry.h"
 
 namespace {
 
-constexpr uint32_t kSpriteTiles = 0x10000;  // sprite tiles' offset in video RAM
-constexpr int kSpriteSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
-                                       {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
-                                       {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
-
 const uint8_t* Vram() { return ConsoleAddress<const uint8_t>(kVramBase); }
-const uint16_t* Oam() { return ConsoleAddress<const uint16_t>(kOamBase); }
 
-// The sprite's place and shape; `drawn` false for a sprite the picture
-// leaves out (hidden, affine, of no shape).
-PictureSprite DecodeSprite(int n) {
-  const uint16_t* at = Oam() + 4 * n;
+// The sprite's place and shape, as the renderer decodes its entry into
+// `entry`; `drawn` false for a sprite the picture leaves out (hidden, of
+// no shape, or of the mode no sprite uses). An affine sprite's place and
+// shape are its box's.
+PictureSprite DecodeSprite(int n, SpriteEntry* entry) {
   PictureSprite s{};
-  const uint16_t a0 = at[0], a1 = at[1], a2 = at[2];
-  const int shape = a0 >> 14 & 3;
-  const int mode = a0 >> 10 & 3;
-  if ((a0 & 0x100) || (a0 & 0x200) || shape == 3 || mode == 3) return s;
-  s.width = kSpriteSizes[shape][a1 >> 14 & 3][0];
-  s.height = kSpriteSizes[shape][a1 >> 14 & 3][1];
-  s.x = a1 & 0x1FF;
+  if (!DecodeSpriteEntry(ConsoleAddress<const uint8_t>(kOamBase), n, entry) || entry->mode == 3) return s;
+  s.width = entry->boxWidth;
+  s.height = entry->boxHeight;
+  s.x = entry->x;
   if (s.x >= 256) s.x -= 512;
-  s.y = a0 & 0xFF;
+  s.y = entry->y;
   if (s.y + s.height > 256) s.y -= 256;
-  s.bank = a2 >> 12;
-  s.priority = a2 >> 10 & 3;
-  s.semiTransparent = mode == 1;
-  s.window = mode == 2;
-  s.drawn = mode != 2;
+  s.bank = entry->bank;
+  s.priority = entry->priority;
+  s.semiTransparent = entry->mode == 1;
+  s.window = entry->mode == 2;
+  s.drawn = entry->mode != 2;
   return s;
 }
 
-// Calls `pixel(x, y)` for each opaque pixel of sprite `n`, on the picture
-// or not.
+// Calls `pixel(x, y, colour)` for each opaque pixel of sprite `s` (its
+// entry `entry`), on the picture or not: the renderer's own rule, an
+// affine sprite sampled through its group's parameters within its box.
 template <typename Pixel>
-void EachSpritePixel(int n, const PictureSprite& s, Pixel pixel) {
-  const uint16_t* at = Oam() + 4 * n;
-  const bool bpp8 = at[0] & 0x2000;
-  const bool hflip = at[1] & 0x1000, vflip = at[1] & 0x2000;
+void EachSpritePixel(const SpriteEntry& entry, const PictureSprite& s, Pixel pixel) {
   const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
-  const int base = at[2] & 0x3FF;
-  const int step = bpp8 ? 2 : 1;
   const uint8_t* vram = Vram();
   for (int r = 0; r < s.height; ++r) {
-    const int ty = vflip ? s.height - 1 - r : r;
     for (int c = 0; c < s.width; ++c) {
-      const int tx = hflip ? s.width - 1 - c : c;
-      const int column = tx / 8, row = ty / 8;
-      const int tile =
-          oneDimensional ? base + (row * (s.width / 8) + column) * step : base + row * 32 + column * step;
-      const uint32_t address = kSpriteTiles + static_cast<uint32_t>(tile & 0x3FF) * 32 +
-                               static_cast<uint32_t>(ty % 8) * (bpp8 ? 8 : 4);
-      int index;
-      if (bpp8) {
-        index = address + 8 <= kVramSize ? vram[address + tx % 8] : 0;
-      } else {
-        const uint8_t byte = vram[address + (tx % 8) / 2];
-        index = tx % 2 ? byte >> 4 : byte & 0xF;
-      }
-      if (index) pixel(s.x + c, s.y + r, bpp8 ? index : 16 * s.bank + index);
+      const int index = SpriteBoxTexel(entry, vram, c, r, oneDimensional);
+      if (index) pixel(s.x + c, s.y + r, entry.bpp8 ? index : 16 * s.bank + index);
     }
   }
 }
@@ -157,18 +133,20 @@ PictureSources::PictureSources() {
 
 std::vector<int> SpritePicturePixels(int n) {
   std::vector<int> pixels;
-  const PictureSprite s = DecodeSprite(n);
+  SpriteEntry entry;
+  const PictureSprite s = DecodeSprite(n, &entry);
   if (!s.drawn) return pixels;
-  EachSpritePixel(n, s, [&](int x, int y, int) {
+  EachSpritePixel(entry, s, [&](int x, int y, int) {
     if (OnPicture(x, y)) pixels.push_back(y * kScreenWidth + x);
   });
   return pixels;
 }
 
 bool SpriteHasPixels(int n) {
-  const PictureSprite s = DecodeSprite(n);
+  SpriteEntry entry;
+  const PictureSprite s = DecodeSprite(n, &entry);
   bool any = false;
-  if (s.drawn) EachSpritePixel(n, s, [&](int, int, int) { any = true; });
+  if (s.drawn) EachSpritePixel(entry, s, [&](int, int, int) { any = true; });
   return any;
 }
 
@@ -181,10 +159,11 @@ void ComposePictureSources(PictureSources* out) {
   const bool spritesOn = display & kDisplaySprites;
   for (int n = kPictureSprites - 1; n >= 0; --n) {
     PictureSprite& s = out->sprites[n];
-    s = DecodeSprite(n);
+    SpriteEntry entry;
+    s = DecodeSprite(n, &entry);
     if (!spritesOn || (!s.drawn && !s.window)) continue;
     if (s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0) continue;
-    EachSpritePixel(n, s, [&](int x, int y, int colour) {
+    EachSpritePixel(entry, s, [&](int x, int y, int colour) {
       if (!OnPicture(x, y)) return;
       const int p = y * kScreenWidth + x;
       if (s.window) {

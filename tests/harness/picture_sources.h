@@ -1,9 +1,10 @@
 // What each pixel of the 240 x 160 picture shows, worked out from the
 // display registers, video RAM and the sprite table as the console composes
-// them: the text-mode layers, the regular sprites, the three windows and
-// blending. For each pixel: the layer or sprite on top, the one that blends
-// through it, and what every layer and sprite would put there. Affine
-// layers and affine sprites are left out: here they neither show nor cover.
+// them: the text-mode layers, the sprites (regular and affine, read by the
+// renderer's own rule), the three windows and blending. For each pixel: the
+// layer or sprite on top, the one that blends through it, and what every
+// layer and sprite would put there. Affine layers are left out: here they
+// neither show nor cover; the sprites' mosaic is left out too.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +32,12 @@ TextLayer ReadTextLayer(int layer);
 // within the layer's width and height in cells.
 uint32_t TextLayerCell(const TextLayer& layer, int mx, int my);
 
-// A regular sprite as the sprite table places it.
+// A sprite as the sprite table places it.
 struct PictureSprite {
-  bool drawn;   // regular, not hidden, not a window shape
-  bool window;  // a shape of the sprite window
-  int x, y;     // its corner, with the table's wrap-around
-  int width, height;
+  bool drawn;         // not hidden, not a window shape
+  bool window;        // a shape of the sprite window
+  int x, y;           // its box's corner, with the table's wrap-around
+  int width, height;  // its box: twice its size when affine and double-size
   int bank;
   int priority;
   bool semiTransparent;

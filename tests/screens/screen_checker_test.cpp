@@ -57,6 +57,15 @@ class ScreenCheckerTest : public ConsoleTest {
     oam[1] = static_cast<uint16_t>(x & 0x1FF);
     oam[2] = static_cast<uint16_t>(bank << 12 | tile);
   }
+  // The 8 x 8 sprite in `slot` drawn through affine group 0 in a box twice
+  // its size, stretched to the box's width and scaled to a quarter of its
+  // height: it draws rows 12-19 of its box.
+  static void MakeAffine(int slot) {
+    uint16_t* oam = ConsoleAddress<uint16_t>(kOamBase);
+    oam[4 * slot] = static_cast<uint16_t>(oam[4 * slot] | 0x0100 | 0x0200);
+    const uint16_t parameters[4] = {0x80, 0, 0, 0x400};
+    for (int k = 0; k < 4; ++k) oam[4 * k + 3] = parameters[k];
+  }
   // No sprite shown, an empty map and one background tile loaded by
   // "first".
   static void ClearPictureButOneTile() {
@@ -286,13 +295,21 @@ TEST_F(ScreenCheckerTest, AMapStampedOverAPicturesMapIsFound) {
   }
 }
 
-// An element at rest whose pixels never reach the picture: a sprite or a
-// layer's picture behind a layer opaque over the whole picture, a sprite
+// An element at rest whose pixels never reach the picture: a sprite
+// (regular, or affine and scaled in its box) or a layer's picture behind a
+// layer opaque over the whole picture, a sprite
 // run off the picture edge to edge with the rest of its bar. The same
 // pictures in front, a sprite under another sprite or under a small panel,
 // and a bar that ends on the picture are seen.
 TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
-  enum Element { kSpriteUnderLayer, kLoadUnderLayer, kLoadUnderShade, kSpriteUnderSprite, kBarOffThePicture };
+  enum Element {
+    kSpriteUnderLayer,
+    kAffineSpriteUnderLayer,
+    kLoadUnderLayer,
+    kLoadUnderShade,
+    kSpriteUnderSprite,
+    kBarOffThePicture
+  };
   struct Case {
     const char* name;
     Element element;
@@ -305,6 +322,9 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
       {"a sprite behind a full opaque layer", kSpriteUnderLayer, 0, 0, 1, "sprite 0 at (16,16)"},
       {"the same sprite in front of the layer", kSpriteUnderLayer, 2, 0, 0, ""},
       {"a sprite behind a small panel", kSpriteUnderLayer, 4, 0, 0, ""},
+      {"an affine sprite behind a full opaque layer", kAffineSpriteUnderLayer, 0, 0, 1,
+       "sprite 0 at (16,16)"},
+      {"the same affine sprite in front of the layer", kAffineSpriteUnderLayer, 2, 0, 0, ""},
       {"a load's picture behind a full opaque layer", kLoadUnderLayer, 0, 0, 1,
        "BG0's pixels loaded by first"},
       {"the same picture in front of the layer", kLoadUnderLayer, 2, 0, 0, ""},
@@ -344,6 +364,10 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
         Reg16(kRegBlendAlpha) = 16;                          // weights 16 and 0
         break;
       case kSpriteUnderLayer: ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2); break;
+      case kAffineSpriteUnderLayer:
+        ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
+        MakeAffine(0);
+        break;
       case kSpriteUnderSprite:
         ShowSprite(0, 16, c.spriteY, kCheckerTestSpriteTile, 2);
         ShowSprite(1, 16, 16, kCheckerTestSpriteTile, 2);
@@ -374,7 +398,8 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
 // Colours cycled that no shown pixel draws are found (in a bank nothing
 // shown uses, or in the shown sprite's bank but not the colour it draws),
 // and so is a fade ended a frame after it began; the same cycle over the
-// colour the shown sprite draws, the same fade run to its end, and
+// colour the shown sprite draws (a regular sprite, or an affine one scaled
+// in its box), the same fade run to its end, and
 // brightness fades out and in again and again over a palette with only a
 // few banks not black (fewer banks move than a fade of the whole palette)
 // are not.
@@ -387,11 +412,16 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
     Fade fade;
     ScreenChecker::Kind kind;
     int found;
+    bool affine = false;  // the sprite drawn through an affine group, scaled in its box
   };
   const Case cases[] = {
       {"a cycle in a bank nothing shown uses", 7, 1, kNoFade, ScreenChecker::kUnseenColours, 1},
       {"a cycle in the shown sprite's bank, not its colour", 2, 2, kNoFade, ScreenChecker::kUnseenColours, 1},
       {"the same cycle over the colour the sprite draws", 2, 1, kNoFade, ScreenChecker::kUnseenColours, 0},
+      {"the same cycle over the colour an affine sprite draws", 2, 1, kNoFade, ScreenChecker::kUnseenColours,
+       0, true},
+      {"a cycle in the affine sprite's bank, not its colour", 2, 2, kNoFade, ScreenChecker::kUnseenColours, 1,
+       true},
       {"a fade from black ended after one frame", -1, 1, kFromBlackCut, ScreenChecker::kFadeCut, 1},
       {"the same fade run to its end", -1, 1, kFromBlack, ScreenChecker::kFadeCut, 0},
       {"brightness fades out and in over two banks, again and again", -1, 1, kBrightnessOutAndIn,
@@ -412,6 +442,7 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
     checker.BeginScreen("test");
     Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
     ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
+    if (c.affine) MakeAffine(0);
     if (c.fade == kFromBlack || c.fade == kFromBlackCut) StartFadeFromBlackAtSpeed(16);
     if (c.fade == kBrightnessOutAndIn) twoBanks();
     // Out and in around a sub-screen, then at rest a while: the fades at

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <functional>
 
+#include "port/video/sprite_entry.h"
 #include "tests/port/video/video_scene.h"
 
 namespace {
@@ -193,6 +194,48 @@ TEST_F(SpriteTest, AffineSpritesSampleThroughTheirParameters) {
   EXPECT_EQ(At(147, 77), PixelOf(SpritesColour(index(31, 31))));
   EXPECT_EQ(At(115, 46), kSpritesBackdrop);
   EXPECT_EQ(At(148, 77), kSpritesBackdrop);
+}
+
+// The entry's decoding and the colour index at each pixel of its box, as
+// readers of the picture take them, are what the sprite line draws:
+// regular sprites flipped, affine ones turned and scaled in their boxes.
+TEST_F(SpriteTest, TheBoxTexelIsWhatTheLineDraws) {
+  struct Case {
+    const char* name;
+    bool bpp8, oneDimensional;
+    uint16_t attr0, attr1;  // at (60, 40), 32 x 16, tile 6, bank 4; affine through group 5
+    int16_t a, b, c, d;
+  } cases[] = {
+      {"regular, flipped across", false, false, 0, 1 << 12, 0, 0, 0, 0},
+      {"regular, 256 colours, flipped down", true, true, 0, 1 << 13, 0, 0, 0, 0},
+      {"affine, turned in a double-size box", false, true, 0x300, 5 << 9, 0, -256, 256, 0},
+      {"affine, 256 colours, its height scaled in", true, false, 0x100, 5 << 9, 256, 0, 0, 1024},
+      {"affine, sheared in a double-size box", false, false, 0x300, 5 << 9, 300, 40, -60, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(mem_->vram + 0x10000, 0, 0x8000);
+    const auto index = [&](int x, int y) {
+      return c.bpp8 ? (y * 32 + x) % 255 + 1 : (x * 5 + y * 3) % 15 + (x % 7 == 0 ? 0 : 1);
+    };
+    Picture(6, 32, 16, c.bpp8, c.oneDimensional, index);
+    Display(kSpritesSpritesOn | (c.oneDimensional ? kOneDimensional : 0));
+    AffineGroup(5, c.a, c.b, c.c, c.d);
+    Sprite(0, Attr0(40, 1, c.bpp8) | c.attr0, Attr1(60, 2) | c.attr1, Attr2(6, 0, 4));
+    Render();
+    SpriteEntry entry;
+    ASSERT_TRUE(DecodeSpriteEntry(mem_->oam, 0, &entry));
+    EXPECT_EQ(entry.boxWidth, c.attr0 & 0x200 ? 64 : 32);
+    EXPECT_EQ(entry.boxHeight, c.attr0 & 0x200 ? 32 : 16);
+    for (int y = 0; y < entry.boxHeight; ++y) {
+      for (int x = 0; x < entry.boxWidth; ++x) {
+        const int texel = SpriteBoxTexel(entry, mem_->vram, x, y, c.oneDimensional);
+        const uint32_t expected =
+            texel == 0 ? kSpritesBackdrop : PixelOf(SpritesColour(c.bpp8 ? texel : 4 * 16 + texel));
+        ASSERT_EQ(At(60 + x, 40 + y), expected) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(SpriteTest, MosaicSnapsToBlocksOfTheScreen) {
