@@ -579,9 +579,10 @@ void ScreenSweepTest::WalkClassChange() {
   State("the promotion");
   ASSERT_NO_FATAL_FAILURE(
       Until([&] { return Shows(kSecondPromotedClassName) && Shows("LV"); }, "the level-up box"));
-  State("item use after the promotion");
+  State("the level-up box after the promotion");
   ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kSecondPromotedClassName) && Shows(kBoosterName); },
                                 "the item-use screen again"));
+  State("item use after the promotion");
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_NO_FATAL_FAILURE(Step("the commands after the promotion", kKeyB, 90));
 }
@@ -707,8 +708,9 @@ void ScreenSweepTest::WalkSoundRoom() {
 void ScreenSweepTest::WalkSupportViewer() {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   const ScreenSpace before = ScreenChecker::TakeSpace();
-  State("support viewer: the list");
+  State("extras: the support viewer chosen");
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
+  State("support viewer: the list");
   ASSERT_NO_FATAL_FAILURE(UntilShows("Supports seen"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   State("support viewer: a pair");
@@ -871,8 +873,9 @@ void ScreenSweepTest::WalkBonusItems() {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras(PutBonusSave));
   ASSERT_TRUE(Shows("Bonus")) << Text();
   const ScreenSpace before = ScreenChecker::TakeSpace();
-  State("bonus items: the slots");
+  State("extras: bonus items chosen");
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraBonusItems));
+  State("bonus items: the slots");
   ASSERT_NO_FATAL_FAILURE(Frames(60));
   ASSERT_TRUE(Shows("Bonus") && Shows("Chapter")) << Text();
   State("bonus items: the list");

@@ -27,13 +27,20 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "the preparations' map and pick units: colour 14, the menu pointer's bar colour, turned while the road "
      "gives no pointer graphics, so no bar pixel draws it (road data)"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 10;",
-     "not traced: the support viewer's list turns colours of sprite bank 10 that none of its shown sprites "
-     "draws"},
+     "kept as written: the file menu's drawing turns colour 1 of sprite bank 10 + 2 x the chosen slot (the "
+     "slot panel's highlight) on every frame it draws, and draws the slot panels only while the slot view "
+     "is slid in; the extras list keeps the slot view out, so nothing there draws bank 10. The support "
+     "viewer's and bonus items' walks find it in the extras list before their screens open (the extra's "
+     "own screen ends the drawing)"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 11;",
-     "not traced: after the promotion only colour 3 of sprite bank 11 turns, which no shown pixel draws"},
+     "kept as written: the battle scene's HP-bar colour change turns the banks of both bars, the left "
+     "bar's (sprite bank 11) and the right bar's, for as long as it runs; the promotion's scene hides the "
+     "gauge's left panel, so nothing draws bank 11 (colour 3 is the one that moves)"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
-     "not traced: after the promotion the item-use screen's sprite bank 2 (colours 1-3 and 9-15) turns "
-     "while no shown pixel draws it"},
+     "kept as written: the level-up box after the promotion loads its arrows' two banks (sprite banks 1 and "
+     "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
+     "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
+     "the promotion's rising statistics draws it"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 3;",
      "the link arena's lobby and battle turn colours of sprite bank 3 that none of their shown sprites draws "
      "(the arena's cycles and its widgets' banks disagree)"},
