@@ -237,22 +237,17 @@ void ClearRow(int row) {
   RequestBgMapUpload(1 << 2);
 }
 
-// The standard item rows with the uses a column short, so that they end
-// in the panel's last column.
-ItemRowsDesc PickUnitsItemRowsDesc() {
-  ItemRowsDesc desc = kUnitItemRowsDesc;
-  desc.usesColumn = static_cast<int8_t>(kPickUnitsPanelLastColumn - kPickUnitsItemsColumn - desc.nameColumn);
-  return desc;
-}
-const ItemRowsDesc kPickUnitsItemRows = PickUnitsItemRowsDesc();
-
 void DrawItemsPanel(const PickUnitsState* s) {
   ResetIconSlots();
   const MapUnit* unit = HighlightedUnit(s);
   if (!unit) return;
+  // The standard item rows with the uses a column short, so that they end
+  // in the panel's last column.
+  ItemRowsDesc rows = kUnitItemRowsDesc;
+  rows.usesColumn = static_cast<int8_t>(kPickUnitsPanelLastColumn - kPickUnitsItemsColumn - rows.nameColumn);
   uint16_t* map = BgMapBuffer(0) + kPickUnitsItemsRow * 32 + kPickUnitsItemsColumn;
   FillTileBlock(map, kPickUnitsPanelLastColumn - kPickUnitsItemsColumn, 2 * kUnitItemSlots - 1, 0);
-  DrawUnitItemRowsWith(&kPickUnitsItemRows, sPickUnitsText.items, map, unit);
+  DrawUnitItemRowsWith(&rows, sPickUnitsText.items, map, unit);
   RequestBgMapUpload(1 << 0);
 }
 

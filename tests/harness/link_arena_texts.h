@@ -68,8 +68,11 @@ void PutLinkArenaScorePanels(RomBuilder& rom);
 
 // The screens' titles for every language: a strip of seven 10 x 2-tile
 // pictures, three to a 32-tile row pair, each one word of `words` in white
-// (colour 3 of the frames' first palette, which the titles take).
-void PutLinkArenaTitleStrip(RomBuilder& rom, const std::vector<std::string>& words);
+// (colour 3 of the frames' first palette, which the titles take); by
+// default a word for each of the arena's screens.
+void PutLinkArenaTitleStrip(RomBuilder& rom,
+                            const std::vector<std::string>& words = {"Arena", "Teams", "Practice", "Name",
+                                                                     "Linked", "Results", "Rules"});
 
 // The standings' bands: the own team's, a 30 x 3-tile band edged top and
 // bottom, its tiles and the sixteen colours its body cycles through, none a

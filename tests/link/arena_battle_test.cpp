@@ -775,6 +775,12 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
     ProcSystemInit();
     InitKeyState(gKeyState);
   }
+  // Teams 0 and 1 joined, `firstTeam` moving first.
+  static void TwoTeamsJoined(int firstTeam) {
+    gLinkState->activeMask = 0x3;
+    gLinkArena.teamCount = 2;
+    gLinkArena.firstTeam = static_cast<uint8_t>(firstTeam);
+  }
   // The computer's strong unit moves first against the player's weak one:
   // its first blow ends the battle. Gives the player's unit.
   MapUnit* TheComputerStrikesFirstAndWins() {
@@ -782,17 +788,27 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
     MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
     foe->skill = 100;
     own->skill = 0;
-    gLinkState->activeMask = 0x3;
-    gLinkArena.teamCount = 2;
-    gLinkArena.firstTeam = 1;
+    TwoTeamsJoined(1);
     return own;
   }
-  // Two linked teams of one unit each, with a sword.
+  // Two linked teams of one unit each, with a sword; team 0 moves first.
   void TwoSwordTeams() {
     TeamUnit(0, 1, 20, {kArenaSword});
     TeamUnit(1, 1, 20, {kArenaSword});
-    gLinkState->activeMask = 0x3;
-    gLinkArena.teamCount = 2;
+    TwoTeamsJoined(0);
+  }
+  // Frames until the battle's first fight has ended (-1 when it does not
+  // within 3000); `duringWarp` looks at each frame of the fight's warps.
+  int RunThroughTheFirstFight(const std::function<void()>& duringWarp = nullptr) {
+    bool fought = false;
+    return driver.RunUntil(
+        [&] {
+          const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+          fought = fought || fight;
+          if (fight && IsArenaWarpRunning() && duringWarp) duringWarp();
+          return fought && !fight;
+        },
+        3000);
   }
   // The battle started and run until its own phase waits on the unit under
   // the roster cursor.
@@ -849,9 +865,7 @@ TEST_F(ArenaBattleScriptTest, TheOwnUnitUnderTheCursorIsAMovingSprite) {
   MapUnit* first = TeamUnit(0, 1, 20, {kArenaSword});
   MapUnit* second = TeamUnit(0, 2, 20, {kArenaSword});
   TeamUnit(1, 1, 20, {kArenaSword});
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
-  gLinkArena.firstTeam = 0;
+  TwoTeamsJoined(0);
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
   auto walking = [](const MapUnit* unit) { return MoveUnitFindForUnit(unit) != nullptr; };
@@ -904,9 +918,7 @@ TEST_F(ArenaBattleScriptTest, TheMapCursorFollowsTheRosterCursorHalfwayFirst) {
   TeamUnit(0, 1, 20, {kArenaSword});
   TeamUnit(0, 2, 20, {kArenaSword});
   TeamUnit(1, 1, 20, {kArenaSword});
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
-  gLinkArena.firstTeam = 0;
+  TwoTeamsJoined(0);
   // The cursor's still frame, drawn alone, gives its tile base.
   ResetSpriteLists();
   DrawMapCursorSprite(0, 0, 4);
@@ -963,7 +975,6 @@ TEST_F(ArenaBattleScriptTest, BackFromTheStatusScreenTheMapShowsAgain) {
   rom_.Install();
   LoadChapterTable();
   TwoSwordTeams();
-  gLinkArena.firstTeam = 0;
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
   auto choosing = [] {
@@ -1003,7 +1014,6 @@ TEST_F(ArenaBattleScriptTest, BackFromTheStatusScreenTheMapShowsAgain) {
 // icons in the icon colours, not in the score panels' ones.
 TEST_F(ArenaBattleScriptTest, TheWeaponMenuFreesTheFontTilesAndTakesTheIconColours) {
   TwoSwordTeams();
-  gLinkArena.firstTeam = 0;
   ASSERT_NO_FATAL_FAILURE(StartToTheUnitChoice());
   driver.Frame(kKeyA);
   ASSERT_GE(driver.RunUntil([] { return !MoveUnitIsAnyMoving(); }, 100), 0);
@@ -1081,29 +1091,19 @@ TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheDefaultLayoutAndEachTurnTheSpriteT
 TEST_F(ArenaBattleScriptTest, SurvivorsWarpHomeAsMovingSprites) {
   MapUnit* own = TeamUnit(0, 1, 40, {kArenaSword});
   MapUnit* foe = TeamUnit(1, 1, 40, {kArenaSword});
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
-  gLinkArena.firstTeam = 1;
+  TwoTeamsJoined(1);
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
   const std::pair<int, int> home[2] = {{own->x, own->y}, {foe->x, foe->y}};
   bool seenHome[2] = {};
-  bool fought = false;
-  const int frames = driver.RunUntil(
-      [&] {
-        const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
-        fought = fought || fight;
-        if (fight && IsArenaWarpRunning()) {
-          for (int i = 0; i < 2; ++i) {
-            const MoveUnit* sprite = MoveUnitFindForUnit(i == 0 ? own : foe);
-            if (sprite && sprite->x / 256 == home[i].first && sprite->y / 256 == home[i].second)
-              seenHome[i] = true;
-          }
-        }
-        return fought && !fight;
-      },
-      3000);
-  ASSERT_GE(frames, 0);
+  ASSERT_GE(RunThroughTheFirstFight([&] {
+              for (int i = 0; i < 2; ++i) {
+                const MoveUnit* sprite = MoveUnitFindForUnit(i == 0 ? own : foe);
+                if (sprite && sprite->x / 256 == home[i].first && sprite->y / 256 == home[i].second)
+                  seenHome[i] = true;
+              }
+            }),
+            0);
   ASSERT_GT(own->hp, 0);
   ASSERT_GT(foe->hp, 0);
   EXPECT_TRUE(seenHome[0]) << "the target";
@@ -1132,9 +1132,7 @@ TEST_F(ArenaBattleScriptTest, TheWarpLayerHoldsOnlyTheColumns) {
   LoadChapterTable();
   TeamUnit(0, 1, 40, {kArenaSword});
   TeamUnit(1, 1, 40, {kArenaSword});
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
-  gLinkArena.firstTeam = 1;
+  TwoTeamsJoined(1);
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
   auto bg2Entries = [] {
@@ -1145,24 +1143,16 @@ TEST_F(ArenaBattleScriptTest, TheWarpLayerHoldsOnlyTheColumns) {
   };
   EXPECT_EQ(BgTileBaseOffset(2), 0);
   EXPECT_TRUE(bg2Entries().empty()) << "no map copy after the set-up";
-  bool fought = false;
   bool sawColumn = false;
-  const int frames = driver.RunUntil(
-      [&] {
-        const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
-        fought = fought || fight;
-        if (fight && IsArenaWarpRunning()) {
-          EXPECT_EQ(BgTileBaseOffset(2), 0);
-          for (uint16_t entry : bg2Entries()) {
-            sawColumn = true;
-            EXPECT_EQ(entry >> 12, 3) << std::hex << entry;
-            EXPECT_GE(entry & 0x3FF, 0x220) << std::hex << entry;
-          }
-        }
-        return fought && !fight;
-      },
-      3000);
-  ASSERT_GE(frames, 0);
+  ASSERT_GE(RunThroughTheFirstFight([&] {
+              EXPECT_EQ(BgTileBaseOffset(2), 0);
+              for (uint16_t entry : bg2Entries()) {
+                sawColumn = true;
+                EXPECT_EQ(entry >> 12, 3) << std::hex << entry;
+                EXPECT_GE(entry & 0x3FF, 0x220) << std::hex << entry;
+              }
+            }),
+            0);
   EXPECT_TRUE(sawColumn);
   EXPECT_EQ(BgTileBaseOffset(2), 0);
   EXPECT_TRUE(bg2Entries().empty()) << "no map copy after the fight";
@@ -1175,21 +1165,11 @@ TEST_F(ArenaBattleScriptTest, TheWarpLayerHoldsOnlyTheColumns) {
 TEST_F(ArenaBattleScriptTest, BothFightersEarnPointsWhateverTheirTeam) {
   MapUnit* own = TeamUnit(0, 1, 40, {kArenaSword}, 3);
   MapUnit* foe = TeamUnit(1, 1, 40, {kArenaSword}, 3);
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
-  gLinkArena.firstTeam = 1;
+  TwoTeamsJoined(1);
   const int levels[2] = {own->level, foe->level};
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
-  bool fought = false;
-  ASSERT_GE(driver.RunUntil(
-                [&] {
-                  const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
-                  fought = fought || fight;
-                  return fought && !fight;
-                },
-                3000),
-            0);
+  ASSERT_GE(RunThroughTheFirstFight(), 0);
   EXPECT_GT(gLinkArena.teamScore[1], 0u) << "the computer's team, ids from 0x41";
   EXPECT_GT(gLinkArena.teamScore[0], 0u);
   EXPECT_EQ(own->level, levels[0]);
@@ -1248,9 +1228,7 @@ class ArenaOwnActorTest : public ArenaBattleScriptTest {
   void ExpectOneSpriteThroughTheWarp(int k, int firstTeam) {
     MapUnit* own = TeamUnit(0, k, 40, {kArenaSword});
     TeamUnit(1, 1, 40, {kArenaSword});
-    gLinkState->activeMask = 0x3;
-    gLinkArena.teamCount = 2;
-    gLinkArena.firstTeam = static_cast<uint8_t>(firstTeam);
+    TwoTeamsJoined(firstTeam);
     driver.Start();
     ASSERT_NE(StartArenaBattle(), nullptr);
     ASSERT_GE(driver.RunUntil(

@@ -117,6 +117,9 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
     for (uint32_t event : {kArenaGiveUpEvent, kArenaDrawEvent}) {
       EventScript().Op(0x1B, 0, {kLinkedE2eQuestionText}).Op(0x1D, 0).End().PlaceAt(rom_.Builder(), event);
     }
+    // The screens' title pictures: the lobby loads its own again after the
+    // battle, over the tiles the phase banner took.
+    PutLinkArenaTitleStrip(rom_.Builder());
     ReadScreens();
     PrepChapter(5);
     FindSceneAnimTables(kLinkedE2eCatalogueAt, kLinkedE2ePaletteSetsAt);

@@ -130,6 +130,9 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
         .Op(0x1D, 0)
         .End()
         .PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
+    // The screens' title pictures: the lobby loads its own again after the
+    // battle, over the tiles the phase banner took.
+    PutLinkArenaTitleStrip(rom_.Builder());
     ReadScreens();
     PrepChapter(5);
     BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kPracticeE2eMapSprites));

@@ -15,6 +15,7 @@
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,7 @@
 #include "link/team_name_entry.h"
 #include "link/team_terminal.h"
 #include "port/core/io_registers.h"
+#include "port/video/ppu.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
@@ -51,6 +53,7 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/save_image_builder.h"
 
 namespace {
@@ -76,8 +79,7 @@ class LinkArenaE2eTest : public PrepScreensTest {
       rom_.AddChapter(chapter, info);
     }
     PutLinkArenaSlotPanels(rom_.Builder(), {{2, "Chapter 2"}, {5, "Chapter 5"}});
-    PutLinkArenaTitleStrip(rom_.Builder(),
-                           {"Arena", "Teams", "Practice", "Name", "Linked", "Results", "Rules"});
+    PutLinkArenaTitleStrip(rom_.Builder());
     rom_.SetText(1815, "Make a team first");
     rom_.SetText(1838, "Choose");
     rom_.SetText(1839, "a save");
@@ -336,7 +338,8 @@ TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {
 // one stored team and the rules entry unlocked:
 //   the lobby's results entry; the rankings read row by row, Down past the
 //   last page and Up once; B; the rules entry; Left on each rule, Down past
-//   the last; B stores the settings.
+//   the last; B stores the settings. On each step of the rules the rendered
+//   picture shows the rule icons beside the option words, none over a word.
 class LinkArenaRecordsE2eTest : public LinkArenaE2eTest {
  protected:
   static void RecordsSaveImage() {
@@ -366,6 +369,50 @@ class LinkArenaRecordsE2eTest : public LinkArenaE2eTest {
       log_ += "  rule " + std::to_string(ProcUserArea<ArenaRulesScreenState>(screen)->cursor) +
               " rules byte " + std::to_string(gLinkArena.rulesByte & kArenaRulesMask) + " settings " +
               Settings() + "\n";
+      ExpectRuleIconsBesideTheWords(note);
+    }
+  }
+  // The rule icons stand on their own cells, which the layer's scroll moves
+  // 2 pixels towards the words beside them: as shown, no pixel of an icon
+  // lies on a word, between its first and last letter, in its letters' rows.
+  static void ExpectRuleIconsBesideTheWords(const std::string& when) {
+    constexpr int kWidth = 240;
+    constexpr int kHeight = 160;
+    constexpr int kLetterRows = 7;
+    constexpr int kLettersApart = 4;  // a gap narrower than a space lies within a word
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    std::vector<uint32_t> inks;
+    for (const uint16_t color : ReadableInkColors()) inks.push_back(BgrToAbgr(color));
+    const uint32_t icon[2] = {BgrToAbgr(kLinkArenaBlockBody), BgrToAbgr(kLinkArenaBlockFrame)};
+    auto at = [&](int x, int y) { return picture[static_cast<size_t>(y * kWidth + x)]; };
+    auto isIcon = [&](int x, int y) { return at(x, y) == icon[0] || at(x, y) == icon[1]; };
+    int iconPixels = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) iconPixels += isIcon(x, y);
+    }
+    EXPECT_GT(iconPixels, 0) << when << ": the icons show";
+    for (const PictureTextLine& line : ReadPictureText(picture.data(), kWidth, kHeight)) {
+      const int top = std::max(0, line.y + kReadableGlyphTop);
+      const int bottom = std::min(kHeight, line.y + kReadableGlyphTop + kLetterRows);
+      std::vector<int> inked;
+      for (int x = 0; x < kWidth; ++x) {
+        for (int y = top; y < bottom; ++y) {
+          if (std::find(inks.begin(), inks.end(), at(x, y)) == inks.end()) continue;
+          inked.push_back(x);
+          break;
+        }
+      }
+      for (size_t first = 0; first < inked.size();) {
+        size_t last = first;
+        while (last + 1 < inked.size() && inked[last + 1] - inked[last] < kLettersApart) ++last;
+        int covered = 0;
+        for (int x = inked[first]; x <= inked[last]; ++x) {
+          for (int y = top; y < bottom; ++y) covered += isIcon(x, y);
+        }
+        EXPECT_EQ(covered, 0) << when << ": icon pixels on the word at x " << inked[first] << "-"
+                              << inked[last] << " of \"" << line.text << "\" (y " << line.y << ")";
+        first = last + 1;
+      }
     }
   }
 };

@@ -94,8 +94,7 @@ class TeamTerminalTest : public PrepScreensTest {
       titles.push_back({chapter, "Chapter " + std::to_string(chapter)});
     }
     PutLinkArenaSlotPanels(rom_.Builder(), titles);
-    PutLinkArenaTitleStrip(rom_.Builder(),
-                           {"Arena", "Teams", "Practice", "Name", "Linked", "Results", "Rules"});
+    PutLinkArenaTitleStrip(rom_.Builder());
     PrepChapter(5);
   }
 
