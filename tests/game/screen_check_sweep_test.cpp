@@ -62,6 +62,7 @@
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/road_unit_icons.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
@@ -219,6 +220,23 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
         kKeyA, [&] { return ArenaModeWaits(script); }, what));
   }
 
+  // With KVD_SCREEN_SWEEP_PICTURES naming a folder, the last picture is
+  // written there (PPM) as `name`, to be looked at.
+  void Snap(const std::string& name) {
+    const char* folder = std::getenv("KVD_SCREEN_SWEEP_PICTURES");
+    if (!folder || !Picture()) return;
+    if (FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb")) {
+      std::fprintf(file, "P6\n240 160\n255\n");
+      for (int n = 0; n < 240 * 160; ++n) {
+        const uint32_t pixel = Picture()[n];
+        const uint8_t rgb[3] = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
+                                static_cast<uint8_t>(pixel >> 16)};
+        std::fwrite(rgb, 1, 3, file);
+      }
+      std::fclose(file);
+    }
+  }
+
   // Opens R's help, lets it grow and type, and closes it with B.
   void HelpRoundTrip(const std::string& where) {
     const ScreenSpace before = ScreenChecker::TakeSpace();
@@ -360,6 +378,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkPickUnits();
   void WalkArmoryBuy();
   void WalkPickUnitsPages();
+  void WalkEveryIconPlace();
   // The same walks with the text language chosen at power-on.
   template <int language, void (ScreenSweepTest::*walk)()>
   void InLanguage() {
@@ -643,6 +662,56 @@ void ScreenSweepTest::WalkPickUnitsPages() {
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
+}
+
+void ScreenSweepTest::WalkEveryIconPlace() {
+  ASSERT_NO_FATAL_FAILURE(road_unit_icons::PutEveryIconPlace(rom_));
+  rom_.Install();
+  ASSERT_NO_FATAL_FAILURE(ToPickUnits());
+  MapUnit* unit = FindUnitByCharacter(road_unit_icons::kCharacter);
+  ASSERT_NE(unit, nullptr);
+  road_unit_icons::FillEveryIconPlace(*unit);
+  const char* const name = status_screens_rom::kCharacterNames[road_unit_icons::kCharacter - 1];
+  State("pick units: the status of the unit with every icon");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_TRUE(Shows(name)) << Text();
+  Snap("icons-status-1");
+  ASSERT_NO_FATAL_FAILURE(Step("the status: the items page", kKeyRight, 40));
+  Snap("icons-status-2");
+  ASSERT_NO_FATAL_FAILURE(Step("the status: the ranks page", kKeyRight, 40));
+  Snap("icons-status-3");
+  for (const char* partner : road_unit_icons::kShownPartners) ASSERT_TRUE(Shows(partner)) << Text();
+  for (const char* partner : road_unit_icons::kSkippedPartners) ASSERT_FALSE(Shows(partner)) << Text();
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("the status's ranks page"));
+  ASSERT_NO_FATAL_FAILURE(Step("the status: the first page again", kKeyRight, 40));
+  ASSERT_NO_FATAL_FAILURE(Step("the status: back to the ranks page", kKeyLeft, 40));
+  State("pick units after the status");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kStatusScreenScript) == nullptr; }, "the status's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("pick units: Select's unit list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  // Every page (the supports page names only the partners with a unit, as
+  // the unit list's pages row shows).
+  for (int page = 2; page <= 6; ++page) {
+    ASSERT_NO_FATAL_FAILURE(Step("the unit list: page " + std::to_string(page), kKeyRight, 30));
+    Snap("icons-list-" + std::to_string(page));
+  }
+  State("the unit list: back to the first page");
+  for (int page = 5; page >= 1; --page) ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("pick units after the unit list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
 void ScreenSweepTest::WalkArmoryBuy() {
@@ -1162,12 +1231,13 @@ const SweepRow kSweepRows[] = {
      &ScreenSweepTest::InLanguage<1, &ScreenSweepTest::WalkPickUnitsPages>, nullptr},
     {"unit status in language 2", "as the unit status row, the text language 2 chosen at power-on",
      &ScreenSweepTest::InLanguage<2, &ScreenSweepTest::WalkMapStatus>, nullptr},
-    {"unit status with sixteen icons", "", nullptr,
-     "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
-     "weapon ranks and one affinity per support partner; the partners come from the ROM's character "
-     "table, not the save or the unit table; the road's first character has three partners, but none "
-     "at a support level the pages show, and the second one partner, so a road unit shows at most twelve "
-     "icons"},
+    {"unit status and unit list with every icon place filled",
+     "the road's first character given, for this row only, a rescue state, an affinity, seven support "
+     "partners with affinities, five of them at a support level (the most a unit reaches), five items and "
+     "four weapon ranks: pick units, R: his status's three pages (two, five and nine icons: sixteen), R's "
+     "help on the ranks page, round the pages and back, B back; Select: the unit list turned through its "
+     "six pages and back, B back",
+     &ScreenSweepTest::WalkEveryIconPlace, nullptr},
     {"sound room",
      "from the extras: the room, a song played, Select's random play opened and closed twice, B back",
      &ScreenSweepTest::WalkSoundRoom, nullptr},
