@@ -20,6 +20,7 @@
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/menu.h"
 #include "events/text/dialogue_text.h"
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
@@ -34,13 +35,21 @@
 #include "link/link_lobby.h"
 #include "link/serial_link.h"
 #include "link/team_list.h"
+#include "mapplay/anims/map_battle.h"
+#include "mapplay/battle_map_main.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
+#include "rules/arena.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "screens/arena.h"
 #include "screens/bonus_items.h"
 #include "screens/extras_menu.h"
 #include "screens/language_select.h"
@@ -59,6 +68,7 @@
 #include "tests/harness/arena_records.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/road_arena_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
@@ -237,6 +247,14 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     }
   }
 
+  // A dialogue's yes/no choice takes keys only once its opening wait is
+  // over and its step runs.
+  static bool DialogueChoiceTakesKeys() {
+    const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
+    return choice != nullptr && choice->currentCommand > kDialogueChoiceScript + 1 &&
+           choice->routine != nullptr;
+  }
+
   // Opens R's help, lets it grow and type, and closes it with B.
   void HelpRoundTrip(const std::string& where) {
     const ScreenSpace before = ScreenChecker::TakeSpace();
@@ -379,6 +397,12 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkArmoryBuy();
   void WalkPickUnitsPages();
   void WalkEveryIconPlace();
+  // On the chapter's map: the player phase's free cursor, settled.
+  static bool MapIdle();
+  void MoveMapCursorTo(int x, int y);
+  // The unit on an arena cell: selected, staying, the action menu's Arena.
+  void EnterTheArena(MapUnit* unit, const std::string& who);
+  void WalkArenaOnTheMap();
   // The same walks with the text language chosen at power-on.
   template <int language, void (ScreenSweepTest::*walk)()>
   void InLanguage() {
@@ -490,15 +514,7 @@ void ScreenSweepTest::WalkArmorySell() {
     const ScreenSpace before = ScreenChecker::TakeSpace();
     State("sell prompt " + std::to_string(prompt));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For "));
-    // The yes/no choice takes keys only once its opening wait is over and its
-    // step runs.
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
-          return choice != nullptr && choice->currentCommand > kDialogueChoiceScript + 1 &&
-                 choice->routine != nullptr;
-        },
-        "the sale's yes/no choice"));
+    ASSERT_NO_FATAL_FAILURE(Until(DialogueChoiceTakesKeys, "the sale's yes/no choice"));
     State("sell prompt " + std::to_string(prompt) + " answered no");
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
     // The shopkeeper asks again, as before the prompt.
@@ -712,6 +728,123 @@ void ScreenSweepTest::WalkEveryIconPlace() {
       kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+bool ScreenSweepTest::MapIdle() {
+  const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+  const MapScreenState& map = gMapScreenState;
+  return phase && phase->routine == PlayerPhaseIdleRoutine && logicLock == 0 &&
+         map.cursorShownX == map.cursorTargetX && map.cursorShownY == map.cursorTargetY &&
+         map.cursorShownX % 16 == 0 && map.cursorShownY % 16 == 0 && !ProcFindByScript(kCameraGlideScript);
+}
+
+void ScreenSweepTest::MoveMapCursorTo(int x, int y) {
+  for (int step = 0; step < 40 && (gMapScreenState.cursorX != x || gMapScreenState.cursorY != y); ++step) {
+    const MapScreenState& map = gMapScreenState;
+    ASSERT_NO_FATAL_FAILURE(Tap(map.cursorX < x   ? kKeyRight
+                                : map.cursorX > x ? kKeyLeft
+                                : map.cursorY < y ? kKeyDown
+                                                  : kKeyUp));
+    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the cursor settled"));
+  }
+  ASSERT_TRUE(gMapScreenState.cursorX == x && gMapScreenState.cursorY == y)
+      << "the cursor at " << x << ", " << y;
+}
+
+void ScreenSweepTest::EnterTheArena(MapUnit* unit, const std::string& who) {
+  gBattleMapGrids.TerrainMap[unit->y][unit->x] = road_arena::kArenaTerrain;
+  State("the map: " + who + " on an arena cell");
+  ASSERT_NO_FATAL_FAILURE(MoveMapCursorTo(unit->x, unit->y));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA,
+      [] {
+        const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+        return phase && phase->routine == PlayerPhaseChooseDestination;
+      },
+      who + "'s move"));
+  ASSERT_NO_FATAL_FAILURE(Frames(10));
+  State("the map: " + who + "'s action menu");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return FindMenu() != nullptr; }, who + "'s action menu"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_TRUE(Shows("Arena")) << Text();
+  int arena = -1;
+  for (int i = 0; i < FindMenu()->itemCount; ++i)
+    if (FindMenu()->items[i]->definition->itemId == road_arena::kArenaCommand) arena = i;
+  ASSERT_GE(arena, 0) << Text();
+  while (FindMenu()->current != arena) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  State("the arena: the keeper's greeting (" + who + ")");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kGreeting));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  Snap("arena-greeting");
+  State("the arena: the bet question (" + who + ")");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, DialogueChoiceTakesKeys, "the bet's yes/no choice"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_TRUE(Shows(road_arena::kBetQuestion)) << Text();
+  Snap("arena-question");
+}
+
+void ScreenSweepTest::WalkArenaOnTheMap() {
+  road_arena::PutArena(rom_);
+  rom_.Install();
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("the chapter's map");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  const int gold = GetPartyGold();
+  // The second character turns the bet down.
+  MapUnit* second = FindUnitByCharacter(2);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NO_FATAL_FAILURE(EnterTheArena(second, "the second character"));
+  State("the arena: the bet turned down");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kDeclined));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("the map after the arena turned down");
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !ProcFindByScript(kArenaBetScript); }, "the arena's end"));
+  // Turned down, the arena leaves the unit where it chose its place, still
+  // to act: B takes the move back.
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyB, MapIdle, "the map after the arena"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_EQ(GetPartyGold(), gold);
+  // The first takes it: the bet paid, the combatants shown, the duel on
+  // the map, the aftermath on the keeper's screen again.
+  MapUnit* first = FindUnitByCharacter(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NO_FATAL_FAILURE(EnterTheArena(first, "the first character"));
+  State("the arena: the bet paid and the combatants");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kBetPaid));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_EQ(GetPartyGold(), gold - GetArenaValue());
+  ASSERT_TRUE(Shows(road_arena::kOpponentName)) << Text();
+  Snap("arena-combatants");
+  State("the arena: the duel's start");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, road_arena::kDuelStart));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  Snap("arena-duel-start");
+  State("the arena: the duel on the map");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kMapAnimBattleScript) != nullptr; }, "the duel on the map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Snap("arena-duel");
+  State("the arena: the aftermath");
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(kMapAnimBattleScript) == nullptr; }, "the duel's end"));
+  // The keeper's screen again (the arena's one process goes on in its
+  // aftermath): a duel on the map records no result, so the keeper pays
+  // nothing and says nothing.
+  ASSERT_NO_FATAL_FAILURE(
+      Until([&] { return Shows(std::to_string(GetPartyGold()) + "G"); }, "the keeper's screen again"));
+  Snap("arena-aftermath");
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("the map after the arena");
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return !ProcFindByScript(kArenaBetScript) && MapIdle(); }, "the map after the duel"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Snap("arena-after");
 }
 
 void ScreenSweepTest::WalkArmoryBuy() {
@@ -1316,9 +1449,12 @@ const SweepRow kSweepRows[] = {
      "walked by the link arena row: the lobby's Teams is the terminal (the team list, the save's choice, "
      "the team's preparations, the name entry, the team kept); every arena screen there and in the "
      "rankings and rules row draws the arena's frame and widgets"},
-    {"arena (on the map)", "", nullptr,
-     "not on the road: a unit's Arena command is offered only on an arena cell, and the road's chapter maps "
-     "have plain and forest cells only"},
+    {"arena (on the map)",
+     "the road with the arena's words, opponents and backdrop for this row only, on chapter 2's map with "
+     "two units' cells turned into arena cells: the second character's Arena, the greeting, the bet question "
+     "answered no, back on the map; the first character's Arena, the bet paid, the combatants, the duel "
+     "shown on the map, the aftermath, back on the map",
+     &ScreenSweepTest::WalkArenaOnTheMap, nullptr},
     {"link arena's communication-error screen",
      "from the extras, a second console linked in this program: both on the wait screen, the second's "
      "cable pulled: the error screen, A: the game starts again",
