@@ -402,7 +402,14 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void MoveMapCursorTo(int x, int y);
   // The unit on an arena cell: selected, staying, the action menu's Arena.
   void EnterTheArena(MapUnit* unit, const std::string& who);
+  // From power-on to chapter 2's map with the arena's patch on the road.
+  void ToTheArenasMap(road_arena::Duel duel);
+  // From the free cursor: the first character's Arena, yes to the bet, the
+  // combatants, the duel's start.
+  void TheFirstCharacterTakesTheBet();
+  void BackOnTheMapAfterTheArena();
   void WalkArenaOnTheMap();
+  void WalkArenaPayOut();
   // The same walks with the text language chosen at power-on.
   template <int language, void (ScreenSweepTest::*walk)()>
   void InLanguage() {
@@ -785,14 +792,43 @@ void ScreenSweepTest::EnterTheArena(MapUnit* unit, const std::string& who) {
   Snap("arena-question");
 }
 
-void ScreenSweepTest::WalkArenaOnTheMap() {
-  road_arena::PutArena(rom_);
+void ScreenSweepTest::ToTheArenasMap(road_arena::Duel duel) {
+  road_arena::PutArena(rom_, duel);
   rom_.Install();
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   State("the chapter's map");
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
+void ScreenSweepTest::TheFirstCharacterTakesTheBet() {
+  const int gold = GetPartyGold();
+  MapUnit* first = FindUnitByCharacter(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NO_FATAL_FAILURE(EnterTheArena(first, "the first character"));
+  State("the arena: the bet paid and the combatants");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kBetPaid));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_EQ(GetPartyGold(), gold - GetArenaValue());
+  ASSERT_TRUE(Shows(road_arena::kOpponentName)) << Text();
+  Snap("arena-combatants");
+  State("the arena: the duel's start");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, road_arena::kDuelStart));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+}
+
+void ScreenSweepTest::BackOnTheMapAfterTheArena() {
+  State("the map after the arena");
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return !ProcFindByScript(kArenaBetScript) && MapIdle(); }, "the map after the duel"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Snap("arena-after");
+}
+
+void ScreenSweepTest::WalkArenaOnTheMap() {
+  ASSERT_NO_FATAL_FAILURE(ToTheArenasMap(road_arena::Duel::kOnTheMap));
   const int gold = GetPartyGold();
   // The second character turns the bet down.
   MapUnit* second = FindUnitByCharacter(2);
@@ -809,22 +845,9 @@ void ScreenSweepTest::WalkArenaOnTheMap() {
   ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyB, MapIdle, "the map after the arena"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   ASSERT_EQ(GetPartyGold(), gold);
-  // The first takes it: the bet paid, the combatants shown, the duel on
-  // the map, the aftermath on the keeper's screen again.
-  MapUnit* first = FindUnitByCharacter(1);
-  ASSERT_NE(first, nullptr);
-  ASSERT_NO_FATAL_FAILURE(EnterTheArena(first, "the first character"));
-  State("the arena: the bet paid and the combatants");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kBetPaid));
-  ASSERT_NO_FATAL_FAILURE(Frames(20));
-  ASSERT_EQ(GetPartyGold(), gold - GetArenaValue());
-  ASSERT_TRUE(Shows(road_arena::kOpponentName)) << Text();
-  Snap("arena-combatants");
-  State("the arena: the duel's start");
-  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, road_arena::kDuelStart));
-  ASSERT_NO_FATAL_FAILURE(Frames(20));
-  Snap("arena-duel-start");
+  // The first takes it: the duel on the map, the aftermath on the keeper's
+  // screen again.
+  ASSERT_NO_FATAL_FAILURE(TheFirstCharacterTakesTheBet());
   State("the arena: the duel on the map");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [] { return ProcFindByScript(kMapAnimBattleScript) != nullptr; }, "the duel on the map"));
@@ -840,11 +863,28 @@ void ScreenSweepTest::WalkArenaOnTheMap() {
       Until([&] { return Shows(std::to_string(GetPartyGold()) + "G"); }, "the keeper's screen again"));
   Snap("arena-aftermath");
   ASSERT_NO_FATAL_FAILURE(Frames(20));
-  State("the map after the arena");
-  ASSERT_NO_FATAL_FAILURE(
-      Until([] { return !ProcFindByScript(kArenaBetScript) && MapIdle(); }, "the map after the duel"));
+  ASSERT_NO_FATAL_FAILURE(BackOnTheMapAfterTheArena());
+}
+
+void ScreenSweepTest::WalkArenaPayOut() {
+  ASSERT_NO_FATAL_FAILURE(ToTheArenasMap(road_arena::Duel::kInTheBattleScene));
+  ASSERT_NO_FATAL_FAILURE(TheFirstCharacterTakesTheBet());
+  const int goldAfterTheBet = GetPartyGold();
+  State("the arena: the duel in the battle scene");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return mainLoopRoutine != MainLoopFrame; }, "the battle scene"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return mainLoopRoutine == MainLoopFrame; }, "the duel's end"));
+  State("the arena: the pay-out");
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kWon));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
-  Snap("arena-after");
+  Snap("arena-payout-said");
+  // The keeper's words read, the gold window shows the winnings.
+  const std::string paid = std::to_string(goldAfterTheBet + 2 * GetArenaValue()) + "G";
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows(paid); }, "the pay-out"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  Snap("arena-payout");
+  ASSERT_NO_FATAL_FAILURE(BackOnTheMapAfterTheArena());
 }
 
 void ScreenSweepTest::WalkArmoryBuy() {
@@ -1450,11 +1490,18 @@ const SweepRow kSweepRows[] = {
      "the team's preparations, the name entry, the team kept); every arena screen there and in the "
      "rankings and rules row draws the arena's frame and widgets"},
     {"arena (on the map)",
-     "the road with the arena's words, opponents and backdrop for this row only, on chapter 2's map with "
+     "the road with the arena's words, opponents (without battle pictures) and backdrop for this row only, "
+     "on chapter 2's map with "
      "two units' cells turned into arena cells: the second character's Arena, the greeting, the bet question "
      "answered no, back on the map; the first character's Arena, the bet paid, the combatants, the duel "
      "shown on the map, the aftermath, back on the map",
      &ScreenSweepTest::WalkArenaOnTheMap, nullptr},
+    {"arena (on the map): the pay-out",
+     "as the arena row with the opponents' classes given the road's battle pictures: the first character's "
+     "Arena, the bet paid, the combatants, the duel in the battle scene, the keeper's pay-out of twice the "
+     "bet, "
+     "back on the map",
+     &ScreenSweepTest::WalkArenaPayOut, nullptr},
     {"link arena's communication-error screen",
      "from the extras, a second console linked in this program: both on the wait screen, the second's "
      "cable pulled: the error screen, A: the game starts again",

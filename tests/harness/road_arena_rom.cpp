@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battleanim/battle_anim_setup.h"
 #include "port/core/memory_map.h"
 #include "rules/arena.h"
 #include "rules/items.h"
@@ -15,6 +16,7 @@
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/road_battle_map_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/rules_rom.h"
 
@@ -53,7 +55,7 @@ void PutWords(RulesRom& rom) {
   rom.SetText(kArenaLineDuelStart, kDuelStart);
   rom.SetText(kArenaLineDeclined, kDeclined);
   rom.SetText(kArenaLineBetPaid, kBetPaid);
-  rom.SetText(kArenaLineWon, "You won \x80\x05 gold.");
+  rom.SetText(kArenaLineWon, std::string(kWon) + " \x80\x05 gold.");
   rom.SetText(kArenaLineLost, "Bad luck.");
   rom.SetText(kArenaLineYielded, "You yield.");
   rom.SetText(kArenaLineBetReturned, "Your bet back.");
@@ -62,9 +64,10 @@ void PutWords(RulesRom& rom) {
 }
 
 // Every class of the sword fighters' list the road leaves empty: the foot
-// soldier under another name, with a rank in the three first kinds and no
-// battle pictures. The road's own classes among them keep their records.
-void PutOpponentClasses(RulesRom& rom, const std::vector<uint8_t>& image) {
+// soldier under another name, with a rank in the three first kinds, with
+// the foot soldier's battle pictures or none. The road's own classes among
+// them keep their records.
+void PutOpponentClasses(RulesRom& rom, const std::vector<uint8_t>& image, Duel duel) {
   const ClassSheet foot = ReadSheet<ClassSheet>(image, rules_rom::kClassSheets, main_road::kFootClass - 1);
   rom.SetText(kOpponentClassNameText, kOpponentClassName);
   for (const uint8_t* klass = kArenaClassLists[0]; *klass; ++klass) {
@@ -72,7 +75,7 @@ void PutOpponentClasses(RulesRom& rom, const std::vector<uint8_t>& image) {
     ClassSheet sheet = foot;
     sheet.number = *klass;
     sheet.nameTextId = kOpponentClassNameText;
-    sheet.battleAnims = 0;
+    if (duel == Duel::kOnTheMap) sheet.battleAnims = 0;
     for (int kind = 0; kind < 3; ++kind) sheet.weaponExp[kind] = 1;
     rom.PutClass(*klass, sheet);
   }
@@ -123,12 +126,20 @@ void PutBackdrop(RomBuilder& rom) {
   rom.PutBytes(kBackdropPalettes, palettes);
 }
 
+// In the battle scene both fighters stand on the arena cell's platform:
+// the road's plain ground.
+void PutArenaPlatform(RomBuilder& rom, const std::vector<uint8_t>& image) {
+  rom.Put8(kDefaultTerrainPlatforms + kArenaTerrain,
+           image[kDefaultTerrainPlatforms + road_battle_map::kPlainTerrain - kRomBase]);
+}
+
 }  // namespace
 
-void PutArena(RulesRom& rom) {
+void PutArena(RulesRom& rom, Duel duel) {
   const std::vector<uint8_t> image = rom.Builder().Bytes();
+  PutArenaPlatform(rom.Builder(), image);
   PutWords(rom);
-  PutOpponentClasses(rom, image);
+  PutOpponentClasses(rom, image, duel);
   PutSwords(rom, image);
   PutBackdrop(rom.Builder());
 }

@@ -1,7 +1,8 @@
 // The arena on the road's map, for one walk only: the keeper's words, the
 // combatants window's words, the classes the arena draws a sword fighter's
-// opponent from (the road's foot soldier renamed, without battle pictures,
-// so that the duel is shown on the map), the opponent's name, the swords
+// opponent from (the road's foot soldier renamed, with or without its
+// battle pictures, so that the duel is shown in the battle scene or on the
+// map), the opponent's name, the swords
 // the arena may hand the opponent, the keeper's backdrop, the shop's
 // window picture and the gold label. The road's maps keep their plain and
 // forest cells; the walk turns one cell into an arena while it plays, so
@@ -22,7 +23,11 @@ constexpr const char* kBetPaid = "Bet taken.";
 constexpr const char* kDuelStart = "Fight!";
 constexpr const char* kOpponentName = "Rival";
 constexpr const char* kOpponentClassName = "Fencer";
+constexpr const char* kWon = "You won";
 
-void PutArena(RulesRom& rom);
+// Where the duel is shown: the opponents' classes have the road's foot
+// soldier's battle pictures, or none.
+enum class Duel { kInTheBattleScene, kOnTheMap };
+void PutArena(RulesRom& rom, Duel duel);
 
 }  // namespace road_arena
