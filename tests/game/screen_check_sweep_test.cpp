@@ -247,6 +247,27 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     }
   }
 
+  // R: the unit's status, faded in.
+  void OpenTheStatusWithR() {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  // From pick units, Select: the unit list, faded in; B back.
+  void OpenTheUnitListWithSelect() {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  void CloseTheUnitList() {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+
   // A dialogue's yes/no choice takes keys only once its opening wait is
   // over and its step runs.
   static bool DialogueChoiceTakesKeys() {
@@ -582,10 +603,7 @@ void ScreenSweepTest::WalkMapStatus() {
       kKeyA, [&] { return !Shows("Formation"); }, "the map"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("unit status");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(OpenTheStatusWithR());
   for (int page = 2; page <= 3; ++page) {
     ASSERT_NO_FATAL_FAILURE(Step("unit status: page " + std::to_string(page), kKeyRight, 40));
   }
@@ -654,10 +672,7 @@ void ScreenSweepTest::WalkPickUnits() {
 void ScreenSweepTest::WalkPickUnitsPages() {
   ASSERT_NO_FATAL_FAILURE(ToPickUnits());
   State("pick units: Select's unit list");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(OpenTheUnitListWithSelect());
   const std::string first = Text();
   // The road's first character has three support partners; the supports
   // page names those with a unit on his row: the second character and the
@@ -680,10 +695,7 @@ void ScreenSweepTest::WalkPickUnitsPages() {
       kKeyLeft, [&] { return Text() == first; }, "the first page"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("pick units after the unit list");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(CloseTheUnitList());
   ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
 }
 
@@ -696,10 +708,7 @@ void ScreenSweepTest::WalkEveryIconPlace() {
   road_unit_icons::FillEveryIconPlace(*unit);
   const char* const name = status_screens_rom::kCharacterNames[road_unit_icons::kCharacter - 1];
   State("pick units: the status of the unit with every icon");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(OpenTheStatusWithR());
   ASSERT_TRUE(Shows(name)) << Text();
   Snap("icons-status-1");
   ASSERT_NO_FATAL_FAILURE(Step("the status: the items page", kKeyRight, 40));
@@ -717,10 +726,7 @@ void ScreenSweepTest::WalkEveryIconPlace() {
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   State("pick units: Select's unit list");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(OpenTheUnitListWithSelect());
   // Every page (the supports page names only the partners with a unit, as
   // the unit list's pages row shows).
   for (int page = 2; page <= 6; ++page) {
@@ -731,10 +737,7 @@ void ScreenSweepTest::WalkEveryIconPlace() {
   for (int page = 5; page >= 1; --page) ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("pick units after the unit list");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(CloseTheUnitList());
 }
 
 bool ScreenSweepTest::MapIdle() {
