@@ -1,5 +1,7 @@
 #include "tests/harness/road_arena_rom.h"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -27,6 +29,8 @@ constexpr int kCombatantsLabel = 1225;
 constexpr int kOpponentNameText = 0xE50;
 constexpr int kOpponentClassNameText = 0xE51;
 constexpr int kSwordNameTexts = 0xE52;  // + the upgrade's place: the arena's better swords
+constexpr int kTerrainNameText = 0xE54;
+constexpr int kLastText = kTerrainNameText;
 
 // The keeper's backdrop: tiles, map and four palettes at the program's
 // places; its tiles go to background 3's tile base, its map takes base
@@ -136,7 +140,10 @@ void PutArenaPlatform(RomBuilder& rom, const std::vector<uint8_t>& image) {
 }  // namespace
 
 void PutArena(RulesRom& rom, Duel duel) {
+  for (int id = kOpponentNameText; id <= kLastText; ++id)
+    ASSERT_FALSE(rom.HasText(id)) << "text " << id << " is the road's already";
   const std::vector<uint8_t> image = rom.Builder().Bytes();
+  road_battle_map::PutTerrainName(rom, kArenaTerrain, "Arena", kTerrainNameText);
   PutArenaPlatform(rom.Builder(), image);
   PutWords(rom);
   PutOpponentClasses(rom, image, duel);
