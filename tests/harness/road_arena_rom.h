@@ -2,12 +2,12 @@
 // combatants window's words, the classes the arena draws a sword fighter's
 // opponent from (the road's foot soldier renamed, with or without its
 // battle pictures, so that the duel is shown in the battle scene or on the
-// map), the opponent's name, the swords
-// the arena may hand the opponent, the keeper's backdrop, the shop's
-// window picture and the gold label. The road's maps keep their plain and
-// forest cells; the walk turns one cell into an arena while it plays, so
-// that the road's own runs stay as they are. No data of any real cartridge
-// is used.
+// map), the opponent's name, the swords the arena may hand the opponent,
+// the keeper's backdrop, and the arena cell's name and battle platform.
+// The road's maps keep their plain and forest cells; the walk turns a cell
+// into an arena while it plays, so that the road's own runs stay as they
+// are. (The shop's window picture and the gold label stay empty, as in the
+// road's shops.) No data of any real cartridge is used.
 #pragma once
 
 class RulesRom;
