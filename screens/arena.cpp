@@ -186,6 +186,12 @@ void FinishArenaBattle(Proc* proc) {
   AddBattleToCharacterRecord(unit);
   SetupArenaBattle(unit);
   StartBattleDisplay();
+  // A duel the battle scene cannot show (its animations missing) is fought
+  // on the map, which the arena's screen replaced and whose colours its fade
+  // left black: the map's graphics come back first, as after any full
+  // screen. The battle scene sets up its own screen and gives the map back
+  // itself.
+  if (gBattleConfig & kBattleOnMap) ReloadMapGraphics();
 }
 
 void ArenaSwitchToAftermath(Proc* proc) { ProcJumpToScript(proc, kArenaAftermathScript); }

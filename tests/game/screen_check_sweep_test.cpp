@@ -20,6 +20,7 @@
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/menu.h"
 #include "events/text/dialogue_text.h"
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
@@ -34,13 +35,21 @@
 #include "link/link_lobby.h"
 #include "link/serial_link.h"
 #include "link/team_list.h"
+#include "mapplay/anims/map_battle.h"
+#include "mapplay/battle_map_main.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
+#include "rules/arena.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "screens/arena.h"
 #include "screens/bonus_items.h"
 #include "screens/extras_menu.h"
 #include "screens/language_select.h"
@@ -59,9 +68,11 @@
 #include "tests/harness/arena_records.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/road_arena_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/road_unit_icons.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
@@ -219,6 +230,52 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
         kKeyA, [&] { return ArenaModeWaits(script); }, what));
   }
 
+  // With KVD_SCREEN_SWEEP_PICTURES naming a folder, the last picture is
+  // written there (PPM) as `name`, to be looked at.
+  void Snap(const std::string& name) {
+    const char* folder = std::getenv("KVD_SCREEN_SWEEP_PICTURES");
+    if (!folder || !Picture()) return;
+    if (FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb")) {
+      std::fprintf(file, "P6\n240 160\n255\n");
+      for (int n = 0; n < 240 * 160; ++n) {
+        const uint32_t pixel = Picture()[n];
+        const uint8_t rgb[3] = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
+                                static_cast<uint8_t>(pixel >> 16)};
+        std::fwrite(rgb, 1, 3, file);
+      }
+      std::fclose(file);
+    }
+  }
+
+  // R: the unit's status, faded in.
+  void OpenTheStatusWithR() {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  // From pick units, Select: the unit list, faded in; B back.
+  void OpenTheUnitListWithSelect() {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  void CloseTheUnitList() {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+
+  // A dialogue's yes/no choice takes keys only once its opening wait is
+  // over and its step runs.
+  static bool DialogueChoiceTakesKeys() {
+    const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
+    return choice != nullptr && choice->currentCommand > kDialogueChoiceScript + 1 &&
+           choice->routine != nullptr;
+  }
+
   // Opens R's help, lets it grow and type, and closes it with B.
   void HelpRoundTrip(const std::string& where) {
     const ScreenSpace before = ScreenChecker::TakeSpace();
@@ -360,6 +417,20 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkPickUnits();
   void WalkArmoryBuy();
   void WalkPickUnitsPages();
+  void WalkEveryIconPlace();
+  // On the chapter's map: the player phase's free cursor, settled.
+  static bool MapIdle();
+  void MoveMapCursorTo(int x, int y);
+  // The unit on an arena cell: selected, staying, the action menu's Arena.
+  void EnterTheArena(MapUnit* unit, const std::string& who);
+  // From power-on to chapter 2's map with the arena's patch on the road.
+  void ToTheArenasMap(road_arena::Duel duel);
+  // From the free cursor: the first character's Arena, yes to the bet, the
+  // combatants, the duel's start.
+  void TheFirstCharacterTakesTheBet();
+  void BackOnTheMapAfterTheArena();
+  void WalkArenaOnTheMap();
+  void WalkArenaPayOut();
   // The same walks with the text language chosen at power-on.
   template <int language, void (ScreenSweepTest::*walk)()>
   void InLanguage() {
@@ -471,15 +542,7 @@ void ScreenSweepTest::WalkArmorySell() {
     const ScreenSpace before = ScreenChecker::TakeSpace();
     State("sell prompt " + std::to_string(prompt));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For "));
-    // The yes/no choice takes keys only once its opening wait is over and its
-    // step runs.
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
-          return choice != nullptr && choice->currentCommand > kDialogueChoiceScript + 1 &&
-                 choice->routine != nullptr;
-        },
-        "the sale's yes/no choice"));
+    ASSERT_NO_FATAL_FAILURE(Until(DialogueChoiceTakesKeys, "the sale's yes/no choice"));
     State("sell prompt " + std::to_string(prompt) + " answered no");
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
     // The shopkeeper asks again, as before the prompt.
@@ -540,10 +603,7 @@ void ScreenSweepTest::WalkMapStatus() {
       kKeyA, [&] { return !Shows("Formation"); }, "the map"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("unit status");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(OpenTheStatusWithR());
   for (int page = 2; page <= 3; ++page) {
     ASSERT_NO_FATAL_FAILURE(Step("unit status: page " + std::to_string(page), kKeyRight, 40));
   }
@@ -613,10 +673,7 @@ void ScreenSweepTest::WalkPickUnits() {
 void ScreenSweepTest::WalkPickUnitsPages() {
   ASSERT_NO_FATAL_FAILURE(ToPickUnits());
   State("pick units: Select's unit list");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(OpenTheUnitListWithSelect());
   const std::string first = Text();
   // The road's first character has three support partners; the supports
   // page names those with a unit on his row: the second character and the
@@ -639,11 +696,199 @@ void ScreenSweepTest::WalkPickUnitsPages() {
       kKeyLeft, [&] { return Text() == first; }, "the first page"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("pick units after the unit list");
+  ASSERT_NO_FATAL_FAILURE(CloseTheUnitList());
+  ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
+}
+
+void ScreenSweepTest::WalkEveryIconPlace() {
+  ASSERT_NO_FATAL_FAILURE(road_unit_icons::PutEveryIconPlace(rom_));
+  rom_.Install();
+  ASSERT_NO_FATAL_FAILURE(ToPickUnits());
+  MapUnit* unit = FindUnitByCharacter(road_unit_icons::kCharacter);
+  ASSERT_NE(unit, nullptr);
+  road_unit_icons::FillEveryIconPlace(*unit);
+  const char* const name = status_screens_rom::kCharacterNames[road_unit_icons::kCharacter - 1];
+  State("pick units: the status of the unit with every icon");
+  ASSERT_NO_FATAL_FAILURE(OpenTheStatusWithR());
+  ASSERT_TRUE(Shows(name)) << Text();
+  Snap("icons-status-1");
+  ASSERT_NO_FATAL_FAILURE(Step("the status: the items page", kKeyRight, 40));
+  Snap("icons-status-2");
+  ASSERT_NO_FATAL_FAILURE(Step("the status: the ranks page", kKeyRight, 40));
+  Snap("icons-status-3");
+  for (const char* partner : road_unit_icons::kShownPartners) ASSERT_TRUE(Shows(partner)) << Text();
+  for (const char* partner : road_unit_icons::kSkippedPartners) ASSERT_FALSE(Shows(partner)) << Text();
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("the status's ranks page"));
+  ASSERT_NO_FATAL_FAILURE(Step("the status: the first page again", kKeyRight, 40));
+  ASSERT_NO_FATAL_FAILURE(Step("the status: back to the ranks page", kKeyLeft, 40));
+  State("pick units after the status");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
+      kKeyB, [] { return ProcFindByScript(kStatusScreenScript) == nullptr; }, "the status's end"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
+  State("pick units: Select's unit list");
+  ASSERT_NO_FATAL_FAILURE(OpenTheUnitListWithSelect());
+  // Every page (the supports page names only the partners with a unit, as
+  // the unit list's pages row shows).
+  for (int page = 2; page <= 6; ++page) {
+    ASSERT_NO_FATAL_FAILURE(Step("the unit list: page " + std::to_string(page), kKeyRight, 30));
+    Snap("icons-list-" + std::to_string(page));
+  }
+  State("the unit list: back to the first page");
+  for (int page = 5; page >= 1; --page) ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("pick units after the unit list");
+  ASSERT_NO_FATAL_FAILURE(CloseTheUnitList());
+}
+
+bool ScreenSweepTest::MapIdle() {
+  const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+  const MapScreenState& map = gMapScreenState;
+  return phase && phase->routine == PlayerPhaseIdleRoutine && logicLock == 0 &&
+         map.cursorShownX == map.cursorTargetX && map.cursorShownY == map.cursorTargetY &&
+         map.cursorShownX % 16 == 0 && map.cursorShownY % 16 == 0 && !ProcFindByScript(kCameraGlideScript);
+}
+
+void ScreenSweepTest::MoveMapCursorTo(int x, int y) {
+  for (int step = 0; step < 40 && (gMapScreenState.cursorX != x || gMapScreenState.cursorY != y); ++step) {
+    const MapScreenState& map = gMapScreenState;
+    ASSERT_NO_FATAL_FAILURE(Tap(map.cursorX < x   ? kKeyRight
+                                : map.cursorX > x ? kKeyLeft
+                                : map.cursorY < y ? kKeyDown
+                                                  : kKeyUp));
+    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the cursor settled"));
+  }
+  ASSERT_TRUE(gMapScreenState.cursorX == x && gMapScreenState.cursorY == y)
+      << "the cursor at " << x << ", " << y;
+}
+
+void ScreenSweepTest::EnterTheArena(MapUnit* unit, const std::string& who) {
+  gBattleMapGrids.TerrainMap[unit->y][unit->x] = road_arena::kArenaTerrain;
+  State("the map: " + who + " on an arena cell");
+  ASSERT_NO_FATAL_FAILURE(MoveMapCursorTo(unit->x, unit->y));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA,
+      [] {
+        const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+        return phase && phase->routine == PlayerPhaseChooseDestination;
+      },
+      who + "'s move"));
+  ASSERT_NO_FATAL_FAILURE(Frames(10));
+  State("the map: " + who + "'s action menu");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return FindMenu() != nullptr; }, who + "'s action menu"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_TRUE(Shows("Arena")) << Text();
+  int arena = -1;
+  for (int i = 0; i < FindMenu()->itemCount; ++i)
+    if (FindMenu()->items[i]->definition->itemId == road_arena::kArenaCommand) arena = i;
+  ASSERT_GE(arena, 0) << Text();
+  while (FindMenu()->current != arena) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  State("the arena: the keeper's greeting (" + who + ")");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kGreeting));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  Snap("arena-greeting");
+  State("the arena: the bet question (" + who + ")");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, DialogueChoiceTakesKeys, "the bet's yes/no choice"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_TRUE(Shows(road_arena::kBetQuestion)) << Text();
+  Snap("arena-question");
+}
+
+void ScreenSweepTest::ToTheArenasMap(road_arena::Duel duel) {
+  road_arena::PutArena(rom_, duel);
+  rom_.Install();
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("the chapter's map");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
+void ScreenSweepTest::TheFirstCharacterTakesTheBet() {
+  const int gold = GetPartyGold();
+  MapUnit* first = FindUnitByCharacter(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NO_FATAL_FAILURE(EnterTheArena(first, "the first character"));
+  State("the arena: the bet paid and the combatants");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kBetPaid));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_EQ(GetPartyGold(), gold - GetArenaValue());
+  ASSERT_TRUE(Shows(road_arena::kOpponentName)) << Text();
+  Snap("arena-combatants");
+  State("the arena: the duel's start");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, road_arena::kDuelStart));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+}
+
+void ScreenSweepTest::BackOnTheMapAfterTheArena() {
+  State("the map after the arena");
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return !ProcFindByScript(kArenaBetScript) && MapIdle(); }, "the map after the duel"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Snap("arena-after");
+}
+
+void ScreenSweepTest::WalkArenaOnTheMap() {
+  ASSERT_NO_FATAL_FAILURE(ToTheArenasMap(road_arena::Duel::kOnTheMap));
+  const int gold = GetPartyGold();
+  // The second character turns the bet down.
+  MapUnit* second = FindUnitByCharacter(2);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NO_FATAL_FAILURE(EnterTheArena(second, "the second character"));
+  State("the arena: the bet turned down");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kDeclined));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("the map after the arena turned down");
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !ProcFindByScript(kArenaBetScript); }, "the arena's end"));
+  // Turned down, the arena leaves the unit where it chose its place, still
+  // to act: B takes the move back.
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyB, MapIdle, "the map after the arena"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_EQ(GetPartyGold(), gold);
+  // The first takes it: the duel on the map, the aftermath on the keeper's
+  // screen again.
+  ASSERT_NO_FATAL_FAILURE(TheFirstCharacterTakesTheBet());
+  State("the arena: the duel on the map");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kMapAnimBattleScript) != nullptr; }, "the duel on the map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Snap("arena-duel");
+  State("the arena: the aftermath");
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(kMapAnimBattleScript) == nullptr; }, "the duel's end"));
+  // The keeper's screen again (the arena's one process goes on in its
+  // aftermath): a duel on the map records no result, so the keeper pays
+  // nothing and says nothing.
+  ASSERT_NO_FATAL_FAILURE(
+      Until([&] { return Shows(std::to_string(GetPartyGold()) + "G"); }, "the keeper's screen again"));
+  Snap("arena-aftermath");
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(BackOnTheMapAfterTheArena());
+}
+
+void ScreenSweepTest::WalkArenaPayOut() {
+  ASSERT_NO_FATAL_FAILURE(ToTheArenasMap(road_arena::Duel::kInTheBattleScene));
+  ASSERT_NO_FATAL_FAILURE(TheFirstCharacterTakesTheBet());
+  const int goldAfterTheBet = GetPartyGold();
+  State("the arena: the duel in the battle scene");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return mainLoopRoutine != MainLoopFrame; }, "the battle scene"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return mainLoopRoutine == MainLoopFrame; }, "the duel's end"));
+  State("the arena: the pay-out");
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kWon));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Snap("arena-payout-said");
+  // The keeper's words read, the gold window shows the winnings.
+  const std::string paid = std::to_string(goldAfterTheBet + 2 * GetArenaValue()) + "G";
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows(paid); }, "the pay-out"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  Snap("arena-payout");
+  ASSERT_NO_FATAL_FAILURE(BackOnTheMapAfterTheArena());
 }
 
 void ScreenSweepTest::WalkArmoryBuy() {
@@ -1165,12 +1410,13 @@ const SweepRow kSweepRows[] = {
      &ScreenSweepTest::InLanguage<1, &ScreenSweepTest::WalkPickUnitsPages>, nullptr},
     {"unit status in language 2", "as the unit status row, the text language 2 chosen at power-on",
      &ScreenSweepTest::InLanguage<2, &ScreenSweepTest::WalkMapStatus>, nullptr},
-    {"unit status with sixteen icons", "", nullptr,
-     "no road unit has them: the pages show a unit's five items, its rescue state, its affinity, four "
-     "weapon ranks and one affinity per support partner; the partners come from the ROM's character "
-     "table, not the save or the unit table; the road's first character has three partners, but none "
-     "at a support level the pages show, and the second one partner, so a road unit shows at most twelve "
-     "icons"},
+    {"unit status and unit list with every icon place filled",
+     "the road's first character given, for this row only, a rescue state, an affinity, seven support "
+     "partners with affinities, five of them at a support level (the most a unit reaches), five items and "
+     "four weapon ranks: pick units, R: his status's three pages (two, five and nine icons: sixteen), R's "
+     "help on the ranks page, round the pages and back, B back; Select: the unit list turned through its "
+     "six pages and back, B back",
+     &ScreenSweepTest::WalkEveryIconPlace, nullptr},
     {"sound room",
      "from the extras: the room, a song played, Select's random play opened and closed twice, B back",
      &ScreenSweepTest::WalkSoundRoom, nullptr},
@@ -1249,9 +1495,19 @@ const SweepRow kSweepRows[] = {
      "walked by the link arena row: the lobby's Teams is the terminal (the team list, the save's choice, "
      "the team's preparations, the name entry, the team kept); every arena screen there and in the "
      "rankings and rules row draws the arena's frame and widgets"},
-    {"arena (on the map)", "", nullptr,
-     "not on the road: a unit's Arena command is offered only on an arena cell, and the road's chapter maps "
-     "have plain and forest cells only"},
+    {"arena (on the map)",
+     "the road with the arena's words, opponents (without battle pictures) and backdrop for this row only, "
+     "on chapter 2's map with "
+     "two units' cells turned into arena cells: the second character's Arena, the greeting, the bet question "
+     "answered no, back on the map; the first character's Arena, the bet paid, the combatants, the duel "
+     "shown on the map, the aftermath, back on the map",
+     &ScreenSweepTest::WalkArenaOnTheMap, nullptr},
+    {"arena (on the map): the pay-out",
+     "as the arena row with the opponents' classes given the road's battle pictures: the first character's "
+     "Arena, the bet paid, the combatants, the duel in the battle scene, the keeper's pay-out of twice the "
+     "bet, "
+     "back on the map",
+     &ScreenSweepTest::WalkArenaPayOut, nullptr},
     {"link arena's communication-error screen",
      "from the extras, a second console linked in this program: both on the wait screen, the second's "
      "cable pulled: the error screen, A: the game starts again",

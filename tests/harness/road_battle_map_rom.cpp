@@ -150,6 +150,19 @@ constexpr uint32_t kTerrainSecondBonus = 0x08F08715;
 constexpr uint32_t kTerrainFirstBonus = 0x08F08756;
 constexpr int kTerrainNameTexts = 0xF41;  // after the road fighters' texts
 
+}  // namespace
+
+void PutTerrainName(RulesRom& rom, int terrain, const char* name, int textId) {
+  RomBuilder& builder = rom.Builder();
+  rom.SetText(textId, name);
+  builder.Put16(kTerrainNameTable + 2u * static_cast<uint32_t>(terrain), static_cast<uint16_t>(textId));
+  builder.Put8(kTerrainShowsBonus + static_cast<uint32_t>(terrain), 1);
+  builder.Put8(kTerrainFirstBonus + static_cast<uint32_t>(terrain), 0);
+  builder.Put8(kTerrainSecondBonus + static_cast<uint32_t>(terrain), 0);
+}
+
+namespace {
+
 void PutTerrainWindow(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   // The frame, 7 x 6 below the window's first row; the labels "Def" over
@@ -164,13 +177,7 @@ void PutTerrainWindow(RulesRom& rom) {
     const char* name;
   } terrains[] = {{kPlainTerrain, kPlainName}, {kForestTerrain, kForestName}};
   int text = kTerrainNameTexts;
-  for (const auto& [terrain, name] : terrains) {
-    rom.SetText(text, name);
-    builder.Put16(kTerrainNameTable + 2u * static_cast<uint32_t>(terrain), static_cast<uint16_t>(text++));
-    builder.Put8(kTerrainShowsBonus + static_cast<uint32_t>(terrain), 1);
-    builder.Put8(kTerrainFirstBonus + static_cast<uint32_t>(terrain), 0);
-    builder.Put8(kTerrainSecondBonus + static_cast<uint32_t>(terrain), 0);
-  }
+  for (const auto& [terrain, name] : terrains) PutTerrainName(rom, terrain, name, text++);
 }
 
 // --- The heal staff's pulse --------------------------------------------------------

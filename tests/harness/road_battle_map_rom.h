@@ -19,5 +19,8 @@ constexpr const char* kForestName = "Forest";
 // The HP windows' colours: the figures in the font's values colour, the
 // bar's filled and spent parts; each army's window body.
 void PutMapBattleWindows(RulesRom& rom);
+// One more terrain for the terrain window: its name (text `textId`), with
+// neither defence nor avoid.
+void PutTerrainName(RulesRom& rom, int terrain, const char* name, int textId);
 
 }  // namespace road_battle_map

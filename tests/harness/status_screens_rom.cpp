@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rules/chapter_data.h"
+#include "rules/supports.h"
 #include "rules/unit_table.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/choice_screens_rom.h"
@@ -173,8 +174,11 @@ constexpr uint16_t kSkinBar[] = {0x7A, 0x7B, 0x7C};
 // bottom right) and two palettes, the items' and the weapon kinds'.
 constexpr uint32_t kIconGraphics = 0x087A39C0;
 constexpr uint32_t kIconPalettes = 0x087AA9C0;
-constexpr int kItemIcons = 112;       // icons 0-111 show items
-constexpr int kWeaponKindIcon = 112;  // + kind
+constexpr int kItemIcons = 112;        // icons 0-111 show items
+constexpr int kWeaponKindIcon = 112;   // + kind
+constexpr int kAffinityIcons = 7;      // after kAffinityIconBase, one per affinity
+constexpr int kFirstRescueIcon = 129;  // the three rescue states' icons
+constexpr int kRescueIcons = 3;
 // The weapon kinds' names, two letters in their icon.
 constexpr const char* kWeaponKindNames[] = {"Sw", "La", "Ax", "Bo", "St", "An", "Li", "Da"};
 enum : uint8_t { kIconEdge = 1, kIconInk = 2, kIconFill = 3, kIconGem = 4 };
@@ -426,42 +430,49 @@ void PutItemsPagePictures(RomBuilder& rom) {
     rom.Put32(kItemsHeadingTable + 4u * language, rom.Add(EncodeLz77(heading.Bytes())));
 }
 
+// An icon: a framed square with `draw`'s pixels inside.
+template <typename Draw>
+std::vector<uint8_t> FramedIcon(Draw draw) {
+  TileSheet square(4, 1);  // the four tiles side by side, in icon order
+  auto pixel = [&square](int x, int y, int colour) {
+    square.Pixel(8 * (y / 8 * 2 + x / 8) + x % 8, y % 8, colour);
+  };
+  for (int y = 1; y < 15; ++y)
+    for (int x = 1; x < 15; ++x) {
+      const bool edge = x == 1 || x == 14 || y == 1 || y == 14;
+      if ((x == 1 || x == 14) && (y == 1 || y == 14)) continue;
+      pixel(x, y, edge ? kIconEdge : kIconFill);
+    }
+  draw(pixel);
+  return square.Bytes();
+}
+
+// An icon showing two letters in a framed square.
+std::vector<uint8_t> LetteredIcon(const char* letters) {
+  return FramedIcon([&](auto pixel) {
+    TileSheet sheet(2, 2);
+    sheet.Word(2, kWordTop, letters, kIconInk);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint8_t byte =
+            sheet.Bytes()[static_cast<size_t>(32 * (y / 8 * 2 + x / 8) + 4 * (y % 8) + x % 8 / 2)];
+        if ((byte >> 4 * (x % 2)) & 0xF) pixel(x, y, kIconInk);
+      }
+  });
+}
+
 // Every item's icon a gem in a framed square; each weapon kind's its name's
 // two letters in a framed square, which the ranks page puts beside its rank.
 void PutIcons(RomBuilder& rom) {
-  auto icon = [](auto draw) {
-    TileSheet square(4, 1);  // the four tiles side by side, in icon order
-    auto pixel = [&square](int x, int y, int colour) {
-      square.Pixel(8 * (y / 8 * 2 + x / 8) + x % 8, y % 8, colour);
-    };
-    for (int y = 1; y < 15; ++y)
-      for (int x = 1; x < 15; ++x) {
-        const bool edge = x == 1 || x == 14 || y == 1 || y == 14;
-        if ((x == 1 || x == 14) && (y == 1 || y == 14)) continue;
-        pixel(x, y, edge ? kIconEdge : kIconFill);
-      }
-    draw(pixel);
-    return square.Bytes();
-  };
-  const std::vector<uint8_t> item = icon([](auto pixel) {
+  const std::vector<uint8_t> item = FramedIcon([](auto pixel) {
     for (int y = 4; y < 12; ++y)
       for (int x = 4; x < 12; ++x)
         if (std::abs(2 * x - 15) + std::abs(2 * y - 15) <= 8) pixel(x, y, kIconGem);
   });
   for (int n = 0; n < kItemIcons; ++n) rom.PutBytes(kIconGraphics + 128u * n, item);
-  for (int kind = 0; kind < static_cast<int>(std::size(kWeaponKindNames)); ++kind) {
-    const std::vector<uint8_t> named = icon([&](auto pixel) {
-      TileSheet letters(2, 2);
-      letters.Word(2, kWordTop, kWeaponKindNames[kind], kIconInk);
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-          const uint8_t byte =
-              letters.Bytes()[static_cast<size_t>(32 * (y / 8 * 2 + x / 8) + 4 * (y % 8) + x % 8 / 2)];
-          if ((byte >> 4 * (x % 2)) & 0xF) pixel(x, y, kIconInk);
-        }
-    });
-    rom.PutBytes(kIconGraphics + 128u * static_cast<uint32_t>(kWeaponKindIcon + kind), named);
-  }
+  for (int kind = 0; kind < static_cast<int>(std::size(kWeaponKindNames)); ++kind)
+    rom.PutBytes(kIconGraphics + 128u * static_cast<uint32_t>(kWeaponKindIcon + kind),
+                 LetteredIcon(kWeaponKindNames[kind]));
   // The items' palette, then the weapon kinds': their names in the text's
   // plain ink, so that they read (the options screen's title takes the
   // same colour 2 of that palette).
@@ -471,6 +482,19 @@ void PutIcons(RomBuilder& rom) {
 }
 
 }  // namespace
+
+void PutSymbolIcons(RomBuilder& rom) {
+  for (int affinity = 1; affinity <= kAffinityIcons; ++affinity) {
+    const char letters[] = {'a', static_cast<char>('0' + affinity), '\0'};
+    rom.PutBytes(kIconGraphics + 128u * static_cast<uint32_t>(kAffinityIconBase + affinity),
+                 LetteredIcon(letters));
+  }
+  for (int rescue = 0; rescue < kRescueIcons; ++rescue) {
+    const char letters[] = {'r', static_cast<char>('1' + rescue), '\0'};
+    rom.PutBytes(kIconGraphics + 128u * static_cast<uint32_t>(kFirstRescueIcon + rescue),
+                 LetteredIcon(letters));
+  }
+}
 
 void PutGoal(RulesRom& rom, int chapter) {
   // The ROM record holds the fields from byte 8 of the chapter record on,

@@ -26,6 +26,9 @@ constexpr uint16_t kItemIconGem = Rgb(12, 26, 30);
 void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second);
 // The chapter status's selection marker, drawn in the colour it pulses.
 void PutChapterStatusMarker(RomBuilder& rom);
+// The affinities' and rescue states' icons, which no road unit shows: a
+// framed "a1" to "a7" and "r1" to "r3".
+void PutSymbolIcons(RomBuilder& rom);
 // The goal text of one more chapter.
 void PutGoal(RulesRom& rom, int chapter);
 

@@ -27,6 +27,7 @@
 
 #include "events/event_flags.h"
 #include "mapplay/anims/map_battle.h"
+#include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/arena.h"
 #include "rules/convoy.h"
@@ -376,7 +377,36 @@ namespace {
 class ArenaMapDuelE2eTest : public ArenaGuideE2eTest {
  protected:
   ArenaMapDuelE2eTest() { mapDuel_ = true; }
+
+  // The colours the map shows (its tiles' first bank, the player's and the
+  // enemy's unit sprites' banks) as the console holds them.
+  static std::vector<uint16_t> MapColours() {
+    const uint16_t* colours = ConsoleAddress<const uint16_t>(kPaletteBase);
+    std::vector<uint16_t> shown;
+    for (const int bank : {kMapTileBank, kPaletteBanks + kPlayerSpriteBank, kPaletteBanks + kEnemySpriteBank})
+      shown.insert(shown.end(), colours + 16 * bank, colours + 16 * bank + 16);
+    return shown;
+  }
+  static constexpr int kPaletteBanks = 16;  // the background's; the sprites' follow
+  static constexpr int kMapTileBank = 6;
+  static constexpr int kPlayerSpriteBank = 12;
+  static constexpr int kEnemySpriteBank = 13;
 };
+
+TEST_F(ArenaMapDuelE2eTest, ADuelOnTheMapShowsTheMapInItsColours) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::vector<uint16_t> before = MapColours();
+  ASSERT_NO_FATAL_FAILURE(BetOnADuel());
+  ASSERT_EQ(mainLoopRoutine, MainLoopFrame) << "no battle scene";
+  for (int frame = 0; !ProcFindByScript(kMapAnimBattleScript); ++frame) {
+    ASSERT_LT(frame, kArenaE2eFrameLimit) << "the duel\n" << log_.Text(true);
+    Step();
+  }
+  // The arena's screen faded to black before the duel: the map comes back
+  // in its own colours, not in black.
+  for (int frame = 0; frame < 8; ++frame) Step();
+  EXPECT_EQ(MapColours(), before);
+}
 
 TEST_F(ArenaMapDuelE2eTest, ADuelOnTheMapIsOverBeforeThePayOut) {
   ASSERT_NO_FATAL_FAILURE(Start());
