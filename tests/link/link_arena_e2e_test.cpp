@@ -58,8 +58,8 @@
 
 namespace {
 
-constexpr int kArenaE2eChapter = 58;
-constexpr int kArenaE2eFrameLimit = 600;
+constexpr int kLinkArenaE2eChapter = 58;
+constexpr int kLinkArenaE2eFrameLimit = 600;
 constexpr uint32_t kArenaE2eKeys = 0x080D941C;  // the name entry's 81 key records
 constexpr int kArenaE2eIneligible = 30;         // a character the link arena keeps out
 
@@ -71,7 +71,7 @@ class LinkArenaE2eTest : public PrepScreensTest {
     plan.width = 12;
     plan.height = 10;
     plan.numbers.assign(120, ascii_terrain::kPlain);
-    rom_.AddChapter(kArenaE2eChapter, AddChapterMap(kArenaE2eChapter, plan));
+    rom_.AddChapter(kLinkArenaE2eChapter, AddChapterMap(kLinkArenaE2eChapter, plan));
     // The saves' chapters, for the titles their panels show.
     for (const int chapter : {2, 5}) {
       ChapterInfo info = AddChapterMap(chapter, plan);
@@ -155,7 +155,7 @@ class LinkArenaE2eTest : public PrepScreensTest {
   }
 
   void Wait(const std::function<bool()>& ready, const std::string& what) {
-    ASSERT_GE(driver_.RunUntil(ready, kArenaE2eFrameLimit), 0) << what << "\n" << log_;
+    ASSERT_GE(driver_.RunUntil(ready, kLinkArenaE2eFrameLimit), 0) << what << "\n" << log_;
   }
   void Keys(std::initializer_list<uint16_t> keys, int gap = 2) { driver_.Taps(keys, gap); }
 

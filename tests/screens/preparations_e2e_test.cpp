@@ -45,13 +45,13 @@
 
 namespace {
 
-constexpr int kChapter = 5;
+constexpr int kPrepChapter = 5;
 
 class PreparationsEndToEndTest : public PreparationsRoundTest {
  protected:
   void SetUp() override {
     PreparationsRoundTest::SetUp();
-    BuildPreparationsRound(kChapter);
+    BuildPreparationsRound(kPrepChapter);
     ReadScreens();
     BootPreparationsRound();
     driver_.WatchScript(kPickUnitsScript, "PickUnits");
