@@ -55,6 +55,9 @@ struct ExploreRow {
   int walkSteps;
   // Keys the longer explorations found faults on, replayed every run.
   std::vector<std::vector<std::string>> paths = {};
+  // The text language chosen at power-on: the screens whose words or their
+  // places differ by language run in each.
+  int language = 0;
 };
 
 // Findings on today's code, each traced to its fault; the test fails on any
@@ -244,6 +247,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   // or with `seconds` random walks with seeds from `firstSeed` on until the
   // time is up. The report of every finding, each known one with its fault.
   std::string Explore(const ExploreRow& row, double seconds, uint32_t firstSeed) {
+    language_ = row.language;
     (this->*row.reach)();
     if (::testing::Test::HasFatalFailure()) return "";
     ScreenExplorer explorer(
@@ -321,6 +325,20 @@ const ExploreRow kExploreRows[] = {
     {"support pair", &ScreenExploreTest::ReachSupportPair, SupportViewerRuns, 1, 1, {13}, 24},
     {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
     {"practice battle", &ScreenExploreTest::ReachPracticeBattle, ArenaBattleRuns, 1, 1, {14}, 24},
+    // Pick Units places its remaining number by the language; the unit's
+    // status lays its pages' words out by it.
+    {"pick units in language 1", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {15}, 24, {}, 1},
+    {"pick units in language 2", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {16}, 24, {}, 2},
+    {"pick units in language 3", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {17}, 24, {}, 3},
+    {"unit status in language 2",
+     &ScreenExploreTest::ReachUnitStatus,
+     StatusScreenRuns,
+     1,
+     1,
+     {18},
+     24,
+     {},
+     2},
 };
 
 void WriteReport(const std::string& report) {
