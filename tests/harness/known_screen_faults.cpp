@@ -33,9 +33,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 1;",
-     "the preparations' map and pick units: colour 14, the menu pointer's bar colour, turned while the road "
-     "gives no pointer graphics, so no bar pixel draws it (road data)"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 1; colour 1 cycles",
+     "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
+     "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
+     "save-slot picker, which never shows it; a run that begins there sees the cycle with nothing to draw "
+     "it"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 10;",
      "not traced: the support viewer's list turns colours of sprite bank 10 that none of its shown sprites "
      "draws"},
@@ -44,13 +46,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
      "not traced: after the promotion the item-use screen's sprite bank 2 (colours 1-3 and 9-15) turns "
      "while no shown pixel draws it"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 3;",
-     "the link arena's lobby and battle turn colours of sprite bank 3 that none of their shown sprites draws "
-     "(the arena's cycles and its widgets' banks disagree)"},
-    {"", ScreenChecker::kUnseenColours, "background palette bank 6;",
-     "road data: the chapter map's palette animation turns colours of background bank 6 that the road's "
-     "plain "
-     "and forest tiles do not draw"},
 };
 
 }  // namespace
