@@ -17,37 +17,32 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "ends, which ends the fade with it; the preparations then rebuild their menu and fade it in. No menu "
      "entry starts this variant; the screen tests open it directly"},
     // Colours no one sees.
-    {"", ScreenChecker::kUnseenColours, "background palette bank 0;",
+    {"", ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens and the map's windows start for their whole "
      "run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 1;",
-     "the preparations' map and pick units: colour 14, the menu pointer's bar colour, turned while the road "
-     "gives no pointer graphics, so no bar pixel draws it (road data)"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10;",
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 1; colour 1 cycles",
+     "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
+     "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
+     "save-slot picker, which never shows it; a run that begins there sees the cycle with nothing to draw "
+     "it"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10; colour 1 cycles",
      "kept as written: the file menu's drawing turns colour 1 of sprite bank 10 + 2 x the chosen slot (the "
      "slot panel's highlight) on every frame it draws, and draws the slot panels only while the slot view "
      "is slid in; the extras list keeps the slot view out, so nothing there draws bank 10. The support "
      "viewer's and bonus items' walks find it in the extras list before their screens open (the extra's "
      "own screen ends the drawing)"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 11;",
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 11; colour 3 cycles",
      "kept as written: the battle scene's HP-bar colour change turns the banks of both bars, the left "
      "bar's (sprite bank 11) and the right bar's, for as long as it runs; the promotion's scene hides the "
      "gauge's left panel, so nothing draws bank 11 (colour 3 is the one that moves)"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 2; colours 9-15 cycle",
      "kept as written: the level-up box after the promotion loads its arrows' two banks (sprite banks 1 and "
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
      "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
      "the promotion's rising statistics draws it"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 3;",
-     "the link arena's lobby and battle turn colours of sprite bank 3 that none of their shown sprites draws "
-     "(the arena's cycles and its widgets' banks disagree)"},
-    {"", ScreenChecker::kUnseenColours, "background palette bank 6;",
-     "road data: the chapter map's palette animation turns colours of background bank 6 that the road's "
-     "plain "
-     "and forest tiles do not draw"},
 };
 
 }  // namespace

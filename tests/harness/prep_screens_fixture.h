@@ -21,6 +21,7 @@
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -55,6 +56,7 @@ class PrepScreensTest : public AsciiChapterTest {
       PutLinkArenaRankingGraphics(rom_.Builder());
       PutLinkArenaWindowGraphics(rom_.Builder());
       PutLinkArenaBlankSpriteSheets(rom_.Builder());
+      road_extras_rom::PutLobbyButtonGlows(rom_.Builder());
       PutLinkArenaScorePanels(rom_.Builder());
       PutLinkArenaStandingsBands(rom_.Builder());
       PutReadableFont(rom_.Builder());

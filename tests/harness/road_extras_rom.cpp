@@ -304,20 +304,38 @@ constexpr const char* kLobbyNames[] = {"Teams", "Practice", "Linked", "Results",
 // high so that the buttons, 20 apart down their diagonal, do not cover one
 // another. The chosen one is brighter; the words are white, grey on a mode
 // not offered yet. Colour 1 of the chosen one's palette pulses through
-// greys the text takes too: the pictures leave it out. The practice
+// greys up to the words' white: a line a pixel below the button takes it,
+// one pixel high and clear of every text line's rows (the button's own
+// words above, the next button's, 20 lower, below, and the screen's title
+// beside the first button), so that no reading takes it for text; the
+// other buttons' palettes give it their frame's colour. The practice
 // button's opponent counts (one to three foes) and the arrows beside them.
 constexpr int kLobbyButtonDrawnHeight = 18;
+constexpr int kLobbyGlow = 1;
 constexpr int kLobbyFrame = 2;
 constexpr int kLobbyWords = 3;
 constexpr int kLobbyBody = 4;
 constexpr int kBurstPulse = 14;
+constexpr uint16_t kLobbyGlowStart = Rgb(16, 16, 16);  // the pulse's first grey
+
+constexpr int LobbyButtonX(int entry) { return kLobbyButtonWidth * (entry % 4); }
+constexpr int LobbyButtonY(int entry) { return kLobbyButtonHeight * (entry / 4); }
+
+// The line the chosen button's pulse lights, and its colour in each of the
+// three palettes (chosen, offered, not offered).
+void DrawLobbyGlow(TileSheet& sheet, int entry) {
+  sheet.Box(LobbyButtonX(entry) + 4, LobbyButtonY(entry) + kLobbyButtonDrawnHeight + 1, kLobbyButtonWidth - 8,
+            1, 0, kLobbyGlow);
+}
+constexpr uint16_t kLobbyGlows[3] = {kLobbyGlowStart, Rgb(12, 14, 20), Rgb(8, 8, 10)};
 
 void PutLobbyButtons(RomBuilder& rom) {
   TileSheet sheet(kSheetRowTiles, 8);
   for (int entry = 0; entry < 5; ++entry) {
-    const int x = kLobbyButtonWidth * (entry % 4);
-    const int y = kLobbyButtonHeight * (entry / 4);
+    const int x = LobbyButtonX(entry);
+    const int y = LobbyButtonY(entry);
     sheet.Box(x, y, kLobbyButtonWidth, kLobbyButtonDrawnHeight, kLobbyFrame, kLobbyBody, true);
+    DrawLobbyGlow(sheet, entry);
     sheet.Word(x + 6, y + 3, kLobbyNames[entry], kLobbyWords);
   }
   for (int count = 0; count < 3; ++count) {
@@ -336,11 +354,20 @@ void PutLobbyButtons(RomBuilder& rom) {
   PutForEveryLanguage(rom, kLobbyButtonSheets, sheet.Bytes());
   const uint16_t white = Rgb(31, 31, 31);
   PutColours(rom, kLobbyButtonColours,
-             {{kLobbyFrame, Rgb(6, 26, 30)}, {kLobbyWords, white}, {kLobbyBody, Rgb(6, 10, 24)}});
+             {{kLobbyGlow, kLobbyGlows[0]},
+              {kLobbyFrame, Rgb(6, 26, 30)},
+              {kLobbyWords, white},
+              {kLobbyBody, Rgb(6, 10, 24)}});
   PutColours(rom, kLobbyButtonColours + 32,
-             {{kLobbyFrame, Rgb(12, 14, 20)}, {kLobbyWords, white}, {kLobbyBody, Rgb(3, 4, 12)}});
+             {{kLobbyGlow, kLobbyGlows[1]},
+              {kLobbyFrame, kLobbyGlows[1]},
+              {kLobbyWords, white},
+              {kLobbyBody, Rgb(3, 4, 12)}});
   PutColours(rom, kLobbyButtonColours + 64,
-             {{kLobbyFrame, Rgb(8, 8, 10)}, {kLobbyWords, Rgb(16, 16, 16)}, {kLobbyBody, Rgb(3, 3, 5)}});
+             {{kLobbyGlow, kLobbyGlows[2]},
+              {kLobbyFrame, kLobbyGlows[2]},
+              {kLobbyWords, Rgb(16, 16, 16)},
+              {kLobbyBody, Rgb(3, 3, 5)}});
 }
 
 // The arena's map: a plain 15 x 10 field in a sand colour of its own, its
@@ -515,8 +542,10 @@ constexpr int kWidgetWords = 3;  // white, as the screens' titles
 // cycled colours: the key highlight and the caret colour 11 of bank 9
 // (411) (the burst's corners, colour 14 of bank 6, are the lobby's), the start prompt's
 // word colour 14 of bank 8 (398), its frame and body the rankings' colours
-// that bank 8 takes.
+// that bank 8 takes; the team list's frame colour 14 of bank 3 in practice
+// (318) and of bank 8 in the other modes (398).
 constexpr int kNamePulse = 11;
+constexpr int kListFramePulse = 14;
 constexpr int kPromptPulse = 14;
 constexpr int kPromptFrame = 13;
 constexpr int kPromptBody = 7;
@@ -565,6 +594,12 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
     sheet.Box(x, y + 1, 2, 14, 0, kNamePulse);
     sheet.Box(x + 46, y + 1, 2, 14, 0, kNamePulse);
   }
+  // The team list's frame at (88, 32): a rule over the list, two pixels
+  // high, above the rows' letters.
+  {
+    auto [x, y] = at(0, 4);
+    sheet.Box(x + 2, y, 60, 2, 0, kListFramePulse);
+  }
   // The caret: a bar under the next letter's place.
   sheet.Box(8 * 14, 32 + 9, 6, 2, 0, kNamePulse);
   // The name frame: a rule above the name.
@@ -581,10 +616,14 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
   // The cycles' colours: the marks' cyan swelling and fading for the key
   // highlight and the burst, a white swell for the start prompt's word.
+  // The list frame's rule swells from the frames' steel to a light steel,
+  // in practice and in the other modes alike.
   for (int i = 0; i < kArenaMarkPulseSteps; ++i) {
     const int k = i < 8 ? i : 15 - i;
     PutColours(rom, kArenaColorCycles[kArenaCycleNameCursor].romTable, {{i, ArenaMarkPulse(i)}});
     PutColours(rom, kArenaColorCycles[kArenaCycleStartPrompt].romTable, {{i, Rgb(24 + k, 24 + k, 24 + k)}});
+    for (const ArenaColorCycle list : {kArenaCycleListPractice, kArenaCycleListOther})
+      PutColours(rom, kArenaColorCycles[list].romTable, {{i, Rgb(12 + k, 14 + k, 20 + k)}});
   }
   // The team list's button colours, which its set-up loads into object
   // banks 1 and 2 (the practice entries take their teams' banks 3-6).
@@ -853,6 +892,16 @@ void PutRoadExtras(RulesRom& rom) {
   PutSupports(rom);
   PutGuide(rom);
   PutLinkArena(rom);
+}
+
+void PutLobbyButtonGlows(RomBuilder& rom) {
+  TileSheet sheet(kSheetRowTiles, 8);
+  for (int entry = 0; entry < 5; ++entry) DrawLobbyGlow(sheet, entry);
+  PutForEveryLanguage(rom, kLobbyButtonSheets, sheet.Bytes());
+  GuardLanguageTables(rom, kLobbyButtonSheets);
+  for (int palette = 0; palette < 3; ++palette)
+    PutColours(rom, kLobbyButtonColours + 32u * static_cast<uint32_t>(palette),
+               {{kLobbyGlow, kLobbyGlows[palette]}});
 }
 
 }  // namespace road_extras_rom

@@ -39,4 +39,9 @@ constexpr int kGuideUnlockFlags[] = {180, 181, 182, 183};
 // calls it last).
 void PutRoadExtras(RulesRom& rom);
 
+// The lobby's buttons with nothing but the line under each one that the
+// chosen button's grey pulse lights, and that line's colours: for
+// fixtures that read the lobby's screens without the buttons' pictures.
+void PutLobbyButtonGlows(RomBuilder& rom);
+
 }  // namespace road_extras_rom

@@ -343,6 +343,20 @@ void PutFrames(RomBuilder& rom) {
 
 // --- Sprites -------------------------------------------------------------------------
 
+// The menu pointer's graphics (the main menu's list and Pick Units load
+// them): the highlight bar's left end, middle and right end, three 8 x 8
+// tiles. The bar lies on the lower eight rows of the chosen entry's text
+// line, behind its letters, in the colour the pointer cycles through the
+// window colour's ramp; its ends are rounded and its last row stays clear.
+constexpr uint32_t kMenuPointerGraphics = 0x08AE83CC;
+constexpr int kPointerBarColour = 14;
+
+void PutMenuPointerGraphics(RomBuilder& rom) {
+  TileSheet bar(3, 1);
+  bar.Box(1, 0, 22, 7, 0, kPointerBarColour, true);
+  rom.PutBytes(kMenuPointerGraphics, EncodeLz77(bar.Bytes()));
+}
+
 // The gold indicator beside the Items screen's gold: the word, in the ink
 // of the readable font in its palette, in a 32 x 16 sprite (two rows of the
 // sheet's 32 tiles).
@@ -541,6 +555,7 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   static const char* const kTabLetters[9] = {"S", "L", "A", "B", "M", "F", "W", "D", "I"};
   prep_item_screens_rom::PutLabelledTabs(builder, kTabLetters, ReadableInkColors().front());
   PutFrames(builder);
+  PutMenuPointerGraphics(builder);
   PutGoldIndicator(builder);
   PutPreparationsMapSheet(builder);
   PutShopBackdrop(builder);

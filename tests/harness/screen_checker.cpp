@@ -156,6 +156,24 @@ bool ScreenIsBlack(uint16_t display) {
   return true;
 }
 
+// "colour 14 cycles", "colours 1-3, 9-15 cycle": which colours of a bank
+// moved, so that a known fault can name the cycle it means.
+std::string MovedColoursText(uint16_t moved) {
+  std::string list;
+  int count = 0;
+  for (int c = 0; c < 16; ++c) {
+    if (!(moved >> c & 1)) continue;
+    int last = c;
+    while (last + 1 < 16 && (moved >> (last + 1) & 1)) ++last;
+    if (!list.empty()) list += ", ";
+    list += std::to_string(c);
+    if (last > c) list += "-" + std::to_string(last);
+    count += last - c + 1;
+    c = last;
+  }
+  return count == 1 ? "colour " + list + " cycles" : "colours " + list + " cycle";
+}
+
 }  // namespace
 
 ScreenChecker* ActiveScreenChecker() { return sActive; }
@@ -384,7 +402,14 @@ void ScreenChecker::SettlePalette() {
       cycles_[bank].lastChange = -1000;  // a fade ends the bank's run of changes
       continue;
     }
-    NoteBankChange(bank, colors + 16 * bank, movedColours[bank]);
+    // Colour 0 of a bank is see-through to 16-colour tiles and sprites; only
+    // the backdrop's (background bank 0) and a 256-colour pixel show it. A
+    // change of it alone that no shown pixel drew is no cycle of the bank:
+    // a write of 16 colours from colour 1 of the bank before reaches it.
+    uint16_t moved = movedColours[bank];
+    if (bank != 0 && colourUsed_[16 * bank] < screenBegan_) moved = static_cast<uint16_t>(moved & ~1u);
+    if (moved == 0) continue;
+    NoteBankChange(bank, colors + 16 * bank, moved);
   }
 }
 
@@ -426,8 +451,8 @@ void ScreenChecker::NoteBankChange(int bank, const uint16_t* colors, uint16_t mo
       Find("C|" + screen_ + "|" + std::to_string(bank), kUnseenColours,
            std::string(sprite ? "sprite" : "background") + " palette bank " + std::to_string(bank % 16));
   finding.firstTile = finding.lastTile = static_cast<uint32_t>(bank);
-  finding.text = "its colours cycle (" + std::to_string(cycle.returns) + " returns since frame " +
-                 std::to_string(cycle.runStart) +
+  finding.text = MovedColoursText(cycle.moved) + " (" + std::to_string(cycle.returns) +
+                 " returns since frame " + std::to_string(cycle.runStart) +
                  ") while no shown pixel used its moving colours since the screen began";
 }
 

@@ -25,6 +25,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -40,6 +41,8 @@ class LinkLobbyTest : public RulesTest {
     AddSilentSongs(rom_.Builder(), {102, 106, 107, 108});
     const std::vector<uint16_t> metatiles(15 * 10, 0);
     rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+    // The line the chosen button's pulse lights, so that the pulse is seen.
+    road_extras_rom::PutLobbyButtonGlows(rom_.Builder());
     rom_.Install();
     LoadChapterTable();
     SoundInit();

@@ -399,81 +399,92 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
 // shown uses, or in the shown sprite's bank but not the colour it draws),
 // and so is a fade ended a frame after it began; the same cycle over the
 // colour the shown sprite draws (a regular sprite, or an affine one scaled
-// in its box), the same fade run to its end, and
-// brightness fades out and in again and again over a palette with only a
-// few banks not black (fewer banks move than a fade of the whole palette)
-// are not.
+// in its box), colour 0 alone turning (see-through, no pixel of a 16-colour
+// tile or sprite draws it), the same fade run to its end, and brightness
+// fades out and in again and again over a palette with only a few banks not
+// black (fewer banks move than a fade of the whole palette) are not. A
+// finding names the colours that move.
 TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
   enum Fade { kNoFade, kFromBlack, kFromBlackCut, kBrightnessOutAndIn };
   struct Case {
     const char* name;
     int cycledBank;   // sprite bank whose colours cycle; -1: none
     int firstColour;  // the first colour cycled (the sprite draws colour 1)
+    int lastColour;
     Fade fade;
     ScreenChecker::Kind kind;
     int found;
+    const char* mentions;
     bool affine = false;  // the sprite drawn through an affine group, scaled in its box
   };
   const Case cases[] = {
-      {"a cycle in a bank nothing shown uses", 7, 1, kNoFade, ScreenChecker::kUnseenColours, 1},
-      {"a cycle in the shown sprite's bank, not its colour", 2, 2, kNoFade, ScreenChecker::kUnseenColours, 1},
-      {"the same cycle over the colour the sprite draws", 2, 1, kNoFade, ScreenChecker::kUnseenColours, 0},
-      {"the same cycle over the colour an affine sprite draws", 2, 1, kNoFade, ScreenChecker::kUnseenColours,
-       0, true},
-      {"a cycle in the affine sprite's bank, not its colour", 2, 2, kNoFade, ScreenChecker::kUnseenColours, 1,
-       true},
-      {"a fade from black ended after one frame", -1, 1, kFromBlackCut, ScreenChecker::kFadeCut, 1},
-      {"the same fade run to its end", -1, 1, kFromBlack, ScreenChecker::kFadeCut, 0},
-      {"brightness fades out and in over two banks, again and again", -1, 1, kBrightnessOutAndIn,
-       ScreenChecker::kUnseenColours, 0},
+      {"a cycle in a bank nothing shown uses", 7, 1, 15, kNoFade, ScreenChecker::kUnseenColours, 1,
+       "sprite palette bank 7; colours 1-15 cycle"},
+      {"a cycle in the shown sprite's bank, not its colour", 2, 2, 15, kNoFade, ScreenChecker::kUnseenColours,
+       1, "colours 2-15 cycle"},
+      {"one colour of a bank nothing shown uses", 7, 14, 14, kNoFade, ScreenChecker::kUnseenColours, 1,
+       "colour 14 cycles"},
+      {"the same cycle over the colour the sprite draws", 2, 1, 15, kNoFade, ScreenChecker::kUnseenColours, 0,
+       ""},
+      {"the same cycle over the colour an affine sprite draws", 2, 1, 15, kNoFade,
+       ScreenChecker::kUnseenColours, 0, "", true},
+      {"a cycle in the affine sprite's bank, not its colour", 2, 2, 15, kNoFade,
+       ScreenChecker::kUnseenColours, 1, "colours 2-15 cycle", true},
+      {"colour 0 alone of a bank nothing shown uses", 7, 0, 0, kNoFade, ScreenChecker::kUnseenColours, 0, ""},
+      {"a fade from black ended after one frame", -1, 1, 15, kFromBlackCut, ScreenChecker::kFadeCut, 1, ""},
+      {"the same fade run to its end", -1, 1, 15, kFromBlack, ScreenChecker::kFadeCut, 0, ""},
+      {"brightness fades out and in over two banks, again and again", -1, 1, 15, kBrightnessOutAndIn,
+       ScreenChecker::kUnseenColours, 0, ""},
   };
-  // Sprite banks 2 (the shown sprite's) and 7 (nothing shown uses it).
-  const auto twoBanks = [] {
-    std::memset(gPaletteBuffer, 0, sizeof gPaletteBuffer);
-    for (int color = 1; color < 16; ++color) {
-      gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 2) + color] = 0x1234;
-      gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 7) + color] = 0x2345;
-    }
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearPictureButOneTile();
-    ScreenChecker checker;
-    checker.BeginScreen("test");
-    Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
-    ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
-    if (c.affine) MakeAffine(0);
-    if (c.fade == kFromBlack || c.fade == kFromBlackCut) StartFadeFromBlackAtSpeed(16);
-    if (c.fade == kBrightnessOutAndIn) twoBanks();
-    // Out and in around a sub-screen, then at rest a while: the fades at
-    // speed 8 take 16 frames each.
-    constexpr int kRound = 48;
-    for (int frame = 0; frame < (c.fade == kBrightnessOutAndIn ? 4 * kRound : 96); ++frame) {
-      if (c.fade == kBrightnessOutAndIn) {
-        if (frame % kRound == 0) StartBrightnessFadeOut(8);
-        if (frame % kRound == 20) {
-          twoBanks();
-          StartBrightnessFadeIn(8);
-        }
-        ProcRunTree(gProcTreeRoots[4]);
-        std::memcpy(ConsoleAddress<uint16_t>(kPaletteBase), gPaletteBuffer, sizeof gPaletteBuffer);
-      }
-      if (c.cycledBank >= 0) {
-        uint16_t* bank =
-            ConsoleAddress<uint16_t>(kPaletteBase + 0x200u + 32u * static_cast<uint32_t>(c.cycledBank));
-        for (int color = c.firstColour; color < 16; ++color)
-          bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
-      }
-      if (c.fade == kFromBlackCut && frame == 1) EndFadesFromBlack();
-      ProcRunTree(gProcTreeRoots[3]);
-      checker.AfterFrame();
-    }
-    EXPECT_EQ(checker.Count(c.kind), c.found) << checker.Report();
-    ProcSystemInit();
-    for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
-    Reg16(kRegBlendControl) = 0;
-    Reg16(kRegBlendBrightness) = 0;
+};
+// Sprite banks 2 (the shown sprite's) and 7 (nothing shown uses it).
+const auto twoBanks = [] {
+  std::memset(gPaletteBuffer, 0, sizeof gPaletteBuffer);
+  for (int color = 1; color < 16; ++color) {
+    gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 2) + color] = 0x1234;
+    gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 7) + color] = 0x2345;
   }
+};
+for (const Case& c : cases) {
+  SCOPED_TRACE(c.name);
+  ClearPictureButOneTile();
+  ScreenChecker checker;
+  checker.BeginScreen("test");
+  Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
+  ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
+  if (c.affine) MakeAffine(0);
+  if (c.fade == kFromBlack || c.fade == kFromBlackCut) StartFadeFromBlackAtSpeed(16);
+  if (c.fade == kBrightnessOutAndIn) twoBanks();
+  // Out and in around a sub-screen, then at rest a while: the fades at
+  // speed 8 take 16 frames each.
+  constexpr int kRound = 48;
+  for (int frame = 0; frame < (c.fade == kBrightnessOutAndIn ? 4 * kRound : 96); ++frame) {
+    if (c.fade == kBrightnessOutAndIn) {
+      if (frame % kRound == 0) StartBrightnessFadeOut(8);
+      if (frame % kRound == 20) {
+        twoBanks();
+        StartBrightnessFadeIn(8);
+      }
+      ProcRunTree(gProcTreeRoots[4]);
+      std::memcpy(ConsoleAddress<uint16_t>(kPaletteBase), gPaletteBuffer, sizeof gPaletteBuffer);
+    }
+    if (c.cycledBank >= 0) {
+      uint16_t* bank =
+          ConsoleAddress<uint16_t>(kPaletteBase + 0x200u + 32u * static_cast<uint32_t>(c.cycledBank));
+      for (int color = c.firstColour; color <= c.lastColour; ++color)
+        bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
+    }
+    if (c.fade == kFromBlackCut && frame == 1) EndFadesFromBlack();
+    ProcRunTree(gProcTreeRoots[3]);
+    checker.AfterFrame();
+  }
+  EXPECT_EQ(checker.Count(c.kind), c.found) << checker.Report();
+  EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+  ProcSystemInit();
+  for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
+  Reg16(kRegBlendControl) = 0;
+  Reg16(kRegBlendBrightness) = 0;
+}
 }
 
 // A map write that runs over its buffer's edge, a writer that draws in one
