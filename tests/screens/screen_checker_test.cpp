@@ -436,55 +436,54 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
       {"brightness fades out and in over two banks, again and again", -1, 1, 15, kBrightnessOutAndIn,
        ScreenChecker::kUnseenColours, 0, ""},
   };
-};
-// Sprite banks 2 (the shown sprite's) and 7 (nothing shown uses it).
-const auto twoBanks = [] {
-  std::memset(gPaletteBuffer, 0, sizeof gPaletteBuffer);
-  for (int color = 1; color < 16; ++color) {
-    gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 2) + color] = 0x1234;
-    gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 7) + color] = 0x2345;
-  }
-};
-for (const Case& c : cases) {
-  SCOPED_TRACE(c.name);
-  ClearPictureButOneTile();
-  ScreenChecker checker;
-  checker.BeginScreen("test");
-  Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
-  ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
-  if (c.affine) MakeAffine(0);
-  if (c.fade == kFromBlack || c.fade == kFromBlackCut) StartFadeFromBlackAtSpeed(16);
-  if (c.fade == kBrightnessOutAndIn) twoBanks();
-  // Out and in around a sub-screen, then at rest a while: the fades at
-  // speed 8 take 16 frames each.
-  constexpr int kRound = 48;
-  for (int frame = 0; frame < (c.fade == kBrightnessOutAndIn ? 4 * kRound : 96); ++frame) {
-    if (c.fade == kBrightnessOutAndIn) {
-      if (frame % kRound == 0) StartBrightnessFadeOut(8);
-      if (frame % kRound == 20) {
-        twoBanks();
-        StartBrightnessFadeIn(8);
+  // Sprite banks 2 (the shown sprite's) and 7 (nothing shown uses it).
+  const auto twoBanks = [] {
+    std::memset(gPaletteBuffer, 0, sizeof gPaletteBuffer);
+    for (int color = 1; color < 16; ++color) {
+      gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 2) + color] = 0x1234;
+      gPaletteBuffer[kColorsPerPalette * (kFirstSpritePalette + 7) + color] = 0x2345;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPictureButOneTile();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
+    ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
+    if (c.affine) MakeAffine(0);
+    if (c.fade == kFromBlack || c.fade == kFromBlackCut) StartFadeFromBlackAtSpeed(16);
+    if (c.fade == kBrightnessOutAndIn) twoBanks();
+    // Out and in around a sub-screen, then at rest a while: the fades at
+    // speed 8 take 16 frames each.
+    constexpr int kRound = 48;
+    for (int frame = 0; frame < (c.fade == kBrightnessOutAndIn ? 4 * kRound : 96); ++frame) {
+      if (c.fade == kBrightnessOutAndIn) {
+        if (frame % kRound == 0) StartBrightnessFadeOut(8);
+        if (frame % kRound == 20) {
+          twoBanks();
+          StartBrightnessFadeIn(8);
+        }
+        ProcRunTree(gProcTreeRoots[4]);
+        std::memcpy(ConsoleAddress<uint16_t>(kPaletteBase), gPaletteBuffer, sizeof gPaletteBuffer);
       }
-      ProcRunTree(gProcTreeRoots[4]);
-      std::memcpy(ConsoleAddress<uint16_t>(kPaletteBase), gPaletteBuffer, sizeof gPaletteBuffer);
+      if (c.cycledBank >= 0) {
+        uint16_t* bank =
+            ConsoleAddress<uint16_t>(kPaletteBase + 0x200u + 32u * static_cast<uint32_t>(c.cycledBank));
+        for (int color = c.firstColour; color <= c.lastColour; ++color)
+          bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
+      }
+      if (c.fade == kFromBlackCut && frame == 1) EndFadesFromBlack();
+      ProcRunTree(gProcTreeRoots[3]);
+      checker.AfterFrame();
     }
-    if (c.cycledBank >= 0) {
-      uint16_t* bank =
-          ConsoleAddress<uint16_t>(kPaletteBase + 0x200u + 32u * static_cast<uint32_t>(c.cycledBank));
-      for (int color = c.firstColour; color <= c.lastColour; ++color)
-        bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
-    }
-    if (c.fade == kFromBlackCut && frame == 1) EndFadesFromBlack();
-    ProcRunTree(gProcTreeRoots[3]);
-    checker.AfterFrame();
+    EXPECT_EQ(checker.Count(c.kind), c.found) << checker.Report();
+    EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    ProcSystemInit();
+    for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
+    Reg16(kRegBlendControl) = 0;
+    Reg16(kRegBlendBrightness) = 0;
   }
-  EXPECT_EQ(checker.Count(c.kind), c.found) << checker.Report();
-  EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
-  ProcSystemInit();
-  for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
-  Reg16(kRegBlendControl) = 0;
-  Reg16(kRegBlendBrightness) = 0;
-}
 }
 
 // A map write that runs over its buffer's edge, a writer that draws in one
