@@ -47,6 +47,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 3;",
      "the link arena's lobby and battle turn colours of sprite bank 3 that none of their shown sprites draws "
      "(the arena's cycles and its widgets' banks disagree)"},
+    {"main road", ScreenChecker::kUnseenColours, "sprite palette bank 4;",
+     "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
+     "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
+     "cursor hidden"},
     {"", ScreenChecker::kUnseenColours, "background palette bank 6;",
      "road data: the chapter map's palette animation turns colours of background bank 6 that the road's "
      "plain "
