@@ -23,7 +23,6 @@
 #include "engine/sound/music_control.h"
 #include "engine/ui/menu.h"
 #include "events/text/dialogue_text.h"
-#include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
 #include "flow/world_map_cursor.h"
 #include "flow/world_map_main.h"
@@ -53,7 +52,6 @@
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
 #include "screens/prep_items.h"
-#include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
 #include "screens/save_menu.h"
 #include "screens/sell_screen.h"
@@ -73,7 +71,6 @@
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
 #include "tests/harness/status_screens_rom.h"
-#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -412,6 +409,13 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     checker_->CheckSpace(before, trip);
   }
 
+  // A shopkeeper's yes/no choice takes keys only once its opening wait is
+  // over and its step runs.
+  static bool YesNoTakesKeys() {
+    const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
+    return choice != nullptr && choice->currentCommand > kDialogueChoiceScript + 1 &&
+           choice->routine != nullptr;
+  }
   static bool ItemsCommandsTakeKeys() {
     Proc* items = ProcFindByScript(kPrepItemsScript);
     return items && ProcScriptLabel(items) == kPrepItemsLabelCommands;
@@ -566,15 +570,7 @@ void ScreenSweepTest::SellList(const std::string& shop) {
     const ScreenSpace before = ScreenChecker::TakeSpace();
     State(shop + "sell prompt " + std::to_string(prompt));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For "));
-    // The yes/no choice takes keys only once its opening wait is over and its
-    // step runs.
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
-          return choice != nullptr && choice->currentCommand > kDialogueChoiceScript + 1 &&
-                 choice->routine != nullptr;
-        },
-        "the sale's yes/no choice"));
+    ASSERT_NO_FATAL_FAILURE(Until(YesNoTakesKeys, "the sale's yes/no choice"));
     State(shop + "sell prompt " + std::to_string(prompt) + " answered no");
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
     // The shopkeeper asks again, as before the prompt.
@@ -757,16 +753,27 @@ void ScreenSweepTest::WalkArmoryBuy() {
 
 void ScreenSweepTest::BuyList(const std::string& shop) {
   ASSERT_NO_FATAL_FAILURE(Frames(30));
-  ASSERT_NO_FATAL_FAILURE(Step(shop + "buy list", kKeyA, 40));
+  // The list takes keys once the shopkeeper has said his line.
+  State(shop + "buy list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to buy?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
   ASSERT_NO_FATAL_FAILURE(HelpRoundTrip(shop + "buy list"));
+  ASSERT_TRUE(Shows("What to buy?")) << "the help closed, the list stays\n" << Text();
   State(shop + "buy list: scrolled to the end");
   for (int row = 0; row < 12; ++row) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
   const ScreenSpace before = ScreenChecker::TakeSpace();
-  ASSERT_NO_FATAL_FAILURE(Step(shop + "buy prompt", kKeyA, 30));
-  ASSERT_NO_FATAL_FAILURE(Step(shop + "buy prompt answered no", kKeyB, 30));
+  State(shop + "buy prompt");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For "));
+  ASSERT_NO_FATAL_FAILURE(Until(YesNoTakesKeys, "the price's yes/no choice"));
+  State(shop + "buy prompt answered no");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("What to buy?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
   checker_->CheckSpace(before, shop + "the buy prompt answered");
-  ASSERT_NO_FATAL_FAILURE(Step(shop + "buy or sell again", kKeyB, 40));
+  State(shop + "buy or sell again");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Anything else?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
 // The base's shops: the node menu's item of `kind`, the picker, A on the

@@ -186,7 +186,7 @@ constexpr ArmoryWeapon kArmoryWeapons[] = {
     {22, "Spear", 1},
     {32, "Hatchet", 2},
     {46, "Longbow", 3},
-    {80, "Heal", 4},
+    {80, "Cure", 4},
     {86, "Ward", 4},
     {108, "Glow", 4},
 };
