@@ -149,15 +149,6 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     if (checker_) checker_->BeginScreen(screen_);
   }
-  static SaveMenuState* FileMenu() {
-    Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
-    return proc ? SaveMenuStateOf(proc) : nullptr;
-  }
-  // The file menu in `state` (one of its labels), its slide over.
-  static bool FileMenuTakesKeys(int state) {
-    const SaveMenuState* menu = FileMenu();
-    return menu && menu->screenState == state && menu->animCounter == 0 && !IsBrightnessFadeInRunning();
-  }
   // From power-on with the cleared save to the file menu's list.
   void ToTheFileMenu() {
     PutClearedSave();
@@ -166,15 +157,6 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
         kKeyStart, [] { return FileMenuTakesKeys(kSaveMenuLabelMainList); }, "the file menu"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     if (checker_) checker_->BeginScreen(screen_);
-  }
-  // Moves the file menu's hand to `entry` and opens its slot list.
-  void OpenFileEntry(int entry, const std::string& what) {
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyDown, [&] { return NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor) == entry; },
-        what + " chosen"));
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [] { return FileMenuTakesKeys(kSaveMenuLabelSlotList); }, what + "'s slots"));
-    ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
   // B until the file menu's list takes keys again; then the trip must have
   // given back the space it took.
@@ -339,60 +321,6 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, open, what));
   }
 
-  // The world map's free cursor takes keys: its loop runs, no glide or
-  // fade is under way.
-  static bool AtTheFreeCursor() {
-    Proc* main = FindWorldMapMainProc();
-    return main != nullptr && main->routine == WorldMapFreeCursorLoop && !IsWorldMapCursorGliding() &&
-           !IsBrightnessFadeInRunning();
-  }
-  // From power-on with a game saved at the base: the file menu's Continue,
-  // the saved game chosen, the world map faded in with the cursor on the
-  // lord, who stands on the base's node.
-  void ToTheBase() {
-    {
-      SaveImageBuilder image;
-      road_base_save::PutGameAtTheBase(image);
-    }
-    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyStart, [] { return FileMenuTakesKeys(kSaveMenuLabelMainList); }, "the file menu"));
-    ASSERT_NO_FATAL_FAILURE(Frames(30));
-    ASSERT_NO_FATAL_FAILURE(OpenFileEntry(kEntryContinue, "Continue"));
-    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, AtTheFreeCursor, "the world map"));
-    ASSERT_NO_FATAL_FAILURE(Frames(40));
-    if (checker_) checker_->BeginScreen(screen_);
-    ASSERT_TRUE(Shows("Market")) << "the location window names the base\n" << Text();
-  }
-  static MenuProc* NodeMenu() {
-    MenuProc* menu = FindMenu();
-    return menu && menu->definition == &kWorldMapNodeMenu ? menu : nullptr;
-  }
-  // The node menu's hand on the item that starts the base menu of `kind`.
-  static bool NodeMenuOn(int kind) {
-    const MenuProc* menu = NodeMenu();
-    return menu && menu->items[menu->current]->index == kind;
-  }
-  // The base menu's unit picker, faded in and taking keys.
-  static bool PickerTakesKeys() {
-    Proc* items = ProcFindByScript(kPrepItemsScript);
-    return items && ProcScriptLabel(items) == kPrepItemsLabelGrid && !IsBrightnessFadeInRunning();
-  }
-  // From the free cursor on the base: A, the node menu; Down to the item
-  // of `kind`; A: the world map fades out and the base menu's picker
-  // opens.
-  void ToThePicker(int kind, const std::string& what) {
-    State("the world map: the node menu");
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [] { return NodeMenu() != nullptr; }, "the node menu"));
-    ASSERT_NO_FATAL_FAILURE(Frames(20));
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyDown, [&] { return NodeMenuOn(kind); }, what + " in the node menu"));
-    State("the base's picker for " + what);
-    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, PickerTakesKeys, "the picker"));
-    ASSERT_NO_FATAL_FAILURE(Frames(20));
-    ASSERT_EQ(GetGmapBaseMenuChoice(), kind);
-  }
   // From the base menu's picker: B until the world map is set up again
   // under the node menu, then B to the free cursor; the whole trip must
   // have given back the space it took.
@@ -405,7 +333,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyB, AtTheFreeCursor, "the free cursor after " + trip));
     ASSERT_NO_FATAL_FAILURE(Frames(40));
-    ASSERT_TRUE(Shows("Market")) << Text();
+    ASSERT_TRUE(Shows(road_base_save::kBaseName)) << Text();
     checker_->CheckSpace(before, trip);
   }
 

@@ -12,6 +12,8 @@ namespace road_base_save {
 
 // The base: a node whose armory and vendor lists are not empty.
 constexpr int kBaseNode = 5;
+// The base's name, which the location window shows.
+constexpr const char* kBaseName = "Market";
 // The story destination, shown and marked, with chapter 3 played there.
 constexpr int kDestinationNode = 3;
 

@@ -17,6 +17,7 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/road_base_save.h"
 #include "tests/harness/world_map_units_rom.h"
 
 namespace road_world_map {
@@ -130,13 +131,14 @@ void DrawIconsOfSheet(TileSheet& sheet, int firstTile, int columns, int rows) {
 }
 
 // The minimap's marks, 8 x 8 each at sprite tiles 0xF4 to 0xF7 (the marks'
-// sheet's row 7): the lord, a monster (bank 9) and the cursor and the story
+// sheet's row 7): the lord and a monster (bank 9, in its colours 9 and 7,
+// which follow the cursor's pulse) and the cursor and the story
 // destination (the cursor's bank 4).
 constexpr int kMinimapMarkRow = 7;
-enum MinimapMarkInk : uint8_t { kMarkOutline = 1, kLordMarkInk = 4, kMonsterMarkInk = 5 };
+enum MinimapMarkInk : uint8_t { kMarkOutline = 1, kMonsterMarkInk = 5, kMarkPulseA = 7, kMarkPulseB = 9 };
 void DrawMinimapMarks(TileSheet& sheet) {
   const int y = 8 * kMinimapMarkRow;
-  sheet.Box(1, y + 1, 6, 6, kMarkOutline, kLordMarkInk, true);
+  sheet.Box(1, y + 1, 6, 6, kMarkPulseA, kMarkPulseB, true);
   sheet.Box(9, y + 1, 6, 6, kMarkOutline, kMonsterMarkInk, true);
   sheet.Box(17, y + 2, 4, 4, kOutlineInk, kCursorPulseInk);
   sheet.Box(25, y + 1, 6, 6, kOutlineInk, kFlagInk);
@@ -229,7 +231,6 @@ void PutLocationWindow(RomBuilder& rom) {
   shopColours[kBladeInk] = Rgb(26, 28, 31);
   shopColours[kHiltInk] = Rgb(20, 14, 4);
   shopColours[kBagInk] = Rgb(22, 16, 8);
-  shopColours[kLordMarkInk] = Rgb(8, 12, 31);
   shopColours[kMonsterMarkInk] = Rgb(31, 6, 6);
   rom.PutBytes(kLocationIconPalette, ColourBytes(shopColours));
 }
@@ -253,10 +254,16 @@ void PutMinimap(RomBuilder& rom) {
   std::vector<uint16_t> entries;
   for (int n = 0; n < kMinimapTiles * kMinimapTiles; ++n) entries.push_back(static_cast<uint16_t>(n));
   rom.PutBytes(kMinimapImageBlock, choice_screens_rom::TileBlockBytes(kMinimapTiles, kMinimapTiles, entries));
-  std::vector<uint16_t> pulse;
-  for (int step = 0; step < 16; ++step) pulse.push_back(Rgb(31, 31, 10 + (step < 8 ? step : 15 - step)));
-  rom.PutBytes(kMinimapColor9Table, ColourBytes(pulse));
-  rom.PutBytes(kMinimapColor7Table, ColourBytes(pulse));
+  // The lord's mark pulses blue to white, its edge darker.
+  std::vector<uint16_t> body;
+  std::vector<uint16_t> edge;
+  for (int step = 0; step < 16; ++step) {
+    const int light = 2 * (step < 8 ? step : 15 - step);
+    body.push_back(Rgb(8 + light, 12 + light, 31));
+    edge.push_back(Rgb(2 + light / 2, 3 + light / 2, 12));
+  }
+  rom.PutBytes(kMinimapColor9Table, ColourBytes(body));
+  rom.PutBytes(kMinimapColor7Table, ColourBytes(edge));
 }
 
 // The lord standing, 16 x 16 as four tiles (upper left, upper right, lower
@@ -290,7 +297,7 @@ constexpr std::pair<int, const char*> kWorldMapWords[] = {
     // The names of the nodes the road shows (node 0's is the save's).
     {1588, "Ford"},
     {1589, "Ridge"},
-    {1591, "Market"},
+    {1591, road_base_save::kBaseName},
     // The world-map menu and its help.
     {1575, "Units"},
     {1576, "Status"},
