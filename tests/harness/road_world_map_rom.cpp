@@ -65,19 +65,12 @@ std::vector<uint8_t> CountryColours() {
 
 // ---- The free cursor's displays ----
 
-// Where the world map's set-up reads its sprites: their colours (sprite
-// banks 3 and 4), the sheet loaded at sprite tile 0x80 and the marks' sheet,
-// 12 rows of 4 tiles from sprite tile 0x14 in rows of 32.
-constexpr uint32_t kSpriteColours = 0x09119C18;
-constexpr uint32_t kIconSheet = 0x091184E0;
-constexpr uint32_t kMarkSheet = 0x091195E8;
+// The sheets' places in sprite tiles: the sheet loaded at sprite tile 0x80,
+// the marks' sheet from tile 0x14, both in rows of 32.
 constexpr int kIconSheetFirstTile = 0x80;
 constexpr int kMarkSheetFirstTile = 0x14;
-constexpr int kMarkSheetColumns = 4;
-constexpr int kMarkSheetRows = 12;
 constexpr int kSpriteRowTiles = 32;
-// The cursor's tile (its tile value's 32nd part), a 16 x 16 sprite.
-constexpr int kCursorTile = 4800 / 32;
+constexpr int kCursorTile = kWorldMapCursorTileValue / 32;  // a 16 x 16 sprite
 
 // Inks of the icons (sprite bank 3) and the cursor (bank 4).
 enum IconInk : uint8_t { kOutlineInk = 1, kWallInk = 2, kRoofInk = 3, kDoorInk = 4, kFlagInk = 5 };
@@ -144,6 +137,36 @@ void DrawMinimapMarks(TileSheet& sheet) {
   sheet.Box(25, y + 1, 6, 6, kOutlineInk, kFlagInk);
 }
 
+// The story destination's marker: a pennant, 16 x 16, drawn in the icon
+// sheet's free corner (tiles 30-31 of its first two rows), and its
+// animation, which the node-icon process plays as animation 1.
+constexpr int kMarkerColumn = 30;
+void DrawMarker(TileSheet& sheet) {
+  const int x = 8 * kMarkerColumn;
+  for (int row = 1; row < 15; ++row) sheet.Pixel(x + 4, row, kOutlineInk);
+  for (int row = 1; row < 8; ++row)
+    for (int column = 5; column < 5 + (8 - row) * 9 / 7 + 2; ++column)
+      sheet.Pixel(x + column, row, column == 5 ? kOutlineInk : kFlagInk);
+}
+std::vector<uint8_t> MarkerAnimation() {
+  constexpr uint16_t kShownFrames = 30;
+  const uint16_t words[] = {4,   // the frame table at byte 4
+                            6,   // the animation list at byte 6
+                            14,  // frame 0 at byte 18, from the frame table
+                            4,   // animation 0 at byte 10, from the list
+                            4,   // animation 1, the same
+                            // The animation: frame 0 shown, again and again.
+                            kShownFrames, 0, 0, 0xFFFF,
+                            // Frame 0: one 16 x 16 sprite of the pennant's tile.
+                            1, 0, 1 << 14, kMarkerColumn, 0};
+  std::vector<uint8_t> bytes;
+  for (const uint16_t w : words) {
+    bytes.push_back(static_cast<uint8_t>(w));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  return bytes;
+}
+
 void PutSprites(RomBuilder& rom) {
   std::vector<uint16_t> colours(2 * 16, 0);
   // Bank 3: the icons.
@@ -156,7 +179,7 @@ void PutSprites(RomBuilder& rom) {
   colours[16 + kOutlineInk] = Rgb(3, 3, 3);
   colours[16 + kFlagInk] = Rgb(31, 8, 6);
   colours[16 + kCursorPulseInk] = Rgb(31, 31, 10);
-  rom.PutBytes(kSpriteColours, ColourBytes(colours));
+  rom.PutBytes(kWorldMapSpriteColorsRom, ColourBytes(colours));
   // The cursor's pulse, yellow to white and back.
   std::vector<uint16_t> pulse;
   for (int step = 0; step < kWorldMapCursorColorCount; ++step) {
@@ -167,14 +190,16 @@ void PutSprites(RomBuilder& rom) {
 
   TileSheet icons(kSpriteRowTiles, 4);
   DrawIconsOfSheet(icons, kIconSheetFirstTile, kSpriteRowTiles, 4);
-  rom.PutBytes(kIconSheet, EncodeLz77(icons.Bytes()));
-  TileSheet marks(kMarkSheetColumns, kMarkSheetRows);
-  DrawIconsOfSheet(marks, kMarkSheetFirstTile, kMarkSheetColumns, kMarkSheetRows);
+  DrawMarker(icons);
+  rom.PutBytes(kWorldMapMarkerAnimationAddress, MarkerAnimation());
+  rom.PutBytes(kWorldMapUnitTilesRom, EncodeLz77(icons.Bytes()));
+  TileSheet marks(kWorldMapMarkTilesPerRow, kWorldMapMarkTileRows);
+  DrawIconsOfSheet(marks, kMarkSheetFirstTile, kWorldMapMarkTilesPerRow, kWorldMapMarkTileRows);
   const int cursorColumn = (kCursorTile - kMarkSheetFirstTile) % kSpriteRowTiles;
   const int cursorRow = (kCursorTile - kMarkSheetFirstTile) / kSpriteRowTiles;
   DrawCursor(marks, 8 * cursorColumn, 8 * cursorRow);
   DrawMinimapMarks(marks);
-  rom.PutBytes(kMarkSheet, EncodeLz77(marks.Bytes()));
+  rom.PutBytes(kWorldMapMarkTilesRom, EncodeLz77(marks.Bytes()));
 }
 
 // The location window: its frame of the window skin's tiles in a palette
