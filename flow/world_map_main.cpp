@@ -58,9 +58,6 @@ constexpr uint32_t kArrivalScriptTable = 0x08FAFD74;
 
 // Graphics of the set-up.
 constexpr uint32_t kCursorTilesRom = 0x0912DB04;
-constexpr uint32_t kUnitPalettesRom = 0x09119C18;
-constexpr uint32_t kUnitTilesRom = 0x091184E0;
-constexpr uint32_t kMarkTilesRom = 0x091195E8;
 constexpr uint32_t kBgPaletteRom = 0x0911A17C;
 constexpr uint32_t kBgTilesRom = kWorldMapBgTilesRom;
 constexpr uint32_t kCursorTilesVram = 0x06015300;
@@ -77,7 +74,6 @@ constexpr int kNodeIconPalette = 3;
 constexpr int kIconSecond = 10;
 constexpr int kUnitTileBase = 640;
 constexpr int kUnitSecond = 12;
-constexpr int kCursorTileValue = 4800;
 constexpr int kCursorPalette = 4;
 
 // Sounds and songs.
@@ -215,9 +211,10 @@ void CopySpriteTileRows(uint32_t destination, int rows, int tilesPerRow) {
 }
 
 void LoadUnitSpriteGraphics() {
-  LoadRomColors(kUnitPalettesRom, 0x260, 32);
-  DecompressRomData(kUnitTilesRom, kUnitTilesVram);
-  if (DecompressRomData(kMarkTilesRom, kSharedWorkBufferAddress)) CopySpriteTileRows(kMarkTilesVram, 12, 4);
+  LoadRomColors(kWorldMapSpriteColorsRom, 0x260, 32);
+  DecompressRomData(kWorldMapUnitTilesRom, kUnitTilesVram);
+  if (DecompressRomData(kWorldMapMarkTilesRom, kSharedWorkBufferAddress))
+    CopySpriteTileRows(kMarkTilesVram, kWorldMapMarkTileRows, kWorldMapMarkTilesPerRow);
 }
 
 void ResetWorldMapDisplay() {
@@ -906,7 +903,7 @@ void SetupWorldMapMain(Proc* main) {
   m->nodeIcons =
       StartWorldMapNodeIcons(kSupportTree, kIconTileValue, kNodeIconPalette, kIconSecond, m->screen);
   m->unitSprites = StartGmapUnitContainer(m->screen, kUnitTileBase, kUnitSecond);
-  m->cursor = StartGmapCursor(kSupportTree, kCursorTileValue, kCursorPalette, m->screen);
+  m->cursor = StartGmapCursor(kSupportTree, kWorldMapCursorTileValue, kCursorPalette, m->screen);
   m->mapUnits = StartGmapMu(main);
   WorldMapState& state = State();
   RebuildNodeGraphFromState(&state);

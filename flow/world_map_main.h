@@ -13,6 +13,14 @@ struct ProcCommand;
 // overwrites and loads again when it closes.
 constexpr uint32_t kWorldMapBgTilesRom = 0x0911A0B0;
 constexpr uint32_t kWorldMapBgTilesVram = 0x06005000;
+// The world map's sprites: their colours (sprite banks 3 and 4), the sheet
+// at sprite tile 0x80 and the marks' sheet, copied as 12 rows of 4 tiles
+// from sprite tile 0x14.
+constexpr uint32_t kWorldMapSpriteColorsRom = 0x09119C18;
+constexpr uint32_t kWorldMapUnitTilesRom = 0x091184E0;
+constexpr uint32_t kWorldMapMarkTilesRom = 0x091195E8;
+constexpr int kWorldMapMarkTileRows = 12;
+constexpr int kWorldMapMarkTilesPerRow = 4;
 
 // Entry modes: set by whoever starts or restarts the process.
 constexpr int kWorldMapEntryPostGame = 4;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/world_map_menu_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
@@ -22,8 +23,9 @@
 #include "engine/sound/music_control.h"
 #include "engine/ui/menu.h"
 #include "events/text/dialogue_text.h"
-#include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
+#include "flow/world_map_cursor.h"
+#include "flow/world_map_main.h"
 #include "link/arena_battle.h"
 #include "link/arena_battle_steps.h"
 #include "link/arena_effects.h"
@@ -51,16 +53,17 @@
 #include "rules/unit_table.h"
 #include "screens/arena.h"
 #include "screens/bonus_items.h"
+#include "screens/convoy.h"
 #include "screens/extras_menu.h"
 #include "screens/language_select.h"
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
 #include "screens/prep_items.h"
-#include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
 #include "screens/save_menu.h"
 #include "screens/sell_screen.h"
+#include "screens/shops.h"
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
@@ -69,6 +72,7 @@
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_arena_rom.h"
+#include "tests/harness/road_base_save.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
@@ -77,7 +81,6 @@
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_checker.h"
 #include "tests/harness/status_screens_rom.h"
-#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -156,15 +159,6 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     if (checker_) checker_->BeginScreen(screen_);
   }
-  static SaveMenuState* FileMenu() {
-    Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
-    return proc ? SaveMenuStateOf(proc) : nullptr;
-  }
-  // The file menu in `state` (one of its labels), its slide over.
-  static bool FileMenuTakesKeys(int state) {
-    const SaveMenuState* menu = FileMenu();
-    return menu && menu->screenState == state && menu->animCounter == 0 && !IsBrightnessFadeInRunning();
-  }
   // From power-on with the cleared save to the file menu's list.
   void ToTheFileMenu() {
     PutClearedSave();
@@ -173,15 +167,6 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
         kKeyStart, [] { return FileMenuTakesKeys(kSaveMenuLabelMainList); }, "the file menu"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     if (checker_) checker_->BeginScreen(screen_);
-  }
-  // Moves the file menu's hand to `entry` and opens its slot list.
-  void OpenFileEntry(int entry, const std::string& what) {
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyDown, [&] { return NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor) == entry; },
-        what + " chosen"));
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [] { return FileMenuTakesKeys(kSaveMenuLabelSlotList); }, what + "'s slots"));
-    ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
   // B until the file menu's list takes keys again; then the trip must have
   // given back the space it took.
@@ -392,6 +377,22 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, open, what));
   }
 
+  // From the base menu's picker: B until the world map is set up again
+  // under the node menu, then B to the free cursor; the whole trip must
+  // have given back the space it took.
+  void BackToTheFreeCursor(const ScreenSpace& before, const std::string& trip) {
+    State("the world map after " + trip);
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [] { return ProcFindByScript(kGmapBaseMenuScript) == nullptr && NodeMenu() != nullptr; },
+        "the node menu after " + trip));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyB, AtTheFreeCursor, "the free cursor after " + trip));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    ASSERT_TRUE(Shows(road_base_save::kBaseName)) << Text();
+    checker_->CheckSpace(before, trip);
+  }
+
   static bool ItemsCommandsTakeKeys() {
     Proc* items = ProcFindByScript(kPrepItemsScript);
     return items && ProcScriptLabel(items) == kPrepItemsLabelCommands;
@@ -409,13 +410,26 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkTradeAfterTheFade();
   void WalkItemUse();
   void WalkArmorySell();
+  // From "Buy or sell?": the sell list, R's help, two prompts answered no.
+  void SellList(const std::string& shop);
   void WalkSupports();
   void WalkStore();
+  // From a unit's Items commands: Stow, Store, its take list, R's help, the
+  // last tab, an item taken.
+  void StoreFromTheCommands(const std::string& where);
   void WalkMapStatus();
   // From power-on to pick units, faded in.
   void ToPickUnits();
   void WalkPickUnits();
   void WalkArmoryBuy();
+  // From "Buy or sell?": the buy list, R's help, scrolled to the end, the
+  // prompt answered no, B back.
+  void BuyList(const std::string& shop);
+  void ToTheBasesShop(int kind, const std::string& shop);
+  void LeaveTheBasesShop(const ScreenSpace& before, const std::string& shop);
+  void WalkBaseArmory();
+  void WalkBaseVendor();
+  void WalkBaseStore();
   void WalkPickUnitsPages();
   void WalkEveryIconPlace();
   // On the chapter's map: the player phase's free cursor, settled.
@@ -528,8 +542,13 @@ void ScreenSweepTest::WalkArmorySell() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
   State("armory: buy or sell");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+  ASSERT_NO_FATAL_FAILURE(SellList(""));
+}
+
+void ScreenSweepTest::SellList(const std::string& shop) {
+  State(shop + "armory: buy or sell");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyRight, road_preparations_rom::kRopeName));
-  State("sell list");
+  State(shop + "sell list");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to sell?"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
@@ -537,18 +556,18 @@ void ScreenSweepTest::WalkArmorySell() {
   for (int prompt = 1; prompt <= 2; ++prompt) {
     // The help box opens between the first prompt and the second.
     if (prompt == 2) {
-      ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("sell list"));
+      ASSERT_NO_FATAL_FAILURE(HelpRoundTrip(shop + "sell list"));
     }
     const ScreenSpace before = ScreenChecker::TakeSpace();
-    State("sell prompt " + std::to_string(prompt));
+    State(shop + "sell prompt " + std::to_string(prompt));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For "));
     ASSERT_NO_FATAL_FAILURE(Until(DialogueChoiceTakesKeys, "the sale's yes/no choice"));
-    State("sell prompt " + std::to_string(prompt) + " answered no");
+    State(shop + "sell prompt " + std::to_string(prompt) + " answered no");
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
     // The shopkeeper asks again, as before the prompt.
     ASSERT_NO_FATAL_FAILURE(UntilShows("What to sell?"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
-    checker_->CheckSpace(before, "sell prompt " + std::to_string(prompt) + " answered");
+    checker_->CheckSpace(before, shop + "sell prompt " + std::to_string(prompt) + " answered");
   }
 }
 
@@ -567,26 +586,30 @@ void ScreenSweepTest::WalkSupports() {
 }
 
 void ScreenSweepTest::WalkStore() {
-  using namespace road_preparations_rom;
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(StoreFromTheCommands(""));
+}
+
+void ScreenSweepTest::StoreFromTheCommands(const std::string& where) {
+  using namespace road_preparations_rom;
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
-  State("commands: Stow");
+  State(where + "commands: Stow");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return !Shows(kPromotionName); }, "her items stowed"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
-  State("store: give or take");
+  State(where + "store: give or take");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
-  State("store: take list");
+  State(where + "store: take list");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
-  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("store: take list"));
-  State("store: the last tab");
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip(where + "store: take list"));
+  State(where + "store: the last tab");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
-  State("store: an item taken");
+  State(where + "store: an item taken");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
 }
@@ -899,17 +922,94 @@ void ScreenSweepTest::WalkArmoryBuy() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
   State("armory: buy or sell");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+  ASSERT_NO_FATAL_FAILURE(BuyList(""));
+}
+
+void ScreenSweepTest::BuyList(const std::string& shop) {
   ASSERT_NO_FATAL_FAILURE(Frames(30));
-  ASSERT_NO_FATAL_FAILURE(Step("buy list", kKeyA, 40));
-  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("buy list"));
-  State("buy list: scrolled to the end");
+  // The list takes keys once the shopkeeper has said his line.
+  State(shop + "buy list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to buy?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip(shop + "buy list"));
+  ASSERT_TRUE(Shows("What to buy?")) << "the help closed, the list stays\n" << Text();
+  State(shop + "buy list: scrolled to the end");
   for (int row = 0; row < 12; ++row) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
   const ScreenSpace before = ScreenChecker::TakeSpace();
-  ASSERT_NO_FATAL_FAILURE(Step("buy prompt", kKeyA, 30));
-  ASSERT_NO_FATAL_FAILURE(Step("buy prompt answered no", kKeyB, 30));
-  checker_->CheckSpace(before, "the buy prompt answered");
-  ASSERT_NO_FATAL_FAILURE(Step("buy or sell again", kKeyB, 40));
+  State(shop + "buy prompt");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For "));
+  ASSERT_NO_FATAL_FAILURE(Until(DialogueChoiceTakesKeys, "the price's yes/no choice"));
+  State(shop + "buy prompt answered no");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("What to buy?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  checker_->CheckSpace(before, shop + "the buy prompt answered");
+  State(shop + "buy or sell again");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Anything else?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+// The base's shops: the node menu's item of `kind`, the picker, A on the
+// first unit (the lord, carrying goods to sell): the shop asks to buy or
+// sell.
+void ScreenSweepTest::ToTheBasesShop(int kind, const std::string& shop) {
+  ASSERT_NO_FATAL_FAILURE(ToThePicker(kind, "the " + shop));
+  State("the " + shop + " at the base: buy or sell");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+}
+
+// Leaves the shop (B until the picker takes keys again) and goes back
+// through the world map to the free cursor.
+void ScreenSweepTest::LeaveTheBasesShop(const ScreenSpace& before, const std::string& shop) {
+  State("the picker after the " + shop);
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kShopScript) == nullptr && PickerTakesKeys(); },
+      "the picker after the " + shop));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(BackToTheFreeCursor(before, "the " + shop + " and back"));
+}
+
+void ScreenSweepTest::WalkBaseArmory() {
+  ASSERT_NO_FATAL_FAILURE(ToTheBase());
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  ASSERT_NO_FATAL_FAILURE(ToTheBasesShop(kGmapBaseArmory, "armory"));
+  ASSERT_NO_FATAL_FAILURE(BuyList("the base's "));
+  ASSERT_NO_FATAL_FAILURE(SellList("the base's "));
+  ASSERT_NO_FATAL_FAILURE(LeaveTheBasesShop(before, "armory"));
+}
+
+void ScreenSweepTest::WalkBaseVendor() {
+  ASSERT_NO_FATAL_FAILURE(ToTheBase());
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  ASSERT_NO_FATAL_FAILURE(ToTheBasesShop(kGmapBaseVendor, "vendor"));
+  ASSERT_NO_FATAL_FAILURE(BuyList("the vendor's "));
+  ASSERT_NO_FATAL_FAILURE(LeaveTheBasesShop(before, "vendor"));
+}
+
+void ScreenSweepTest::WalkBaseStore() {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToTheBase());
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  ASSERT_NO_FATAL_FAILURE(ToThePicker(kGmapBaseItems, "item management"));
+  // The recruit, who carries the promotion item, and her commands: on the
+  // world map the sixth is the sell screen's.
+  for (int taps = 0; taps < 4 && !Shows(kPromotionName); ++taps) {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+  }
+  ASSERT_TRUE(Shows(kPromotionName)) << Text();
+  State("the base's item management: the recruit's commands");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return ItemsCommandsTakeKeys() && Shows(kItemsCommandWords[0]) && Shows("Sell"); },
+      "the commands"));
+  ASSERT_NO_FATAL_FAILURE(StoreFromTheCommands("the base's "));
+  State("the base's item management after the store");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kConvoyPrepScript) == nullptr && PickerTakesKeys(); },
+      "the picker"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(BackToTheFreeCursor(before, "item management and back"));
 }
 
 void ScreenSweepTest::WalkSoundRoom() {
@@ -1252,29 +1352,17 @@ void ScreenSweepTest::WalkGivingUp() {
 }
 
 void ScreenSweepTest::WalkSellScreen() {
-  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
-  // The road's world map has no base: the preparations' menu gives up its
-  // windows and waits, the world map is marked active and the base menu for
-  // item management starts under the menu, as a base's node menu starts it
-  // under the world map.
-  Proc* menu = FindAtMenu();
-  EndChildProcs(menu);
-  GetWorldMapState().flags |= kWorldMapActive;
-  // The chapter's node, the story's destination: the convoy is at hand.
-  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
-  State("the base's item management: the picker");
-  ASSERT_NE(StartGmapBaseMenu(kGmapBaseItems, menu), nullptr);
-  ASSERT_NO_FATAL_FAILURE(Until(
-      [] {
-        Proc* items = ProcFindByScript(kPrepItemsScript);
-        return items && ProcScriptLabel(items) == kPrepItemsLabelGrid && !IsBrightnessFadeInRunning();
-      },
-      "the picker"));
-  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(ToTheBase());
+  const ScreenSpace atTheBase = ScreenChecker::TakeSpace();
+  // The node menu's item management; the chapter of the story destination
+  // is past the first two, so the convoy is at hand and the sixth command
+  // is the sell screen's.
+  ASSERT_NO_FATAL_FAILURE(ToThePicker(kGmapBaseItems, "item management"));
   State("the base's item management: the first unit's commands");
   ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, ItemsCommandsTakeKeys, "the commands"));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
-  ASSERT_TRUE(Shows(road_preparations_rom::kItemsCommandWords[0])) << Text();  // the first command
+  // The first command, and the sixth: on the world map the sell screen's.
+  ASSERT_TRUE(Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Sell")) << Text();
   const auto sellList = [] {
     Proc* sell = ProcFindByScript(kSellScreenScript);
     return sell && sell->holdCount == 0 && sell->routine && sell->routine != ProcSleepRoutine &&
@@ -1304,6 +1392,10 @@ void ScreenSweepTest::WalkSellScreen() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_TRUE(ItemsCommandsTakeKeys()) << Text();
   checker_->CheckSpace(before, "the sell screen and back");
+  State("the base's item management: the picker again");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyB, PickerTakesKeys, "the picker"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(BackToTheFreeCursor(atTheBase, "item management and back"));
 }
 
 void ScreenSweepTest::ToTheLinkedBattle() {
@@ -1390,10 +1482,26 @@ const SweepRow kSweepRows[] = {
     {"armory buy", "buy or sell, the buy list, R's help, scrolled to the end, the prompt answered no, B back",
      &ScreenSweepTest::WalkArmoryBuy, nullptr},
     {"sell screen",
-     "the road's world map has no base, so the world map is marked active and the base menu for item "
-     "management starts over the preparations' menu: the picker, a unit's commands, the shop command: the "
-     "sell screen, R's help, the next item, the prompt cancelled, B back to the commands",
+     "a game saved on the world map continued: the free cursor on the base, A: the node menu, Items: the "
+     "picker, a unit's commands, the sixth command: the sell screen, R's help, the next item, the prompt "
+     "cancelled, B back to the commands, B back to the picker, B back to the node menu, B: the free cursor",
      &ScreenSweepTest::WalkSellScreen, nullptr},
+    {"armory at the base",
+     "a game saved on the world map continued: the free cursor on the base, A: the node menu, Armory: the "
+     "picker, A on a unit: buy or sell, the buy list, R's help, scrolled to the end, the prompt answered no, "
+     "B back; the sell list, R's help, two prompts answered no; B out of the shop, B back to the node menu, "
+     "B: the free cursor",
+     &ScreenSweepTest::WalkBaseArmory, nullptr},
+    {"vendor at the base",
+     "as the armory at the base with the node menu's Vendor: buy or sell, the buy list, R's help, scrolled "
+     "to the end, the prompt answered no, B back; B out of the shop, B back to the node menu, B: the free "
+     "cursor",
+     &ScreenSweepTest::WalkBaseVendor, nullptr},
+    {"store at the base",
+     "as the armory at the base with the node menu's Items: the picker, the recruit's commands, Stow, "
+     "give or take, the take list, R's help, the last tab, an item taken; B back to the picker, B back to "
+     "the node menu, B: the free cursor",
+     &ScreenSweepTest::WalkBaseStore, nullptr},
     {"unit list's pages, a unit with three support partners",
      "pick units, Select: the unit list turned page by page with Right to the supports page, where the first "
      "unit (three partners in the ROM) names the two that have units, R's help, Left back to the first page, "

@@ -18,12 +18,15 @@
 
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "flow/world_map_base_menu.h"
+#include "flow/world_map_main.h"
 #include "link/arena_battle.h"
 #include "link/link_lobby.h"
 #include "port/core/io_registers.h"
 #include "screens/extras_menu.h"
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
+#include "screens/prep_items.h"
 #include "screens/prep_main_menu.h"
 #include "screens/save_menu.h"
 #include "screens/sound_room.h"
@@ -69,7 +72,13 @@ struct KnownFinding {
   const char* mentions;  // words the finding's line holds
   const char* fault;
 };
-const std::vector<KnownFinding> kKnownFindings = {};
+const std::vector<KnownFinding> kKnownFindings = {
+    {"world map", "checker", "a glyph drawn at column 6 puts pixels past the line's columns 0..7",
+     "kept as written: the location window sets up its node-name and unit-name lines side by side, eight "
+     "tiles each, and centres the node's name in 64 pixels; a name reaching the seventh tile (the road's "
+     "\"Old Fort\") has its last glyph written three tiles wide, into the unit-name line's first tile. That "
+     "tile shows only in a window with a unit, which draws its unit-name line afresh after the node's name"},
+};
 
 // The fault a finding is known as: the explorer's own table, or, for the
 // checker's findings, the faults the sweep and the screen tests know.
@@ -92,6 +101,7 @@ bool PreparationsRun() { return FindAtMenu() != nullptr; }
 bool FileMenuRuns() { return FindTitleSaveMenu() != nullptr; }
 bool StatusScreenRuns() { return ProcFindByScript(kStatusScreenScript) != nullptr; }
 bool ArenaBattleRuns() { return ProcFindByScript(kArenaBattleScript) != nullptr; }
+bool WorldMapRuns() { return FindWorldMapMainProc() != nullptr; }
 bool SoundRoomRuns() { return ProcFindByScript(kSoundRoomScript) != nullptr; }
 bool SupportViewerRuns() {
   return ProcFindByScript(kSupportListScript) != nullptr || ProcFindByScript(kSupportPairScript) != nullptr;
@@ -236,6 +246,29 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Until([&] { return !Shows("Team 1"); }, "the banner's end"));
     ASSERT_NO_FATAL_FAILURE(Frames(60));
   }
+  // The world map's free cursor on the base, from a game saved there.
+  void ReachWorldMap() { ASSERT_NO_FATAL_FAILURE(ToTheBase()); }
+  // The base's armory for the lord, asking to buy or sell.
+  void ReachBaseArmory() {
+    ASSERT_NO_FATAL_FAILURE(ToTheBase());
+    ASSERT_NO_FATAL_FAILURE(ToThePicker(kGmapBaseArmory, "the armory"));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // The base's item management: the lord's commands, where the sixth opens
+  // the sell screen.
+  void ReachBaseItemCommands() {
+    ASSERT_NO_FATAL_FAILURE(ToTheBase());
+    ASSERT_NO_FATAL_FAILURE(ToThePicker(kGmapBaseItems, "item management"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA,
+        [] {
+          Proc* items = ProcFindByScript(kPrepItemsScript);
+          return items && ProcScriptLabel(items) == kPrepItemsLabelCommands;
+        },
+        "the commands"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
   void ReachArenaLobby() {
     ASSERT_NO_FATAL_FAILURE(ToTheExtras());
     ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
@@ -325,17 +358,20 @@ const ExploreRow kExploreRows[] = {
     {"support pair", &ScreenExploreTest::ReachSupportPair, SupportViewerRuns, 1, 1, {13}, 24},
     {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
     {"practice battle", &ScreenExploreTest::ReachPracticeBattle, ArenaBattleRuns, 1, 1, {14}, 24},
+    {"world map", &ScreenExploreTest::ReachWorldMap, WorldMapRuns, 1, 1, {15}, 24},
+    {"base armory", &ScreenExploreTest::ReachBaseArmory, WorldMapRuns, 1, 1, {16}, 24},
+    {"base items", &ScreenExploreTest::ReachBaseItemCommands, WorldMapRuns, 1, 1, {17}, 24},
     // Pick Units places its remaining number by the language; the unit's
     // status lays its pages' words out by it.
-    {"pick units in language 1", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {15}, 24, {}, 1},
-    {"pick units in language 2", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {16}, 24, {}, 2},
-    {"pick units in language 3", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {17}, 24, {}, 3},
+    {"pick units in language 1", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {18}, 24, {}, 1},
+    {"pick units in language 2", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {19}, 24, {}, 2},
+    {"pick units in language 3", &ScreenExploreTest::ReachPickUnits, PreparationsRun, 1, 1, {20}, 24, {}, 3},
     {"unit status in language 2",
      &ScreenExploreTest::ReachUnitStatus,
      StatusScreenRuns,
      1,
      1,
-     {18},
+     {21},
      24,
      {},
      2},

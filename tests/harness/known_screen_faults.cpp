@@ -43,6 +43,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
      "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
      "the promotion's rising statistics draws it"},
+    {"main road", ScreenChecker::kUnseenColours, "sprite palette bank 4; colour 14 cycles",
+     "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
+     "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
+     "cursor hidden"},
 };
 
 }  // namespace

@@ -444,6 +444,11 @@ void PutMainRoadContent(RulesRom& rom) {
   // soldiers' finished sheet, and the armory keeps the sheets of the items
   // the road already has.
   road_preparations_rom::PutPreparationsContent(rom, kFootClass, kNextChapter);
+  // The world map's free cursor, which a game saved there leads to: its
+  // displays and words. After the rest: what it adds takes no place another
+  // part of the road had.
+  road_world_map::PutFreeCursorDisplays(builder);
+  road_world_map::PutWorldMapWords(rom);
   // Languages 1 to 3 read the road's words too, where no text of their own
   // was given: their screens lay the same words out in their own places.
   const std::map<int, std::string> words = rom.Texts();

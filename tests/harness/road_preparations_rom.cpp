@@ -162,16 +162,33 @@ const Good kGoods[] = {
 };
 
 // The armory's stock: the kinds the program lists, each a weapon of its
-// type. The road's battle may give some of these kinds already; those keep
-// their sheets.
+// type, then the rest of what the world map's base (node 5) sells at its
+// armory and its vendor. The road's battle may give some of these kinds
+// already; those keep their sheets.
 struct ArmoryWeapon {
   int kind;
   const char* name;
   int weaponType;
 };
 constexpr ArmoryWeapon kArmoryWeapons[] = {
-    {1, "Sword", 0}, {20, "Lance", 1}, {31, "Axe", 2},  {45, "Bow", 3},
-    {56, "Fire", 5}, {63, "Light", 6}, {69, "Dark", 7}, {75, "Mend", 4},
+    {1, "Sword", 0},
+    {20, "Lance", 1},
+    {31, "Axe", 2},
+    {45, "Bow", 3},
+    {56, "Fire", 5},
+    {63, "Light", 6},
+    {69, "Dark", 7},
+    {75, "Mend", 4},
+    // The base's.
+    {2, "Blade", 0},
+    {3, "Saber", 0},
+    {21, "Pike", 1},
+    {22, "Spear", 1},
+    {32, "Hatchet", 2},
+    {46, "Longbow", 3},
+    {80, "Cure", 4},
+    {86, "Ward", 4},
+    {108, "Glow", 4},
 };
 
 void PutWords(RulesRom& rom) {

@@ -5,24 +5,33 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/world_map_menu_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
+#include "engine/ui/menu.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
+#include "flow/world_map_base_menu.h"
+#include "flow/world_map_cursor.h"
+#include "flow/world_map_main.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "screens/extras_menu.h"
 #include "screens/language_select.h"
+#include "screens/prep_items.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
+#include "screens/save_menu.h"
 #include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/road_base_save.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/save_image_builder.h"
 
 void RoadWalkTest::SetUp() {
   ConsoleTest::SetUp();
@@ -177,4 +186,73 @@ void RoadWalkTest::FillPracticeEntries() {
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
+}
+
+SaveMenuState* RoadWalkTest::FileMenu() {
+  Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
+  return proc ? SaveMenuStateOf(proc) : nullptr;
+}
+
+bool RoadWalkTest::FileMenuTakesKeys(int state) {
+  const SaveMenuState* menu = FileMenu();
+  return menu && menu->screenState == state && menu->animCounter == 0 && !IsBrightnessFadeInRunning();
+}
+
+void RoadWalkTest::OpenFileEntry(int entry, const std::string& what) {
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyDown, [&] { return NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor) == entry; },
+      what + " chosen"));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return FileMenuTakesKeys(kSaveMenuLabelSlotList); }, what + "'s slots"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
+bool RoadWalkTest::AtTheFreeCursor() {
+  Proc* main = FindWorldMapMainProc();
+  return main != nullptr && main->routine == WorldMapFreeCursorLoop && !IsWorldMapCursorGliding() &&
+         !IsBrightnessFadeInRunning();
+}
+
+void RoadWalkTest::ToTheBase() {
+  {
+    SaveImageBuilder image;
+    road_base_save::PutGameAtTheBase(image);
+  }
+  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyStart, [] { return FileMenuTakesKeys(kSaveMenuLabelMainList); }, "the file menu"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(OpenFileEntry(kEntryContinue, "Continue"));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, AtTheFreeCursor, "the world map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  if (checker_) checker_->BeginScreen(screen_);
+  ASSERT_TRUE(Shows(road_base_save::kBaseName)) << "the location window names the base\n" << Text();
+}
+
+MenuProc* RoadWalkTest::NodeMenu() {
+  MenuProc* menu = FindMenu();
+  return menu && menu->definition == &kWorldMapNodeMenu ? menu : nullptr;
+}
+
+bool RoadWalkTest::NodeMenuOn(int kind) {
+  const MenuProc* menu = NodeMenu();
+  return menu && menu->items[menu->current]->index == kind;
+}
+
+bool RoadWalkTest::PickerTakesKeys() {
+  Proc* items = ProcFindByScript(kPrepItemsScript);
+  return items && ProcScriptLabel(items) == kPrepItemsLabelGrid && !IsBrightnessFadeInRunning();
+}
+
+void RoadWalkTest::ToThePicker(int kind, const std::string& what) {
+  if (checker_) checker_->SetState("the world map: the node menu");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return NodeMenu() != nullptr; }, "the node menu"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyDown, [&] { return NodeMenuOn(kind); }, what + " in the node menu"));
+  if (checker_) checker_->SetState("the base's picker for " + what);
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, PickerTakesKeys, "the picker"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_EQ(GetGmapBaseMenuChoice(), kind);
 }

@@ -18,6 +18,9 @@
 
 constexpr int kRoadWalkFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
 
+struct MenuProc;
+struct SaveMenuState;
+
 class RoadWalkTest : public ConsoleTest {
  protected:
   void SetUp() override;
@@ -56,6 +59,31 @@ class RoadWalkTest : public ConsoleTest {
   // On the link arena's practice setup: each of its three entries given
   // the kept team (A on the entry, A on the team).
   void FillPracticeEntries();
+
+  // The title's file menu, null when it does not run.
+  static SaveMenuState* FileMenu();
+  // The file menu in `state` (one of its labels), its slide over.
+  static bool FileMenuTakesKeys(int state);
+  // Moves the file menu's hand to `entry` and opens its slot list.
+  void OpenFileEntry(int entry, const std::string& what);
+
+  // The world map's base (tests/harness/road_base_save.h). The free cursor
+  // takes keys: its loop runs, no glide or fade is under way.
+  static bool AtTheFreeCursor();
+  // From power-on with a game saved at the base: the file menu's Continue,
+  // the saved game chosen, the world map faded in with the cursor on the
+  // lord, who stands on the base's node; the checker, if any, starts the
+  // screen `screen_` there.
+  void ToTheBase();
+  static MenuProc* NodeMenu();  // the world map's node menu, null when it is not open
+  // The node menu's hand on the item that starts the base menu of `kind`.
+  static bool NodeMenuOn(int kind);
+  // The base menu's unit picker, faded in and taking keys.
+  static bool PickerTakesKeys();
+  // From the free cursor on the base: A, the node menu; Down to the item
+  // of `kind` (a base menu's kind); A: the world map fades out and the base
+  // menu's picker opens.
+  void ToThePicker(int kind, const std::string& what);
 
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};

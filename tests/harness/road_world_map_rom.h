@@ -7,6 +7,7 @@
 
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/rules_rom.h"
 
 namespace road_world_map {
 
@@ -19,6 +20,17 @@ constexpr uint16_t kRiver = Rgb(5, 8, 27);
 // it: the map fades in, the lord walks to node 0 from the left, stands a
 // moment, the map fades out and the scene asks to leave.
 uint32_t PutWorldMapPass(RomBuilder& rom, int classId);
+
+// What the free cursor's displays draw with, which the pass above does not
+// show: the node icons' and the cursor's sprites and colours, the location
+// window's frame, labels, digits and shop icons, and the minimap's
+// miniature of the country with its marks.
+void PutFreeCursorDisplays(RomBuilder& rom);
+
+// The words of the free cursor's world map, where the ROM has none yet: the
+// shown nodes' names, the world-map menu's and the node menu's items and
+// their help, and the base's item screen's headings.
+void PutWorldMapWords(RulesRom& rom);
 
 // How far left of his node the lord starts, and his walk's frames.
 constexpr uint16_t kLordWalk = 48;
