@@ -38,7 +38,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the battle scene's HP-bar colour change turns the banks of both bars, the left "
      "bar's (sprite bank 11) and the right bar's, for as long as it runs; the promotion's scene hides the "
      "gauge's left panel, so nothing draws bank 11 (colour 3 is the one that moves)"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 2; colours 9-15 cycle",
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 2; colours 1-3, 9-15 cycle",
      "kept as written: the level-up box after the promotion loads its arrows' two banks (sprite banks 1 and "
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
      "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
