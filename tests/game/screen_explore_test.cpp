@@ -334,7 +334,9 @@ const ExploreRow kExploreRows[] = {
      1,
      {14},
      24,
-     {{"Start", "B"}}},
+     // The give-up question answered No and then Start pressed on the
+     // question: both must come back to the battle as drawn.
+     {{"Start", "B", "B"}, {"Start", "Start"}}},
 };
 
 void WriteReport(const std::string& report) {
