@@ -335,8 +335,10 @@ const ExploreRow kExploreRows[] = {
      {14},
      24,
      // The give-up question answered No and then Start pressed on the
-     // question: both must come back to the battle as drawn.
-     {{"Start", "B", "B"}, {"Start", "Start"}}},
+     // question: both must come back to the battle as drawn. A unit and a
+     // target picked, the target's status seen, then the weapon menu
+     // opened and cancelled.
+     {{"Start", "B", "B"}, {"Start", "Start"}, {"A", "R", "B", "A", "B"}}},
 };
 
 void WriteReport(const std::string& report) {
