@@ -338,7 +338,12 @@ const ExploreRow kExploreRows[] = {
      // question: both must come back to the battle as drawn. A unit and a
      // target picked, the target's status seen, then the weapon menu
      // opened and cancelled.
-     {{"Start", "B", "B"}, {"Start", "Start"}, {"A", "R", "B", "A", "B"}}},
+     {{"Start", "B", "B"},
+      {"Start", "Start"},
+      {"A", "R", "B", "A", "B"},
+      // A unit's status opened on its items page, turned to the ranks
+      // page and back: the items page's frame as when it opened.
+      {"R", "Right", "B", "R", "Select", "Right", "Left"}}},
 };
 
 void WriteReport(const std::string& report) {
