@@ -374,12 +374,13 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
 // Colours cycled that no shown pixel draws are found (in a bank nothing
 // shown uses, or in the shown sprite's bank but not the colour it draws),
 // and so is a fade ended a frame after it began; the same cycle over the
-// colour the shown sprite draws, the same fade run to its end, and
+// colour the shown sprite draws, the same fade run to its end, a fade that
+// began before the checker was made (its start unseen), and
 // brightness fades out and in again and again over a palette with only a
 // few banks not black (fewer banks move than a fade of the whole palette)
 // are not.
 TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
-  enum Fade { kNoFade, kFromBlack, kFromBlackCut, kBrightnessOutAndIn };
+  enum Fade { kNoFade, kFromBlack, kFromBlackCut, kFromBlackCutBefore, kBrightnessOutAndIn };
   struct Case {
     const char* name;
     int cycledBank;   // sprite bank whose colours cycle; -1: none
@@ -394,6 +395,8 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
       {"the same cycle over the colour the sprite draws", 2, 1, kNoFade, ScreenChecker::kUnseenColours, 0},
       {"a fade from black ended after one frame", -1, 1, kFromBlackCut, ScreenChecker::kFadeCut, 1},
       {"the same fade run to its end", -1, 1, kFromBlack, ScreenChecker::kFadeCut, 0},
+      {"a fade begun before the checker was made, ended a frame into its watch", -1, 1, kFromBlackCutBefore,
+       ScreenChecker::kFadeCut, 0},
       {"brightness fades out and in over two banks, again and again", -1, 1, kBrightnessOutAndIn,
        ScreenChecker::kUnseenColours, 0},
   };
@@ -408,6 +411,7 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPictureButOneTile();
+    if (c.fade == kFromBlackCutBefore) StartFadeFromBlackAtSpeed(16);
     ScreenChecker checker;
     checker.BeginScreen("test");
     Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
@@ -433,7 +437,7 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
         for (int color = c.firstColour; color < 16; ++color)
           bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
       }
-      if (c.fade == kFromBlackCut && frame == 1) EndFadesFromBlack();
+      if ((c.fade == kFromBlackCut || c.fade == kFromBlackCutBefore) && frame == 1) EndFadesFromBlack();
       ProcRunTree(gProcTreeRoots[3]);
       checker.AfterFrame();
     }
