@@ -13,6 +13,11 @@ constexpr const char* kAffinePrompt =
     "the check's gap: the start prompt that draws bank 8's cycled colour is an affine sprite, which the "
     "picture reader does not read";
 
+constexpr const char* kFileMenuHighlightCycle =
+    "kept as written: the file menu's drawing process cycles colour 1 of sprite bank 10 + 2 x the menu's "
+    "slot on every frame it is shown, the slot panels' highlight, also on the main and extras lists, where "
+    "no slot panel shows";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // The team list's start prompt opens as an affine sprite (group 0, its
     // height scaled in), in the bank its cycle turns, and stays affine; the
@@ -36,9 +41,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 1;",
      "the preparations' map and pick units: colour 14, the menu pointer's bar colour, turned while the road "
      "gives no pointer graphics, so no bar pixel draws it (road data)"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10;",
-     "not traced: the support viewer's list turns colours of sprite bank 10 that none of its shown sprites "
-     "draws"},
+    // The file menu's drawing process turns colour 1 of the slot panels'
+    // bank every frame (10 + 2 x the menu's slot: 10 for slot 0, 12 for
+    // slot 1, as New leaves it), also while the main or extras list shows
+    // and no panel does.
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10;", kFileMenuHighlightCycle},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 12;", kFileMenuHighlightCycle},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 9;",
+     "kept as written: the unit list steps its highlight colour (colour 14 of sprite bank 9) while its rows "
+     "are still, also while the hand is in the heading row and the row cursor bar, the one sprite in that "
+     "colour, is not drawn; seen when the checker begins with the hand already there"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 11;",
      "not traced: after the promotion only colour 3 of sprite bank 11 turns, which no shown pixel draws"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 2;",
