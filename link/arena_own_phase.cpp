@@ -358,6 +358,9 @@ void ApplyArenaWeaponChoice(Proc* proc) {
     StepArenaUnitBack(target);
     gLinkArena.cursor = gLinkArena.targetEntry;
     SendArenaAction(kArenaActionUnpickTarget, 0, target ? target->id : 0, 0);
+    // The target's A ended the panels for the menu; the target choice
+    // showed them and shows them again, as after a status screen.
+    StartArenaScorePanels();
     ProcGotoLabel(proc, kOwnPickTarget);
     return;
   }

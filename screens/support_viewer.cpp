@@ -394,13 +394,15 @@ void ListBlend(Proc*) {
   SetBlendSecondTargets(0, 0, 0, 1, 0);
 }
 
+// One box, which glides to the new cell: a box started anew at each move
+// would leave the one before open when R closes the last.
 void MoveListHelp(const SupportListState* list, int top) {
   if (!list->helpOpen) return;
   const CharacterSheet* sheet = CharacterSheetOf(gSupportList[list->cursor].character);
   const int column = list->cursor % kSupportListColumns;
   const int row = list->cursor / kSupportListColumns;
-  PopUpHelpBoxAt(kViewerColumnPixels * column + kViewerHandX, kViewerRowPixels * row - top + kViewerListTop,
-                 sheet != nullptr ? sheet->descriptionTextId : 0);
+  PopUpHelpBox(kViewerColumnPixels * column + kViewerHandX, kViewerRowPixels * row - top + kViewerListTop,
+               sheet != nullptr ? sheet->descriptionTextId : 0);
 }
 
 void ListInput(Proc* proc) {

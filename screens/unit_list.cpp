@@ -74,9 +74,11 @@ constexpr uint8_t kSlideIn[] = {5, 4, 3, 2, 2, 2, 1, 1, 1};
 constexpr int kSlideFirstColumn = 8;
 constexpr int kSlideColumns = 20;
 constexpr int kHeadingTileRow = 4;  // the headings' tile rows on background 2
-// The headings' line runs from column 2 to the last column the page turn
-// moves (27): columns stand as far right as x 196, past 20 tiles.
-constexpr int kHeadingLineTiles = 26;
+// The headings' line runs from column 2 past the last column the page turn
+// moves (27): columns stand as far right as x 196, past 20 tiles, and the
+// last heading's glyphs are drawn into the column after the one their ink
+// ends in, which would otherwise be the sort title's first.
+constexpr int kHeadingLineTiles = 27;
 constexpr int kNoWeaponMessage = 1305;
 constexpr int kNoneMessage = 1304;
 constexpr int kFixedLabelMessage = 1223;
@@ -644,7 +646,12 @@ void HandleUnitListInput(Proc* list) {
     }
     s->sortDirection = s->nextSortDirection;
     s->sortColumn = s->headerColumn;
-    if (keyChanged) ShowUnitListPageTitle(key);
+    if (keyChanged) {
+      // The title's line runs under the page number's first cells: the
+      // number goes back over it, as after a page turn.
+      ShowUnitListPageTitle(key);
+      DrawPageNumber(s);
+    }
     return;
   }
   if (!s->helpOpen && (repeated & kKeyDown)) {

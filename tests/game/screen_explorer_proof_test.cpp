@@ -13,6 +13,8 @@
 #include "engine/core/proc.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/screen_explorer.h"
 
@@ -21,10 +23,11 @@ namespace {
 // The faults the small screen can be built with.
 enum SmallScreenFault : unsigned {
   kDoneRight = 0,
-  kBoxLeftBehind = 1,  // B closes R's box but leaves a cell of it
-  kStaleTens = 2,      // the value's tens digit is drawn only when there is one
-  kMarkerLeft = 4,     // the cursor's marker is drawn at the new row, the old one kept
-  kBlackBox = 8,       // the box is drawn in a bank with no colours
+  kBoxLeftBehind = 1,    // B closes R's box but leaves a cell of it
+  kStaleTens = 2,        // the value's tens digit is drawn only when there is one
+  kMarkerLeft = 4,       // the cursor's marker is drawn at the new row, the old one kept
+  kBlackBox = 8,         // the box is drawn in a bank with no colours
+  kSpriteRelinked = 16,  // not a fault: each R links a unit to the next map sprite slot
 };
 
 // The screen's state lives in a process's user area, as a screen's does.
@@ -103,7 +106,16 @@ bool SmallScreenFrame(uint16_t keys) {
   if ((pressed & kKeyDown) && s.cursor < 3) ++s.cursor;
   if ((pressed & kKeyLeft) && s.value > 0) --s.value;
   if ((pressed & kKeyRight) && s.value < 15) ++s.value;
-  if (pressed & kKeyR) s.box = 1;
+  if (pressed & kKeyR) {
+    s.box = 1;
+    // As a screen that hides a unit and shows it again takes the sprite
+    // list's next free slot.
+    if (gSmallFault & kSpriteRelinked) {
+      static MapSprite slots[2];
+      MapUnit& unit = gUnitRecords[1];
+      unit.mapSprite = unit.mapSprite == slots ? slots + 1 : slots;
+    }
+  }
   if (pressed & kKeyB) s.box = 0;
   ++s.frames;
   DrawSmallScreen(s);
@@ -150,6 +162,8 @@ const ExplorerProofCase kExplorerProofCases[] = {
     {"a stale digit", kStaleTens, "fresh against walked", "Right, Right, Left"},
     {"a marker left at the row before", kMarkerLeft, "coming back", "Down, Up"},
     {"a box drawn in black", kBlackBox, "checker", "R"},
+    {"a box left behind by a pair that links a unit's sprite anew", kBoxLeftBehind | kSpriteRelinked,
+     "coming back", "R, B"},
 };
 
 TEST_F(ScreenExplorerProofTest, EachCheckFiresOnTheScreenBuiltToBreakIt) {

@@ -9,6 +9,16 @@ namespace {
 // Each row names a fault found but not yet mended, with its reason. Rows
 // with no screen match the screen tests, whose findings carry the test's
 // name.
+// The file menu's drawing process turns colour 1 of the slot panels' bank
+// every frame: 10 + 2 x the menu's slot (10 for slot 0, 12 for slot 1, as
+// New leaves it).
+constexpr const char* kFileMenuHighlightCycle =
+    "kept as written: the file menu's drawing turns colour 1 of sprite bank 10 + 2 x the chosen slot (the "
+    "slot panel's highlight) on every frame it draws, and draws the slot panels only while the slot view "
+    "is slid in; the main and extras lists keep the slot view out, so nothing there draws the bank. The "
+    "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
+    "extra's own screen ends the drawing)";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
@@ -28,12 +38,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
      "save-slot picker, which never shows it; a run that begins there sees the cycle with nothing to draw "
      "it"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10; colour 1 cycles",
-     "kept as written: the file menu's drawing turns colour 1 of sprite bank 10 + 2 x the chosen slot (the "
-     "slot panel's highlight) on every frame it draws, and draws the slot panels only while the slot view "
-     "is slid in; the extras list keeps the slot view out, so nothing there draws bank 10. The support "
-     "viewer's and bonus items' walks find it in the extras list before their screens open (the extra's "
-     "own screen ends the drawing)"},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles", kFileMenuHighlightCycle},
+    {"", ScreenChecker::kUnseenColours, "sprite palette bank 9; colour 14 cycles",
+     "kept as written: the unit list steps its highlight colour (colour 14 of sprite bank 9) while its rows "
+     "are still, also while the hand is in the heading row and the row cursor bar, the one sprite in that "
+     "colour, is not drawn; seen when the checker begins with the hand already there"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 11; colour 3 cycles",
      "kept as written: the battle scene's HP-bar colour change turns the banks of both bars, the left "
      "bar's (sprite bank 11) and the right bar's, for as long as it runs; the promotion's scene hides the "

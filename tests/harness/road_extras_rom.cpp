@@ -826,9 +826,13 @@ constexpr int kRoadLinkErrorText = 2161;
 // The arena battle's two questions, each an event of its own asking a
 // yes/no question whose first answer is taken: give up, and a draw after
 // the stalemate. Each clears its dialogue box before it ends, as a map
-// event does: the battle goes on under it when the answer is no.
+// event does: the battle goes on under it when the answer is no. A question
+// waits for its answer: Start cannot skip it, as a skipped map event leaves
+// the screen faded to black for the script to bring back, and these have
+// nothing to bring it back with.
 constexpr int kRoadGiveUpText = 1917;
 constexpr int kRoadDrawText = 1918;
+constexpr uint16_t kRoadQuestionNotSkippable = 3;  // the skip mode command's mode
 
 void PutArenaQuestions(RulesRom& rom) {
   rom.SetText(kRoadGiveUpText, "Give up this battle?\x18");
@@ -837,6 +841,7 @@ void PutArenaQuestions(RulesRom& rom) {
                                                 {kArenaDrawEvent, kRoadDrawText}};
   for (const auto& [event, text] : questions) {
     EventScript()
+        .Op(0x10, 0, {kRoadQuestionNotSkippable})
         .Op(0x1B, 0, {static_cast<uint16_t>(text)})
         .Op(0x1D, 0)
         .Op(0x20, 0)

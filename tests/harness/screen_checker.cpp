@@ -178,7 +178,29 @@ std::string MovedColoursText(uint16_t moved) {
 
 ScreenChecker* ActiveScreenChecker() { return sActive; }
 
+namespace {
+
+struct FadeKind {
+  const char* name;
+  int (*speed)();
+  int full;  // the level that ends it
+};
+constexpr FadeKind kFades[3] = {
+    {"brightness fade", RunningBrightnessFadeSpeed, 128},
+    {"blend fade", RunningScreenFadeSpeed, 256},
+    {"bank fade", RunningBankFadeSpeed, 512},
+};
+// A fade already running when the checker is made began before it: its
+// length is not known.
+constexpr int kFadeBeganUnseen = -1000000;
+
+}  // namespace
+
 ScreenChecker::ScreenChecker() {
+  for (int k = 0; k < 3; ++k) {
+    fadeSpeed_[k] = kFades[k].speed();
+    fadeStart_[k] = kFadeBeganUnseen;
+  }
   for (std::vector<CellSeen>& cells : cells_)
     cells.assign(kBgVramSize / 2, CellSeen{0, 0, false, {-1, -1}, -1});
   writers_.push_back({"earlier contents", 0});
@@ -515,16 +537,6 @@ void ScreenChecker::AfterFrame() {
 }
 
 void ScreenChecker::CheckFades() {
-  struct FadeKind {
-    const char* name;
-    int (*speed)();
-    int full;  // the level that ends it
-  };
-  static constexpr FadeKind kFades[3] = {
-      {"brightness fade", RunningBrightnessFadeSpeed, 128},
-      {"blend fade", RunningScreenFadeSpeed, 256},
-      {"bank fade", RunningBankFadeSpeed, 512},
-  };
   for (int k = 0; k < 3; ++k) {
     const int speed = kFades[k].speed();
     if (speed == fadeSpeed_[k]) continue;

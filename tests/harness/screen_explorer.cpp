@@ -250,7 +250,13 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() {
     if (a.command != b.command) return a.command < b.command;
     return a.area < b.area;
   });
-  uint64_t records = HashBytes(0, gUnitRecords, sizeof gUnitRecords);
+  // A unit's link to its map sprite names a slot of the sprite list, which
+  // depends on the order the path hid and showed units in: left out, as a
+  // process's pointer to another is named by its script.
+  static MapUnit units[kUnitRecordCount];
+  std::memcpy(static_cast<void*>(units), gUnitRecords, sizeof units);
+  for (MapUnit& unit : units) unit.mapSprite = nullptr;
+  uint64_t records = HashBytes(0, units, sizeof units);
   records = Mix(records, gPlayState.gold);
   records = HashBytes(records, gConvoy, sizeof gConvoy);
   uint64_t hash = records;

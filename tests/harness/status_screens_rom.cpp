@@ -167,7 +167,11 @@ constexpr int kItemsBarColumns = 16;
 constexpr int kItemsHeadingTiles = 8;  // 8 x 2 tiles
 constexpr int kItemsHeadingInk = 3;
 // The skin's second frame style: corners, edges and fill; the highlight bar.
+// The fill is the skin's tile 9, below the picture's first tile, in the room
+// where the statistics and ranks pages draw their gauges: the picture
+// carries a copy of it after the skin's last tile, which the frame shows.
 constexpr uint16_t kSkinFrame[] = {0x72, 0x73, 0x74, 0x75, 0x09, 0x76, 0x77, 0x78, 0x79};
+constexpr uint16_t kSkinFill = 0x09;
 constexpr uint16_t kSkinBar[] = {0x7A, 0x7B, 0x7C};
 
 // Icons: 128 bytes each (four 4-bit tiles: top left, top right, bottom left,
@@ -403,14 +407,17 @@ uint16_t PageEntry(uint16_t skinTile) { return static_cast<uint16_t>(skinTile - 
 
 void PutItemsPagePictures(RomBuilder& rom) {
   const std::vector<uint8_t> skin = ReadableWindowSkinTiles();
-  const std::vector<uint8_t> picture(skin.begin() + 32 * kItemsPageTileBase, skin.end());
+  std::vector<uint8_t> picture(skin.begin() + 32 * kItemsPageTileBase, skin.end());
+  const uint16_t fillTile = static_cast<uint16_t>(skin.size() / 32);
+  picture.insert(picture.end(), skin.begin() + 32 * kSkinFill, skin.begin() + 32 * (kSkinFill + 1));
   PutBefore(rom, kStatusPictureTiles, kItemsHeadingColours, EncodeLz77(picture));
   std::vector<uint16_t> frame;
   for (int r = 0; r < kItemsFrameRows; ++r) {
     const int band = r == 0 ? 0 : r == kItemsFrameRows - 1 ? 2 : 1;
     for (int c = 0; c < kItemsFrameColumns; ++c) {
       const int place = c == 0 ? 0 : c == kItemsFrameColumns - 1 ? 2 : 1;
-      frame.push_back(PageEntry(kSkinFrame[3 * band + place]));
+      const uint16_t tile = kSkinFrame[3 * band + place];
+      frame.push_back(PageEntry(tile == kSkinFill ? fillTile : tile));
     }
   }
   PutBefore(rom, kItemsFigureFrame, kItemsEquippedBar,

@@ -1037,6 +1037,33 @@ TEST_F(ArenaBattleScriptTest, TheWeaponMenuFreesTheFontTilesAndTakesTheIconColou
   ProcSystemInit();
 }
 
+// The weapon menu ends the score panels; cancelled, it leaves the target
+// choice as it was, the panels shown again.
+TEST_F(ArenaBattleScriptTest, TheScorePanelsShowAgainWhenTheWeaponMenuIsCancelled) {
+  TwoSwordTeams();
+  gLinkArena.firstTeam = 0;
+  ASSERT_NO_FATAL_FAILURE(StartToTheUnitChoice());
+  auto panelCells = [] {
+    return std::count_if(BgMapBuffer(1), BgMapBuffer(1) + 32 * 32, [](uint16_t e) { return e != 0; });
+  };
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return !MoveUnitIsAnyMoving(); }, 100), 0);
+  driver.Frame();
+  const auto shown = panelCells();
+  ASSERT_GT(shown, 0) << "the target choice shows the panels";
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil(
+                [] { return gLinkArena.weaponChoice == kArenaWeaponOpen && FindMenu() != nullptr; }, 100),
+            0);
+  driver.Frame();
+  driver.Frame(kKeyB);
+  ASSERT_GE(driver.RunUntil([] { return FindMenu() == nullptr && !MoveUnitIsAnyMoving(); }, 100), 0);
+  for (int i = 0; i < 4; ++i) driver.Frame();
+  ASSERT_NE(ArenaEntryTeam(gLinkArena.cursor), 0) << "back on the target";
+  EXPECT_EQ(panelCells(), shown);
+  ProcSystemInit();
+}
+
 // The set-up takes the windows' second style (palette B into bank 1) and
 // forces the arena's options, whatever the player had chosen.
 TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheSecondWindowStyleAndTheArenaOptions) {

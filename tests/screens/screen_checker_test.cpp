@@ -400,12 +400,13 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
 // and so is a fade ended a frame after it began; the same cycle over the
 // colour the shown sprite draws (a regular sprite, or an affine one scaled
 // in its box), colour 0 alone turning (see-through, no pixel of a 16-colour
-// tile or sprite draws it), the same fade run to its end, and brightness
-// fades out and in again and again over a palette with only a few banks not
-// black (fewer banks move than a fade of the whole palette) are not. A
-// finding names the colours that move.
+// tile or sprite draws it), the same fade run to its end, a fade that began
+// before the checker was made (its start unseen), and brightness fades out
+// and in again and again over a palette with only a few banks not black
+// (fewer banks move than a fade of the whole palette) are not. A finding
+// names the colours that move.
 TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
-  enum Fade { kNoFade, kFromBlack, kFromBlackCut, kBrightnessOutAndIn };
+  enum Fade { kNoFade, kFromBlack, kFromBlackCut, kFromBlackCutBefore, kBrightnessOutAndIn };
   struct Case {
     const char* name;
     int cycledBank;   // sprite bank whose colours cycle; -1: none
@@ -433,6 +434,8 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
       {"colour 0 alone of a bank nothing shown uses", 7, 0, 0, kNoFade, ScreenChecker::kUnseenColours, 0, ""},
       {"a fade from black ended after one frame", -1, 1, 15, kFromBlackCut, ScreenChecker::kFadeCut, 1, ""},
       {"the same fade run to its end", -1, 1, 15, kFromBlack, ScreenChecker::kFadeCut, 0, ""},
+      {"a fade begun before the checker was made, ended a frame into its watch", -1, 1, 15,
+       kFromBlackCutBefore, ScreenChecker::kFadeCut, 0, ""},
       {"brightness fades out and in over two banks, again and again", -1, 1, 15, kBrightnessOutAndIn,
        ScreenChecker::kUnseenColours, 0, ""},
   };
@@ -447,6 +450,7 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPictureButOneTile();
+    if (c.fade == kFromBlackCutBefore) StartFadeFromBlackAtSpeed(16);
     ScreenChecker checker;
     checker.BeginScreen("test");
     Load("sprite", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
@@ -473,7 +477,7 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
         for (int color = c.firstColour; color <= c.lastColour; ++color)
           bank[color] = static_cast<uint16_t>(0x0421 * ((frame / 2 + color) % 4 + 1));
       }
-      if (c.fade == kFromBlackCut && frame == 1) EndFadesFromBlack();
+      if ((c.fade == kFromBlackCut || c.fade == kFromBlackCutBefore) && frame == 1) EndFadesFromBlack();
       ProcRunTree(gProcTreeRoots[3]);
       checker.AfterFrame();
     }

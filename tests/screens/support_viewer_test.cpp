@@ -17,6 +17,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
@@ -628,6 +629,21 @@ TEST_F(SupportViewerTest, SaveModeReplayStartsTheFixedEventAndRestoresTheMenuSon
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), (std::vector<int>{106, kSupportViewerTestSong, 9}));
   EXPECT_EQ(ProcUserArea<SupportListState>(List())->returnIndex, 0);
   EXPECT_EQ(GameOptions() >> 5 & 3, 1u) << "replays run at text speed 1";
+}
+
+// R's help follows the cursor as one box: R closes it, and nothing of it
+// stays open over the pair view that A opens next.
+TEST_F(SupportViewerTest, TheListsHelpFollowsTheCursorAsOneBoxThatRCloses) {
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  driver.Play(KeyScript().Tap(kKeyR, 20).Tap(kKeyRight, 20));
+  ASSERT_EQ(ProcUserArea<SupportListState>(List())->cursor, 1);
+  ASSERT_NE(FindHelpBox(), nullptr);
+  driver.Play(KeyScript().Tap(kKeyR, 60));
+  EXPECT_EQ(FindHelpBox(), nullptr);
+  OpenPair();
+  EXPECT_EQ(FindHelpBox(), nullptr);
 }
 
 TEST_F(SupportViewerTest, GameModeIgnoresA) {

@@ -395,6 +395,27 @@ TEST_F(UnitListScreenTest, AOnAHeadingSortsAndASecondPressReversesUntilTheHandMo
   EXPECT_EQ(gPlayState.unitListState[0] >> 4, 1) << "and the page";
 }
 
+// A sort by a new key redraws the title beside the page number: the
+// number stays whole.
+TEST_F(UnitListScreenTest, ASortByANewKeyKeepsThePageNumber) {
+  Army({30, 10, 20});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  auto pageNumber = [] {
+    const uint16_t* row = BgMapBuffer(2) + 2 * 32;
+    return std::vector<uint16_t>(row + 20, row + 30);
+  };
+  const std::vector<uint16_t> before = pageNumber();
+  Tap(kKeyUp);
+  Tap(kKeyRight);
+  const int key = s->sortKey;
+  Tap(kKeyA);
+  ASSERT_NE(s->sortKey, key) << "a new key: the title is redrawn";
+  const std::vector<uint16_t> after = pageNumber();
+  EXPECT_TRUE(std::equal(before.begin() + 6, before.end(), after.begin() + 6)) << "columns 26-29";
+}
+
 TEST_F(UnitListScreenTest, BPressedWhileTheRowsScrollLeavesTheList) {
   Army({1, 2, 3, 4, 5, 6, 7});
   Proc* list = Open([] { StartUnitListScreen(); });
