@@ -216,6 +216,12 @@ void ScreenChecker::GoOnFrom(const ScreenChecker& kept) {
   kept_ = false;
 }
 
+void ScreenChecker::Suspend() {
+  if (sActive == this) sActive = nullptr;
+}
+
+void ScreenChecker::Resume() { sActive = this; }
+
 void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
   if (!sActive) return;
   ScreenChecker& self = *sActive;

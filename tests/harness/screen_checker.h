@@ -79,6 +79,10 @@ class ScreenChecker {
   // history before it, as on a path played through.
   std::unique_ptr<ScreenChecker> Keep() const;
   void GoOnFrom(const ScreenChecker& kept);
+  // Follows no frame and no write until Resume: for frames played on a
+  // side trip, after which the console is put back as it stood.
+  void Suspend();
+  void Resume();
 
   // A new screen: what elements showed before is forgotten. Frames are
   // checked from the first BeginScreen on; the writes before it are

@@ -335,7 +335,7 @@ void ScreenExplorer::HarvestChecker(const std::vector<int>& keys, uint32_t seed)
 
 void ScreenExplorer::Frame(uint16_t keys) {
   rig_.frame(keys);
-  if (!rig_.checkerFollowsPresented && checker_) checker_->AfterFrame();
+  if (!rig_.checkerFollowsPresented && checker_ && !sideTrip_) checker_->AfterFrame();
 }
 
 ScreenExplorer::Shot ScreenExplorer::Rest() {
@@ -431,10 +431,14 @@ bool ScreenExplorer::Differs(Shot& now, const Shot& before, std::string* where) 
   // longer rest: learnt from the present state before a difference counts,
   // on a side trip, so that the path goes on from where it stood, as a
   // play of its keys from the start does.
-  const Place here = Here();
+  const ConsoleState here = ConsoleState::Take();
+  checker_->Suspend();
+  sideTrip_ = true;
   Learn(now, kLongLearnFrames);
   now.picture = PictureState::Take();
-  Resume(here, true);
+  sideTrip_ = false;
+  here.Put();
+  checker_->Resume();
   return !SamePicture(before, now, where);
 }
 

@@ -207,5 +207,6 @@ class ScreenExplorer {
   int steps_ = 0;
   uint32_t seed_ = 0;  // the walk running
   bool reducing_ = false;
+  bool sideTrip_ = false;       // frames the checker does not follow
   std::vector<Finding> probe_;  // findings while a reduction replays
 };
