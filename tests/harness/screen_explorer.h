@@ -17,9 +17,12 @@
 // running processes with the bytes of their user areas that hold still at
 // rest, the unit records, the gold and the convoy.
 // Every path starts again from a copy of the whole console taken at the
-// start state, so every finding is reproducible: it names the screen, the
-// seed and the keys, cut down to a shortest failing sequence where a
-// shorter one fails the same way.
+// start state, and one taken up mid-path again goes on with the checker's
+// history as it stood there; frames no play of keys plays (a long rest that
+// learns what moves) are side trips that the path does not keep. So every
+// finding is reproducible from its keys: it names the screen, the seed and
+// the keys, cut down to a shortest failing sequence where a shorter one
+// fails the same way.
 #pragma once
 
 #include <cstdint>
