@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ enum SmallScreenFault : unsigned {
   kMarkerLeft = 4,       // the cursor's marker is drawn at the new row, the old one kept
   kBlackBox = 8,         // the box is drawn in a bank with no colours
   kSpriteRelinked = 16,  // not a fault: each R links a unit to the next map sprite slot
+  // No fault: a bar on the top row only, drawn in a sprite bank whose
+  // colour cycles on every row (a highlight the heading row does not show).
+  kTopRowBar = 32,
 };
 
 // The screen's state lives in a process's user area, as a screen's does.
@@ -96,6 +100,13 @@ void DrawSmallScreen(const SmallScreen& s) {
   oam[0] = static_cast<uint16_t>((20 + 16 * s.cursor) | (s.frames & 8 ? 0x200 : 0));
   oam[1] = 2;
   oam[2] = static_cast<uint16_t>(2 << 12);
+  if (gSmallFault & kTopRowBar) {
+    static const uint16_t kRamp[] = {0x1F, 0x3F, 0x5F, 0x7F, 0x9F, 0xBF, 0xDF, 0xFF};
+    palette[256 + 48 + 1] = kRamp[s.frames / 2 % std::size(kRamp)];
+    oam[4] = static_cast<uint16_t>(20 | (s.cursor == 0 ? 0 : 0x200));
+    oam[5] = 60;
+    oam[6] = static_cast<uint16_t>(3 << 12);
+  }
 }
 
 bool SmallScreenFrame(uint16_t keys) {
@@ -205,6 +216,36 @@ TEST_F(ScreenExplorerProofTest, AWalksFindingIsCutDownAndFoundAgainWithItsSeed) 
     report = explorer->Report();
   }
   EXPECT_EQ(reports[0], reports[1]);
+}
+
+// The keys a walk reports for the checker's findings, played as a path
+// from the start, show them again: after a pair is tried, the walk's
+// checker goes on with what it had followed, not afresh. A checker begun
+// afresh away from the top row would find the bar's cycling colour used by
+// nothing, which the keys played from the start never show.
+TEST_F(ScreenExplorerProofTest, AWalksCheckerFindingsAreFoundAgainByTheirKeys) {
+  std::vector<ScreenExplorer::Finding> walked;
+  {
+    const auto explorer = Explorer(kTopRowBar | kBlackBox);
+    explorer->Walk(5, 60, 2);
+    walked = explorer->Findings();
+  }
+  bool checked = false;
+  for (const ScreenExplorer::Finding& finding : walked) {
+    if (finding.check != "checker") continue;
+    SCOPED_TRACE(finding.what + "; keys " + ScreenExplorer::KeysText(finding.keys));
+    EXPECT_EQ(finding.what.find("colours no one sees"), std::string::npos);
+    std::vector<std::string> names;
+    for (int key : finding.keys) names.push_back(ExploreKeys()[static_cast<size_t>(key)].name);
+    const auto replay = Explorer(kTopRowBar | kBlackBox);
+    replay->Path(names);
+    bool again = false;
+    for (const ScreenExplorer::Finding& found : replay->Findings())
+      again = again || (found.check == finding.check && found.signature == finding.signature);
+    EXPECT_TRUE(again) << replay->Report();
+    checked = true;
+  }
+  EXPECT_TRUE(checked) << "the walk found no fault of the checker's";
 }
 
 }  // namespace

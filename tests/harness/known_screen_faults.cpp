@@ -40,10 +40,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "it"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles", kFileMenuHighlightCycle},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 9; colour 14 cycles",
-     "kept as written: the unit list steps its highlight colour (colour 14 of sprite bank 9) while its rows "
-     "are still, also while the hand is in the heading row and the row cursor bar, the one sprite in that "
-     "colour, is not drawn; seen when the checker begins with the hand already there"},
     {"", ScreenChecker::kUnseenColours, "sprite palette bank 11; colour 3 cycles",
      "kept as written: the battle scene's HP-bar colour change turns the banks of both bars, the left "
      "bar's (sprite bank 11) and the right bar's, for as long as it runs; the promotion's scene hides the "

@@ -212,17 +212,37 @@ ScreenChecker::ScreenChecker() {
   for (int& rising : risingFrom_) rising = -1;
   for (int& used : colourUsed_) used = -1000;
   for (int& fade : bankFadeAt_) fade = -1000;
-  picture_ = std::make_unique<PictureSources>();
+  picture_ = std::make_shared<PictureSources>();
   sActive = this;
   gVideoWriteObserver = Observe;
 }
 
 ScreenChecker::~ScreenChecker() {
+  if (kept_) return;  // a copy, never the active checker
   if (followsPresented_) SetPortHostHooks(sHostBefore);
   gVideoWriteObserver = nullptr;
   gVideoWriter = {nullptr, 0};
   sActive = nullptr;
 }
+
+std::unique_ptr<ScreenChecker> ScreenChecker::Keep() const {
+  std::unique_ptr<ScreenChecker> kept(new ScreenChecker(*this));
+  kept->kept_ = true;
+  return kept;
+}
+
+void ScreenChecker::GoOnFrom(const ScreenChecker& kept) {
+  const bool follows = followsPresented_;  // the hooks this one installed stay
+  *this = kept;
+  followsPresented_ = follows;
+  kept_ = false;
+}
+
+void ScreenChecker::Suspend() {
+  if (sActive == this) sActive = nullptr;
+}
+
+void ScreenChecker::Resume() { sActive = this; }
 
 void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
   if (!sActive) return;

@@ -73,8 +73,16 @@ class ScreenChecker {
  public:
   ScreenChecker();  // installs the observer (one checker at a time)
   ~ScreenChecker();
-  ScreenChecker(const ScreenChecker&) = delete;
-  ScreenChecker& operator=(const ScreenChecker&) = delete;
+  // A copy of all the checker has followed, which is not the active one;
+  // and going on from such a copy once the console is put back as it stood
+  // when the copy was taken: the frames after it are checked with the
+  // history before it, as on a path played through.
+  std::unique_ptr<ScreenChecker> Keep() const;
+  void GoOnFrom(const ScreenChecker& kept);
+  // Follows no frame and no write until Resume: for frames played on a
+  // side trip, after which the console is put back as it stood.
+  void Suspend();
+  void Resume();
 
   // A new screen: what elements showed before is forgotten. Frames are
   // checked from the first BeginScreen on; the writes before it are
@@ -129,7 +137,12 @@ class ScreenChecker {
   // be found (and is not found yet).
   bool StillUnseen(const std::string& key);
   std::string CoveredBy(const std::vector<int>& pixels, uint8_t source) const;
-  std::unique_ptr<PictureSources> picture_;
+  // Only Keep copies a checker.
+  ScreenChecker(const ScreenChecker&) = default;
+  ScreenChecker& operator=(const ScreenChecker&) = default;
+  bool kept_ = false;  // a copy made by Keep
+  // Composed afresh on every look; copies share it.
+  std::shared_ptr<PictureSources> picture_;
   struct Unseen {
     int since;
     int samples;

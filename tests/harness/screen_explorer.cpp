@@ -284,17 +284,34 @@ void ScreenExplorer::TakeStart() {
   CheckFresh(shot, {}, 0);
 }
 
-void ScreenExplorer::Restart() { Resume(start_, {}); }
+ScreenExplorer::Place ScreenExplorer::Here() const {
+  return {ConsoleState::Take(), checker_ ? checker_->Keep() : nullptr, checkerPath_};
+}
 
-void ScreenExplorer::Resume(const ConsoleState& state, const std::vector<int>& keys) {
-  if (checker_) HarvestChecker(checkerPath_, seed_);
+void ScreenExplorer::Restart() { Resume(start_, nullptr, {}, false); }
+
+void ScreenExplorer::Resume(const Place& place, bool sideTrip) {
+  Resume(place.console, place.checker.get(), place.keys, sideTrip);
+}
+
+void ScreenExplorer::Resume(const ConsoleState& state, const ScreenChecker* kept,
+                            const std::vector<int>& keys, bool sideTrip) {
+  if (checker_ && !sideTrip) HarvestChecker(checkerPath_, seed_);
   checker_.reset();
   state.Put();
   // A new checker: the one before saw video memory as the path left it.
+  // One resumed mid-path goes on with the history it had there: a checker
+  // begun there would not know what the screen showed before (a colour
+  // that cycles for a state the path left), and would find what the keys,
+  // played from the start, never show.
   checker_ = std::make_unique<ScreenChecker>();
   if (rig_.checkerFollowsPresented) checker_->FollowPresentedFrames();
-  checker_->Allow(kAllowedScreenOverlaps);
-  checker_->BeginScreen(screen_.name);
+  if (kept) {
+    checker_->GoOnFrom(*kept);
+  } else {
+    checker_->Allow(kAllowedScreenOverlaps);
+    checker_->BeginScreen(screen_.name);
+  }
   checkerPath_ = keys;
   checker_->SetState(KeysText(keys));
 }
@@ -324,7 +341,7 @@ void ScreenExplorer::HarvestChecker(const std::vector<int>& keys, uint32_t seed)
 
 void ScreenExplorer::Frame(uint16_t keys) {
   rig_.frame(keys);
-  if (!rig_.checkerFollowsPresented && checker_) checker_->AfterFrame();
+  if (!rig_.checkerFollowsPresented && checker_ && !sideTrip_) checker_->AfterFrame();
 }
 
 ScreenExplorer::Shot ScreenExplorer::Rest() {
@@ -417,9 +434,17 @@ void ScreenExplorer::Learn(Shot& shot, int frames) {
 bool ScreenExplorer::Differs(Shot& now, const Shot& before, std::string* where) {
   if (SamePicture(before, now, nullptr)) return false;
   // What moves slowly (a hand that bobs, a slow cycle) shows only over a
-  // longer rest: learnt from the present state before a difference counts.
+  // longer rest: learnt from the present state before a difference counts,
+  // on a side trip, so that the path goes on from where it stood, as a
+  // play of its keys from the start does.
+  const ConsoleState here = ConsoleState::Take();
+  checker_->Suspend();
+  sideTrip_ = true;
   Learn(now, kLongLearnFrames);
   now.picture = PictureState::Take();
+  sideTrip_ = false;
+  here.Put();
+  checker_->Resume();
   return !SamePicture(before, now, where);
 }
 
@@ -512,8 +537,7 @@ void ScreenExplorer::CheckFresh(Shot& shot, const std::vector<int>& keys, uint32
     if (Differs(shot, fresh.shot, &where) && !fresh.settled) {
       // The first picture may have been taken while a slow opening still
       // ran: taken again after a long rest before the difference counts.
-      const ConsoleState here = ConsoleState::Take();
-      const std::vector<int> followed = checkerPath_;
+      const Place here = Here();
       Play(fresh.keys);
       for (int n = 0; n < kMostSettleFrames; ++n) Frame(0);
       Shot settled = Rest();
@@ -522,7 +546,7 @@ void ScreenExplorer::CheckFresh(Shot& shot, const std::vector<int>& keys, uint32
       settled.state = fresh.shot.state;
       fresh.shot = std::move(settled);
       fresh.settled = true;
-      Resume(here, followed);
+      Resume(here, true);
       where.clear();
       if (SamePicture(fresh.shot, shot, &where)) return;
     }
@@ -537,23 +561,25 @@ void ScreenExplorer::CheckFresh(Shot& shot, const std::vector<int>& keys, uint32
   if (!reducing_) same.push_back({shot, keys});
 }
 
-void ScreenExplorer::CheckPair(const Shot& shot, const std::vector<int>& keys, int pair, uint32_t seed) {
+bool ScreenExplorer::CheckPair(const Shot& shot, const std::vector<int>& keys, int pair, uint32_t seed) {
   const int open = ExploreKeyIndex(kPairs[pair].open);
   const int undo = ExploreKeyIndex(kPairs[pair].undo);
   const Shot opened = Step(open);
-  if (!opened.onScreen || opened.state.Same(shot.state)) return;  // nothing opened
+  if (!opened.onScreen) return true;
+  if (opened.state.Same(shot.state)) return false;  // nothing opened
   Shot back = Step(undo);
   // Only a pair that leads back to the state it began in must give the
   // picture back.
-  if (!back.onScreen || !back.state.SameWhereBothRun(shot.state)) return;
+  if (!back.onScreen || !back.state.SameWhereBothRun(shot.state)) return true;
   std::string where;
-  if (!Differs(back, shot, &where)) return;
+  if (!Differs(back, shot, &where)) return true;
   std::vector<int> path = keys;
   path.push_back(open);
   path.push_back(undo);
   Add({screen_.name, "coming back",
        std::string(kPairs[pair].open) + " then " + kPairs[pair].undo + ": " + where, seed, path,
        std::string("back|") + kPairs[pair].open + "|" + kPairs[pair].undo});
+  return true;
 }
 
 void ScreenExplorer::Breadth(int depth, int pairDepth) {
@@ -571,9 +597,9 @@ void ScreenExplorer::Breadth(int depth, int pairDepth) {
       visited[id] = true;
       if (!shot.onScreen) continue;
       if (d < pairDepth) {
-        const ConsoleState here = ConsoleState::Take();
+        const Place here = Here();
         for (int pair = 0; pair < kPairCount; ++pair) {
-          Resume(here, path);
+          Resume(here);
           CheckPair(shot, path, pair, 0);
         }
       }
@@ -600,7 +626,9 @@ void ScreenExplorer::Path(const std::vector<std::string>& names) {
       if (ExploreKeyIndex(kPairs[p].open) == keys[n] && ExploreKeyIndex(kPairs[p].undo) == keys[n + 1])
         pair = p;
     if (pair >= 0) {
-      CheckPair(shot, path, pair, 0);
+      // Every key named is pressed, as on the path that reported them: the
+      // second too when the first opened nothing.
+      if (!CheckPair(shot, path, pair, 0)) Step(keys[n + 1]);
       break;
     }
     path.push_back(keys[n]);
@@ -618,9 +646,9 @@ void ScreenExplorer::Walk(uint32_t seed, int steps, int pairEvery) {
   Shot shot = Play(path);
   for (int n = 0; n < steps; ++n) {
     if (pairEvery > 0 && n % pairEvery == pairEvery - 1) {
-      const ConsoleState here = ConsoleState::Take();
+      const Place here = Here();
       CheckPair(shot, path, static_cast<int>(random() % kPairCount), seed);
-      Resume(here, path);
+      Resume(here);
     }
     const int key = keys_[random() % keys_.size()];
     path.push_back(key);

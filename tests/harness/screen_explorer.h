@@ -17,9 +17,12 @@
 // running processes with the bytes of their user areas that hold still at
 // rest, the unit records, the gold and the convoy.
 // Every path starts again from a copy of the whole console taken at the
-// start state, so every finding is reproducible: it names the screen, the
-// seed and the keys, cut down to a shortest failing sequence where a
-// shorter one fails the same way.
+// start state, and one taken up mid-path again goes on with the checker's
+// history as it stood there; frames no play of keys plays (a long rest that
+// learns what moves) are side trips that the path does not keep. So every
+// finding is reproducible from its keys: it names the screen, the seed and
+// the keys, cut down to a shortest failing sequence where a shorter one
+// fails the same way.
 #pragma once
 
 #include <cstdint>
@@ -151,10 +154,26 @@ class ScreenExplorer {
     bool settled = false;  // taken again after a long rest
   };
 
+  // A moment of a path: the console, what the checker has followed up to
+  // it and the keys that led there.
+  struct Place {
+    ConsoleState console;
+    std::unique_ptr<ScreenChecker> checker;
+    std::vector<int> keys;
+  };
+  Place Here() const;
   void Restart();
   void Frame(uint16_t keys);
-  // Starts again from `state`, reached by `keys`, with a new checker.
-  void Resume(const ConsoleState& state, const std::vector<int>& keys);
+  // Goes on from `place`, the checker with the history it had there, so
+  // that the frames after it are checked as on the path played through
+  // from the start. The checker left is first harvested, unless it followed
+  // a side trip: frames that no play of keys from the start plays (a long
+  // rest that learns what moves), whose findings its keys would not show
+  // again.
+  void Resume(const Place& place, bool sideTrip = false);
+  // Starts again from `state` with a new checker.
+  void Resume(const ConsoleState& state, const ScreenChecker* kept, const std::vector<int>& keys,
+              bool sideTrip);
   // One step: the key, then the screen settles; the shot it leaves.
   Shot Step(int key);
   Shot Rest();
@@ -170,8 +189,9 @@ class ScreenExplorer {
   // Checks a state against the first picture of the same state.
   void CheckFresh(Shot& shot, const std::vector<int>& keys, uint32_t seed);
   // From the present state (`shot`, reached by `keys`), the pair's keys;
-  // the console is left where the pair left it.
-  void CheckPair(const Shot& shot, const std::vector<int>& keys, int pair, uint32_t seed);
+  // the console is left where the pair left it. False: the first key
+  // opened nothing (the screen still shows) and the second was not pressed.
+  bool CheckPair(const Shot& shot, const std::vector<int>& keys, int pair, uint32_t seed);
   void HarvestChecker(const std::vector<int>& keys, uint32_t seed);
   void Add(Finding finding);
   // Cuts the keys down to a shortest sequence that shows the signature.
@@ -190,5 +210,6 @@ class ScreenExplorer {
   int steps_ = 0;
   uint32_t seed_ = 0;  // the walk running
   bool reducing_ = false;
+  bool sideTrip_ = false;       // frames the checker does not follow
   std::vector<Finding> probe_;  // findings while a reduction replays
 };
