@@ -54,32 +54,43 @@ bool InsideSpan(int at, int first, int end, int limit) {
   return end < first ? (at < end || at >= first) : (first <= at && at < end);
 }
 
+// Each row walks its cells once: the eight pixels of a cell share its map
+// entry and tile row.
 void DrawLayer(int layer, PictureSources* out) {
   const TextLayer text = ReadTextLayer(layer);
   const uint32_t charBase = text.charBase;
   const bool bpp8 = text.bpp8;
-  const int width = text.size & 1 ? 512 : 256;
-  const int height = text.size & 2 ? 512 : 256;
-  const int scrollX = text.scrollX, scrollY = text.scrollY;
+  const int widthMask = (text.size & 1 ? 512 : 256) - 1;
+  const int heightMask = (text.size & 2 ? 512 : 256) - 1;
   const uint8_t* vram = Vram();
   int32_t* granules = out->layerGranule[layer].data();
   int32_t* cells = out->layerCell[layer].data();
   int16_t* colours = out->layerColour[layer].data();
   for (int y = 0; y < kScreenHeight; ++y) {
-    const int py = (y + scrollY) % height;
+    const int py = (y + text.scrollY) & heightMask;
+    int lastMx = -1;
+    uint32_t cell = 0;
+    uint16_t entry = 0;
+    uint32_t row = 0;
+    bool readable = false;
     for (int x = 0; x < kScreenWidth; ++x) {
-      const int px = (x + scrollX) % width;
-      const int mx = px / 8, my = py / 8;
-      const uint32_t cell = TextLayerCell(text, mx, my);
+      const int px = (x + text.scrollX) & widthMask;
+      const int mx = px / 8;
+      if (mx != lastMx) {
+        lastMx = mx;
+        cell = TextLayerCell(text, mx, py / 8);
+        readable = cell + 2 <= kBgVramSize;
+        if (readable) {
+          entry = *ConsoleAddress<const uint16_t>(kVramBase + cell);
+          const int ty = entry & 0x800 ? 7 - py % 8 : py % 8;
+          row = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u) + static_cast<uint32_t>(ty) * (bpp8 ? 8 : 4);
+          readable = row + (bpp8 ? 8 : 4) <= kBgVramSize;
+        }
+      }
       const int p = y * kScreenWidth + x;
       granules[p] = cells[p] = -1;
-      if (cell + 2 > kBgVramSize) continue;
-      const uint16_t entry = *ConsoleAddress<const uint16_t>(kVramBase + cell);
+      if (!readable) continue;
       const int tx = entry & 0x400 ? 7 - px % 8 : px % 8;
-      const int ty = entry & 0x800 ? 7 - py % 8 : py % 8;
-      const uint32_t row =
-          charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u) + static_cast<uint32_t>(ty) * (bpp8 ? 8 : 4);
-      if (row + (bpp8 ? 8 : 4) > kBgVramSize) continue;
       int index;
       if (bpp8) {
         index = vram[row + static_cast<uint32_t>(tx)];
@@ -189,6 +200,11 @@ void ComposePictureSources(PictureSources* out) {
   // The windows' layer sets.
   const bool windowed = display & kDisplayWindowBits;
   const uint16_t inside = Reg16(kRegWindowIn), outside = Reg16(kRegWindowOut);
+  uint16_t windowH[2], windowV[2];
+  for (int k = 0; k < 2; ++k) {
+    windowH[k] = Reg16(kRegWindowH + 2u * static_cast<uint32_t>(k));
+    windowV[k] = Reg16(kRegWindowV + 2u * static_cast<uint32_t>(k));
+  }
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const int p = y * kScreenWidth + x;
@@ -199,8 +215,7 @@ void ComposePictureSources(PictureSources* out) {
           set = outside >> 8 & 0x3F;
         for (int k = 1; k >= 0; --k) {
           if (!(display & (kDisplayWindow0 << k))) continue;
-          const uint16_t h = Reg16(kRegWindowH + 2u * static_cast<uint32_t>(k));
-          const uint16_t v = Reg16(kRegWindowV + 2u * static_cast<uint32_t>(k));
+          const uint16_t h = windowH[k], v = windowV[k];
           if (InsideSpan(x, h >> 8, h & 0xFF, kScreenWidth) && InsideSpan(y, v >> 8, v & 0xFF, kScreenHeight))
             set = (k == 0 ? inside : inside >> 8) & 0x3F;
         }
@@ -213,18 +228,33 @@ void ComposePictureSources(PictureSources* out) {
   const uint16_t blend = Reg16(kRegBlendControl);
   const int effect = blend >> 6 & 3;
   const int secondWeight = Reg16(kRegBlendAlpha) >> 8 & 0x1F;
+  // The layers in front-to-back order (by priority, then number), read once.
+  int order[4], orderPriority[4];
+  const int32_t* granules[4];
+  for (int layer = 0; layer < 4; ++layer) {
+    order[layer] = layer;
+    orderPriority[layer] = ReadTextLayer(layer).priority;
+    granules[layer] = out->layerGranule[layer].data();
+  }
+  std::stable_sort(order, order + 4, [&](int a, int b) { return orderPriority[a] < orderPriority[b]; });
+  for (int layer = 0; layer < 4; ++layer) orderPriority[layer] = ReadTextLayer(order[layer]).priority;
   for (int p = 0; p < kPicturePixels; ++p) {
     const uint8_t set = out->allowed[static_cast<size_t>(p)];
     uint8_t front[2] = {kSourceBackdrop, kSourceBackdrop};
     int found = 0;
     const int n = out->sprite[static_cast<size_t>(p)];
-    for (int priority = 0; priority < 4 && found < 2; ++priority) {
-      if (n >= 0 && (set & 0x10) && out->sprites[n].priority == priority) front[found++] = kSourceSprite;
-      for (int layer = 0; layer < 4 && found < 2; ++layer) {
-        if (!(set >> layer & 1) || out->layerGranule[layer][static_cast<size_t>(p)] < 0) continue;
-        if (ReadTextLayer(layer).priority == priority) front[found++] = static_cast<uint8_t>(layer);
+    const int spritePriority = n >= 0 && (set & 0x10) ? out->sprites[n].priority : 4;
+    bool spriteTaken = false;
+    for (int k = 0; k < 4 && found < 2; ++k) {
+      const int layer = order[k];
+      if (!spriteTaken && spritePriority <= orderPriority[k]) {
+        front[found++] = kSourceSprite;
+        spriteTaken = true;
+        if (found == 2) break;
       }
+      if ((set >> layer & 1) && granules[layer][p] >= 0) front[found++] = static_cast<uint8_t>(layer);
     }
+    if (!spriteTaken && found < 2 && spritePriority < 4) front[found++] = kSourceSprite;
     out->top[static_cast<size_t>(p)] = front[0];
     const bool semiSprite = front[0] == kSourceSprite && out->sprites[n].semiTransparent;
     const bool firstTarget = blend >> front[0] & 1;
