@@ -64,12 +64,16 @@ bool IsCodeKind(const std::string& kind) {
 
 const uint8_t* Vram() { return ConsoleAddress<const uint8_t>(kVramBase); }
 
+// Read a word at a time: the checker asks this of every shown cell.
 bool GranuleHasPixels(int granule) {
   const uint8_t* at = Vram() + granule * kGranuleBytes;
-  for (int i = 0; i < kGranuleBytes; ++i) {
-    if (at[i]) return true;
+  uint64_t any = 0;
+  for (int i = 0; i < kGranuleBytes; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, at + i, sizeof word);
+    any |= word;
   }
-  return false;
+  return any != 0;
 }
 
 // A palette-bank fade steps the bank: its black is the fade's. A bank the
