@@ -142,11 +142,12 @@ fuzz_run=$!
 suites_status=0
 # The road's walks that check its pictures and words (the screen sweep, the
 # screen explorer's fixed runs, the preparations', the opening's and the
-# status pages' readings) run in the plain build, twice; under the
-# sanitizers the game code they reach runs in the road's headless twin and
-# in the screens' own suites. The game suite, the longest, runs in two
-# shards.
-road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:RoadPreparationsTest.*:RoadReadingTest.*:RoadStatusPagesTest.*'
+# status pages' readings) and the explorer's own proofs (a small screen
+# drawn straight into console memory, almost no game code) run in the
+# plain build, twice; under the sanitizers the game code they reach runs in
+# the road's headless twin and in the screens' own suites. The game suite,
+# the longest, runs in two shards.
+road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:RoadReadingTest.*:RoadStatusPagesTest.*'
 run_suites_shuffled build-asan "-$road_readings" game_tests || suites_status=$?
 fuzz_status=0
 wait "$fuzz_run" || fuzz_status=$?
