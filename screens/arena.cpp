@@ -58,10 +58,7 @@ constexpr int kArenaPayoutWait = 60;
 
 constexpr uint32_t kArenaFrameMap = kShopFrameMap;
 constexpr int kArenaFrameBase = 0x1000;
-constexpr uint32_t kArenaBackdropTiles = 0x08A4D4E0;
-constexpr uint32_t kArenaBackdropMap = 0x08A500BC;
 constexpr int kArenaBackdropBase = 0xC000;
-constexpr uint32_t kArenaBackdropPalettes = 0x08A50570;
 constexpr int kArenaBackdropFirstBank = 12;
 constexpr int kArenaBackdropBanks = 4;
 

@@ -14,6 +14,12 @@ void StartArenaResume();      // the aftermath of a duel restarted from a suspen
 extern KeeperSpeech gArenaSpeech;
 
 // The keeper's lines.
+// The keeper's backdrop in the ROM: its tiles (compressed), its map and its
+// four palettes.
+constexpr uint32_t kArenaBackdropTiles = 0x08A4D4E0;
+constexpr uint32_t kArenaBackdropMap = 0x08A500BC;
+constexpr uint32_t kArenaBackdropPalettes = 0x08A50570;
+
 constexpr int kArenaLineGreeting = 2227;
 constexpr int kArenaLineGreetingRegular = 2228;  // the unit's fifth visit or later
 constexpr int kArenaLineBetQuestion = 2229;

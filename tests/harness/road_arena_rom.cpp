@@ -35,9 +35,6 @@ constexpr int kLastText = kTerrainNameText;
 // The keeper's backdrop: tiles, map and four palettes at the program's
 // places; its tiles go to background 3's tile base, its map takes base
 // 0xC000 (palette 12).
-constexpr uint32_t kBackdropTiles = 0x08A4D4E0;
-constexpr uint32_t kBackdropMap = 0x08A500BC;
-constexpr uint32_t kBackdropPalettes = 0x08A50570;
 constexpr int kBackdropColumns = 30;
 constexpr int kBackdropRows = 20;
 
@@ -114,12 +111,12 @@ void PutBackdrop(RomBuilder& rom) {
   tiles.Box(0, 0, 8, 8, 0, 1);
   tiles.Box(8, 0, 8, 8, 0, 2);
   tiles.Box(1, 1, 6, 6, 0, 2);
-  rom.PutBytes(kBackdropTiles, EncodeLz77(tiles.Bytes()));
+  rom.PutBytes(kArenaBackdropTiles, EncodeLz77(tiles.Bytes()));
   std::vector<uint16_t> entries;
   for (int row = 0; row < kBackdropRows; ++row)
     for (int column = 0; column < kBackdropColumns; ++column)
       entries.push_back(static_cast<uint16_t>((row + column) % 2));
-  rom.PutBytes(kBackdropMap,
+  rom.PutBytes(kArenaBackdropMap,
                choice_screens_rom::CompressedTileBlock(kBackdropColumns, kBackdropRows, entries));
   std::vector<uint8_t> palettes(4 * 32, 0);
   const uint16_t colours[] = {0, Rgb(10, 6, 4), Rgb(16, 10, 6)};
@@ -127,7 +124,7 @@ void PutBackdrop(RomBuilder& rom) {
     palettes[static_cast<size_t>(2 * c)] = static_cast<uint8_t>(colours[c]);
     palettes[static_cast<size_t>(2 * c + 1)] = static_cast<uint8_t>(colours[c] >> 8);
   }
-  rom.PutBytes(kBackdropPalettes, palettes);
+  rom.PutBytes(kArenaBackdropPalettes, palettes);
 }
 
 // In the battle scene both fighters stand on the arena cell's platform:
