@@ -33,12 +33,22 @@ class RoadBattleEndToEndTest : public RoadWindowTest {
   }
 
   // Brief presses of `key` until the cursor stands on `cell`, each sent
-  // again only while the cursor has not moved.
+  // again only while the cursor has not moved. A press that a stalled
+  // machine held into the key's repeat carries the cursor past `cell`: the
+  // next press goes back towards it.
   bool CursorTo(KeySym key, const Cell& cell) {
-    for (int taps = 0; taps < 4; ++taps) {
-      if (CursorCells(Capture()).count(cell)) return true;
+    for (int taps = 0; taps < 6; ++taps) {
       const Cells before = CursorCells(Capture());
-      BriefTap(key);
+      if (before.count(cell)) return true;
+      KeySym toward = key;
+      if (before.size() == 1) {
+        const Cell at = *before.begin();
+        if (at.x != cell.x)
+          toward = at.x < cell.x ? XK_Right : XK_Left;
+        else
+          toward = at.y < cell.y ? XK_Down : XK_Up;
+      }
+      BriefTap(toward);
       WaitForProgram([&] { return CursorCells(Capture()) != before; }, 4);
     }
     return CursorCells(Capture()).count(cell) > 0;
@@ -97,7 +107,8 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
   Keep(Capture(), "unit_to_unit");
   EXPECT_TRUE(onBrisa) << "walking " << Describe(WalkingUnitCells(Capture())) << ", units at "
                        << Describe(ArmyCells(Capture(), kPlayerColor));
-  ASSERT_TRUE(CursorTo(XK_Right, {brisa.x + 1, brisa.y}));
+  ASSERT_TRUE(CursorTo(XK_Right, {brisa.x + 1, brisa.y}))
+      << "the cursor is on " << Describe(CursorCells(Capture()));
   const bool besideBrisa = WaitForProgram(standing({}), 4);
   Keep(Capture(), "unit_to_empty_cell");
   EXPECT_TRUE(besideBrisa) << "walking " << Describe(WalkingUnitCells(Capture())) << ", units at "
@@ -110,7 +121,8 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
   // the action menu offers Attack first.
   const auto rangeShown = [](const Picture& p) { return p.Count(kMapColor) < p.width * p.height * 17 / 20; };
   ASSERT_TRUE(TapOnceUntil(XK_x, rangeShown)) << "no range after A; " << Log();
-  ASSERT_TRUE(CursorTo(XK_Right, {kArdan.x + 1, kArdan.y}));
+  ASSERT_TRUE(CursorTo(XK_Right, {kArdan.x + 1, kArdan.y}))
+      << "the cursor is on " << Describe(CursorCells(Capture()));
   ASSERT_TRUE(CursorTo(XK_Right, kBesideCorvo)) << "the cursor is on " << Describe(CursorCells(Capture()));
   const bool attack = TapOnceUntil(
       XK_x, [](const Picture& p) { return p.Shows("Attack"); }, kLongWait / 2);
@@ -191,7 +203,8 @@ TEST_F(RoadBattleEndToEndTest, HelpIconsAndNoSquaresLeftAfterWait) {
       << "the free cursor on Ardan; " << Log();
   const auto rangeShown = [](const Picture& p) { return p.Count(kMapColor) < p.width * p.height * 17 / 20; };
   ASSERT_TRUE(TapOnceUntil(XK_x, rangeShown)) << "no range after A; " << Log();
-  ASSERT_TRUE(CursorTo(XK_Right, {kArdan.x + 1, kArdan.y}));
+  ASSERT_TRUE(CursorTo(XK_Right, {kArdan.x + 1, kArdan.y}))
+      << "the cursor is on " << Describe(CursorCells(Capture()));
   ASSERT_TRUE(CursorTo(XK_Right, kBesideCorvo)) << "the cursor is on " << Describe(CursorCells(Capture()));
   ASSERT_TRUE(TapOnceUntil(
       XK_x, [](const Picture& p) { return p.Shows("Attack"); }, kLongWait / 2))
