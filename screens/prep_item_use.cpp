@@ -478,6 +478,11 @@ void FinishItemUseResult(Proc* proc) {
 
 void ResumeAfterPromotionItem(Proc* proc) {
   PrepItemUseProc* screen = ScreenOf(proc);
+  // A promotion shown ends in the battle display's own picture; a withdrawn
+  // class choice ends in its fade to black, a darkening colour effect that
+  // the palette fade-in below would never lift. The set-up that follows
+  // hides the layers before a frame is shown.
+  ClearBlendEffect();
   SetRememberedPrepCharacter(UnitCharacterNumber(screen->unit));
   const int count = UnitItemCount(screen->unit);
   if (count == 0) {

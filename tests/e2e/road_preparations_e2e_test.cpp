@@ -315,4 +315,65 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }
 
+// The class choice that a promotion item opens from Use: B there withdraws
+// the promotion, and the Use screen comes back, faded in, with the item
+// still in the recruit's list.
+TEST_F(RoadPreparationsEndToEndTest, BOnTheClassChoiceLeadsBackToTheItemsToUse) {
+  const std::string rom = WriteSyntheticRom();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(StartRoad(rom, {"KVD_WARP=2"}, true)) << Log();
+  ASSERT_TRUE(ToChapterTwosPreparations()) << "no preparations; " << Capture().TextShown() << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return Capture().Shows("Pick Units"); }, kLongWait))
+      << "the main menu reads " << Capture().TextShown() << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return Capture().LineOf(kHandColor) >= 0; }, kLongWait)) << "the hand";
+
+  // Items, the recruit, the commands, and Use (below Trade).
+  const double firstEntry = SettledPlace(kHandColor, &Picture::LineOf);
+  ASSERT_TRUE(MoveMarkTo(kHandColor, firstEntry + 16)) << "the hand did not reach Items; " << Log();
+  const auto itemsGrid = [](const Picture& p) {
+    return p.Shows(road_preparations_rom::kRecruitName) && !p.Shows("Pick Units");
+  };
+  ASSERT_TRUE(TapOnceUntil(XK_x, itemsGrid, kLongWait / 2))
+      << "Items reads " << Capture().TextShown() << Log();
+  const auto onRecruit = [](const Picture& p) { return p.Shows(road_preparations_rom::kPromotionName); };
+  for (int taps = 0; taps < 4 && !onRecruit(Capture()); ++taps) {
+    BriefTap(XK_Right);
+    WaitForProgram([&] { return onRecruit(Capture()); }, 2);
+  }
+  ASSERT_TRUE(onRecruit(Capture())) << "the recruit's items; Items reads " << Capture().TextShown() << Log();
+  const auto commands = [](const Picture& p) { return p.Shows("List") && p.Shows("Stow"); };
+  ASSERT_TRUE(TapOnceUntil(XK_x, commands)) << "the commands read " << Capture().TextShown() << Log();
+  MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the commands");
+  // The Use screen: the items, and the HP gauge's points beside them,
+  // which no other screen on the way shows.
+  const auto useList = [](const Picture& p) {
+    return p.Shows(road_preparations_rom::kPromotionName) && !p.Shows("Use it?") &&
+           RoadPrepInkIn(p, 144, 48, 176, 64, kRoadPrepGaugeFill).count > 0;
+  };
+  ASSERT_TRUE(TapOnceUntil(XK_x, useList, kLongWait / 4)) << "Use reads " << Capture().TextShown() << Log();
+
+  // A on the promotion item, the first; Left to Yes, A: the class choice.
+  const auto useIt = [](const Picture& p) { return p.Shows("Use it?"); };
+  ASSERT_TRUE(TapOnceUntil(XK_x, useIt)) << "the question: " << Capture().TextShown() << Log();
+  MoveMark(XK_Left, kHandColor, &Picture::ColumnOf, "the question");
+  const auto classChoice = [](const Picture& p) {
+    return p.Shows(road_preparations_rom::kPromotedClassName) &&
+           p.Shows(road_preparations_rom::kSecondPromotedClassName);
+  };
+  const bool choiceShown = TapOnceUntil(XK_x, classChoice, kLongWait / 2);
+  Keep(Capture(), "class_choice");
+  ASSERT_TRUE(choiceShown) << "the class choice: " << Capture().TextShown() << Log();
+
+  // B, once (a second B would leave the Use screen): the Use screen again,
+  // its items readable.
+  ASSERT_TRUE(TapOnceUntil(XK_z, [&](const Picture& p) { return !classChoice(p); }))
+      << "B on the class choice: " << Capture().TextShown() << Log();
+  const bool listAgain = WaitForProgram([&] { return useList(Capture()); }, kLongWait / 2);
+  Keep(Capture(), "class_choice_withdrawn");
+  ASSERT_TRUE(listAgain) << "after B on the class choice: " << Capture().TextShown() << Log();
+  EXPECT_FALSE(Capture().Shows(road_preparations_rom::kPromotedClassName));
+
+  EXPECT_EQ(CloseAndWait(window_), 0) << Log();
+}
+
 }  // namespace

@@ -239,50 +239,56 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     return screen ? ProcUserArea<ClassChoiceProc>(screen) : nullptr;
   }
 
+  // From the main menu to the class menu, the preview slid in for the first
+  // class: Items, B, Use, the item, yes.
+  void RunToClassMenu() {
+    ASSERT_NO_FATAL_FAILURE(RunToAtMenu());
+    UnitB()->unitClass = ClassSheetOf(kClassChangeE2eFrom);
+    UnitB()->level = 10;
+    driver_.Note("B a level-10 fighter of class 5");
+    Log();
+
+    driver_.Note("Items");
+    Key(kKeyDown);
+    Key(kKeyA);
+    ASSERT_NO_FATAL_FAILURE(WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelGrid); }, "Items"));
+    Keys(KeyScript().Idle(8));
+    driver_.Note("B, then Use");
+    const int from = ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->cursor;
+    const int to = FindPrepListIndexByCharacter(kClassChangeE2eUnit);
+    ASSERT_EQ(from / 3, to / 3) << "B stands in the first row";
+    for (int c = from % 3; c < to % 3; ++c) Key(kKeyRight);
+    Key(kKeyA);
+    ASSERT_NO_FATAL_FAILURE(
+        WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelCommands); }, "the command window"));
+    Keys(KeyScript().Idle(8));
+    ASSERT_EQ(ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->command, 0);
+    Key(kKeyDown);  // the commands stand two to a row: Use is the third
+    Key(kKeyA);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(ItemListTakesKeys, "the item-use list"));
+
+    driver_.Note("the promotion item; the prompt on cancel, Left and A: use it");
+    Key(kKeyDown);
+    Key(kKeyA);
+    EXPECT_TRUE(Drawn(RenderShownPicture(), 128, 100, 136, 140)) << "the prompt's box's left edge";
+    Key(kKeyLeft);
+    Key(kKeyA);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(ClassMenuTakesKeys, "the class menu"));
+    EXPECT_EQ(Reg16(kRegDisplayControl) & kDisplayAllLayers, kDisplayAllLayers)
+        << "the menu that takes keys is shown, with the backgrounds and the preview";
+    EXPECT_EQ(Choice()->candidates[0], kClassChangeE2eFirst);
+    EXPECT_EQ(Choice()->candidates[1], kClassChangeE2eSecond);
+    ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return Choice()->preview == 0; }, "the preview slid in"));
+    EXPECT_EQ(Choice()->previewClass, kClassChangeE2eFirst);
+  }
+
   std::string last_;
   int requestState_ = -1;  // the request's state on its last frame
 };
 
 TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToTheSecondClass) {
-  ASSERT_NO_FATAL_FAILURE(RunToAtMenu());
+  ASSERT_NO_FATAL_FAILURE(RunToClassMenu());
   MapUnit* unit = UnitB();
-  unit->unitClass = ClassSheetOf(kClassChangeE2eFrom);
-  unit->level = 10;
-  driver_.Note("B a level-10 fighter of class 5");
-  Log();
-
-  driver_.Note("Items");
-  Key(kKeyDown);
-  Key(kKeyA);
-  ASSERT_NO_FATAL_FAILURE(WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelGrid); }, "Items"));
-  Keys(KeyScript().Idle(8));
-  driver_.Note("B, then Use");
-  const int from = ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->cursor;
-  const int to = FindPrepListIndexByCharacter(kClassChangeE2eUnit);
-  ASSERT_EQ(from / 3, to / 3) << "B stands in the first row";
-  for (int c = from % 3; c < to % 3; ++c) Key(kKeyRight);
-  Key(kKeyA);
-  ASSERT_NO_FATAL_FAILURE(
-      WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelCommands); }, "the command window"));
-  Keys(KeyScript().Idle(8));
-  ASSERT_EQ(ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->command, 0);
-  Key(kKeyDown);  // the commands stand two to a row: Use is the third
-  Key(kKeyA);
-  ASSERT_NO_FATAL_FAILURE(WaitFor(ItemListTakesKeys, "the item-use list"));
-
-  driver_.Note("the promotion item; the prompt on cancel, Left and A: use it");
-  Key(kKeyDown);
-  Key(kKeyA);
-  EXPECT_TRUE(Drawn(RenderShownPicture(), 128, 100, 136, 140)) << "the prompt's box's left edge";
-  Key(kKeyLeft);
-  Key(kKeyA);
-  ASSERT_NO_FATAL_FAILURE(WaitFor(ClassMenuTakesKeys, "the class menu"));
-  EXPECT_EQ(Reg16(kRegDisplayControl) & kDisplayAllLayers, kDisplayAllLayers)
-      << "the menu that takes keys is shown, with the backgrounds and the preview";
-  EXPECT_EQ(Choice()->candidates[0], kClassChangeE2eFirst);
-  EXPECT_EQ(Choice()->candidates[1], kClassChangeE2eSecond);
-  ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return Choice()->preview == 0; }, "the preview slid in"));
-  EXPECT_EQ(Choice()->previewClass, kClassChangeE2eFirst);
 
   driver_.Note("Down: the second class");
   Key(kKeyDown);
@@ -321,6 +327,37 @@ TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToThe
       WaitFor([] { return !ProcFindByScript(kPrepItemsScript) && FindAtMenu() && MenuTakesKeys(); },
               "the main menu"));
   ExpectMatchesGolden("screens", "class_change_e2e.log", driver_.Text());
+}
+
+// B in the class menu withdraws the promotion: the choice fades to black and
+// ends with the flow and the request, and the item-use screen takes over
+// with its picture faded in, the unit in its class and the item unused.
+TEST_F(ClassChangeEndToEndTest, BInTheClassMenuGivesTheItemListBackWithTheItemKept) {
+  ASSERT_NO_FATAL_FAILURE(RunToClassMenu());
+  MapUnit* unit = UnitB();
+  const uint16_t item = unit->items[1];
+
+  driver_.Note("B: withdrawn");
+  Key(kKeyB);
+  ASSERT_NO_FATAL_FAILURE(
+      WaitFor([] { return !ProcFindByScript(kPromotionStartScript) && ItemListTakesKeys(); },
+              "the item-use list again"));
+  EXPECT_FALSE(ProcFindByScript(kClassChangeFlowScript));
+  EXPECT_FALSE(ProcFindByScript(kClassChoiceScreenScript));
+  EXPECT_EQ(UnitClassNumber(unit), kClassChangeE2eFrom);
+  EXPECT_EQ(unit->items[1], item) << "the item keeps its uses";
+  EXPECT_EQ(ProcUserArea<PrepItemUseProc>(ProcFindByScript(kPrepItemUseScript))->slotCursor, 1);
+  {
+    SCOPED_TRACE("the item-use screen's picture after the withdrawal");
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    EXPECT_TRUE(Drawn(picture, 0, 86, 14, 106)) << "the hand on the item";
+    EXPECT_TRUE(Drawn(picture, 144, 52, 176, 58)) << "the first gauge";
+  }
+
+  driver_.Note("B: the command window");
+  Key(kKeyB);
+  ASSERT_NO_FATAL_FAILURE(
+      WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelCommands); }, "the command window"));
 }
 
 }  // namespace
