@@ -902,6 +902,8 @@ MenuAction RepairTargetSelSelect(Proc*, TargetCandidate* candidate) {
   ResetFontTiles();
   gActionData.target = candidate->unitId;
   MapUnit* target = RepairTarget();
+  // The target's items are item lines, drawn after the staff's range.
+  ResetListIcons();
   MenuProc* list = OpenMenuDefault(&kRepairListMenu);
   StartListStatWindow(list, target, kRepairStatColumn, kRepairStatRow);
   StartListFace(target, kRepairFaceX, kRepairFaceY);

@@ -656,10 +656,13 @@ MenuAction RefreshCommand(MenuProc*, MenuItemProc* item) {
   MapUnit* unit = Actor();
   MakeTargetListForDance(unit);
   if (HasUsableRing(unit)) {
+    // The rings are item lines: after a move the range display has left
+    // its blue ramp in the icons' palette, over tiles icons may have held.
+    ResetIconSlots();
+    LoadIconPalettes(kIconPaletteBank);
     MenuProc* list = OpenMenuDefault(&kRingListMenu);
     StartListFace(unit, kListFaceX, kListFaceY);
     StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
-    ResetIconSlots();
     return kEndMenu;
   }
   if (item->availability == kMenuItemGreyed) return kRefused;

@@ -18,6 +18,8 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
@@ -28,6 +30,7 @@
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
 #include "mapplay/anims/koido.h"
+#include "mapplay/menus/item_menus.h"
 #include "mapplay/menus/target_candidates.h"
 #include "mapplay/range_display.h"
 #include "rules/action_data.h"
@@ -586,6 +589,85 @@ TEST_F(UnitActionMenuTest, DancingAimsAtTheAlliesThatActedUnlessARingHasTargets)
       ASSERT_EQ(GetTargetCandidateCount(), 1);
       EXPECT_EQ(GetTargetCandidate(0)->unitId, 2);
     }
+    CloseAllMenus();
+  }
+}
+
+// After a move the range display has cycled its blue squares through
+// background palette 4, the item icons' bank, and its squares' tiles may
+// stand where icons were: every list of item lines opened from the action
+// menu (and the repair staff's list of the target's items) loads the icons'
+// colours into palettes 4 and 5 again and starts the icons afresh, before
+// its lines are drawn.
+TEST_F(UnitActionMenuTest, EveryListOfItemLinesLoadsTheIconColoursAfterAMove) {
+  constexpr uint32_t kUnitActionMenuIconPalettes = 0x087AA9C0;
+  constexpr int kStaleIcon = 200;  // an icon none of the lists draws
+  for (uint32_t i = 0; i < 32; ++i)
+    rom_.Builder().Put16(kUnitActionMenuIconPalettes + 2 * i, static_cast<uint16_t>(0x100 + i));
+  rom_.Install();
+  // Each case opens its list as its command does and gives the menu that
+  // opened, if any.
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int klass;
+    std::vector<uint16_t> items;
+    std::function<void(MapUnit*)> open;
+  };
+  const auto select = [](int command) {
+    return [command](MapUnit*) {
+      OpenActionMenu();
+      MenuItemProc* item = ShownItem(command);
+      ASSERT_NE(item, nullptr) << "command " << command;
+      MenuProc* actionMenu = FindMenu();
+      item->definition->onSelect(actionMenu, item);
+      CloseMenu(actionMenu);
+    };
+  };
+  const Case cases[] = {
+      {"item list", {".....", ".A...", "....."}, kFootClass, {kUnitActionMenuSwordItem}, OpenItemList},
+      {"staff list", {".....", ".A...", "....."}, kFootClass, {kUnitActionMenuSwordItem}, OpenStaffList},
+      {"attack list",
+       {".....", ".AE..", "....."},
+       kFootClass,
+       {kUnitActionMenuSwordItem},
+       select(kUnitActionMenuAttack)},
+      {"steal list",
+       {".....", ".AE..", "....."},
+       kUnitActionMenuThiefClass,
+       {kUnitActionMenuSwordItem},
+       [](MapUnit*) {
+         TargetCandidate candidate{2, 1, kFirstEnemy, 0, nullptr, nullptr};
+         StealTargetSelSelect(nullptr, &candidate);
+       }},
+      {"repair list",
+       {".....", ".AB..", "....."},
+       kFootClass,
+       {kUnitActionMenuSwordItem},
+       [](MapUnit*) {
+         UnitBySlot(2)->items[0] = 10 << 8 | kUnitActionMenuSword;  // worn
+         TargetCandidate candidate{2, 1, 2, 0, nullptr, nullptr};
+         RepairTargetSelSelect(nullptr, &candidate);
+       }},
+      {"ring list",
+       {".....", ".AB..", "....."},
+       kDancerClass,
+       {kRingItem},
+       [&select](MapUnit*) {
+         UnitBySlot(2)->state |= kUnitActed;  // no dance for B: the ring's targets alone
+         select(0x55)(nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    MapUnit* unit = Build(c.rows, c.klass, c.items);
+    std::fill_n(gPaletteBuffer + 16 * kIconPaletteBank, 32, 0x7D65);  // a range colour
+    gIconCache.slotOfIcon[kStaleIcon] = 1;  // an icon the squares' tiles have since replaced
+    gIconCache.iconOfSlot[0] = kStaleIcon + 1;
+    c.open(unit);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(gPaletteBuffer[16 * kIconPaletteBank + i], 0x100 + i) << i;
+    EXPECT_EQ(gIconCache.slotOfIcon[kStaleIcon], 0);
     CloseAllMenus();
   }
 }
