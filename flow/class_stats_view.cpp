@@ -114,12 +114,24 @@ void PutStatLabels(const ClassStatsViewState* view, const ClassSheet* sheet) {
 
 // ---- Gauges and the name in small letters ----
 
+// The small sprite font of the class choice, loaded here for the name: the
+// fade before this view left every palette black and the sprite tiles
+// holding the entrance's large letters. Its tiles go to the first sprite
+// tiles, below the animation's (0x180 on), and its colours to sprite
+// palettes 4 and 5, which nothing else of this view uses.
 constexpr int kNameLayer = 4;
-constexpr int kNameOffset = 0;
+constexpr uint32_t kNameFontVram = kObjVramBase;
+constexpr int kNameFontFirstPalette = 16 + 4;
+constexpr int kNameFontColors = 32;
+constexpr int kNameTileBase = 4 << 12 | 0;  // palette 4, the font's first tile
+// Where the name stands is left open beyond its centring in a 120-pixel
+// field: the left field holds the stat rows from y 8 down, where a name
+// 24 pixels high at y 5 would cover the first row. The name is centred
+// over the animation's half instead, above the battle animation.
+constexpr int kNameOffset = 120;
 constexpr int kNameWidth = 120;
 constexpr int kNameTop = 5;
 constexpr int kGlyphLessAdvance = 4;
-constexpr int kNameTileBase = 0;
 
 int NameLength(const char* name) {
   return std::min<int>(static_cast<int>(std::strlen(name)), kClassReelLetterSlots);
@@ -302,6 +314,8 @@ void SetupClassStatsView(Proc* proc) {
   ResetFontTiles();
   InitDefaultFont();
   PutStatLabels(view, sheet);
+  DecompressRomData(kClassNameFontTilesRom, kNameFontVram);
+  LoadRomColors(kClassNameFontColorsRom, kNameFontFirstPalette * kPaletteBytes, kNameFontColors);
   ProcSpawn(kClassGaugeScript, proc);
 
   SetupDialogueLines(kDialogueTile, kStatsDialogueLines, false);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -26,10 +27,12 @@
 #include "engine/sound/records.h"
 #include "port/core/memory_map.h"
 #include "rules/unit_table.h"
+#include "screens/class_change.h"
 #include "tests/flow/attract_screen_support.h"
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/battle_platform_rom.h"
 #include "tests/harness/class_reel_rom.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/song_writer.h"
 
@@ -508,6 +511,48 @@ TEST_F(ClassReelTest, EachGaugeStandsBesideItsStatisticInTheGaugeColours) {
     const int bank = gauge >> 12;
     for (int i = 0; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[16 * bank + i], 0x0240 + i) << "colour " << i;
   }
+}
+
+// The name in small letters is drawn from the class choice's sprite font,
+// which this view loads itself (the fade before it left every palette
+// black, and the first sprite tiles held the entrance's large letters):
+// its tiles and its colours in sprite palettes 4 and 5, each glyph in
+// palette 4 from the font's first tile, and the name centred over the
+// animation's half, clear of the stat rows' labels, numbers and gauges.
+TEST_F(ClassReelTest, TheSmallNameTakesTheSpriteFontsTilesAndColoursClearOfTheStatRows) {
+  constexpr uint32_t kFontTiles = 0x08B0DECD;
+  constexpr uint32_t kFontColours = 0x08B0E1CD;
+  constexpr int kStatRowsRight = 136;  // the gauges end at x 88 + 48
+  // Marked tiles that pack into the room the ROM leaves before the colours.
+  std::vector<uint8_t> tiles(64 * 32);
+  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(i / 32 % 3 + 1);
+  ASSERT_LT(EncodeLz77(tiles).size(), kFontColours - kFontTiles);
+  rom.PutBytes(kFontTiles, EncodeLz77(tiles));
+  std::vector<uint8_t> colours;
+  for (int i = 0; i < 32; ++i) {
+    colours.push_back(static_cast<uint8_t>(0x20 + i));
+    colours.push_back(0x03);
+  }
+  rom.PutBytes(kFontColours, colours);
+  const int klass = ClassReelEntries[20].classId;
+  InstallRom({{klass, "Lance"}});
+  StartStatsView(20, 21);
+  ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+  EXPECT_EQ(std::memcmp(ConsoleAddress<uint8_t>(kObjVramBase), tiles.data(), tiles.size()), 0)
+      << "the font's tiles from the first sprite tile";
+  for (int i = 0; i < 32; ++i)
+    EXPECT_EQ(gPaletteBuffer[(16 + 4) * 16 + i], 0x0320 + i) << "sprite palette " << 4 + i / 16;
+  std::vector<const uint16_t*> lists;
+  for (const char c : std::string("Lance")) lists.push_back(FindClassNameGlyph(c)->sprites);
+  int drawn = 0;
+  for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node; node = node->next) {
+    if (std::find(lists.begin(), lists.end(), node->list) == lists.end()) continue;
+    ++drawn;
+    EXPECT_EQ(node->tileBase, 0x4000) << "palette 4, the font's first tile";
+    EXPECT_GE(node->x, kStatRowsRight) << "clear of the stat rows";
+    EXPECT_LT(node->x + 16, 240);
+  }
+  EXPECT_EQ(drawn, 5) << "one composition a letter";
 }
 
 // The animation and the platforms slide in from the right as the window
