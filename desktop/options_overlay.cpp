@@ -222,16 +222,24 @@ void DrawMainWindow() {
   ImGui::EndChild();
 
   ImGui::SameLine();
-  ImGui::BeginChild("page");
+  // The status line stands under the page, outside its scrolling region: at
+  // the end of a page taller than the window it was cut off or scrolled
+  // out of sight.
+  ImGui::BeginGroup();
+  const float statusHeight = s.status[0] != '\0' ? ImGui::GetFrameHeightWithSpacing() : 0.0f;
+  ImGui::BeginChild("page", ImVec2(0.0f, -statusHeight));
   ImGui::PushItemWidth(0.55f * ImGui::GetContentRegionAvail().x);
   ImGui::SeparatorText(OverlayPageTitle(s.page));
   DrawOverlayPage(s);
-  if (s.status[0] != '\0') {
-    ImGui::Spacing();
-    ImGui::TextColored(kStatusColour, "%s", s.status);
-  }
   ImGui::PopItemWidth();
   ImGui::EndChild();
+  if (s.status[0] != '\0') {
+    ImGui::TextColored(kStatusColour, "%s", s.status);
+    s.statusMin = ImGui::GetItemRectMin();
+    s.statusMax = ImGui::GetItemRectMax();
+    s.statusVisibleBottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight();
+  }
+  ImGui::EndGroup();
   ImGui::End();
 
   if (quit) {

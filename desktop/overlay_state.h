@@ -40,6 +40,11 @@ struct OverlayState {
   float dragOffsetY;
   ImVec2 editorMin;  // the edit window in ImGui coordinates
   ImVec2 editorMax;
+  // Where the status line was last drawn, and the bottom of what its
+  // window shows, in ImGui coordinates.
+  ImVec2 statusMin;
+  ImVec2 statusMax;
+  float statusVisibleBottom;
   ImGuiStyle savedStyle;
 };
 

@@ -133,6 +133,20 @@ TEST_F(OverlayMenuTest, TouchEditorPicksAndDragsOutsideItsWindow) {
   DrawOptionsMenu();
 }
 
+// The status line a save leaves ("Saved to slot 4.") stands whole inside
+// the window, under the quick saves' page, which is taller than the window.
+TEST_F(OverlayMenuTest, TheStatusLineStandsWholeUnderATallPage) {
+  OpenOptionsMenu();
+  Overlay().page = kPageQuickSaves;
+  SetStatusLine("Saved to slot %d.", 4);
+  DrawOptionsMenu();
+  DrawOptionsMenu();  // the second frame lays out what the first measured
+  const OverlayState& s = Overlay();
+  EXPECT_GT(s.statusMax.y, s.statusMin.y) << "the line is drawn";
+  EXPECT_LE(s.statusMax.y, s.statusVisibleBottom) << "the line's bottom is in sight";
+  EXPECT_LE(s.statusMax.y, 640.0f);
+}
+
 TEST_F(OverlayMenuTest, GamepadNavigationWaitsForTheOpeningButtonToBeReleased) {
   SDL_VirtualJoystickDesc desc;
   SDL_INIT_INTERFACE(&desc);
