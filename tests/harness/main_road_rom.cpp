@@ -253,9 +253,19 @@ void PutClassReelNames(RulesRom& rom) {
   for (size_t code = 0; code < glyphs.size(); ++code)
     builder.Put32(table + 4 * static_cast<uint32_t>(code),
                   glyphs[code] ? glyphs[code] : class_reel_rom::kLetterXGlyph);
-  // The letters' colours, every one white: the entrance sweeps through them.
+  // The letters' colours, every one white: the entrance sweeps through
+  // colours 2 to 15 of them. The same address holds the compressed tiles
+  // of the class names' small sprite font, which the class choice and the
+  // class reel's statistics decompress: the first four bytes, colours 0
+  // and 1 (transparent, and never swept), are a header of a plain block of
+  // no bytes. As colour 1 was white, the header asked for a block of eight
+  // megabytes, and its copy filled the sprite tiles from the font's place
+  // on with these colours: white blocks for the name's letters, and the
+  // platforms' and the preview's tiles overwritten. There is no room for a
+  // font here: the next picture of the class reel starts 412 bytes on.
   builder.Put16(kClassNameFontTilesRom, 0);
-  builder.Put16Run(kClassNameFontTilesRom + 2, 15, 0x7FFF);
+  builder.Put16(kClassNameFontTilesRom + 2, 0);
+  builder.Put16Run(kClassNameFontTilesRom + 4, 14, 0x7FFF);
   for (int klass = 2; klass <= rules_rom::kClassCount; ++klass) {
     ClassSheet sheet{};
     sheet.nameTextId = static_cast<uint16_t>(kClassReelNameTexts + klass);

@@ -469,9 +469,10 @@ constexpr uint32_t kMinimapUnitPalette = 0x08AEC7A0;
 constexpr int kMinimapPieces = 128;  // the classification's pieces stay below
 constexpr int kMinimapPlainPiece = 1;
 constexpr int kMinimapForestPiece = 8;
-// The units' dots by army: the player's, the partner's, the enemy's piece,
-// and the colour each takes in the units' palette.
-constexpr int kMinimapDots[][2] = {{29, 1}, {30, 2}, {31, 3}};
+// The units' dots by army, as the minimap picks them (unit id >> 6: the
+// player's piece 29, the partner's 31, the enemy's 30), and the colour each
+// takes in the units' palette.
+constexpr int kMinimapDots[][2] = {{29, 1}, {31, 2}, {30, 3}};
 // The terrain's colours: plains, forests, anything else.
 constexpr uint8_t kMinimapPlainInk = 1, kMinimapForestInk = 2, kMinimapOtherInk = 3;
 

@@ -257,27 +257,46 @@ struct GuideText {
   const char* title;
   const char* body;
 };
+// A body's lines are broken by hand and drawn into the entry pane's 18-tile
+// lines, from x 88 to the screen's right edge: each stays within 144 pixels
+// (kGuideLinePixels), and four lines show at a time.
 constexpr GuideText kGuideTexts[] = {
     {0, "Moving",
-     "A picks a unit, the arrows\x01"
-     "its way, A again sends it.\x01"
-     "Wait ends its turn."},
+     "A picks a unit, the\x01"
+     "arrows its way, A\x01"
+     "again sends it. Wait\x01"
+     "ends its turn."},
     {1, "Fighting",
-     "Beside a foe, Attack shows the\x01"
-     "forecast: damage, hit and crit.\x01"
+     "Beside a foe, Attack\x01"
+     "shows the forecast:\x01"
+     "damage, hit and crit.\x01"
      "A strikes, B goes back."},
     {2, "The map menu",
-     "A on an empty cell opens it:\x01"
-     "Units, Status, Guide, Options,\x01"
-     "Suspend and End (the turn)."},
+     "A on an empty cell\x01"
+     "opens it: Units,\x01"
+     "Status, Guide, Options,\x01"
+     "Suspend and End."},
     {3, "The extras",
-     "The title's file menu offers the\x01"
-     "sound room and the link arena,\x01"
+     "The title's file menu\x01"
+     "offers the sound room\x01"
+     "and the link arena,\x01"
      "once a game is saved."},
 };
 
+constexpr int kGuideLinePixels = 18 * 8;
+
 void PutGuide(RulesRom& rom) {
   for (const GuideText& text : kGuideTexts) {
+    const std::string body = text.body;
+    for (size_t from = 0; from <= body.size();) {
+      const size_t end = std::min(body.find('\x01', from), body.size());
+      if (ReadableTextWidth(body.substr(from, end - from)) > kGuideLinePixels) {
+        std::fprintf(stderr, "road extras: guide entry %d has a line wider than its pane: \"%s\"\n",
+                     text.entry, body.substr(from, end - from).c_str());
+        std::abort();
+      }
+      from = end + 1;
+    }
     rom.SetText(kGuideTitleTexts + text.entry, text.title);
     rom.SetText(kGuideBodyTexts + text.entry, text.body);
   }
