@@ -331,24 +331,38 @@ TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToThe
 
 // B in the class menu withdraws the promotion: the choice fades to black and
 // ends with the flow and the request, and the item-use screen takes over
-// with its picture faded in, the unit in its class and the item unused.
+// with its picture faded in, the unit in its class and the item unused;
+// also when a hurried B follows Down and R while the preview slides.
 TEST_F(ClassChangeEndToEndTest, BInTheClassMenuGivesTheItemListBackWithTheItemKept) {
   ASSERT_NO_FATAL_FAILURE(RunToClassMenu());
   MapUnit* unit = UnitB();
   const uint16_t item = unit->items[1];
-
-  driver_.Note("B: withdrawn");
-  Key(kKeyB);
-  ASSERT_NO_FATAL_FAILURE(
-      WaitFor([] { return !ProcFindByScript(kPromotionStartScript) && ItemListTakesKeys(); },
-              "the item-use list again"));
-  EXPECT_FALSE(ProcFindByScript(kClassChangeFlowScript));
-  EXPECT_FALSE(ProcFindByScript(kClassChoiceScreenScript));
-  EXPECT_EQ(UnitClassNumber(unit), kClassChangeE2eFrom);
-  EXPECT_EQ(unit->items[1], item) << "the item keeps its uses";
-  EXPECT_EQ(ProcUserArea<PrepItemUseProc>(ProcFindByScript(kPrepItemUseScript))->slotCursor, 1);
-  {
-    SCOPED_TRACE("the item-use screen's picture after the withdrawal");
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> before;  // keys tapped before B
+  };
+  const Case cases[] = {{"B", {}}, {"Down, R, B", {kKeyDown, kKeyR}}};
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.name);
+    if (n > 0) {
+      driver_.Note("A on the item, Left and A: the class menu again");
+      Key(kKeyA);
+      Key(kKeyLeft);
+      Key(kKeyA);
+      ASSERT_NO_FATAL_FAILURE(WaitFor(ClassMenuTakesKeys, "the class menu again"));
+    }
+    driver_.Note(std::string(c.name) + ": withdrawn");
+    for (const uint16_t key : c.before) Keys(KeyScript().Tap(key, 2));
+    Key(kKeyB);
+    ASSERT_NO_FATAL_FAILURE(
+        WaitFor([] { return !ProcFindByScript(kPromotionStartScript) && ItemListTakesKeys(); },
+                "the item-use list again"));
+    EXPECT_FALSE(ProcFindByScript(kClassChangeFlowScript));
+    EXPECT_FALSE(ProcFindByScript(kClassChoiceScreenScript));
+    EXPECT_EQ(UnitClassNumber(unit), kClassChangeE2eFrom);
+    EXPECT_EQ(unit->items[1], item) << "the item keeps its uses";
+    EXPECT_EQ(ProcUserArea<PrepItemUseProc>(ProcFindByScript(kPrepItemUseScript))->slotCursor, 1);
     const std::vector<uint32_t> picture = RenderShownPicture();
     EXPECT_TRUE(Drawn(picture, 0, 86, 14, 106)) << "the hand on the item";
     EXPECT_TRUE(Drawn(picture, 144, 52, 176, 58)) << "the first gauge";
