@@ -83,8 +83,14 @@ struct ExploreRow {
   // The text language chosen at power-on: the screens whose words or their
   // places differ by language run in each.
   int language = 0;
-  // The records the screen keeps its state in outside its processes.
-  std::vector<std::pair<const void*, size_t>> records = {};
+  // The records screens keep their state in outside their processes: the
+  // guide's and the options' cursors, the options' values in the play
+  // state's options word. Every start state may reach those screens (the
+  // world map's menu opens both).
+  std::vector<std::pair<const void*, size_t>> records = {
+      {&gGuideScreen, sizeof gGuideScreen},
+      {&gOptionsScreen, sizeof gOptionsScreen},
+      {&gPlayState.gameOptions, sizeof gPlayState.gameOptions}};
 };
 
 // Findings on today's code, each traced to its fault; the test fails on any
@@ -742,28 +748,8 @@ const ExploreRow kExploreRows[] = {
      24,
      // The help opened, closed with R and opened again.
      {{"R", "R", "R"}}},
-    // The guide and the options keep their cursors in records of their own,
-    // the options their values in the play state's options word.
-    {"guide",
-     &ScreenExploreTest::ReachGuide,
-     GuideRuns,
-     1,
-     1,
-     {30},
-     24,
-     {},
-     0,
-     {{&gGuideScreen, sizeof gGuideScreen}}},
-    {"options",
-     &ScreenExploreTest::ReachOptions,
-     OptionsRun,
-     1,
-     1,
-     {31},
-     24,
-     {},
-     0,
-     {{&gOptionsScreen, sizeof gOptionsScreen}, {&gPlayState.gameOptions, sizeof gPlayState.gameOptions}}},
+    {"guide", &ScreenExploreTest::ReachGuide, GuideRuns, 1, 1, {30}, 24},
+    {"options", &ScreenExploreTest::ReachOptions, OptionsRun, 1, 1, {31}, 24},
     {"class choice", &ScreenExploreTest::ReachClassChoice, ClassChoiceRuns, 1, 1, {32}, 24},
     {"class confirmation", &ScreenExploreTest::ReachClassConfirmation, ClassChoiceRuns, 1, 1, {33}, 24},
     {"bonus items", &ScreenExploreTest::ReachBonusItems, BonusItemsRun, 1, 1, {34}, 24},
