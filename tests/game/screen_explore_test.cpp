@@ -16,22 +16,43 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/ui/menu.h"
+#include "events/event_flags.h"
 #include "flow/world_map_base_menu.h"
 #include "flow/world_map_main.h"
 #include "link/arena_battle.h"
 #include "link/link_lobby.h"
+#include "mapplay/battle_map_main.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/menus/map_menu.h"
+#include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_screen_state.h"
+#include "screens/bonus_items.h"
+#include "screens/chapter_status.h"
+#include "screens/class_change_menu.h"
+#include "screens/convoy.h"
 #include "screens/extras_menu.h"
+#include "screens/guide.h"
+#include "screens/new_game_mode.h"
+#include "screens/options_screen.h"
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
+#include "screens/prep_item_use.h"
 #include "screens/prep_items.h"
 #include "screens/prep_main_menu.h"
+#include "screens/prep_trade.h"
 #include "screens/save_menu.h"
 #include "screens/sound_room.h"
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
+#include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
@@ -41,6 +62,7 @@
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_explorer.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace {
 
@@ -61,6 +83,14 @@ struct ExploreRow {
   // The text language chosen at power-on: the screens whose words or their
   // places differ by language run in each.
   int language = 0;
+  // The records screens keep their state in outside their processes: the
+  // guide's and the options' cursors, the options' values in the play
+  // state's options word. Every start state may reach those screens (the
+  // world map's menu opens both).
+  std::vector<std::pair<const void*, size_t>> records = {
+      {&gGuideScreen, sizeof gGuideScreen},
+      {&gOptionsScreen, sizeof gOptionsScreen},
+      {&gPlayState.gameOptions, sizeof gPlayState.gameOptions}};
 };
 
 // Findings on today's code, each traced to its fault; the test fails on any
@@ -78,6 +108,30 @@ const std::vector<KnownFinding> kKnownFindings = {
      "tiles each, and centres the node's name in 64 pixels; a name reaching the seventh tile (the road's "
      "\"Old Fort\") has its last glyph written three tiles wide, into the unit-name line's first tile. That "
      "tile shows only in a window with a unit, which draws its unit-name line afresh after the node's name"},
+    {"item use result", "checker", "sprite palette bank 11; colours 9-15 cycle",
+     "kept as written: the gain arrows' colour cycle moves colours 9-15 of both arrow palettes, the rising "
+     "arrow's (bank 10) and the falling arrow's (bank 11), for as long as the result shows; a booster only "
+     "raises, so nothing in bank 11 shows while its colours move"},
+    // Faults the screens' mends remove.
+    {"chapter status from the map", "checker", "06015020..060154E0 showed",
+     "the help box's graphics and the unit's small portrait share sprite tiles 640-651 (VRAM 0x06015000): "
+     "the "
+     "portrait is still drawn while the help's text is loaded there, and loaded again while the closing help "
+     "box still shows"},
+    {"chapter status from the preparations", "checker", "06015020..060154E0 showed",
+     "the help box's graphics and the unit's small portrait share sprite tiles 640-651 (VRAM 0x06015000): "
+     "the "
+     "portrait is still drawn while the help's text is loaded there, and loaded again while the closing help "
+     "box still shows"},
+    {"trade", "checker", "off the picture, edge to edge with sprite 5 at (40,144)",
+     "R on the empty row under a unit's last item opens a help box without text whose lower frame row "
+     "stands at y 160, under the picture"},
+    {"base convoy", "checker", "off the picture, edge to edge with sprite 5 at (150,144)",
+     "R on the take list's last row, the list scrolled, opens a help box whose lower frame row stands at "
+     "y 160, under the picture"},
+    {"trade", "coming back", "Select then Select: 18 pixels differ in (216,136)-(225,140)",
+     "the help closed and opened again with Select does not draw the item's help as it was (as on the party "
+     "item list, the store and the armory)"},
 };
 
 // The fault a finding is known as: the explorer's own table, or, for the
@@ -106,6 +160,20 @@ bool SoundRoomRuns() { return ProcFindByScript(kSoundRoomScript) != nullptr; }
 bool SupportViewerRuns() {
   return ProcFindByScript(kSupportListScript) != nullptr || ProcFindByScript(kSupportPairScript) != nullptr;
 }
+
+bool ConvoyRuns() { return ProcFindByScript(kConvoyPrepScript) != nullptr; }
+bool TradeRuns() { return ProcFindByScript(kPrepTradeScript) != nullptr; }
+bool ItemUseRuns() { return ProcFindByScript(kPrepItemUseScript) != nullptr; }
+bool PrepUnitListRuns() { return ProcFindByScript(kUnitListPrepScript) != nullptr; }
+bool MapUnitListRuns() { return ProcFindByScript(kUnitListMapScript) != nullptr; }
+bool MapChapterStatusRuns() { return ProcFindByScript(kChapterStatusScript) != nullptr; }
+bool PrepChapterStatusRuns() { return ProcFindByScript(kChapterStatusPrepScript) != nullptr; }
+bool GuideRuns() { return ProcFindByScript(kGuideMapScript) != nullptr; }
+bool OptionsRun() { return ProcFindByScript(kOptionsMapScript) != nullptr; }
+bool ClassChoiceRuns() { return ProcFindByScript(kClassChoiceScreenScript) != nullptr; }
+bool BonusItemsRun() { return ProcFindByScript(kBonusClaimScript) != nullptr; }
+bool SlotPickerRuns() { return ProcFindByScript(kSaveSlotPickerScript) != nullptr; }
+bool ModeChoiceRuns() { return ProcFindByScript(kNewGameModeScript) != nullptr; }
 
 class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterface<ExploreRow> {
  protected:
@@ -276,6 +344,236 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Frames(40));
   }
 
+  // A screen's process runs its input: not held by a child, not asleep.
+  static bool ScriptTakesKeys(const ProcCommand* script) {
+    const Proc* proc = ProcFindByScript(script);
+    return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine;
+  }
+  // The player's phase waits for a unit to be picked, the cursor at rest.
+  static bool MapIdle() {
+    const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+    const MapScreenState& map = gMapScreenState;
+    return phase && phase->routine == PlayerPhaseIdleRoutine && logicLock == 0 &&
+           map.cursorShownX == map.cursorTargetX && map.cursorShownY == map.cursorTargetY &&
+           map.cursorShownX % 16 == 0 && map.cursorShownY % 16 == 0 && !ProcFindByScript(kCameraGlideScript);
+  }
+  // From a unit's item commands, the hand on the first: Store (below Use),
+  // then Take (the unit carries items: the hand starts on Give): the
+  // convoy's list of what to take.
+  void ToTheConvoysTakeList() {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Take, under Give
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+
+  // The convoy from the recruit's commands, the convoy full: Store, then
+  // the list of what to take, its first tab more than a page.
+  void ReachConvoy() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    FillTheConvoy();
+    ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(ToTheConvoysTakeList());
+  }
+  // The same from the base's item management, the lord's commands.
+  void ReachBaseConvoy() {
+    ASSERT_NO_FATAL_FAILURE(ToTheBase());
+    FillTheConvoy();
+    ASSERT_NO_FATAL_FAILURE(ToThePicker(kGmapBaseItems, "item management"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA,
+        [] {
+          Proc* items = ProcFindByScript(kPrepItemsScript);
+          return items && ProcScriptLabel(items) == kPrepItemsLabelCommands;
+        },
+        "the commands"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(ToTheConvoysTakeList());
+  }
+  // The recruit's Trade with the next unit, faded in.
+  void ReachTrade() {
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // Trade: the partner's choice
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kPrepTradeScript) != nullptr; }, "the trade"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // The recruit's Use: the booster used, its result shown over the page.
+  void ReachItemUseResult() {
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Use
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // the booster
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Yes
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(kPrepItemResultScript) != nullptr; }, "the booster's result"));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+  }
+  // Pick Units' Select: the unit list on its first page.
+  void ReachPrepUnitList() {
+    ASSERT_NO_FATAL_FAILURE(ReachPickUnits());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  // The class choice the Crest opens for the recruit, its first class shown.
+  void ReachClassChoice() {
+    using namespace road_preparations_rom;
+    ASSERT_NO_FATAL_FAILURE(ReachItemCommands());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Use
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [&] {
+          return Shows(kPromotedClassName) && Shows(kSecondPromotedClassName) && Shows(kPromotedClassAbout);
+        },
+        "the class choice"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  // The class choice's confirmation for its first class.
+  void ReachClassConfirmation() {
+    ASSERT_NO_FATAL_FAILURE(ReachClassChoice());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // The main menu's Save: the slot picker.
+  void ReachSlotPicker() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    for (int entry = 0; entry < 4; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Save
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kSaveSlotPickerScript) != nullptr; }, "the slot picker"));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          const SaveMenuState* picker = SaveMenuStateOf(ProcFindByScript(kSaveSlotPickerScript));
+          return picker->animCounter == 0 && !IsBrightnessFadeInRunning();
+        },
+        "the slot picker's slide"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // The file menu's New: the mode choice.
+  void ReachModeChoice() {
+    ASSERT_NO_FATAL_FAILURE(ToTheFileMenu());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown, [&] { return NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor) == kEntryNewGame; },
+        "New chosen"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kNewGameModeScript) != nullptr; }, "the mode choice"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  // The extras' bonus items for the second game, a list longer than its
+  // window.
+  void ReachBonusItems() {
+    {
+      SaveImageBuilder image;
+      road_cleared_save::PutClearedGame(image);
+      road_cleared_save::PutBonusItems(image, kBonusRecordCount);
+    }
+    ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyStart, [] { return FileMenuTakesKeys(kSaveMenuLabelMainList); }, "the file menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyUp, [&] { return NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor) == kEntryExtras; },
+        "Extras chosen"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return FindExtrasMenu() != nullptr && Shows("Bonus"); }, "the extras"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraBonusItems));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kBonusClaimScript) != nullptr; }, "bonus items"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    ASSERT_TRUE(Shows("GIFT 1")) << Text();
+  }
+  // The first bonus's recipients.
+  void ReachBonusRecipients() {
+    ASSERT_NO_FATAL_FAILURE(ReachBonusItems());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(UntilShows(status_screens_rom::kCharacterNames[0]));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // The chapter status as the preparations open it. No entry of the main
+  // menu chooses it: its choice is dispatched as an entry's would be.
+  void ReachPrepChapterStatus() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    Proc* menu = FindAtMenu();
+    AtMenuStateOf(menu)->choice = kAtMenuChoiceChapterStatus;
+    ProcGotoLabel(menu, kAtMenuLabelDispatch);
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ScriptTakesKeys(kChapterStatusPrepScript) && !IsBrightnessFadeInRunning(); },
+              "the chapter status"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  // Chapter 2's map: Start on the preparations, the player's phase idle.
+  void ToTheChaptersMap() {
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // On the chapter's map, idle: the cursor moved to a tile no unit stands on, A:
+  // the map menu; Down to the entry `onSelect` answers, A until `script`
+  // runs and takes keys.
+  void OpenMapMenuEntry(MenuItemAction onSelect, const ProcCommand* script, const std::string& what) {
+    for (int step = 0; step < 8 && gBattleMapGrids.UnitMap[gMapScreenState.cursorY][gMapScreenState.cursorX];
+         ++step) {
+      ASSERT_NO_FATAL_FAILURE(Tap(step < 4 ? kKeyRight : kKeyDown));
+      ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the cursor settled"));
+    }
+    const auto entry = [&]() -> int {
+      const MenuProc* menu = FindMenu();
+      if (!menu) return -1;
+      for (int i = 0; i < menu->itemCount; ++i)
+        if (menu->items[i]->definition->onSelect == onSelect) return i;
+      return -1;
+    };
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return entry() >= 0; }, "the map menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown, [&] { return FindMenu()->current == entry(); }, what + " in the map menu"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA,
+        [&] { return ScriptTakesKeys(script) && !IsBrightnessFadeInRunning() && !IsScreenFadeRunning(); },
+        what));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  void ReachMapUnitList() {
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    ASSERT_NO_FATAL_FAILURE(OpenMapMenuEntry(MapMenuUnitList, kUnitListMapScript, "the unit list"));
+  }
+  void ReachMapChapterStatus() {
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    ASSERT_NO_FATAL_FAILURE(OpenMapMenuEntry(MapMenuStatus, kChapterStatusScript, "the chapter status"));
+  }
+  // The map menu offers the guide once chapter 0's end has unlocked its
+  // first entries; the walk to the preparations passes that chapter by.
+  void ReachGuide() {
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    for (const int flag : road_extras_rom::kGuideUnlockFlags) RaiseEventFlag(flag);
+    ASSERT_NO_FATAL_FAILURE(OpenMapMenuEntry(MapMenuGuide, kGuideMapScript, "the guide"));
+  }
+  void ReachOptions() {
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    ASSERT_NO_FATAL_FAILURE(OpenMapMenuEntry(MapMenuOptions, kOptionsMapScript, "the options"));
+  }
+
   // Reaches the row's start state and explores it: CI's depth and seeds,
   // or with `seconds` random walks with seeds from `firstSeed` on until the
   // time is up. The report of every finding, each known one with its fault.
@@ -287,7 +585,9 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
         Rig(), {row.screen,
                 {},
                 row.shows,
-                std::getenv("KVD_EXPLORE_SETTLE") ? std::atoi(std::getenv("KVD_EXPLORE_SETTLE")) : 30});
+                std::getenv("KVD_EXPLORE_SETTLE") ? std::atoi(std::getenv("KVD_EXPLORE_SETTLE")) : 30,
+                {},
+                row.records});
     explorer.TakeStart();
     std::string runs;
     if (seconds <= 0) {
@@ -406,6 +706,76 @@ const ExploreRow kExploreRows[] = {
      24,
      {},
      2},
+    // The convoy full, from the recruit's commands and from the base's item
+    // management: its tabs, the take list scrolled past its page.
+    {"convoy", &ScreenExploreTest::ReachConvoy, ConvoyRuns, 1, 1, {22}, 24},
+    {"base convoy",
+     &ScreenExploreTest::ReachBaseConvoy,
+     ConvoyRuns,
+     1,
+     1,
+     {23},
+     24,
+     // The help of an item on the take list's last row, the list scrolled.
+     {{"Right held", "Right", "Right", "Right", "Left held", "Left", "Left held", "Down held", "Down held",
+       "R"}}},
+    // A partner's item's help on the list's last row; the help closed and
+    // opened again with Select on the page scrolled by a held Right.
+    {"trade",
+     &ScreenExploreTest::ReachTrade,
+     TradeRuns,
+     1,
+     1,
+     {24},
+     24,
+     {{"Down held", "A", "Left", "Down", "A", "R"},
+      {"Down held", "R", "Right held", "Up", "Select", "Select"}}},
+    {"item use result", &ScreenExploreTest::ReachItemUseResult, ItemUseRuns, 1, 1, {25}, 24},
+    // Every page turned, each page's help opened and closed.
+    {"unit list from pick units",
+     &ScreenExploreTest::ReachPrepUnitList,
+     PrepUnitListRuns,
+     1,
+     1,
+     {26},
+     24,
+     {{"Right", "R", "B", "Right", "R", "B", "Right", "R", "B", "Right", "R", "B", "Right", "R", "B", "Right",
+       "Left"}}},
+    {"unit list from the map",
+     &ScreenExploreTest::ReachMapUnitList,
+     MapUnitListRuns,
+     1,
+     1,
+     {27},
+     24,
+     {{"Right", "R", "B", "Right", "R", "B", "Right", "R", "B", "Right", "R", "B", "Right", "R", "B", "Right",
+       "Left"}}},
+    {"chapter status from the map",
+     &ScreenExploreTest::ReachMapChapterStatus,
+     MapChapterStatusRuns,
+     1,
+     1,
+     {28},
+     24,
+     // The help opened, closed with R and opened again.
+     {{"R", "R", "R"}}},
+    {"chapter status from the preparations",
+     &ScreenExploreTest::ReachPrepChapterStatus,
+     PrepChapterStatusRuns,
+     1,
+     1,
+     {29},
+     24,
+     // The help opened, closed with R and opened again.
+     {{"R", "R", "R"}}},
+    {"guide", &ScreenExploreTest::ReachGuide, GuideRuns, 1, 1, {30}, 24},
+    {"options", &ScreenExploreTest::ReachOptions, OptionsRun, 1, 1, {31}, 24},
+    {"class choice", &ScreenExploreTest::ReachClassChoice, ClassChoiceRuns, 1, 1, {32}, 24},
+    {"class confirmation", &ScreenExploreTest::ReachClassConfirmation, ClassChoiceRuns, 1, 1, {33}, 24},
+    {"bonus items", &ScreenExploreTest::ReachBonusItems, BonusItemsRun, 1, 1, {34}, 24},
+    {"bonus recipients", &ScreenExploreTest::ReachBonusRecipients, BonusItemsRun, 1, 1, {35}, 24},
+    {"slot picker", &ScreenExploreTest::ReachSlotPicker, SlotPickerRuns, 1, 1, {36}, 24},
+    {"mode choice", &ScreenExploreTest::ReachModeChoice, ModeChoiceRuns, 1, 1, {37}, 24},
 };
 
 void WriteReport(const std::string& report) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/proc.h"
@@ -44,6 +45,11 @@ struct SmallScreen {
 };
 
 const ProcCommand kSmallScreenScript[] = {ProcCmdName("small screen"), ProcCmdHalt(), ProcCmdEnd()};
+
+// A page the screen keeps outside its process, in a record of its own (as
+// the options keep their row): L turns it when the screen has pages.
+bool gSmallPaged = false;
+uint8_t gSmallPage = 0;
 
 constexpr uint32_t kSmallMapBase = 0xF800;  // screen block 31
 unsigned gSmallFault = kDoneRight;
@@ -81,6 +87,7 @@ void DrawSmallScreen(const SmallScreen& s) {
   else if (!(gSmallFault & kStaleTens))
     SmallMapEntry(10, 2) = 0;
   SmallMapEntry(11, 2) = static_cast<uint16_t>(4 + s.value % 10);
+  if (gSmallPaged) SmallMapEntry(14, 2) = static_cast<uint16_t>(4 + gSmallPage);
   // R's box.
   const uint16_t boxEntry = gSmallFault & kBlackBox ? static_cast<uint16_t>(3 | 5 << 12) : 3;
   for (int y = 8; y < 11; ++y)
@@ -128,6 +135,10 @@ bool SmallScreenFrame(uint16_t keys) {
     }
   }
   if (pressed & kKeyB) s.box = 0;
+  // L is past the byte of keys held: its own.
+  static bool lHeld = false;
+  if ((keys & kKeyL) && !lHeld && gSmallPaged) gSmallPage ^= 1;
+  lHeld = (keys & kKeyL) != 0;
   ++s.frames;
   DrawSmallScreen(s);
   return true;
@@ -147,13 +158,22 @@ class ScreenExplorerProofTest : public ConsoleTest {
     for (int sprite = 1; sprite < 128; ++sprite) ConsoleAddress<uint16_t>(kOamBase)[4 * sprite] = 0x200;
   }
 
-  std::unique_ptr<ScreenExplorer> Explorer(unsigned fault, uint8_t value = 8) {
+  void TearDown() override {
+    gSmallPaged = false;
+    gSmallPage = 0;
+    ConsoleTest::TearDown();
+  }
+
+  std::unique_ptr<ScreenExplorer> Explorer(unsigned fault, uint8_t value = 8,
+                                           std::vector<std::pair<const void*, size_t>> records = {}) {
     gSmallFault = fault;
     SmallState()->value = value;
     DrawSmallScreen(*SmallState());
+    std::vector<std::string> keys = {"R", "B", "Up", "Down", "Left", "Right"};
+    if (gSmallPaged) keys.push_back("L");
     auto explorer = std::make_unique<ScreenExplorer>(
         ExploreRig{SmallScreenFrame, false},
-        ExploreScreen{"small screen", {}, nullptr, 20, {"R", "B", "Up", "Down", "Left", "Right"}});
+        ExploreScreen{"small screen", {}, nullptr, 20, keys, std::move(records)});
     explorer->TakeStart();
     return explorer;
   }
@@ -197,6 +217,29 @@ TEST_F(ScreenExplorerProofTest, TheScreenDoneRightGivesNothingWhileItsCycleAndHa
   explorer->Walk(7, 60, 2);
   EXPECT_EQ(explorer->Report(), "");
   EXPECT_GT(explorer->States(), 20);
+}
+
+// A screen that keeps its page in a record outside its process: named as
+// the screen's own, a turned page is a state of its own and the screen,
+// done right, gives nothing; left unnamed, the turned page passes for the
+// state it began in and differs from it.
+TEST_F(ScreenExplorerProofTest, AStateKeptInARecordOfTheScreensOwnIsAStateOfItsOwn) {
+  gSmallPaged = true;
+  {
+    const auto named = Explorer(kDoneRight, 8, {{&gSmallPage, sizeof gSmallPage}});
+    named->Breadth(3, 2);
+    named->Walk(7, 60, 2);
+    EXPECT_EQ(named->Report(), "");
+  }
+  gSmallPage = 0;
+  const auto unnamed = Explorer(kDoneRight);
+  unnamed->Breadth(2, 1);
+  unnamed->ReduceAll();
+  bool found = false;
+  for (const ScreenExplorer::Finding& finding : unnamed->Findings())
+    found =
+        found || (finding.check == "fresh against walked" && ScreenExplorer::KeysText(finding.keys) == "L");
+  EXPECT_TRUE(found) << unnamed->Report();
 }
 
 // A random walk that comes on the fault far into its keys names the

@@ -203,9 +203,80 @@ AnimSpriteListWriter GainFigure() {
                  {77, kFigureDx + 8, kLineTop + 8}});
 }
 
+// The same marks for the map's level-up box and the item use's booster, as
+// one sprite animation file the program plays from its address: animation
+// 0 the sparkle, 1 and 2 the rising and the falling arrow, 3 and 4 the
+// rising and the falling figure, 5 and 6 the booster's arrows (drawn as 1
+// and 2). Each arrow and figure holds its last frame, looping on it, so it
+// stands still while it shows; the sparkle stops after its three frames.
+constexpr uint32_t kMarkerAnimation = 0x08A48090;
+constexpr uint32_t kMarkerAnimationEnd = 0x08A48290;
+
+std::vector<uint8_t> MarkerAnimationFile() {
+  using Piece = std::array<int, 3>;  // tile, dx, dy
+  const auto arrow = [](int top, int dy) {
+    return std::vector<Piece>{{top, kArrowDx, kLineTop + dy}, {top + 1, kArrowDx, kLineTop + 8 + dy}};
+  };
+  const std::vector<std::vector<Piece>> frames = {
+      {{kSmallStar, kSmallStarDx, kSmallStarDy}},
+      {{kLargeStar, kLargeStarDx, kLargeStarDy},
+       {kLargeStar + 1, kLargeStarDx + 8, kLargeStarDy},
+       {kLargeStar + 2, kLargeStarDx, kLargeStarDy + 8},
+       {kLargeStar + 3, kLargeStarDx + 8, kLargeStarDy + 8}},
+      arrow(kRiseTop, 0),
+      arrow(kFallTop, 0),
+      {{44, kFigureDx, kLineTop},
+       {45, kFigureDx + 8, kLineTop},
+       {76, kFigureDx, kLineTop + 8},
+       {77, kFigureDx + 8, kLineTop + 8}},
+  };
+  enum { kSmallFrame, kLargeFrame, kRiseFrame, kFallFrame, kFigureFrame };
+  constexpr uint16_t kHeld = 255;  // the longest a command shows its frame
+  const std::vector<std::vector<uint16_t>> animations = {
+      {3, kSmallFrame, 6, kLargeFrame, 4, kSmallFrame, 0, 0},
+      {kHeld, kRiseFrame, 0, 0xFFFF},
+      {kHeld, kFallFrame, 0, 0xFFFF},
+      {kHeld, kFigureFrame, 0, 0xFFFF},
+      {kHeld, kFigureFrame, 0, 0xFFFF},
+      {kHeld, kRiseFrame, 0, 0xFFFF},
+      {kHeld, kFallFrame, 0, 0xFFFF},
+  };
+  // The header's two offsets, the frame table, the animation list, the
+  // animations, the frames (a count, three attribute words a piece, then
+  // the pieces' source tiles, none uploaded).
+  std::vector<uint16_t> words = {0, 0};
+  const size_t frameTable = words.size();
+  words.resize(words.size() + frames.size());
+  const size_t animationList = words.size();
+  words.resize(words.size() + animations.size());
+  for (size_t a = 0; a < animations.size(); ++a) {
+    words[animationList + a] = static_cast<uint16_t>(2 * (words.size() - animationList));
+    words.insert(words.end(), animations[a].begin(), animations[a].end());
+  }
+  for (size_t f = 0; f < frames.size(); ++f) {
+    words[frameTable + f] = static_cast<uint16_t>(2 * (words.size() - frameTable));
+    words.push_back(static_cast<uint16_t>(frames[f].size()));
+    for (const auto& [tile, dx, dy] : frames[f]) {
+      words.push_back(static_cast<uint16_t>(dy & 0xFF));  // a square 8 x 8 piece
+      words.push_back(static_cast<uint16_t>(dx & 0x1FF));
+      words.push_back(static_cast<uint16_t>(tile));
+    }
+    for (size_t piece = 0; piece < frames[f].size(); ++piece) words.push_back(0);
+  }
+  words[0] = static_cast<uint16_t>(2 * frameTable);
+  words[1] = static_cast<uint16_t>(2 * animationList);
+  std::vector<uint8_t> bytes;
+  for (const uint16_t w : words) {
+    bytes.push_back(static_cast<uint8_t>(w));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 void PutLevelupMarks(RomBuilder& rom) {
+  PutFixed(rom, kMarkerAnimation, MarkerAnimationFile(), kMarkerAnimationEnd);
   PutFixed(rom, kArrowColours, ArrowPalette(FlameLevel), kArrowColours + 32);
   PutFixed(rom, kArrowColours + 32, ArrowPalette(BlueLevel), kArrowColoursEnd);
   PutFixed(rom, kRisingShimmer, Shimmer(FlameLevel), kFallingShimmer);

@@ -1,13 +1,17 @@
 #include "tests/harness/road_cleared_save.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/core/play_state.h"
 #include "engine/core/save_header.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "screens/bonus_items.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -37,6 +41,18 @@ void PutClearedGame(SaveImageBuilder& image) {
     image.UnlockSong(song);
   gPlayState = {};
   WipeAllUnitRecords();
+}
+
+void PutBonusItems(SaveImageBuilder& image, int count) {
+  image.Slot({.slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}});
+  const int kinds[] = {road_battle::kSword, road_battle::kLance, road_battle::kAxe, road_battle::kVulnerary};
+  for (int n = 0; n < count && n < kBonusRecordCount; ++n) {
+    BonusEntryBytes item{kBonusStatusNew, kBonusKindItem, static_cast<uint8_t>(kinds[n % 4])};
+    char label[kBonusLabelBytes + 1];
+    std::snprintf(label, sizeof label, "GIFT %d", n + 1);
+    std::memcpy(&item[3], label, std::strlen(label));
+    image.Bonus(n, item);
+  }
 }
 
 }  // namespace road_cleared_save

@@ -12,4 +12,9 @@ namespace road_cleared_save {
 // the play state and the unit records it used.
 void PutClearedGame(SaveImageBuilder& image);
 
+// After the cleared game: a second game (slot 1, the road's two units)
+// whose records let it take bonus items, and `count` items (up to 16, of
+// the road's own kinds) waiting among the bonuses, each labelled "GIFT n".
+void PutBonusItems(SaveImageBuilder& image, int count);
+
 }  // namespace road_cleared_save

@@ -18,6 +18,7 @@
 #include "flow/world_map_main.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/convoy.h"
 #include "screens/extras_menu.h"
 #include "screens/language_select.h"
 #include "screens/prep_items.h"
@@ -30,6 +31,7 @@
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_base_save.h"
+#include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -255,4 +257,23 @@ void RoadWalkTest::ToThePicker(int kind, const std::string& what) {
   ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, PickerTakesKeys, "the picker"));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
   ASSERT_EQ(GetGmapBaseMenuChoice(), kind);
+}
+
+void RoadWalkTest::FillTheConvoy() {
+  using namespace road_preparations_rom;
+  struct Kept {
+    int kind;
+    int uses;
+    int count;
+  };
+  const Kept kept[] = {{road_battle::kSword, road_battle::kWeaponUses, 30},
+                       {road_battle::kLance, road_battle::kWeaponUses, 15},
+                       {road_battle::kAxe, road_battle::kWeaponUses, 15},
+                       {road_battle::kHealStaff, 20, 10},
+                       {road_battle::kVulnerary, 3, 20},
+                       {kRope, kRopeUses, 5},
+                       {kLamp, 1, 5}};
+  ClearConvoy();
+  for (const Kept& item : kept)
+    for (int n = 0; n < item.count; ++n) AddToConvoy(static_cast<uint16_t>(item.kind | item.uses << 8));
 }

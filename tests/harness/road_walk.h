@@ -85,6 +85,10 @@ class RoadWalkTest : public ConsoleTest {
   // menu's picker opens.
   void ToThePicker(int kind, const std::string& what);
 
+  // The convoy full: a hundred of the road's items, the swords alone more
+  // than a page of their tab, so that its screens have items to scroll.
+  static void FillTheConvoy();
+
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
   ScreenChecker* checker_ = nullptr;  // the checker following the walk, if any

@@ -15,7 +15,8 @@
 // only scrolls is compared with its scroll set to 0, so that a backdrop
 // wiped while it scrolls still shows. A state is the screen's key game state: the
 // running processes with the bytes of their user areas that hold still at
-// rest, the unit records, the gold and the convoy.
+// rest, the unit records, the gold, the convoy and the records the screen
+// names as its own.
 // Every path starts again from a copy of the whole console taken at the
 // start state, and one taken up mid-path again goes on with the checker's
 // history as it stood there; frames no play of keys plays (a long rest that
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/harness/screen_checker.h"
@@ -78,6 +80,10 @@ struct ExploreScreen {
   int settle = 30;  // frames after a key; the last twelve learn what moves
   // The keys driven (names of ExploreKeys); empty: all of them.
   std::vector<std::string> keys;
+  // Records the screen keeps its state in outside its processes' user
+  // areas (a cursor in a global record): part of the key state, so that
+  // a step that moves such a cursor leads to a state of its own.
+  std::vector<std::pair<const void*, size_t>> records;
 };
 
 // How the explorer plays frames: a frame with the keys held; and whether
@@ -183,7 +189,7 @@ class ScreenExplorer {
   // The pictures differ, even after a longer rest has shown what moves.
   bool Differs(Shot& now, const Shot& before, std::string* where);
   Shot Play(const std::vector<int>& keys);
-  static KeyState ReadKeyState();
+  KeyState ReadKeyState() const;
   bool SamePicture(const Shot& a, const Shot& b, std::string* where) const;
   uint64_t PictureHash(const Shot& shot) const;
   // Checks a state against the first picture of the same state.
