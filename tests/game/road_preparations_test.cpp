@@ -274,6 +274,19 @@ TEST_F(RoadPreparationsTest, ThePickUnitsFaceStandsClearOfTheWords) {
   EXPECT_GT(skin, 16 * 16) << "the face shows";
 }
 
+// Units: the unit panel's edge, drawn from the window-coloured tiles, shows
+// in the window colour down the picture's left side: no map upload took
+// those tiles.
+TEST_F(RoadPreparationsTest, ThePickUnitsPanelEdgeShowsInTheWindowColour) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "LV"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  ASSERT_NE(ProcFindByScript(kPickUnitsScript), nullptr);
+  const uint16_t edge = ConsoleAddress<const uint16_t>(kPaletteBase)[15 * 16 + 13];
+  for (const int y : {4, 60, 124})
+    EXPECT_TRUE(RoadPrepShows(Picture()[y * 240 + 3], edge)) << "y " << y << "\n" << Text();
+}
+
 // The main menu's header and legends read whole beside its windows: the
 // chapter's label above the title's window, Start and Leave below the menus.
 // A window's border is a long bright line; none may cross a word's glyphs.
