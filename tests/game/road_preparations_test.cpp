@@ -353,6 +353,17 @@ TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
   ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows("4/100") && Shows("Sword"); }, "four items, the sword"));
+  // The chosen tab's box stands around its letter, in the strip's upper
+  // tile row (y 24-31), not half a letter below it.
+  const uint16_t marker = ConsoleAddress<const uint16_t>(kPaletteBase)[(16 + 4) * 16 + 13];
+  int markerPixels = 0;
+  for (int y = 16; y < 48; ++y)
+    for (int x = 120; x < 240; ++x) {
+      if (!RoadPrepShows(Picture()[y * 240 + x], marker)) continue;
+      ++markerPixels;
+      EXPECT_LE(y, 32) << "the tab's box at (" << x << ", " << y << ")";
+    }
+  EXPECT_GT(markerPixels, 16) << "the tab's box shows";
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
   EXPECT_TRUE(Shows(kBoosterName) && Shows(kRopeName)) << Text();
