@@ -25,6 +25,7 @@
 #include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
+#include "events/text/face_portraits.h"
 #include "events/text/face_slots.h"
 #include "flow/game_controller.h"
 #include "flow/world_map.h"
@@ -94,10 +95,25 @@ constexpr int kConvoyMapStride = 32;
 constexpr int kConvoyListColumn = 15;
 constexpr int kConvoyPanelColumn = 2;
 constexpr int kConvoyPanelRow = 9;
-constexpr int kConvoyCountColumn = 1;
-// The count window takes six tile rows (title, caption, digits) and must end
-// above the unit's first item row.
-constexpr int kConvoyCountRow = kConvoyPanelRow - 6;
+// The count window is laid out here (its places are ours). It must end above
+// the unit's first item row, keep left of the Give/Take box (x 64) and of the
+// menu's hand (its sprite from x 54 on rows 36-69), and below the ticker's
+// sprites (x 48 on, y 16-31): image 171, the 32 x 32 small portrait, at the
+// top left with message 1402 beside its upper half; message 1410 under it and
+// the count below that, its last digit ending at x 55.
+constexpr int kConvoyCountImageRow = 0;
+constexpr int kConvoyCountImageColumn = 1;
+constexpr int kConvoyCountTitleRow = 0;
+constexpr int kConvoyCountTitleColumn = 5;
+constexpr int kConvoyCountCaptionRow = 4;
+constexpr int kConvoyCountCaptionColumn = 1;
+constexpr int kConvoyCountDigitsRow = 6;
+constexpr int kConvoyCountDigitsColumn = 0;
+static_assert(kConvoyCountDigitsRow + 2 <= kConvoyPanelRow, "the count ends above the unit's items");
+// The image's tiles after the tab strip's (0x4000-0x43FF), in a bank of its
+// own: 3 holds the strip's colours, 4 and 5 the icons'.
+constexpr int kConvoyCountImageTileBase = 0x4400 / 32;
+constexpr int kConvoyCountImagePalette = 6;
 constexpr int kConvoyTabStripColumn = kItemListStripColumn;
 constexpr int kConvoyTabStripRow = kItemListStripRow;
 constexpr uint32_t kConvoyFrameMapA = kItemListFrameMap;
@@ -935,19 +951,23 @@ void BuildConvoyLineHook(LineHookTable* table) {
 
 void ConvoyScanlineDarken() { RunLineHook(&gConvoyLineHook, Reg16(kRegLineCounter)); }
 
+uint16_t* ConvoyBg0At(int row, int column) { return BgMapBuffer(0) + row * kConvoyMapStride + column; }
+
 void DrawConvoyCountWindow() {
-  uint16_t* map = BgMapBuffer(0) + kConvoyCountRow * kConvoyMapStride + kConvoyCountColumn;
+  // The image's tiles lie apart from the icon slots, so that a tab change,
+  // which hands the slots to the new tab's items, leaves it whole.
+  LoadFaceToBg(kConvoyCountImage, ConvoyBg0At(kConvoyCountImageRow, kConvoyCountImageColumn),
+               kConvoyCountImageTileBase, kConvoyCountImagePalette, 0);
   TextLine* title = &sConvoyText.countTitle;
   ClearTextLine(title);
   DrawTextString(title, GetMessageText(kConvoyCountTitle));
-  PutTextLineOnMap(title, map);
-  DrawIcon(map + 2 * kConvoyMapStride, kConvoyCountImage, 4 << 12);
+  PutTextLineOnMap(title, ConvoyBg0At(kConvoyCountTitleRow, kConvoyCountTitleColumn));
   TextLine* caption = &sConvoyText.countCaption;
   ClearTextLine(caption);
   DrawTextString(caption, GetMessageText(kConvoyCountCaption));
-  PutTextLineOnMap(caption, map + 2 * kConvoyMapStride + 2);
+  PutTextLineOnMap(caption, ConvoyBg0At(kConvoyCountCaptionRow, kConvoyCountCaptionColumn));
   const int count = CountConvoyItems();
-  uint16_t* numbers = map + 4 * kConvoyMapStride;
+  uint16_t* numbers = ConvoyBg0At(kConvoyCountDigitsRow, kConvoyCountDigitsColumn);
   // The count is right-aligned: a shorter one leaves no digit of the last.
   for (int row = 0; row < 2; ++row) FillU16(numbers + row * kConvoyMapStride, 3, 0);
   PrintNumber(numbers + 2, count >= kConvoySize ? 4 : 2, count);

@@ -82,6 +82,12 @@ constexpr int kPickUnitsTileRingRows = 16;
 constexpr int kPickUnitsCountRow = 0;
 constexpr int kPickUnitsCountColumn = 1;
 constexpr int kPickUnitsNumbersColumn = 23;  // the cap ends at column 28, over the list's right edge
+// In text languages 1-3 message 1442's line reaches column 25 of the count's
+// row, so there the deployed count and the cap stand under the list's right
+// half instead (tile rows 16-17, ending at column 27), clear of the Start
+// legend on their left and of the scroll bar on their right.
+constexpr int kPickUnitsSplitNumbersRow = 16;
+constexpr int kPickUnitsSplitNumbersColumn = 22;
 constexpr int kPickUnitsNameRow = 2;
 constexpr int kPickUnitsNameColumn = 5;
 constexpr int kPickUnitsLevelRow = 4;
@@ -130,6 +136,16 @@ constexpr uint32_t kPickUnitsFrameTilesOffset = 0x440;
 constexpr int kPickUnitsTitleObjOffset = 0x6000;
 constexpr int kPickUnitsTitlePalette = 8;
 constexpr int kPickUnitsWindowVramOffset = 0x6000;
+// The window-coloured tiles lie where the default layout keeps the first two
+// maps: those maps go above the backdrop's tiles (640 tiles from 0x8000)
+// instead, so that no map upload lands on the tiles. The list and the
+// backdrop keep their usual maps.
+constexpr BgLayoutEntry kPickUnitsBgLayout[] = {
+    {0x0000, 0xE000, 0},
+    {0x0000, 0xE800, 0},
+    {0x0000, 0x7000, 0},
+    {0x8000, 0x7800, 0},
+};
 constexpr int kPickUnitsWindowPalette = 15;
 constexpr int kPickUnitsLanguageObjOffset = 0x800;
 constexpr int kPickUnitsLanguagePalette = 9;
@@ -316,7 +332,9 @@ void DrawCountPanel(PickUnitsState* s) {
     number = map + 4;
   }
   PrintNumberOrDashes(number, full ? 1 : kPickUnitsColorNumber, remaining);
-  uint16_t* numbers = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
+  uint16_t* numbers = language >= 1 && language <= 3
+                          ? BgMapBuffer(0) + kPickUnitsSplitNumbersRow * 32 + kPickUnitsSplitNumbersColumn
+                          : BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
   const int color = full ? 4 : kPickUnitsColorNumber;
   // The last count's digits go first: a count that loses one leaves none.
   for (int place = 1; place <= 5; ++place) PutSpecialGlyph(numbers + place, 0, kNoSpecialGlyph);
@@ -413,7 +431,7 @@ void LoadPickUnitsGraphics() {
 
 void InitPickUnitsScreen(Proc* screen) {
   PickUnitsState* s = StateOf(screen);
-  ConfigureBackgrounds(nullptr);
+  ConfigureBackgrounds(kPickUnitsBgLayout);
   HideAllLayers();
   s->scroll = static_cast<uint16_t>(PickUnitsAdjustScroll(s->cursor, s->scroll, Count()));
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
@@ -456,8 +474,8 @@ void InitPickUnitsScreen(Proc* screen) {
   StartMenuScrollBarAt(screen, kPickUnitsScrollBarX, kPickUnitsScrollBarY, kPickUnitsScrollBarGfxOffset,
                        kPickUnitsScrollBarPalette);
   UpdateScrollBar(s);
-  StartScrollArrows(screen);
-  ShowScrollArrows(s);
+  // No scroll-arrow process here: the scroll bar carries the list's arrows,
+  // and a process without graphics would show sprite tiles 0-11 at (0, 0).
 
   ShowHelpHintIcon(kPickUnitsHintX, kPickUnitsHintY, kPickUnitsHintPalette, screen);
   DrawItemsPanel(s);

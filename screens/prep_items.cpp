@@ -53,8 +53,14 @@ constexpr int kItemsGreySpritePalette = 15;
 constexpr int kItemsVisibleRows = 4;
 constexpr int kItemsScrollSlow = 4;
 constexpr int kItemsScrollFast = 8;
+// A grid entry: the unit's map sprite at x = 64 x column + 24 with its name
+// right after it, and the hand 4 pixels before the sprite's place, so that
+// it points at the figure from its left rather than standing over it (the
+// support viewer's grid of the same shape does the same).
 constexpr int kItemsGridX = 24;
 constexpr int kItemsColumnWidth = 64;
+constexpr int kItemsHandBeforeSprite = 4;
+constexpr int kItemsNameColumnAfterSprite = 2;  // tiles: the 16-pixel sprite
 constexpr int kItemsGridTop = 4;
 constexpr int kItemsLeaveNotice = 2158;
 constexpr uint32_t kItemsTakesPart = 0x8;  // state bit of a unit the link arena leaves out
@@ -156,6 +162,7 @@ int LastRow() { return Count() > 0 ? (Count() - 1) / kPrepItemsColumns : 0; }
 int RowOf(int index) { return index / kPrepItemsColumns; }
 int ColumnOf(int index) { return index % kPrepItemsColumns; }
 int UnitX(int index) { return kItemsColumnWidth * ColumnOf(index) + kItemsGridX; }
+int HandX(int index) { return UnitX(index) - kItemsHandBeforeSprite; }
 int UnitY(const PrepItemsProc* s, int index) {
   return kPrepItemsRowHeight * RowOf(index) - s->scroll + kItemsGridTop;
 }
@@ -188,7 +195,7 @@ void DrawNameRow(int row) {
     ClearTextLine(line);
     SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
     DrawTextString(line, GetMessageText(unit->character ? unit->character->nameTextId : 0));
-    PutTextLineOnMap(line, GridMap(row) + 2 + 8 * column + 2);
+    PutTextLineOnMap(line, GridMap(row) + kItemsGridX / 8 + 8 * column + kItemsNameColumnAfterSprite);
   }
   RequestBgMapUpload(1 << 2);
 }
@@ -316,7 +323,7 @@ void ClearFace(PrepItemsProc* s, int slot) {
 }
 
 void PlacePointerOnUnit(const PrepItemsProc* s) {
-  PlaceMenuPointer(UnitX(s->cursor), UnitY(s, s->cursor), 0, 0);
+  PlaceMenuPointer(HandX(s->cursor), UnitY(s, s->cursor), 0, 0);
 }
 
 // While the command window is open the chosen unit's panel covers the
@@ -331,7 +338,7 @@ void PlaceChosenMarker(const PrepItemsProc* s) {
     MenuCursorSpritesDisable(kItemsChosenMarker);
     return;
   }
-  MenuCursorSpritesSetPosition(kItemsChosenMarker, UnitX(s->chosen), UnitY(s, s->chosen), 2);
+  MenuCursorSpritesSetPosition(kItemsChosenMarker, HandX(s->chosen), UnitY(s, s->chosen), 2);
 }
 
 void UpdateScrollBar(const PrepItemsProc* s) {
@@ -350,10 +357,10 @@ void PrepItemsSprites(Proc* screen) {
     const MapUnit* unit = GetPrepListUnit(i);
     if (GreyedInPicker(unit)) {
       // The grey sprite palette in place of the army's.
-      PutUnitSpriteGrey(0, UnitX(i) - 16, y,
+      PutUnitSpriteGrey(0, UnitX(i), y,
                         0x800 + ((kItemsGreySpritePalette - FactionMapPaletteIndex(unit)) << 12), unit);
     } else {
-      PutUnitSpriteAt(0, UnitX(i) - 16, y, unit);
+      PutUnitSpriteAt(0, UnitX(i), y, unit);
     }
   }
   // The partner choice draws neither box: the partner's items lie there.
@@ -494,10 +501,10 @@ bool MoveGridCursor(Proc* screen, bool partner) {
   const int d = kPrepItemsRowHeight * RowOf(cursor) - s->scroll;
   if (d > 32 && s->scroll + 48 < kPrepItemsRowHeight * LastRow()) {
     DrawNameRow(s->scroll / kPrepItemsRowHeight + kItemsVisibleRows);
-    SetMenuPointerX(UnitX(cursor));
+    SetMenuPointerX(HandX(cursor));
   } else if (d <= 15 && s->scroll != 0) {
     DrawNameRow(s->scroll / kPrepItemsRowHeight - 1);
-    SetMenuPointerX(UnitX(cursor));
+    SetMenuPointerX(HandX(cursor));
   } else {
     PlacePointerOnUnit(s);
   }

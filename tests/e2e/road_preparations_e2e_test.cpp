@@ -114,6 +114,18 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
     WaitForProgram([&] { return onRecruit(Capture()); }, 2);
   }
   ASSERT_TRUE(onRecruit(Capture())) << "the recruit's items; Items reads " << Capture().TextShown() << Log();
+  // The hand stands before the figure it chooses, not over it: the figure's
+  // ink (the recruit is not deployed: grey, the colour of units that have
+  // acted) lies right of the hand's on the hand's line.
+  {
+    const double handColumn = SettledPlace(kHandColor, &Picture::ColumnOf);
+    const Picture p = Capture();
+    const int handLine = static_cast<int>(p.LineOf(kHandColor));
+    const int from = static_cast<int>(handColumn) - 16;
+    const RoadPrepInk figure = RoadPrepInkIn(p, from, handLine - 8, from + 48, handLine + 8, kActedColor);
+    EXPECT_GT(figure.count, 0) << "the chosen unit's figure beside the hand";
+    EXPECT_GT(figure.column, handColumn + 8) << "the figure's ink from the hand's";
+  }
   const auto commands = [](const Picture& p) {
     return std::all_of(std::begin(kRoadPrepCommands), std::end(kRoadPrepCommands),
                        [&](const char* command) { return p.Shows(command); });

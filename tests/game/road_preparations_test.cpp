@@ -274,6 +274,19 @@ TEST_F(RoadPreparationsTest, ThePickUnitsFaceStandsClearOfTheWords) {
   EXPECT_GT(skin, 16 * 16) << "the face shows";
 }
 
+// Units: the unit panel's edge, drawn from the window-coloured tiles, shows
+// in the window colour down the picture's left side: no map upload took
+// those tiles.
+TEST_F(RoadPreparationsTest, ThePickUnitsPanelEdgeShowsInTheWindowColour) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "LV"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  ASSERT_NE(ProcFindByScript(kPickUnitsScript), nullptr);
+  const uint16_t edge = ConsoleAddress<const uint16_t>(kPaletteBase)[15 * 16 + 13];
+  for (const int y : {4, 60, 124})
+    EXPECT_TRUE(RoadPrepShows(Picture()[y * 240 + 3], edge)) << "y " << y << "\n" << Text();
+}
+
 // The main menu's header and legends read whole beside its windows: the
 // chapter's label above the title's window, Start and Leave below the menus.
 // A window's border is a long bright line; none may cross a word's glyphs.
@@ -340,6 +353,17 @@ TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
   ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows("4/100") && Shows("Sword"); }, "four items, the sword"));
+  // The chosen tab's box stands around its letter, in the strip's upper
+  // tile row (y 24-31), not half a letter below it.
+  const uint16_t marker = ConsoleAddress<const uint16_t>(kPaletteBase)[(16 + 4) * 16 + 13];
+  int markerPixels = 0;
+  for (int y = 16; y < 48; ++y)
+    for (int x = 120; x < 240; ++x) {
+      if (!RoadPrepShows(Picture()[y * 240 + x], marker)) continue;
+      ++markerPixels;
+      EXPECT_LE(y, 32) << "the tab's box at (" << x << ", " << y << ")";
+    }
+  EXPECT_GT(markerPixels, 16) << "the tab's box shows";
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
   EXPECT_TRUE(Shows(kBoosterName) && Shows(kRopeName)) << Text();

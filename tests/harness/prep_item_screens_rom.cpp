@@ -182,11 +182,13 @@ void PutLabelledTabs(RomBuilder& rom, const char* const (&letters)[9], uint16_t 
             EncodeLz77(std::vector<uint8_t>(bytes.begin() + kFirstHalfBytes, bytes.end())));
   rom.Put16(kPanelPalette + 2 * kLetterInk, ink);
 
-  // The marker: a 16 x 16 sprite, the frame 13 pixels wide around the tab.
+  // The marker: a 16 x 16 sprite placed over the strip's two tile rows, its
+  // frame 13 pixels wide and 9 high around the tab's letter in the upper row
+  // (the lower row lies under the lists' frame).
   constexpr uint32_t kTabMarkerTiles = 0x08ADF030;
   constexpr int kMarkerColor = 13;
   choice_screens_rom::TileSheet marker(32, 2);
-  marker.Box(0, 0, 13, 16, kMarkerColor, 0);
+  marker.Box(0, 0, 13, 9, kMarkerColor, 0);
   rom.PutBytes(kTabMarkerTiles, EncodeLz77(marker.Bytes()));
   for (int step = 0; step < 16; ++step) {
     const int level = 20 + (step < 8 ? step : 15 - step);

@@ -329,6 +329,31 @@ std::vector<uint8_t> FrameBlock(int columns, int rows, std::initializer_list<Fra
   return choice_screens_rom::CompressedTileBlock(columns, rows, entries);
 }
 
+// Pick Units' frame: the list's frame of the window skin on the right, and
+// the unit's panel on the left, its body from the skin, edged in the
+// window-coloured tiles (their
+// edge tile, in background palette 15), which the screen loads at video
+// memory 0x6006000, tile 0x300.
+constexpr uint16_t kPickUnitsWindowEdge = 0xF000 | (0x6000 / 32 + 1);
+std::vector<uint8_t> PickUnitsFrameBlock() {
+  constexpr int kColumns = 30;
+  constexpr int kRows = 20;
+  constexpr Frame kPanel = {0, 0, 13, 16};
+  std::vector<uint16_t> map(static_cast<size_t>(kMapBufferWidth * kMapBufferWidth), 0);
+  PaintMenuFrame(map.data(), 13, 2, 16, 14, 0, 0);
+  PaintMenuFrame(map.data(), kPanel.x, kPanel.y, kPanel.width, kPanel.height, 0, 0);
+  for (int row = kPanel.y; row < kPanel.y + kPanel.height; ++row)
+    for (int column = kPanel.x; column < kPanel.x + kPanel.width; ++column)
+      if (row == kPanel.y || row == kPanel.y + kPanel.height - 1 || column == kPanel.x ||
+          column == kPanel.x + kPanel.width - 1)
+        map[static_cast<size_t>(row * kMapBufferWidth + column)] = kPickUnitsWindowEdge;
+  std::vector<uint16_t> entries;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      entries.push_back(map[static_cast<size_t>(row * kMapBufferWidth + column)]);
+  return choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries);
+}
+
 // The ROM keeps these pictures close together: each must end before the
 // next one's address.
 void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vector<uint8_t>& bytes) {
@@ -351,11 +376,10 @@ void PutFrames(RomBuilder& rom) {
   PutBefore(rom, kAtMenuTopFrame, kAtMenuListFrame, FrameBlock(14, 4, {{0, 0, 14, 4}}));
   PutBefore(rom, kAtMenuListFrame, kPickUnitsFrameTiles,
             FrameBlock(29, 12, {{0, 0, 11, 12}, {11, 0, 18, 12}}));
-  // Pick Units draws its frame from the window skin's tiles; its own tiles
-  // past them are left empty.
+  // Pick Units draws its frame from the window skin's tiles and the
+  // window-coloured ones; its own tiles past them are left empty.
   PutBefore(rom, kPickUnitsFrameTiles, kPickUnitsFrame, EncodeLz77(std::vector<uint8_t>(32, 0)));
-  PutBefore(rom, kPickUnitsFrame, prep_item_screens_rom::kItemsPanelFrame,
-            FrameBlock(30, 20, {{13, 2, 16, 14}, {0, 0, 13, 16}}));
+  PutBefore(rom, kPickUnitsFrame, prep_item_screens_rom::kItemsPanelFrame, PickUnitsFrameBlock());
 }
 
 // --- Sprites -------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
+#include "events/text/face_portraits.h"
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
 #include "link/link_arena.h"
@@ -34,6 +35,7 @@
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_windows.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_keys.h"
@@ -204,7 +206,7 @@ TEST_F(ConvoyScreenTextTest, TheCountAndTheFirstItemRowReadApart) {
   OpenFromPrep();
   std::vector<std::string> shown;
   for (const ReadTextLine& line : ReadBgText(0)) shown.push_back(std::to_string(line.row) + ": " + line.text);
-  EXPECT_EQ(shown, (std::vector<std::string>{"3: Convoy", "5: Held", "7: 97/100", "9: Sword A  46",
+  EXPECT_EQ(shown, (std::vector<std::string>{"0: Convoy", "4: Held", "6: 97/100", "9: Sword A  46",
                                              "11: Sword B  30"}));
 }
 
@@ -217,7 +219,7 @@ TEST_F(ConvoyScreenTextTest, TheCountReadsTheConvoyAfterATakeAndAGive) {
   OpenFromPrep();
   const auto count = [] {
     for (const ReadTextLine& line : ReadBgText(0))
-      if (line.row == 7) return line.text;
+      if (line.row == 6) return line.text;
     return std::string();
   };
   EXPECT_EQ(count(), "100/100");
@@ -681,6 +683,94 @@ TEST_F(ConvoyScreenTest, ScrollingBackToTheTopWritesOnlyTheListsMap) {
   for (int bg : {0, 1, 3}) {
     const std::vector<uint16_t> now(BgMapBuffer(bg), BgMapBuffer(bg) + kBgMapEntries);
     EXPECT_EQ(now, others[bg == 3 ? 2 : bg]) << "background " << bg << "'s map";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The count window shows image 171, the small portrait, beside its title:
+// its sixteen tiles on background 0 in the portrait's own colours, on
+// opening and after a tab slide hands the icon slots to the new tab's items.
+TEST_F(ConvoyScreenTest, TheCountWindowShowsImage171AfterEveryTabSlide) {
+  std::vector<uint8_t> tiles(512);
+  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(i / 32 + 1);
+  const uint32_t faceTiles = rom_.Builder().Add(EncodeLz77(tiles));
+  const uint32_t faceColours = rom_.Builder().Allocate(32);
+  for (uint32_t i = 1; i < 16; ++i)
+    rom_.Builder().Put16(faceColours + 2 * i, static_cast<uint16_t>(0x7C00 + i));
+  rom_.Install();
+  const int tableFound = gFaceTableFound;
+  gFaceTableFound = 1;
+  gFaceTable[171] = {};
+  gFaceTable[171].smallPortrait = RomData<uint8_t>(faceTiles);
+  gFaceTable[171].palette = RomData<uint8_t>(faceColours);
+  for (int kind = 1; kind <= 5; ++kind) AddToConvoy(ConvoyHeld(kind));
+  AddToConvoy(ConvoyHeld(kConvoyLance));
+  AddToConvoy(ConvoyHeld(kConvoyType8));
+  Give({ConvoyHeld(1)});
+  // The portrait's tiles shown on background 0 in its colours: 16 when whole.
+  const auto portraitTiles = [&tiles] {
+    std::vector<bool> seen(16, false);
+    for (int at = 0; at < kBgMapEntries; ++at) {
+      const uint16_t entry = BgMapBuffer(0)[at];
+      const uint8_t* vram = ConsoleAddress<const uint8_t>(kVramBase + 32u * (entry & 0x3FF));
+      if (gPaletteBuffer[(entry >> 12) * 16 + 1] != 0x7C01) continue;
+      for (int k = 0; k < 16; ++k)
+        if (std::equal(vram, vram + 32, tiles.begin() + 32 * k)) seen[static_cast<size_t>(k)] = true;
+    }
+    return static_cast<int>(std::count(seen.begin(), seen.end(), true));
+  };
+  OpenFromPrep();
+  EXPECT_EQ(portraitTiles(), 16) << "on opening";
+  Press(kKeyA);
+  for (const uint16_t key : {kKeyLeft, kKeyRight, kKeyRight}) {
+    SCOPED_TRACE(key == kKeyLeft ? "Left" : "Right");
+    driver_.Frame(key);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame(0);
+    EXPECT_EQ(portraitTiles(), 16);
+  }
+  gFaceTable[171] = {};
+  gFaceTableFound = tableFound;
+}
+
+class ConvoyScreenReadPictureTest : public ConvoyScreenTest {
+ protected:
+  ConvoyScreenReadPictureTest() {
+    readable_ = true;
+    pictures_ = true;
+  }
+};
+
+// The menu's hand, on Give and on Take, leaves the count window whole on
+// the picture: no pixel of the hand's colour lies in a tile of its words or
+// digits, and the count reads.
+TEST_F(ConvoyScreenReadPictureTest, TheMenusHandLeavesTheCountWhole) {
+  for (int i = 0; i < 97; ++i) AddToConvoy(ConvoyHeld(kConvoyLance));
+  Give({ConvoyHeld(1, 46)});
+  OpenFromPrep();
+  const uint32_t hand = BgrToAbgr(map_interface_rom::kHandColor);
+  for (const bool take : {false, true}) {
+    SCOPED_TRACE(take ? "Take" : "Give");
+    if (take) Press(kKeyDown);
+    for (int frame = 0; frame < 40; ++frame) driver_.Frame(0);
+    ASSERT_EQ(State()->menuCursor, take ? 1 : 0);
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    int covered = 0;
+    int handPixels = 0;
+    for (int y = 0; y < 72; ++y)
+      for (int x = 0; x < 120; ++x) {
+        if (picture[static_cast<size_t>(240 * y + x)] != hand) continue;
+        ++handPixels;
+        covered += BgMapBuffer(0)[y / 8 * 32 + x / 8] != 0;
+      }
+    EXPECT_GT(handPixels, 8) << "the hand shows";
+    EXPECT_EQ(covered, 0);
+    bool whole = false;
+    for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))
+      whole = whole || line.text.find("97/100") != std::string::npos;
+    EXPECT_TRUE(whole);
   }
 }
 

@@ -20,9 +20,11 @@
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
 #include "screens/status_screen.h"
 #include "screens/unit_list.h"
 #include "tests/events/face_fixture.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
@@ -603,6 +605,84 @@ TEST_F(PickUnitsTest, TheKeyLegendsStandUnderThePanelAndTheStartLegendBlinks) {
     ProcTerminate(menu_);
     LeaveLinkArenaMode();
   }
+}
+
+// With more units than the six visible rows show, nothing stands at the
+// picture's top left: no arrow process runs without graphics or a place,
+// neither on opening nor after the list scrolls a row.
+TEST_F(PickUnitsTest, NoSpriteStandsAtTheTopLeftWithALongList) {
+  PrepChapter(14);
+  for (int id = 1; id <= 14; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  const auto atOrigin = [] {
+    const std::vector<PickUnitsShownSprite> shown = PickUnitsSpritesShown();
+    return std::count_if(shown.begin(), shown.end(),
+                         [](const PickUnitsShownSprite& sprite) { return sprite.x == 0 && sprite.y == 0; });
+  };
+  driver_.Frame();
+  EXPECT_EQ(atOrigin(), 0) << "on opening";
+  for (int n = 0; n < 6; ++n) Tap(kKeyDown, 2);
+  for (int n = 0; n < 10; ++n) driver_.Frame();
+  ASSERT_GT(State(screen)->scroll, 0);
+  EXPECT_EQ(atOrigin(), 0) << "after a scroll";
+  ProcTerminate(menu_);
+}
+
+// The window-coloured tiles stay where the screen loads them while the
+// maps are uploaded over the following frames.
+TEST_F(PickUnitsTest, TheWindowTilesOutliveTheMapUploads) {
+  PrepChapter(2);
+  std::vector<uint8_t> marked(256);
+  for (size_t i = 0; i < marked.size(); ++i) marked[i] = static_cast<uint8_t>(0x5A ^ i);
+  rom_.Builder().PutBytes(kPrepWindowTiles, EncodeLz77(marked));
+  rom_.Install();
+  PrepUnit(1);
+  PrepUnit(2);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  for (int n = 0; n < 3; ++n) driver_.Frame();
+  const uint8_t* vram = ConsoleAddress<const uint8_t>(kVramBase + 0x6000);
+  EXPECT_TRUE(std::equal(marked.begin(), marked.end(), vram));
+  ProcTerminate(menu_);
+}
+
+// Text languages 1-3: message 1442's line keeps its own tiles past the
+// remaining number's columns, and the deployed count and the cap stand
+// clear of it.
+TEST_F(PickUnitsTest, TheSplitCountLineReadsWholeBesideTheCounts) {
+  PrepChapter(12);
+  rom_.SetText(1441, "Add");
+  rom_.SetText(1442, "moremoremoremore");
+  rom_.Install();
+  static constexpr int kSecondColumn[] = {0, 17, 18, 16};
+  for (int language = 1; language <= 3; ++language) {
+    SCOPED_TRACE(testing::Message() << "language " << language);
+    SetLanguage(language);
+    for (int id = 1; id <= 12; ++id) PrepUnit(id, id <= 10 ? 0 : kUnitUndeployed | 2);
+    Proc* screen = OpenPickUnits();
+    ASSERT_NE(screen, nullptr);
+    const uint16_t* map = BgMapBuffer(0);
+    const int first = kSecondColumn[language];
+    // The remaining number (2) takes the line's first column.
+    for (int column = first + 2; column < first + 8; ++column)
+      for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(map[32 * row + column], map[first + 1] + 2 * (column - first - 1) + row)
+            << "column " << column << ", tile row " << row;
+    uint16_t glyphs[64] = {};
+    PrintNumberOrDashes(glyphs + 1, 2, 10);
+    PutSpecialGlyph(glyphs + 2, 2, 22);
+    PrintNumberOrDashes(glyphs + 4, 2, 12);
+    int found = -1;
+    for (int cell = 0; cell < 32 * 20 - 4 && found < 0; ++cell)
+      if (std::equal(glyphs, glyphs + 5, map + cell)) found = cell;
+    ASSERT_GE(found, 0) << "the counts 10/12";
+    const bool onLineRow = found / 32 <= 1 || found / 32 == 31;
+    const int column = found % 32;
+    EXPECT_FALSE(onLineRow && column + 4 >= first && column < first + 8) << "the counts at cell " << found;
+    ProcTerminate(menu_);
+  }
+  SetLanguage(0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/sound/music_control.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
 #include "events/text/face_slots.h"
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
@@ -37,6 +38,7 @@
 #include "screens/prep_unit_list.h"
 #include "screens/prep_windows.h"
 #include "tests/events/face_fixture.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
@@ -566,7 +568,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsMarkerHidesUnderThePanel) {
     driver_.Frame();
     const int scroll = State()->scroll;
     EXPECT_EQ(scroll, c.units > 12 ? 16 : 0);
-    const int x = 64 * (c.chosen % 3) + 24 - 12;
+    const int x = 64 * (c.chosen % 3) + 20 - 12;  // where the hand stands before the figure
     const int y = 16 * (c.chosen / 3) - scroll + 4 + 2;
     EXPECT_EQ(markerAt(x, y), c.shown);
   }
@@ -712,8 +714,8 @@ TEST_F(PrepItemsTest, TheSecretShopPickerGreysTheSpritesOfUnitsWithoutTheKey) {
     }
     return -1;
   };
-  EXPECT_EQ(paletteAt(24 - 16), 12) << "unit 1 carries the key";
-  EXPECT_EQ(paletteAt(88 - 16), 15) << "unit 2 does not";
+  EXPECT_EQ(paletteAt(24), 12) << "unit 1 carries the key";
+  EXPECT_EQ(paletteAt(88), 15) << "unit 2 does not";
 }
 
 }  // namespace
@@ -912,6 +914,71 @@ TEST_F(PrepItemsTest, TheFacesShowAtTheirOwnPlacesWhateverLayoutWasLeft) {
     for (Proc*& face : gFaceSlots) face = nullptr;
   }
   EXPECT_EQ(handRows[1], handRows[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// Each unit's map sprite stands at x = 64 x column + 24, in the grid, while
+// the command menu is open and in the partner choice; where the hand
+// chooses a unit it stands just left of the figure, not over it.
+TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandToTheirLeft) {
+  enum Mode { kGrid, kCommands, kPartner };
+  struct Case {
+    const char* name;
+    Mode mode;
+    int column;
+  };
+  const Case cases[] = {
+      {"grid, column 0", kGrid, 0},       {"grid, column 1", kGrid, 1},
+      {"grid, column 2", kGrid, 2},       {"commands", kCommands, 0},
+      {"partner, column 0", kPartner, 0}, {"partner, column 1", kPartner, 1},
+      {"partner, column 2", kPartner, 2},
+  };
+  // The fixture's class stands 32 pixels tall: row 0's sprites start above
+  // the picture, in the attribute's wrapped-around rows.
+  const auto spritesX = [] {
+    std::vector<int> xs;
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      const uint16_t* a = oam + 4 * entry;
+      if ((a[0] & 0x0300) != 0x0200 && a[2] >> 12 == 12) xs.push_back(a[1] & 0x1FF);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    return xs;
+  };
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  map_interface_rom::PutArmyColors(rom_.Builder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(8);
+    BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+    Open(3);
+    if (c.mode != kGrid) {
+      Press(kKeyA);
+      ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    }
+    if (c.mode == kPartner) {
+      Press(kKeyA);  // trade
+      ASSERT_GE(driver_.RunUntil([this] { return ProcScriptLabel(screen_) == kPrepItemsLabelPartner; }, 60),
+                0);
+      for (int n = 0; n < 3; ++n) Press(kKeyLeft);
+    }
+    if (c.mode != kCommands)
+      for (int n = 0; n < c.column; ++n) Press(kKeyRight);
+    for (int n = 0; n < 8; ++n) driver_.Frame();
+    EXPECT_EQ(spritesX(), (std::vector<int>{24, 88, 152}));
+    if (c.mode == kCommands) continue;
+    ASSERT_EQ(State()->cursor, c.column);
+    // The hand's 16 pixels, at rest, end at most 8 pixels before the figure.
+    const int handRight = GetPointingHandX() - 14 + 16;
+    const int sprite = 64 * c.column + 24;
+    EXPECT_LE(handRight, sprite);
+    EXPECT_GE(handRight, sprite - 8);
+  }
 }
 
 }  // namespace

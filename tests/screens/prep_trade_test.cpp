@@ -22,7 +22,9 @@
 #include "port/core/io_registers.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/unit_states.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -244,6 +246,38 @@ TEST_F(PrepTradeTest, ARefusedTradeShowsTheNoticeAndChangesNothing) {
   ASSERT_NE(FindHelpBox(), nullptr);
   EXPECT_EQ(FindHelpBox()->textId, kPrepTradeNoticeId);
   EXPECT_EQ(trade_->holdCount, 1) << "the notice waits for a key";
+}
+
+}  // namespace
+
+namespace {
+
+// The hand shows whole on the picture over either window's left border: no
+// pixel of it is hidden behind the frame it points into.
+TEST_F(PrepTradeTest, TheHandShowsWholeOverEitherWindowsBorder) {
+  map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
+  PutReadableWindowSkins(rom_.Builder());
+  rom_.Install();
+  Fill(left_, {1, 2});
+  Fill(right_, {3});
+  Open();
+  // The hand's drawn pixels, from its tiles: a 16 x 16 sprite from tile 0.
+  const uint8_t* tiles = ConsoleAddress<const uint8_t>(kObjVramBase);
+  int drawn = 0;
+  for (int tile : {0, 1, 32, 33})
+    for (int i = 0; i < 32; ++i) {
+      const uint8_t b = tiles[32 * tile + i];
+      drawn += ((b & 15) == 2) + ((b >> 4) == 2);
+    }
+  ASSERT_GT(drawn, 0);
+  for (const int side : {0, 1}) {
+    SCOPED_TRACE(side ? "right window" : "left window");
+    if (side) Press(kKeyRight);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame(0);
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    const uint32_t hand = BgrToAbgr(map_interface_rom::kHandColor);
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), hand), drawn);
+  }
 }
 
 }  // namespace
