@@ -208,8 +208,8 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
     std::vector<std::string> shown;
   };
   const Step steps[] = {
-      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0 : 00 :09"}},
-      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1 : 05 :07"}},
+      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0: 00 :09"}},
+      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1: 05 :07"}},
   };
   for (const Step& step : steps) {
     if (step.key) Keys("a key", {step.key});
