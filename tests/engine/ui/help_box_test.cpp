@@ -266,6 +266,23 @@ TEST_F(HelpBoxTest, APopUpWhileTheBoxShrinksOpensItAgain) {
   }
 }
 
+// A box popped up at a place always starts anew, beside one still
+// shrinking: the next dismissal closes it too, whichever came first.
+TEST_F(HelpBoxTest, ADismissalClosesABoxPoppedUpBesideAShrinkingOne) {
+  for (int gap = 0; gap <= 3; ++gap) {
+    SCOPED_TRACE("gap " + std::to_string(gap));
+    PopUpHelpBoxAt(40, 40, kShortText);
+    Open();
+    DismissHelpBox();
+    for (int i = 0; i < gap; ++i) Frame();
+    PopUpHelpBoxAt(40, 40, kShortText);
+    Frame();
+    DismissHelpBox();
+    for (int i = 0; i < 12; ++i) Frame();
+    EXPECT_EQ(FindHelpBox(), nullptr);
+  }
+}
+
 TEST_F(HelpBoxTest, TheTypewriterFollowsTheTextSpeed) {
   struct Case {
     int speed;
