@@ -103,7 +103,12 @@ constexpr int kChapterStatusLevelX = 138;
 constexpr int kChapterStatusHpX = 170;
 constexpr int kChapterStatusMaxHpX = 194;
 constexpr int kChapterStatusSeparatorX = 179;
-constexpr int kChapterStatusPortraitTile = 640;
+// The small portrait's tiles lie clear of the help box's graphics, which
+// take 0x06015000 on (sprite tile 640, the tile the portrait would
+// otherwise share with the first help line, whose words then stood in the
+// portrait's place while the box was open): two tile rows higher, below
+// the label and marker sheets and above the help box.
+constexpr int kChapterStatusPortraitTile = 512;
 constexpr int kChapterStatusPortraitPalette = 4;
 // The small portrait stands above its level and HP, left of the title card
 // and under the unit's map sprite: a 32 x 32 face of two 32 x 16 halves.
@@ -423,11 +428,7 @@ const HelpItem kChapterStatusHelp[7] = {
 
 void ChapterStatusInput(Proc* proc) {
   ChapterStatusState* status = StatusOf(proc);
-  if (status->helpOpen) {
-    // The help box's graphics took the portrait's tiles.
-    status->helpOpen = 0;
-    DrawUnitPanel(status);
-  }
+  status->helpOpen = 0;  // the browser, a blocking child, has ended
   const uint16_t pressed = gKeyState->newPresses;
   if (pressed & kKeyR) {
     status->helpOpen = 1;

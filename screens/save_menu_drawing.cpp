@@ -402,11 +402,13 @@ void DrawSavePlayTime(const SaveMenuState* menu) {
   SplitFramesToClock(clock, &hours, &minutes, &seconds);
   const int y = (178 - ((menu->viewSlide * 9533) / 65536 % 64)) & 0xFF;
   Sprite(kMenuLayer, 149, y - 14, kPiece16x8, 2, kClockLabelTile);
+  // The hours end with their last digit at x 169: the large figures stand
+  // 8 pixels apart, 169, the colon at 177, the minutes at 185 and 193.
   int x = 169;
   int h = hours;
   for (int digits = 0; digits < 3; ++digits) {
-    x -= 8;
     Sprite(kMenuLayer, x, y - 8, kPiece8x16, 7, kBigDigitTile + h % 10);
+    x -= 8;
     h /= 10;
     if (h == 0) break;
   }

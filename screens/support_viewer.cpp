@@ -698,10 +698,14 @@ void RestoreMenuSong(Proc* proc) {
 }
 
 // Page turns: out over ten frames, the next character, in over ten. The
-// page's two layers are kept aside and drawn shifted by whole tiles, so
-// that what slides off one side of the screen is gone rather than coming
-// round again on the other, as a scrolled layer would.
-EWRAM_DATA uint16_t gPageAside[2][kBgMapEntries];
+// page's three layers (the names and marks, the frame, the portrait) are
+// kept aside and drawn shifted by whole tiles, so that what slides off one
+// side of the screen is gone rather than coming round again on the other,
+// as a scrolled layer would. The portrait is the pair view's as much as the
+// frame is: it goes with the page it belongs to, rather than standing while
+// the page slides and changing to the next character's at the turn.
+constexpr int kPageLayers = 3;
+EWRAM_DATA uint16_t gPageAside[kPageLayers][kBgMapEntries];
 
 // The page's blend with what lies behind it, put back once the turn ends.
 struct PageBlend {
@@ -725,12 +729,13 @@ void RestorePageBlend() {
 }
 
 void KeepPageAside() {
-  for (int bg = 0; bg < 2; ++bg) std::memcpy(gPageAside[bg], BgMapBuffer(bg), sizeof gPageAside[bg]);
+  for (int bg = 0; bg < kPageLayers; ++bg)
+    std::memcpy(gPageAside[bg], BgMapBuffer(bg), sizeof gPageAside[bg]);
 }
 
 void ShiftPage(int pixels) {
   const int tiles = pixels / 8;
-  for (int bg = 0; bg < 2; ++bg) {
+  for (int bg = 0; bg < kPageLayers; ++bg) {
     uint16_t* map = BgMapBuffer(bg);
     for (int row = 0; row < 32; ++row) {
       for (int column = 0; column < 32; ++column) {
@@ -761,7 +766,9 @@ void PageOut(Proc* proc) {
   const int n = ++pair->frame;
   const int f = BlendOf(n);
   pair->slide = static_cast<int16_t>(Direction * (64 - SlideOf(n)));
-  SetBlendEffect(kBlendAlpha, 16 - f, f, 0);
+  // The leaving page fades with its slide: nearly whole on the first frame
+  // (from the list's blend), gone on the last.
+  SetBlendEffect(kBlendAlpha, f, 16 - f, 0);
   ShiftPage(pair->slide);
   if (n < kViewerPageTurnFrames) return;
   pair->index = static_cast<uint8_t>(Direction < 0 ? NextSupportListIndex(pair->index)
@@ -782,7 +789,9 @@ void PageIn(Proc* proc) {
   const int n = ++pair->frame;
   const int f = BlendOf(n);
   pair->slide = static_cast<int16_t>(-Direction * SlideOf(n));
-  SetBlendEffect(kBlendAlpha, f, 16 - f, 0);
+  // The arriving page fades in: faint on the first frame, whole as it
+  // settles, before its own blend comes back.
+  SetBlendEffect(kBlendAlpha, 16 - f, f, 0);
   ShiftPage(pair->slide);
   if (n < kViewerPageTurnFrames) return;
   pair->slide = 0;

@@ -73,7 +73,19 @@ constexpr uint8_t kSlideOut[] = {5, 4, 4, 3, 3, 2};
 constexpr uint8_t kSlideIn[] = {5, 4, 3, 2, 2, 2, 1, 1, 1};
 constexpr int kSlideFirstColumn = 8;
 constexpr int kSlideColumns = 20;
-constexpr int kHeadingTileRow = 4;  // the headings' tile rows on background 2
+// The top band. The Part places its sprites (the page's heading at (16, 8),
+// the sort arrow at x 226, y 7-9, the hand, the help and the page arrows at
+// y 40), not its words: the headings' line stands at y 40 with the hand and
+// the arrows; the fixed label stands just left of the sort title, as its
+// caption, clear of the heading sprite; the page number stands under the
+// title's right end, ending left of the sort arrow and below a title of the
+// line's whole width.
+constexpr int kHeadingTileRow = 5;  // the headings' tile rows on background 2
+constexpr int kFixedLabelColumn = 16;
+constexpr int kTitleColumn = 20;
+constexpr int kTopBandRow = 1;
+constexpr int kPageNumberRow = 3;
+constexpr int kPageNumberColumn = 25;  // the page; the separator and the count follow
 // The headings' line runs from column 2 past the last column the page turn
 // moves (27): columns stand as far right as x 196, past 20 tiles, and the
 // last heading's glyphs are drawn into the column after the one their ink
@@ -136,7 +148,10 @@ constexpr int kListHighlightScrollStep = 8;
 constexpr int kListHighlightColorIndex = (16 + 9) * 16 + 14;  // sprite palette 9, colour 14
 constexpr int kListUnitSpriteLayer = 4;
 constexpr int kListUnitSpriteX = 8;
+// Both icon palettes sit from bank 4: the items' and affinities' icons in
+// bank 4, the weapon kinds' icons (the ranks page's headings) in bank 5.
 constexpr int kListIconPaletteBits = 4 << 12;
+constexpr int kListKindIconPaletteBits = 5 << 12;
 
 // The list's text lines: per row slot a name, a double-buffered figures
 // line and two more, then the page's headings and the sort title.
@@ -416,13 +431,14 @@ void DrawHeadings(const UnitListState* s, uint16_t* map) {
   for (int c = 0; c < kUnitListPageColumns; ++c) {
     const UnitListPageColumn& column = kUnitListColumns[page][c];
     if (column.sortKey != 0 && column.headingTextId == 0)
-      DrawIcon(map + GetLanguageTableByte(page, c) / 8, kWeaponTypeIconBase + c - 1, kListIconPaletteBits);
+      DrawIcon(map + GetLanguageTableByte(page, c) / 8, kWeaponTypeIconBase + c - 1,
+               kListKindIconPaletteBits);
   }
 }
 
 void DrawPageNumber(const UnitListState* s) {
   if (s->currentPage == 0) return;
-  uint16_t* map = BgMapBuffer(2) + 2 * 32 + 26;
+  uint16_t* map = BgMapBuffer(2) + kPageNumberRow * 32 + kPageNumberColumn;
   PrintNumber(map, kListColorNormal, s->currentPage);
   PutSpecialGlyph(map + 1, kListColorNormal, kGlyphSeparator);
   PrintNumber(map + 2, kListColorNormal, s->listPageCount);
@@ -646,12 +662,7 @@ void HandleUnitListInput(Proc* list) {
     }
     s->sortDirection = s->nextSortDirection;
     s->sortColumn = s->headerColumn;
-    if (keyChanged) {
-      // The title's line runs under the page number's first cells: the
-      // number goes back over it, as after a page turn.
-      ShowUnitListPageTitle(key);
-      DrawPageNumber(s);
-    }
+    if (keyChanged) ShowUnitListPageTitle(key);
     return;
   }
   if (!s->helpOpen && (repeated & kKeyDown)) {
@@ -1312,7 +1323,7 @@ void ShowUnitListPageTitle(int key) {
     for (const UnitListPageColumn& column : kUnitListColumns[page]) {
       if (static_cast<int>(column.sortKey) != key || column.headingTextId == 0) continue;
       DrawTextAt(title, 0, kListColorNormal, GetMessageText(static_cast<int>(column.headingTextId)));
-      PutTextLineOnMap(title, BgMapBuffer(2) + 32 + 20);
+      PutTextLineOnMap(title, BgMapBuffer(2) + kTopBandRow * 32 + kTitleColumn);
       RequestBgMapUpload(4);
       return;
     }
@@ -1443,8 +1454,8 @@ void SetupUnitListScreen(Proc* list) {
     }
   }
 
-  DrawMessageInLine(&sUnitListText.fixedLabel, BgMapBuffer(2) + 32 + 2, 0, kListColorNormal,
-                    kFixedLabelMessage);
+  DrawMessageInLine(&sUnitListText.fixedLabel, BgMapBuffer(2) + kTopBandRow * 32 + kFixedLabelColumn, 0,
+                    kListColorNormal, kFixedLabelMessage);
   ResetIconCache(s);
   DrawVisibleRows(s, RowsMap(), true);
   DrawPageNumber(s);

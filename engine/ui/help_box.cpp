@@ -260,6 +260,31 @@ constexpr ProcCommand kHelpBoxScript[] = {
     ProcCmdEnd(),
 };
 
+// A dismissed box goes on shrinking and then ends, while the screen that
+// opens it again takes its help as open: a box asked for again before it
+// has gone opens again instead, from where it is drawn, as a box started
+// anew does (its hint icon held and its sound played once more when it had
+// begun to shrink; only its growth again when the dismissal has not run).
+bool HelpBoxDismissedNotYetShrinking(const Proc* proc) {
+  return proc->routine == nullptr && proc->currentCommand == &kHelpBoxScript[3];
+}
+
+void ReopenClosingHelpBox(Proc* proc) {
+  if (proc->routine == HelpBoxShrinkStep) {
+    ProcJumpToScript(proc, &kHelpBoxScript[1]);
+  } else if (HelpBoxDismissedNotYetShrinking(proc)) {
+    ProcJumpToScript(proc, &kHelpBoxScript[2]);
+  }
+}
+
+// A box popped up anew while another still shrinks stands beside it: every
+// box that is not already closing closes, so that none stays open behind a
+// screen that takes its help as closed.
+void BeginClosingHelpBox(Proc* proc) {
+  if (proc->routine != HelpBoxShrinkStep && !HelpBoxDismissedNotYetShrinking(proc))
+    ProcGotoLabel(proc, kClosingLabel);
+}
+
 // Help texts are measured and drawn with the help font's second glyph set.
 void MeasureHelpText(int textId, int* width, int* height) {
   SelectFont(&gHelpText.font);
@@ -565,7 +590,9 @@ void OpenHelpBoxForItem(const HelpItem* item, int quiet) {
   int anchorX;
   int anchorY;
   AnchorOf(item, &anchorX, &anchorY);
-  HelpBoxProc* box = FindHelpBox();
+  Proc* proc = ProcFindByScript(kHelpBoxScript);
+  HelpBoxProc* box = proc ? ProcUserArea<HelpBoxProc>(proc) : nullptr;
+  if (box) ReopenClosingHelpBox(proc);
   if (box) {
     // The box glides from where it is.
     box->startX = box->x;
@@ -585,10 +612,9 @@ void OpenHelpBoxForItem(const HelpItem* item, int quiet) {
 }
 
 void DismissHelpBox() {
-  Proc* proc = ProcFindByScript(kHelpBoxScript);
-  if (!proc) return;
+  if (!ProcFindByScript(kHelpBoxScript)) return;
   CloseHelpBox();
-  ProcGotoLabel(proc, kClosingLabel);
+  ProcForEachWithScript(kHelpBoxScript, BeginClosingHelpBox);
 }
 
 void RemoveHelpBox() {

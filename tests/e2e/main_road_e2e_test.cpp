@@ -221,6 +221,19 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
     const bool opened = TapOnceUntil(XK_x, reads, kLongWait / 2);
     Keep(Capture(), screen.name);
     ASSERT_TRUE(opened) << screen.name << " reads " << Capture().TextShown() << Log();
+    if (screen.entry == 1) {
+      // R's help on the chapter status leaves the leader's small portrait
+      // whole beside it.
+      const double face = Capture().ConsolePixels(Shown(road_faces::kFaceSkin));
+      EXPECT_GT(face, 20) << "the leader's portrait";
+      const bool help = TapOnceUntil(XK_s, [](const Picture& p) { return p.Shows("The turn now"); });
+      Keep(Capture(), "status_help");
+      EXPECT_TRUE(help) << "the status's help reads " << Capture().TextShown() << Log();
+      EXPECT_GT(Capture().ConsolePixels(Shown(road_faces::kFaceSkin)), face * 0.9)
+          << "the portrait while the help shows; " << Log();
+      ASSERT_TRUE(TapOnceUntil(XK_s, [](const Picture& p) { return !p.Shows("The turn now"); }))
+          << "R did not close the status's help; " << Log();
+    }
     ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
         << "B did not leave " << screen.name << "; " << Log();
     ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu after " << screen.name << "; " << Log();

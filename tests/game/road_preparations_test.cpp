@@ -404,6 +404,23 @@ TEST_F(RoadPreparationsTest, TheListsHelpBoxReadsItsWords) {
     EXPECT_TRUE(Shows(words)) << words << " in\n" << Text();
 }
 
+// Items, the recruit, Use: R's help on each of her goods reads its words,
+// the Crest's and the Might Drop's as the sword's does.
+TEST_F(RoadPreparationsTest, TheUseScreensHelpReadsEachItemsWords) {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Use
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  EXPECT_TRUE(Shows("Promotes a soldier")) << Text();
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  EXPECT_TRUE(Shows("Raises Str by 2")) << Text();
+}
+
 // B leaves the main menu for the preparations map, whose menu opens with
 // the keys' legend under it: the legend reads its words and nothing more.
 TEST_F(RoadPreparationsTest, ThePreparationsMapsLegendReadsWhole) {

@@ -187,6 +187,10 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1771, "The weapon it holds"},
     {1772, "Its condition"},
     {1780, "Whether it is shown"},
+    // The file menu's warning before a choice that ends the kept chapter.
+    {2148,
+     "Yes ends the kept\x01"
+     "chapter for good"},
     // The chapter status's fields.
     {1743, "The turn now"},
     {1744, "Your gold"},

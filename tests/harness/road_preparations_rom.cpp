@@ -49,6 +49,7 @@ constexpr int kPromotedClassNameText = 0xD05;        // its description next
 constexpr int kSecondPromotedClassNameText = 0xD07;  // its description next
 constexpr int kItemNameTexts = 0xD10;                // + the item's kind
 constexpr int kItemUseTexts = 0xE10;                 // + the item's kind
+constexpr int kItemDescriptionTexts = 0xD90;         // + the item's kind: what R's help says
 constexpr int kGoldSlot = 3;                         // the event slot the gold command reads its amount from
 constexpr const char* kChapterTitle = "The Ford";
 
@@ -145,7 +146,8 @@ struct Good {
   const char* name;
   int uses;
   int costPerUse;
-  const char* use;  // what using it does, or null
+  const char* use;          // what using it does, or null
+  const char* description;  // R's help on it
 };
 
 // The road's own items: the booster and the promotion item, whose effect
@@ -153,12 +155,13 @@ struct Good {
 // stand on the last tab of the item lists.
 constexpr int kGoodsType = 9;
 const Good kGoods[] = {
-    {kBooster, kBoosterName, 1, 800, "Str +2"},
+    {kBooster, kBoosterName, 1, 800, "Str +2", "Raises Str by 2"},
     {kPromotion, kPromotionName, 1, kPromotionPrice,
      "Promotes\x01"
-     "a soldier"},
-    {kRope, kRopeName, kRopeUses, kRopeCostPerUse, nullptr},
-    {kLamp, kLampName, 2, 120, nullptr},
+     "a soldier",
+     "Promotes a soldier"},
+    {kRope, kRopeName, kRopeUses, kRopeCostPerUse, nullptr, "A length of rope"},
+    {kLamp, kLampName, 2, 120, nullptr, "Lights the way"},
 };
 
 // The armory's stock: the kinds the program lists, each a weapon of its
@@ -207,6 +210,8 @@ void PutItems(RulesRom& rom, const std::vector<uint8_t>& image) {
     sheet.costPerUse = static_cast<uint16_t>(good.costPerUse);
     sheet.nameTextId = static_cast<uint16_t>(kItemNameTexts + good.kind);
     rom.SetText(sheet.nameTextId, good.name);
+    sheet.descriptionTextId = static_cast<uint16_t>(kItemDescriptionTexts + good.kind);
+    rom.SetText(sheet.descriptionTextId, good.description);
     if (good.use) {
       sheet.useTextId = static_cast<uint16_t>(kItemUseTexts + good.kind);
       rom.SetText(sheet.useTextId, good.use);

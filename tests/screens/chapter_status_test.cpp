@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -16,6 +17,7 @@
 #include "engine/display/vram_queue.h"
 #include "engine/sound/music_player.h"
 #include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/text/face_portraits.h"
 #include "port/core/io_registers.h"
@@ -469,6 +471,8 @@ TEST_F(ChapterStatusPictureTest, TheCardLoadsTheMapSpriteSheet) {
   Close();
 }
 
+constexpr int kChapterStatusTestPortraitTile = 512;
+
 class ChapterStatusFaceTest : public ChapterStatusTest {
  protected:
   void SetUp() override {
@@ -502,7 +506,7 @@ TEST_F(ChapterStatusFaceTest, TitleCardAndPortraitEachShowInTheirOwnColours) {
         EXPECT_EQ(s.tileBase >> 12, 3) << "a card piece at " << s.x << ", " << s.y;
         EXPECT_EQ(s.tileBase & 0x3FF, 2944 - 2048 + piece.tile) << "a card piece at " << s.x << ", " << s.y;
       }
-      if ((s.tileBase & 0x3FF) == 640) {
+      if ((s.tileBase & 0x3FF) == kChapterStatusTestPortraitTile) {
         EXPECT_EQ(s.tileBase >> 12, 4);
         EXPECT_EQ(s.x, 120);
         EXPECT_EQ(s.y, 78);
@@ -521,27 +525,36 @@ TEST_F(ChapterStatusFaceTest, TitleCardAndPortraitEachShowInTheirOwnColours) {
 
 namespace {
 
-// The help box's graphics take the small portrait's tiles while it is open;
-// once it closes the portrait is drawn again.
-TEST_F(ChapterStatusFaceTest, ThePortraitComesBackAfterTheHelpBox) {
+// The help box's graphics and text lie clear of the small portrait's tiles:
+// the portrait stays whole while the box is open and after it closes.
+TEST_F(ChapterStatusFaceTest, ThePortraitStaysWholeWhileTheHelpBoxIsOpen) {
   Put(1, 1);
   OpenFromPrep();
   driver.Play(KeyScript().Idle(2));
-  // The 32 x 32 portrait: two rows of four tiles from tile 640, two more
-  // 32 tiles below.
+  // The 32 x 32 portrait: two rows of four tiles, two more 32 tiles below.
   const auto portraitTiles = [] {
-    const uint8_t* tiles = ConsoleAddress<const uint8_t>(0x06010000 + 640 * 32);
+    const uint8_t* tiles = ConsoleAddress<const uint8_t>(0x06010000 + kChapterStatusTestPortraitTile * 32);
     std::vector<uint8_t> shown(tiles, tiles + 0x100);
     shown.insert(shown.end(), tiles + 0x400, tiles + 0x500);
     return shown;
   };
+  const auto portraitShown = [] {
+    for (const QueuedSprite& s : QueuedInLayer(4))
+      if ((s.tileBase & 0x3FF) == kChapterStatusTestPortraitTile && s.x == 120 && s.y == 78) return true;
+    return false;
+  };
   const std::vector<uint8_t> portrait = portraitTiles();
   ASSERT_NE(portrait, std::vector<uint8_t>(portrait.size(), 0));
-  driver.Play(KeyScript().Tap(kKeyR, 4));
-  ASSERT_NE(portraitTiles(), portrait) << "the help box's graphics in the portrait's place";
-  driver.Play(KeyScript().Tap(kKeyB, 4));
-  ASSERT_NE(Screen(), nullptr) << "B closed the help box only";
-  EXPECT_EQ(portraitTiles(), portrait);
+  for (const int frames : {4, 40}) {
+    SCOPED_TRACE(std::to_string(frames) + " frames into the help");
+    driver.Play(KeyScript().Tap(kKeyR, frames));
+    EXPECT_NE(FindHelpBox(), nullptr);
+    EXPECT_EQ(portraitTiles(), portrait) << "the help's graphics in the portrait's place";
+    EXPECT_TRUE(portraitShown());
+    driver.Play(KeyScript().Tap(kKeyB, 12));
+    ASSERT_NE(Screen(), nullptr) << "B closed the help box only";
+    EXPECT_EQ(portraitTiles(), portrait);
+  }
   Close();
 }
 

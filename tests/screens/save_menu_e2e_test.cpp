@@ -65,6 +65,7 @@ class SaveMenuE2eTest : public RulesTest {
     choice_screens_rom::PutSlotTitleImages(rom.Builder(), titles);
     AddSilentSongs(rom.Builder(), {96, 102, 103, 106, 107, 108});
     PutReadableMenuTexts(rom);
+    rom.SetText(2148, "Yes ends the kept chapter");  // the suspend warning
     PutReadableFont(rom.Builder());
     PutReadableWindowSkins(rom.Builder());
     PutReadableFileMenuLabels(rom.Builder());
@@ -207,8 +208,8 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
     std::vector<std::string> shown;
   };
   const Step steps[] = {
-      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0 : 00 :09"}},
-      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1 : 05 :07"}},
+      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0: 00 :09"}},
+      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1: 05 :07"}},
   };
   for (const Step& step : steps) {
     if (step.key) Keys("a key", {step.key});
@@ -280,7 +281,7 @@ TEST_F(SaveMenuE2eTest, TheTopBarKeepsItsLabelWhileAHelpBoxShowsAndAfter) {
     std::string box;  // what a line of the box reads, when it reads words
   };
   const Case cases[] = {
-      {"continue over a suspend: the warning", false, kKeyA, "Load", ""},
+      {"continue over a suspend: the warning", false, kKeyA, "Load", "Yes ends the kept"},
       {"continue: the leader's information", false, kKeyR, "Load", "Old Fort  LV 1"},
       {"the picker: the leader's information", true, kKeyR, "Save", "Old Fort  LV 1"},
   };

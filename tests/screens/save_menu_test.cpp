@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -387,6 +388,38 @@ TEST_F(SaveMenuTest, ASuspendOfNoSlotOffersNoResume) {
   EXPECT_EQ(menu.resumeState, kResumeDropped);
   BuildTitleMenuEntries(&menu);
   EXPECT_EQ(menu.entryBits & kEntryResume, 0);
+}
+
+// The clock's hours end with their last digit at x 169, one step of the
+// 8-pixel chain before the colon (177) and the minutes (185, 193), however
+// many digits they have.
+TEST_F(SaveMenuTest, TheClocksHoursEndAtTheColonsStep) {
+  struct Case {
+    int hours;
+    std::vector<int> xs;  // the hour digits' x, left to right
+  };
+  const Case cases[] = {{5, {169}}, {12, {161, 169}}, {123, {153, 161, 169}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hours);
+    SaveMenuState menu{};
+    menu.slot = 0;
+    menu.chosenEntry = kEntryContinue;
+    menu.slotClock[0] = static_cast<uint32_t>(c.hours) * 3600 * 60 + 7 * 60 * 60;
+    ResetSpriteLists();
+    DrawSavePlayTime(&menu);
+    const int y = 178 - 8;  // the clock's large digits, the view at rest
+    std::vector<int> xs;
+    int colon = -1;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next) {
+      const int tile = node->tileBase & 0x3FF;
+      if (node->y == y && tile >= 0x40 && tile < 0x4A && node->x < 177) xs.push_back(node->x);
+      if (node->y == y + 1 && node->x == 177) colon = node->x;
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, c.xs);
+    EXPECT_EQ(colon, 177);
+  }
+  ResetSpriteLists();
 }
 
 // With no slot under the cursor no clock and no slot highlight are drawn;

@@ -510,6 +510,44 @@ TEST_F(SupportViewerTest, APageTurnPutsThePagesBlendBack) {
   }
 }
 
+// R turns the page: the leaving page fades as it slides out (nearly whole
+// on the first frame), the arriving one fades in (nearly whole on its ninth),
+// and the portrait's layer slides by the same whole tiles as the names'.
+TEST_F(SupportViewerTest, APageTurnFadesThePageWithItsSlideAndTakesThePortrait) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  constexpr int kMarkRow = 4;
+  constexpr int kMarkColumn = 20;
+  constexpr uint16_t kMark = 0x2ABC;
+  BgMapBuffer(2)[kMarkRow * 32 + kMarkColumn] = kMark;
+  driver.Frame(kKeyR);
+  // The blend's first weight (the page's) by frame: out frames 1-9 (the
+  // tenth ends with the next page drawn), then in frames 1-10.
+  std::vector<int> out;
+  std::vector<int> in;
+  for (int i = 0; i < 40 && in.size() < 10; ++i) {
+    driver.Frame();
+    const SupportPairState* pair = PairState();
+    const bool leaving = out.size() < 9;
+    std::vector<int>& seen = leaving ? out : in;
+    if (pair->frame != static_cast<int>(seen.size()) + 1) continue;
+    seen.push_back(gDisplayRegisterShadow.blendAlpha[0]);
+    if (leaving) {
+      SCOPED_TRACE("slide-out frame " + std::to_string(pair->frame));
+      EXPECT_EQ(BgMapBuffer(2)[kMarkRow * 32 + kMarkColumn + pair->slide / 8], kMark)
+          << "the portrait's layer moved with the page";
+    }
+  }
+  ASSERT_EQ(out.size(), 9u);
+  ASSERT_GE(in.size(), 9u);
+  EXPECT_GE(out[0], 12) << "the leaving page on its first frame";
+  EXPECT_LE(out[8], 1) << "the leaving page on its ninth frame";
+  EXPECT_LE(in[0], 4) << "the arriving page on its first frame";
+  EXPECT_GE(in[8], 15) << "the arriving page on its ninth frame";
+}
+
 // Each partner's row shows its affinity icon (121 + affinity), the icon's
 // four tiles right of the name, in the icons' colours.
 TEST_F(SupportViewerTest, PairViewShowsThePartnersAffinityIcon) {
@@ -644,6 +682,24 @@ TEST_F(SupportViewerTest, TheListsHelpFollowsTheCursorAsOneBoxThatRCloses) {
   EXPECT_EQ(FindHelpBox(), nullptr);
   OpenPair();
   EXPECT_EQ(FindHelpBox(), nullptr);
+}
+
+// R pressed again while the dismissed box still shrinks opens it again: one
+// box stands after the reopen, and the next R leaves none.
+TEST_F(SupportViewerTest, RPressedAgainWhileTheHelpShrinksOpensItAgain) {
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  for (int gap = 1; gap <= 5; ++gap) {
+    SCOPED_TRACE("gap " + std::to_string(gap));
+    driver.Play(KeyScript().Tap(kKeyR, 20).Tap(kKeyR, gap).Tap(kKeyR, 20));
+    ASSERT_TRUE(ProcUserArea<SupportListState>(List())->helpOpen);
+    const HelpBoxProc* box = FindHelpBox();
+    ASSERT_NE(box, nullptr) << "the box reopened";
+    EXPECT_EQ(box->width, box->targetWidth) << "and stands open";
+    driver.Play(KeyScript().Tap(kKeyR, 30));
+    EXPECT_EQ(FindHelpBox(), nullptr) << "the next R closed it";
+  }
 }
 
 TEST_F(SupportViewerTest, GameModeIgnoresA) {

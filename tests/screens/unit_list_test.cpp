@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine/ui/window.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
+#include "port/video/ppu.h"
 #include "rules/items.h"
 #include "rules/unit_states.h"
 #include "screens/menu_scroll_bar.h"
@@ -976,7 +978,7 @@ TEST_F(UnitListScreenTest, TheHeadingsOfTheRightmostColumnsShowInTheirOwnLine) {
   });
   ASSERT_NE(Open([] { StartUnitListScreen(); }), nullptr);
   // Page 1: the hit points' columns at x 176 and 196, tile columns 22 and 24.
-  const uint16_t* headings = BgMapBuffer(2) + 4 * 32;
+  const uint16_t* headings = BgMapBuffer(2) + 5 * 32;
   EXPECT_NE(headings[22], 0);
   EXPECT_NE(headings[24], 0);
 }
@@ -993,7 +995,7 @@ constexpr int kUnitListNameTexts = 0xB00;  // character n's name is this text pl
 // partners are characters 2..partners + 1, each growing.
 class UnitListPictureTest : public UnitListScreenTest {
  protected:
-  void NamedArmy(int count, int partners = 0) {
+  void NamedArmy(int count, int partners = 0, const std::function<void()>& texts = nullptr) {
     std::vector<int> order;
     for (int n = 1; n <= count; ++n) order.push_back(n);
     Army(order, [&] {
@@ -1015,6 +1017,7 @@ class UnitListPictureTest : public UnitListScreenTest {
         }
         rom_.PutCharacter(n, sheet);
       }
+      if (texts) texts();
     });
   }
   // The map mode's list turned right to `page`; its state.
@@ -1047,11 +1050,12 @@ TEST_F(UnitListPictureTest, ASupportsRowNamesAllThreePartners) {
 TEST_F(UnitListPictureTest, PageFivesWeaponIconsShowAtTheirColumns) {
   NamedArmy(2);
   ASSERT_NE(OpenOnPage(5), nullptr);
-  const uint16_t* headings = BgMapBuffer(2) + 4 * 32;
+  // The weapon kinds' icons take the second icon palette, in bank 5.
+  const uint16_t* headings = BgMapBuffer(2) + 5 * 32;
   for (int c = 1; c <= 8; ++c) {
     const int x = GetLanguageTableByte(5, c);
-    EXPECT_EQ(headings[x / 8] >> 12, 4) << "column " << c << "'s icon at tile " << x / 8;
-    EXPECT_EQ(headings[x / 8 + 33] >> 12, 4) << "column " << c << "'s icon's lower right";
+    EXPECT_EQ(headings[x / 8] >> 12, 5) << "column " << c << "'s icon at tile " << x / 8;
+    EXPECT_EQ(headings[x / 8 + 33] >> 12, 5) << "column " << c << "'s icon's lower right";
   }
 }
 
@@ -1078,6 +1082,46 @@ TEST_F(UnitListPictureTest, NoRowShowsOverTheTitleWhileTheRowsScroll) {
     }
   }
   EXPECT_TRUE(scrolled);
+}
+
+// The top band's words stand clear of its sprites: the fixed label outside
+// the page's heading sprite (16, 8, 32 x 16), the page number outside the
+// sort arrow's box (x 226, y 7 to 9 + 16) and below the sort title, which
+// reads whole at its line's width; the headings' line top at y 40, with the
+// hand and the page arrows.
+TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
+  std::string title = "Max";
+  while (ReadableTextWidth(title) < 56) title += 'n';
+  ASSERT_LE(ReadableTextWidth(title), 60);
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(1223, "Sort");
+    rom_.SetText(1255, "Lv");
+    rom_.SetText(1254, title);
+  });
+  gPlayState.unitListState[1] = 2;  // sorted by class, whose heading is the title
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  driver_.Frame();
+  std::set<uint32_t> ink;
+  for (const uint16_t c : ReadableInkColors()) ink.insert(BgrToAbgr(c));
+  const auto inkIn = [&ink](int left, int top, int right, int bottom) {
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= std::min(right, 239); ++x) count += ink.count(picture[240 * y + x]) ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(inkIn(16, 8, 47, 23), 0) << "text under the page's heading sprite";
+  EXPECT_EQ(inkIn(226, 7, 241, 24), 0) << "text under the sort arrow";
+  const std::string top = TextAt(8);
+  EXPECT_NE(top.find("Sort"), std::string::npos) << top;
+  EXPECT_NE(top.find(title), std::string::npos) << top;
+  EXPECT_EQ(TextAt(24), "1/6");
+  EXPECT_EQ(TextAt(32), "");
+  EXPECT_NE(TextAt(40).find("Lv"), std::string::npos) << TextAt(40);
+  Tap(kKeyUp);
+  ASSERT_EQ(ProcUserArea<UnitListState>(list)->inputState, kUnitListHeading);
+  EXPECT_EQ(GetPointingHandY(), 40);
 }
 
 // A left turn from the heading row's first column takes the hand to the

@@ -241,6 +241,48 @@ TEST_F(HelpBoxTest, AnotherItemGlidesFromTheDrawnRectangle) {
   EXPECT_EQ(LastHelpItemShown(), &second);
 }
 
+// A box popped up again while the dismissed one still shrinks opens from
+// where it is, with its sound, and stays open; once it has gone a new one
+// opens. Each gap is the frames run between the dismissal and the pop-up.
+TEST_F(HelpBoxTest, APopUpWhileTheBoxShrinksOpensItAgain) {
+  for (int gap = 0; gap <= 5; ++gap) {
+    SCOPED_TRACE("gap " + std::to_string(gap));
+    PopUpHelpBox(60, 20, kShortText);
+    Open();
+    DismissHelpBox();
+    for (int i = 0; i < gap; ++i) Frame();
+    sounds.Take();
+    PopUpHelpBox(60, 20, kShortText);
+    for (int i = 0; i < kHelpBoxSteps + 4; ++i) Frame();
+    const HelpBoxProc* box = FindHelpBox();
+    ASSERT_NE(box, nullptr) << "the box stands";
+    EXPECT_EQ(Drawn(box), Target(box));
+    // A box dismissed and asked for again before a frame ran never began to
+    // close: it neither closes nor opens aloud.
+    EXPECT_EQ(sounds.Take(), gap == 0 ? std::vector<int>{} : std::vector<int>{112});
+    DismissHelpBox();
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_EQ(FindHelpBox(), nullptr);
+  }
+}
+
+// A box popped up at a place always starts anew, beside one still
+// shrinking: the next dismissal closes it too, whichever came first.
+TEST_F(HelpBoxTest, ADismissalClosesABoxPoppedUpBesideAShrinkingOne) {
+  for (int gap = 0; gap <= 3; ++gap) {
+    SCOPED_TRACE("gap " + std::to_string(gap));
+    PopUpHelpBoxAt(40, 40, kShortText);
+    Open();
+    DismissHelpBox();
+    for (int i = 0; i < gap; ++i) Frame();
+    PopUpHelpBoxAt(40, 40, kShortText);
+    Frame();
+    DismissHelpBox();
+    for (int i = 0; i < 12; ++i) Frame();
+    EXPECT_EQ(FindHelpBox(), nullptr);
+  }
+}
+
 TEST_F(HelpBoxTest, TheTypewriterFollowsTheTextSpeed) {
   struct Case {
     int speed;
