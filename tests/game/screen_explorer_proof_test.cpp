@@ -4,6 +4,8 @@
 // done right, while a colour cycle and a blinking hand run on both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -32,7 +34,13 @@ enum SmallScreenFault : unsigned {
   // No fault: a bar on the top row only, drawn in a sprite bank whose
   // colour cycles on every row (a highlight the heading row does not show).
   kTopRowBar = 32,
+  // No fault: R's box shows a note of sprites whose letters are written
+  // into their tiles one every few frames, for longer than a rest's first
+  // frames, as a help text types itself.
+  kTypedNote = 64,
 };
+constexpr int kSmallNoteLetters = 12;
+constexpr int kSmallNoteFramesPerLetter = 4;
 
 // The screen's state lives in a process's user area, as a screen's does.
 struct SmallScreen {
@@ -41,6 +49,7 @@ struct SmallScreen {
   uint8_t box;     // R opens, B closes
   uint8_t held;    // keys held last frame
   uint8_t frames;  // the blink and the cycle
+  uint8_t typed;   // frames the note has been typing
 };
 
 const ProcCommand kSmallScreenScript[] = {ProcCmdName("small screen"), ProcCmdHalt(), ProcCmdEnd()};
@@ -100,6 +109,17 @@ void DrawSmallScreen(const SmallScreen& s) {
   oam[0] = static_cast<uint16_t>((20 + 16 * s.cursor) | (s.frames & 8 ? 0x200 : 0));
   oam[1] = 2;
   oam[2] = static_cast<uint16_t>(2 << 12);
+  if (gSmallFault & kTypedNote) {
+    // Sprites 2.. over tiles 1..: a letter is a tile filled in colour 1.
+    for (int letter = 0; letter < kSmallNoteLetters; ++letter) {
+      const bool typed = s.box && s.typed >= kSmallNoteFramesPerLetter * (letter + 1);
+      std::memset(ConsoleAddress(kObjVramBase + 32u * (letter + 1)), typed ? 0x11 : 0, 32);
+      uint16_t* sprite = oam + 4 * (2 + letter);
+      sprite[0] = static_cast<uint16_t>(s.box ? 120 : 0x200);
+      sprite[1] = static_cast<uint16_t>(40 + 8 * letter);
+      sprite[2] = static_cast<uint16_t>(2 << 12 | (letter + 1));
+    }
+  }
   if (gSmallFault & kTopRowBar) {
     static const uint16_t kRamp[] = {0x1F, 0x3F, 0x5F, 0x7F, 0x9F, 0xBF, 0xDF, 0xFF};
     palette[256 + 48 + 1] = kRamp[s.frames / 2 % std::size(kRamp)];
@@ -128,6 +148,7 @@ bool SmallScreenFrame(uint16_t keys) {
     }
   }
   if (pressed & kKeyB) s.box = 0;
+  s.typed = s.box ? static_cast<uint8_t>(std::min(s.typed + 1, 255)) : 0;
   ++s.frames;
   DrawSmallScreen(s);
   return true;
@@ -246,6 +267,51 @@ TEST_F(ScreenExplorerProofTest, AWalksCheckerFindingsAreFoundAgainByTheirKeys) {
     checked = true;
   }
   EXPECT_TRUE(checked) << "the walk found no fault of the checker's";
+}
+
+// A walk's difference from the first picture of a state comes back when the
+// first picture's keys are played before the walk's: the replay a report
+// prints for it.
+TEST_F(ScreenExplorerProofTest, AWalksFreshFindingIsFoundAgainAfterItsFirstPicturesKeys) {
+  // The first seeds whose walk finds one.
+  std::vector<ScreenExplorer::Finding> walked;
+  for (uint32_t seed = 1; seed <= 8 && walked.empty(); ++seed) {
+    const auto explorer = Explorer(kStaleTens);
+    explorer->Walk(seed, 40, 0);
+    walked = explorer->Findings();
+  }
+  const auto names = [](const std::vector<int>& keys) {
+    std::vector<std::string> out;
+    for (int key : keys) out.push_back(ExploreKeys()[static_cast<size_t>(key)].name);
+    return out;
+  };
+  bool checked = false;
+  for (const ScreenExplorer::Finding& finding : walked) {
+    if (finding.check != "fresh against walked") continue;
+    SCOPED_TRACE(finding.what + "; keys " + ScreenExplorer::KeysText(finding.keys));
+    ASSERT_FALSE(finding.freshKeys.empty());
+    const auto replay = Explorer(kStaleTens);
+    replay->Path(names(finding.freshKeys));
+    replay->Path(names(finding.keys));
+    bool again = false;
+    for (const ScreenExplorer::Finding& found : replay->Findings())
+      again = again || (found.check == finding.check && found.signature == finding.signature);
+    EXPECT_TRUE(again) << replay->Report();
+    checked = true;
+  }
+  EXPECT_TRUE(checked) << "the walk found no difference from a first picture";
+}
+
+// Given a time already past, the search, the walks and the cutting down
+// play no step: a timed exploration ends when its time is up.
+TEST_F(ScreenExplorerProofTest, NothingIsPlayedOnceTheTimeIsUp) {
+  const auto explorer = Explorer(kBoxLeftBehind);
+  explorer->StopBy(std::chrono::steady_clock::now());
+  explorer->Breadth(3, 1);
+  explorer->Walk(11, 80, 3);
+  explorer->ReduceAll();
+  EXPECT_EQ(explorer->Steps(), 0);
+  EXPECT_TRUE(explorer->Findings().empty());
 }
 
 }  // namespace

@@ -551,8 +551,14 @@ void ScreenExplorer::CheckFresh(Shot& shot, const std::vector<int>& keys, uint32
       if (SamePicture(fresh.shot, shot, &where)) return;
     }
     if (!where.empty()) {
-      Add({screen_.name, "fresh against walked",
-           where + " from the picture after [" + KeysText(fresh.keys) + "]", seed, keys, "fresh|" + where});
+      Finding finding{screen_.name,
+                      "fresh against walked",
+                      where + " from the picture after [" + KeysText(fresh.keys) + "]",
+                      seed,
+                      keys,
+                      "fresh|" + where};
+      finding.freshKeys = fresh.keys;
+      Add(std::move(finding));
     }
     return;
   }
@@ -588,6 +594,7 @@ void ScreenExplorer::Breadth(int depth, int pairDepth) {
   for (int d = 0; d <= depth; ++d) {
     std::vector<std::vector<int>> next;
     for (const std::vector<int>& path : level) {
+      if (TimeIsUp()) break;
       Shot shot = Play(path);
       const uint64_t id = Mix(PictureHash(shot), shot.state.coarse);
       if (!path.empty()) {
@@ -644,7 +651,7 @@ void ScreenExplorer::Walk(uint32_t seed, int steps, int pairEvery) {
   std::mt19937 random(seed);
   std::vector<int> path;
   Shot shot = Play(path);
-  for (int n = 0; n < steps; ++n) {
+  for (int n = 0; n < steps && !TimeIsUp(); ++n) {
     if (pairEvery > 0 && n % pairEvery == pairEvery - 1) {
       const Place here = Here();
       CheckPair(shot, path, static_cast<int>(random() % kPairCount), seed);
@@ -718,7 +725,8 @@ std::vector<int> ScreenExplorer::Reduce(const Finding& finding) {
   // bounded number of replays.
   int replays = 0;
   for (size_t chunk = std::max<size_t>(1, keys.size() / 2); chunk >= 1; chunk /= 2) {
-    for (size_t at = 0; at + chunk + kept <= keys.size() && keys.size() > 1 && replays++ < kMostReplays;) {
+    for (size_t at = 0;
+         at + chunk + kept <= keys.size() && keys.size() > 1 && replays++ < kMostReplays && !TimeIsUp();) {
       std::vector<int> shorter = keys;
       shorter.erase(shorter.begin() + static_cast<long>(at), shorter.begin() + static_cast<long>(at + chunk));
       if (Shows(shorter, finding))

@@ -25,6 +25,7 @@
 // fails the same way.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -113,7 +114,17 @@ class ScreenExplorer {
     std::vector<int> keys;  // from the start state
     std::string signature;  // the same fault found again
     int checkerKind = -1;   // the checker's kind of finding, for "checker"
+    // "fresh against walked": the keys of the first picture of the state,
+    // which a replay plays before `keys`.
+    std::vector<int> freshKeys = {};
   };
+  // A time after which the breadth first search, the walks and the cutting
+  // down stop where they are (each after the step or replay it is in): the
+  // paths not yet played are left out, a walk ends short, a finding keeps
+  // the shortest keys found so far.
+  void StopBy(std::chrono::steady_clock::time_point end) { stopBy_ = end; }
+  bool TimeIsUp() const { return std::chrono::steady_clock::now() >= stopBy_; }
+
   // Each finding's keys cut down to a shortest sequence that fails the
   // same way, replayed from the start state.
   void ReduceAll(const std::function<bool(const Finding&)>& which = nullptr);
@@ -210,6 +221,7 @@ class ScreenExplorer {
   int steps_ = 0;
   uint32_t seed_ = 0;  // the walk running
   bool reducing_ = false;
+  std::chrono::steady_clock::time_point stopBy_ = std::chrono::steady_clock::time_point::max();
   bool sideTrip_ = false;       // frames the checker does not follow
   std::vector<Finding> probe_;  // findings while a reduction replays
 };
