@@ -35,24 +35,29 @@ enum SmallScreenFault : unsigned {
   // colour cycles on every row (a highlight the heading row does not show).
   kTopRowBar = 32,
   // No fault: R's box shows a note of sprites whose letters are written
-  // into their tiles one every few frames, for longer than a rest's first
-  // frames, as a help text types itself.
+  // into their tiles one every second frame, for longer than a rest, as a
+  // help text types itself; its sixth to eighth letters are spaces.
   kTypedNote = 64,
+  // No fault: R's box is a process of its own that R opens and R closes
+  // again, as a help box is.
+  kToggledHelp = 128,
 };
-constexpr int kSmallNoteLetters = 12;
-constexpr int kSmallNoteFramesPerLetter = 4;
+constexpr int kSmallNoteLetters = 24;
+constexpr int kSmallNoteFramesPerLetter = 2;
+bool SmallNoteSpace(int letter) { return letter >= 5 && letter <= 7; }
 
 // The screen's state lives in a process's user area, as a screen's does.
 struct SmallScreen {
   uint8_t cursor;  // 0..3, Up and Down
   uint8_t value;   // 0..15, Left and Right
   uint8_t box;     // R opens, B closes
-  uint8_t held;    // keys held last frame
+  uint16_t held;   // keys held last frame
   uint8_t frames;  // the blink and the cycle
   uint8_t typed;   // frames the note has been typing
 };
 
 const ProcCommand kSmallScreenScript[] = {ProcCmdName("small screen"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kSmallHelpScript[] = {ProcCmdName("small help"), ProcCmdHalt(), ProcCmdEnd()};
 
 constexpr uint32_t kSmallMapBase = 0xF800;  // screen block 31
 unsigned gSmallFault = kDoneRight;
@@ -95,7 +100,7 @@ void DrawSmallScreen(const SmallScreen& s) {
   for (int y = 8; y < 11; ++y)
     for (int x = 5; x < 10; ++x) {
       const bool leftBehind = (gSmallFault & kBoxLeftBehind) && x == 9 && y == 10;
-      if (s.box)
+      if (s.box || ((gSmallFault & kToggledHelp) && ProcFindByScript(kSmallHelpScript)))
         SmallMapEntry(x, y) = boxEntry;
       else if (!leftBehind)
         SmallMapEntry(x, y) = 0;
@@ -112,11 +117,12 @@ void DrawSmallScreen(const SmallScreen& s) {
   if (gSmallFault & kTypedNote) {
     // Sprites 2.. over tiles 1..: a letter is a tile filled in colour 1.
     for (int letter = 0; letter < kSmallNoteLetters; ++letter) {
-      const bool typed = s.box && s.typed >= kSmallNoteFramesPerLetter * (letter + 1);
+      const bool typed =
+          s.box && !SmallNoteSpace(letter) && s.typed >= kSmallNoteFramesPerLetter * (letter + 1);
       std::memset(ConsoleAddress(kObjVramBase + 32u * (letter + 1)), typed ? 0x11 : 0, 32);
       uint16_t* sprite = oam + 4 * (2 + letter);
       sprite[0] = static_cast<uint16_t>(s.box ? 120 : 0x200);
-      sprite[1] = static_cast<uint16_t>(40 + 8 * letter);
+      sprite[1] = static_cast<uint16_t>(24 + 8 * letter);
       sprite[2] = static_cast<uint16_t>(2 << 12 | (letter + 1));
     }
   }
@@ -132,12 +138,17 @@ void DrawSmallScreen(const SmallScreen& s) {
 bool SmallScreenFrame(uint16_t keys) {
   SmallScreen& s = *SmallState();
   const uint16_t pressed = static_cast<uint16_t>(keys & ~s.held);
-  s.held = static_cast<uint8_t>(keys);  // the keys below all fit a byte
+  s.held = keys;
   if ((pressed & kKeyUp) && s.cursor > 0) --s.cursor;
   if ((pressed & kKeyDown) && s.cursor < 3) ++s.cursor;
   if ((pressed & kKeyLeft) && s.value > 0) --s.value;
   if ((pressed & kKeyRight) && s.value < 15) ++s.value;
-  if (pressed & kKeyR) {
+  if ((pressed & kKeyR) && (gSmallFault & kToggledHelp)) {
+    if (ProcFindByScript(kSmallHelpScript))
+      EndProcsOfScript(kSmallHelpScript);
+    else
+      ProcSpawn(kSmallHelpScript, 0);
+  } else if (pressed & kKeyR) {
     s.box = 1;
     // As a screen that hides a unit and shows it again takes the sprite
     // list's next free slot.
@@ -147,7 +158,10 @@ bool SmallScreenFrame(uint16_t keys) {
       unit.mapSprite = unit.mapSprite == slots ? slots + 1 : slots;
     }
   }
-  if (pressed & kKeyB) s.box = 0;
+  if (pressed & kKeyB) {
+    s.box = 0;
+    EndProcsOfScript(kSmallHelpScript);
+  }
   s.typed = s.box ? static_cast<uint8_t>(std::min(s.typed + 1, 255)) : 0;
   ++s.frames;
   DrawSmallScreen(s);
@@ -218,6 +232,24 @@ TEST_F(ScreenExplorerProofTest, TheScreenDoneRightGivesNothingWhileItsCycleAndHa
   explorer->Walk(7, 60, 2);
   EXPECT_EQ(explorer->Report(), "");
   EXPECT_GT(explorer->States(), 20);
+}
+
+// A note still typing when a rest's first frames are over is not at rest,
+// nor while a space or two are typed: the picture taken then would differ
+// from the same state's picture later.
+TEST_F(ScreenExplorerProofTest, ANoteThatTypesItselfIsAwaitedNotReported) {
+  const auto explorer = Explorer(kTypedNote);
+  explorer->Breadth(2, 2);
+  EXPECT_EQ(explorer->Report(), "");
+}
+
+// A key of a pair that only closes what is open (R closing the help it
+// opened) opens nothing for the pair's second key to undo: the box gone
+// is no picture that failed to come back.
+TEST_F(ScreenExplorerProofTest, APairWhoseFirstKeyOnlyClosesIsNotReported) {
+  const auto explorer = Explorer(kToggledHelp);
+  explorer->Breadth(2, 2);
+  EXPECT_EQ(explorer->Report(), "");
 }
 
 // A random walk that comes on the fault far into its keys names the

@@ -26,6 +26,9 @@ constexpr int kHeld = 24;         // frames a held direction repeats for
 constexpr int kLearnFrames = 12;  // the end of a rest that learns what moves
 constexpr int kLongLearnFrames = 64;
 constexpr int kQuietFrames = 4;
+// A help text types a letter every second frame at its slowest; a few
+// spaces in a row write nothing for longer than kQuietFrames.
+constexpr int kTilesQuietFrames = 12;
 constexpr int kMostSettleFrames = 150;
 constexpr int kMostReplays = 48;  // to cut one finding's keys down
 constexpr uint16_t kCycleColour = 0x7C1F;
@@ -345,13 +348,28 @@ void ScreenExplorer::Frame(uint16_t keys) {
 }
 
 ScreenExplorer::Shot ScreenExplorer::Rest() {
-  const auto frame = [&] { Frame(0); };
+  // The sprites' tiles are watched from the first frame: a help text types
+  // its letters into them a few frames apart, and a space or two between
+  // words writes nothing.
+  const uint8_t* spriteTiles = ConsoleAddress(kVramBase + kBgVramSize);
+  const size_t spriteTileBytes = kVramSize - kBgVramSize;
+  uint64_t tiles = HashBytes(0, spriteTiles, spriteTileBytes);
+  int tilesStill = 0;
+  const auto frame = [&] {
+    Frame(0);
+    const uint64_t now = HashBytes(0, spriteTiles, spriteTileBytes);
+    tilesStill = now == tiles ? tilesStill + 1 : 0;
+    tiles = now;
+  };
   for (int n = 0; n < screen_.settle - kLearnFrames; ++n) frame();
   // Then until no fade runs and the display, layer, window and blend
-  // registers have held still for a few frames: a screen still opening is
-  // not at rest.
+  // registers have held still for a few frames, and the sprites' tiles for
+  // longer: a screen still opening is not at rest, nor a help text still
+  // typing (the letters typed after the last learnt frames would differ
+  // from the same state's picture taken later).
   std::vector<uint8_t> before(ConsoleAddress(kIoBase), ConsoleAddress(kIoBase) + 0x56);
-  for (int n = 0, quiet = 0; n < kMostSettleFrames && quiet < kQuietFrames; ++n) {
+  for (int n = 0, quiet = 0;
+       n < kMostSettleFrames && (quiet < kQuietFrames || tilesStill < kTilesQuietFrames); ++n) {
     frame();
     const uint8_t* io = ConsoleAddress(kIoBase);
     const bool still = std::memcmp(io, before.data(), 0x10) == 0 &&
@@ -572,7 +590,9 @@ bool ScreenExplorer::CheckPair(const Shot& shot, const std::vector<int>& keys, i
   const int undo = ExploreKeyIndex(kPairs[pair].undo);
   const Shot opened = Step(open);
   if (!opened.onScreen) return true;
-  if (opened.state.Same(shot.state)) return false;  // nothing opened
+  // Nothing opened: the key changed nothing, or only closed what was open
+  // (R closing the help it opened), which the second key cannot undo.
+  if (opened.state.SameWhereBothRun(shot.state)) return false;
   Shot back = Step(undo);
   // Only a pair that leads back to the state it began in must give the
   // picture back.
