@@ -27,6 +27,7 @@
 #include "link/link_lobby.h"
 #include "port/core/io_registers.h"
 #include "screens/extras_menu.h"
+#include "screens/options_screen.h"
 #include "screens/party_item_list.h"
 #include "screens/pick_units.h"
 #include "screens/prep_items.h"
@@ -146,6 +147,13 @@ std::string ReplayCommand(const char* screen, const ScreenExplorer::Finding& fin
   keys += finding.keys.empty() ? "" : ScreenExplorer::KeysText(finding.keys);
   return "KVD_EXPLORE_KEYS='" + keys + "' tools/explore.sh replay " + ExploreParamName(screen);
 }
+
+// What screens the start states open keep outside their processes: the
+// options screen's cursor and view.
+const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
+    {&gOptionsScreen.row, sizeof gOptionsScreen.row},
+    {&gOptionsScreen.topRow, sizeof gOptionsScreen.topRow},
+};
 
 bool PreparationsRun() { return FindAtMenu() != nullptr; }
 bool FileMenuRuns() { return FindTitleSaveMenu() != nullptr; }
@@ -345,7 +353,9 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
         Rig(), {row.screen,
                 {},
                 row.shows,
-                std::getenv("KVD_EXPLORE_SETTLE") ? std::atoi(std::getenv("KVD_EXPLORE_SETTLE")) : 30});
+                std::getenv("KVD_EXPLORE_SETTLE") ? std::atoi(std::getenv("KVD_EXPLORE_SETTLE")) : 30,
+                {},
+                kHeldOutsideProcesses});
     explorer.TakeStart();
     std::string runs;
     if (!run.replay.empty()) {

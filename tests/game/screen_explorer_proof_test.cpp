@@ -41,7 +41,11 @@ enum SmallScreenFault : unsigned {
   // No fault: R's box is a process of its own that R opens and R closes
   // again, as a help box is.
   kToggledHelp = 128,
+  // No fault: the value is kept in a global record, outside the screen's
+  // process, as a screen may keep its cursor.
+  kGlobalValue = 256,
 };
+uint8_t gSmallGlobalValue = 0;
 constexpr int kSmallNoteLetters = 24;
 constexpr int kSmallNoteFramesPerLetter = 2;
 bool SmallNoteSpace(int letter) { return letter >= 5 && letter <= 7; }
@@ -84,7 +88,9 @@ SmallScreen* SmallState() {
   return ProcUserArea<SmallScreen>(proc);
 }
 
-void DrawSmallScreen(const SmallScreen& s) {
+void DrawSmallScreen(const SmallScreen& screen) {
+  SmallScreen s = screen;
+  if (gSmallFault & kGlobalValue) s.value = gSmallGlobalValue;
   // The marker: tile 2 at the cursor's row.
   if (!(gSmallFault & kMarkerLeft))
     for (int row = 0; row < 4; ++row) SmallMapEntry(1, 2 + 2 * row) = 0;
@@ -141,8 +147,9 @@ bool SmallScreenFrame(uint16_t keys) {
   s.held = keys;
   if ((pressed & kKeyUp) && s.cursor > 0) --s.cursor;
   if ((pressed & kKeyDown) && s.cursor < 3) ++s.cursor;
-  if ((pressed & kKeyLeft) && s.value > 0) --s.value;
-  if ((pressed & kKeyRight) && s.value < 15) ++s.value;
+  uint8_t& value = gSmallFault & kGlobalValue ? gSmallGlobalValue : s.value;
+  if ((pressed & kKeyLeft) && value > 0) --value;
+  if ((pressed & kKeyRight) && value < 15) ++value;
   if ((pressed & kKeyR) && (gSmallFault & kToggledHelp)) {
     if (ProcFindByScript(kSmallHelpScript))
       EndProcsOfScript(kSmallHelpScript);
@@ -182,13 +189,15 @@ class ScreenExplorerProofTest : public ConsoleTest {
     for (int sprite = 1; sprite < 128; ++sprite) ConsoleAddress<uint16_t>(kOamBase)[4 * sprite] = 0x200;
   }
 
-  std::unique_ptr<ScreenExplorer> Explorer(unsigned fault, uint8_t value = 8) {
+  std::unique_ptr<ScreenExplorer> Explorer(unsigned fault, uint8_t value = 8,
+                                           std::vector<ExploreScreen::Held> held = {}) {
     gSmallFault = fault;
     SmallState()->value = value;
+    gSmallGlobalValue = value;
     DrawSmallScreen(*SmallState());
     auto explorer = std::make_unique<ScreenExplorer>(
         ExploreRig{SmallScreenFrame, false},
-        ExploreScreen{"small screen", {}, nullptr, 20, {"R", "B", "Up", "Down", "Left", "Right"}});
+        ExploreScreen{"small screen", {}, nullptr, 20, {"R", "B", "Up", "Down", "Left", "Right"}, held});
     explorer->TakeStart();
     return explorer;
   }
@@ -250,6 +259,22 @@ TEST_F(ScreenExplorerProofTest, APairWhoseFirstKeyOnlyClosesIsNotReported) {
   const auto explorer = Explorer(kToggledHelp);
   explorer->Breadth(2, 2);
   EXPECT_EQ(explorer->Report(), "");
+}
+
+// A value the screen keeps outside its process is part of the state once
+// declared: two values are two states, not one state shown two ways.
+TEST_F(ScreenExplorerProofTest, StateKeptOutsideTheProcessesCountsOnceDeclared) {
+  for (const bool declared : {false, true}) {
+    SCOPED_TRACE(declared ? "declared" : "not declared");
+    std::vector<ExploreScreen::Held> held;
+    if (declared) held.push_back({&gSmallGlobalValue, sizeof gSmallGlobalValue});
+    const auto explorer = Explorer(kGlobalValue, 8, held);
+    explorer->Breadth(2, 0);
+    bool fresh = false;
+    for (const ScreenExplorer::Finding& finding : explorer->Findings())
+      fresh = fresh || finding.check == "fresh against walked";
+    EXPECT_EQ(fresh, !declared) << explorer->Report();
+  }
 }
 
 // A random walk that comes on the fault far into its keys names the

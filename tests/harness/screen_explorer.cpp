@@ -224,7 +224,7 @@ bool ScreenExplorer::KeyState::SameWhereBothRun(const KeyState& other) const {
   return a == procs.size();
 }
 
-ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() {
+ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() const {
   KeyState state;
   const auto pool = reinterpret_cast<uintptr_t>(gProcPool);
   const auto poolEnd = reinterpret_cast<uintptr_t>(gProcPool + kMaxProcs);
@@ -262,6 +262,7 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() {
   uint64_t records = HashBytes(0, units, sizeof units);
   records = Mix(records, gPlayState.gold);
   records = HashBytes(records, gConvoy, sizeof gConvoy);
+  for (const ExploreScreen::Held& held : screen_.held) records = HashBytes(records, held.at, held.size);
   uint64_t hash = records;
   for (const ProcBytes& bytes : state.procs) hash = Mix(Mix(hash, bytes.script), bytes.command);
   state.records = records;

@@ -79,6 +79,14 @@ struct ExploreScreen {
   int settle = 30;  // frames after a key; the last twelve learn what moves
   // The keys driven (names of ExploreKeys); empty: all of them.
   std::vector<std::string> keys;
+  // State a screen keeps outside its processes (a cursor in a global
+  // record): part of the key state, so that two of its values are two
+  // states.
+  struct Held {
+    const void* at;
+    size_t size;
+  };
+  std::vector<Held> held = {};
 };
 
 // How the explorer plays frames: a frame with the keys held; and whether
@@ -194,7 +202,7 @@ class ScreenExplorer {
   // The pictures differ, even after a longer rest has shown what moves.
   bool Differs(Shot& now, const Shot& before, std::string* where);
   Shot Play(const std::vector<int>& keys);
-  static KeyState ReadKeyState();
+  KeyState ReadKeyState() const;
   bool SamePicture(const Shot& a, const Shot& b, std::string* where) const;
   uint64_t PictureHash(const Shot& shot) const;
   // Checks a state against the first picture of the same state.
