@@ -10,7 +10,8 @@
 #   tools/explore.sh SECONDS [FIRST_SEED] [SCREEN_FILTER]
 #   KVD_EXPLORE_KEYS='KEYS[; KEYS]' tools/explore.sh replay SCREEN
 # FIRST_SEED defaults to one drawn from the clock (printed); SCREEN_FILTER is
-# a GoogleTest pattern over the start states ("pickunits", "*status*").
+# a GoogleTest pattern over the start states ("pickunits", "*status*",
+# "worldmap:base*").
 # A replay plays the keys (as the report writes them: "A, Select, Up held";
 # a second path after a semicolon) from the start state SCREEN and prints
 # what they find. KVD_EXPLORE_PICTURES=FOLDER also writes the two pictures
@@ -43,8 +44,13 @@ trap 'rm -f "$report" "$report.one"' EXIT
 
 if [ "$1" = replay ]; then
   echo "replaying from $2: $KVD_EXPLORE_KEYS"
-  KVD_EXPLORE_REPORT=$report "$tests" --gtest_filter="$prefix$2" >/dev/null 2>&1 || true
-  [ -s "$report" ] || { echo "the start state $2 was not reached (run its test for the cause)" >&2; exit 1; }
+  KVD_EXPLORE_REPORT=$report "$tests" --gtest_filter="$prefix$2" >"$report.one" 2>&1 || true
+  if [ ! -s "$report" ]; then
+    grep -A2 -E 'Failure' "$report.one" >&2 ||
+      echo "no start state $2; the start states:" $("$tests" --gtest_list_tests --gtest_filter="$prefix*" |
+        sed -n 's/^  ForAsLongAsGiven\/\([^ ]*\).*/\1/p') >&2
+    exit 1
+  fi
   cat "$report"
   exit 0
 fi
@@ -52,7 +58,8 @@ fi
 seconds=$1
 seed=${2:-$(( $(date +%s) % 100000 + 1000 ))}
 screens=${3:-*}
-mapfile -t names < <("$tests" --gtest_list_tests --gtest_filter="$prefix$screens" | sed -n 's/^  ForAsLongAsGiven\/\([^ ]*\).*/\1/p')
+filter=$(echo "$screens" | sed "s|[^:]*|$prefix&|g")
+mapfile -t names < <("$tests" --gtest_list_tests --gtest_filter="$filter" | sed -n 's/^  ForAsLongAsGiven\/\([^ ]*\).*/\1/p')
 count=${#names[@]}
 [ "$count" -gt 0 ] || { echo "no start state matches $screens" >&2; exit 1; }
 deadline=$(( begun + seconds ))
