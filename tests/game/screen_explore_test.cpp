@@ -6,9 +6,12 @@
 // CI runs the fixed depths and seeds of the table; every finding must be
 // one of the known findings listed under it. tools/explore.sh runs the
 // same start states for as long as it is given, with seeds of its own
-// (KVD_EXPLORE_SECONDS, KVD_EXPLORE_SEED).
+// (KVD_EXPLORE_SECONDS, KVD_EXPLORE_SEED), and replays one finding's keys
+// (KVD_EXPLORE_KEYS).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,14 +86,7 @@ struct ExploreRow {
   // The text language chosen at power-on: the screens whose words or their
   // places differ by language run in each.
   int language = 0;
-  // The records screens keep their state in outside their processes: the
-  // guide's and the options' cursors, the options' values in the play
-  // state's options word. Every start state may reach those screens (the
-  // world map's menu opens both).
-  std::vector<std::pair<const void*, size_t>> records = {
-      {&gGuideScreen, sizeof gGuideScreen},
-      {&gOptionsScreen, sizeof gOptionsScreen},
-      {&gPlayState.gameOptions, sizeof gPlayState.gameOptions}};
+};
 };
 
 // Findings on today's code, each traced to its fault; the test fails on any
@@ -150,6 +146,63 @@ const char* KnownFindingOf(const ScreenExplorer::Finding& finding) {
   const KnownScreenFault* known = KnownScreenFaultOf(asChecker, finding.what, true);
   return known ? known->fault : nullptr;
 }
+
+// What an exploration runs beyond CI's depths and seeds.
+struct ExploreRun {
+  double seconds = 0;  // all told, the reach included; 0: CI's depths and seeds
+  uint32_t firstSeed = 0;
+  std::vector<std::vector<std::string>> replay;  // key paths played, nothing else
+};
+
+// The start state's name in the test's name: the screen's letters and digits.
+std::string ExploreParamName(const char* screen) {
+  std::string name;
+  for (const char* c = screen; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+// KVD_EXPLORE_KEYS's paths: the keys of a path apart by commas, as the
+// report writes them, the paths apart by semicolons.
+std::vector<std::vector<std::string>> ReplayPaths(const char* text) {
+  std::vector<std::vector<std::string>> paths(1);
+  std::string name;
+  const auto endName = [&] {
+    const size_t first = name.find_first_not_of(' ');
+    if (first != std::string::npos)
+      paths.back().push_back(name.substr(first, name.find_last_not_of(' ') + 1 - first));
+    name.clear();
+  };
+  for (const char* c = text; *c; ++c) {
+    if (*c == ',' || *c == ';') {
+      endName();
+      if (*c == ';') paths.emplace_back();
+    } else {
+      name += *c;
+    }
+  }
+  endName();
+  return paths;
+}
+
+// The command that replays one finding alone from its start state: the
+// first picture's keys before a walked state's.
+std::string ReplayCommand(const char* screen, const ScreenExplorer::Finding& finding) {
+  std::string keys;
+  if (!finding.freshKeys.empty()) keys = ScreenExplorer::KeysText(finding.freshKeys) + "; ";
+  keys += finding.keys.empty() ? "" : ScreenExplorer::KeysText(finding.keys);
+  return "KVD_EXPLORE_KEYS='" + keys + "' tools/explore.sh replay " + ExploreParamName(screen);
+}
+
+// What screens the start states open keep outside their processes: the
+// guide's and the options' cursors and views, and the options' values in
+// the play state's options word. Every start state may reach those screens
+// (the world map's menu opens both).
+const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
+    {&gGuideScreen, sizeof gGuideScreen},
+    {&gOptionsScreen, sizeof gOptionsScreen},
+    {&gPlayState.gameOptions, sizeof gPlayState.gameOptions},
+};
 
 bool PreparationsRun() { return FindAtMenu() != nullptr; }
 bool FileMenuRuns() { return FindTitleSaveMenu() != nullptr; }
@@ -574,23 +627,35 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(OpenMapMenuEntry(MapMenuOptions, kOptionsMapScript, "the options"));
   }
 
-  // Reaches the row's start state and explores it: CI's depth and seeds,
-  // or with `seconds` random walks with seeds from `firstSeed` on until the
-  // time is up. The report of every finding, each known one with its fault.
-  std::string Explore(const ExploreRow& row, double seconds, uint32_t firstSeed) {
+  // Reaches the row's start state and explores it: CI's depth and seeds
+  // (`run.seconds` 0); or, given seconds, for that long all told (the reach
+  // included): the breadth one step deeper when the time allows, random
+  // walks with seeds from `run.firstSeed` on, and the findings cut down
+  // while time is left; or only the paths of `run.replay`, one after the
+  // other. The report of every finding, each with its fault when known and
+  // the command that replays it.
+  std::string Explore(const ExploreRow& row, const ExploreRun& run) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - begun).count(); };
     language_ = row.language;
     (this->*row.reach)();
     if (::testing::Test::HasFatalFailure()) return "";
+    const double reached = elapsed();
     ScreenExplorer explorer(
         Rig(), {row.screen,
                 {},
                 row.shows,
                 std::getenv("KVD_EXPLORE_SETTLE") ? std::atoi(std::getenv("KVD_EXPLORE_SETTLE")) : 30,
                 {},
-                row.records});
+                kHeldOutsideProcesses});
     explorer.TakeStart();
     std::string runs;
-    if (seconds <= 0) {
+    if (!run.replay.empty()) {
+      for (const std::vector<std::string>& path : run.replay) explorer.Path(path);
+      runs = "replayed";
+      explorer.ReduceAll([](const ScreenExplorer::Finding&) { return false; });
+    } else if (run.seconds <= 0) {
       explorer.Breadth(row.depth, row.pairDepth);
       for (const std::vector<std::string>& path : row.paths) explorer.Path(path);
       runs = "depth " + std::to_string(row.depth) + ", pairs to depth " + std::to_string(row.pairDepth);
@@ -599,34 +664,79 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
         runs += ", seed " + std::to_string(seed);
       }
       runs += " x " + std::to_string(row.walkSteps) + " steps";
+      // CI cuts down only the findings it fails on.
+      explorer.ReduceAll(
+          [](const ScreenExplorer::Finding& finding) { return KnownFindingOf(finding) == nullptr; });
     } else {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-      explorer.Breadth(row.depth + 1, row.pairDepth + 1);
-      for (const std::vector<std::string>& path : row.paths) explorer.Path(path);
-      runs = "depth " + std::to_string(row.depth + 1) + ", seeds";
-      for (uint32_t seed = firstSeed; std::chrono::steady_clock::now() < end; ++seed) {
-        explorer.Walk(seed, row.walkSteps * 4);
-        runs += " " + std::to_string(seed);
+      // The search and the walks stop at 85 % of the time, the cutting down
+      // at its end.
+      const auto at = [&](double fraction) {
+        return begun + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(fraction * run.seconds));
+      };
+      explorer.StopBy(at(0.85));
+      // CI's breadth first; one step deeper only when that, about as many
+      // times longer as there are keys, still leaves time for the walks.
+      const double breadthBegun = elapsed();
+      explorer.Breadth(row.depth, row.pairDepth);
+      const double breadthTook = elapsed() - breadthBegun;
+      int depth = row.depth;
+      if (elapsed() + breadthTook * static_cast<double>(ExploreKeys().size()) < 0.6 * run.seconds) {
+        explorer.Breadth(row.depth + 1, row.pairDepth + 1);
+        depth = row.depth + 1;
       }
+      const bool searchCut = explorer.TimeIsUp();
+      for (const std::vector<std::string>& path : row.paths) explorer.Path(path);
+      const double searched = elapsed();
+      uint32_t seed = run.firstSeed;
+      for (; !explorer.TimeIsUp(); ++seed) explorer.Walk(seed, row.walkSteps * 4);
+      const double walked = elapsed();
+      // The new findings first, then the known ones, while time is left.
+      explorer.StopBy(at(1));
+      for (const bool known : {false, true}) {
+        explorer.ReduceAll([&](const ScreenExplorer::Finding& finding) {
+          if ((KnownFindingOf(finding) != nullptr) != known || explorer.TimeIsUp()) return false;
+          reduced_.push_back(&finding);
+          return true;
+        });
+      }
+      const auto seconds = [](double s) { return std::to_string(static_cast<int>(s + 0.5)) + " s"; };
+      runs = "reached in " + seconds(reached) + ", depth " + std::to_string(depth) +
+             (searchCut ? " cut short" : "") + " in " + seconds(searched - reached) +
+             (seed == run.firstSeed ? ", no walk"
+                                    : ", seeds " + std::to_string(run.firstSeed) + "-" +
+                                          std::to_string(seed - 1) + " in " + seconds(walked - searched)) +
+             ", cut down in " + seconds(elapsed() - walked);
     }
-    // CI cuts down only the findings it fails on.
-    explorer.ReduceAll([&](const ScreenExplorer::Finding& finding) {
-      return seconds > 0 || KnownFindingOf(finding) == nullptr;
-    });
+    int fresh = 0;
+    for (const ScreenExplorer::Finding& finding : explorer.Findings())
+      fresh += KnownFindingOf(finding) == nullptr;
     std::string report = std::string(row.screen) + " (" + runs + "): " + std::to_string(explorer.Steps()) +
-                         " steps, " + std::to_string(explorer.States()) + " states\n";
+                         " steps, " + std::to_string(explorer.States()) + " states, " +
+                         std::to_string(explorer.Findings().size()) + " findings, " + std::to_string(fresh) +
+                         " new\n";
     for (const ScreenExplorer::Finding& finding : explorer.Findings()) {
       const char* known = KnownFindingOf(finding);
-      report += "  " + finding.check + ": " + finding.what + "\n    seed " + std::to_string(finding.seed) +
-                ", keys " + ScreenExplorer::KeysText(finding.keys) + "\n";
+      report +=
+          std::string(known ? "  [known] " : "  [new] ") + finding.check + ": " + finding.what + "\n    ";
+      if (run.replay.empty()) report += "seed " + std::to_string(finding.seed) + ", ";
+      report += "keys " + ScreenExplorer::KeysText(finding.keys);
+      if (run.seconds > 0 && run.replay.empty() &&
+          std::find(reduced_.begin(), reduced_.end(), &finding) == reduced_.end())
+        report += " (not cut down: the time was up)";
+      report += "\n";
       if (known) report += "    known: " + std::string(known) + "\n";
-      if (seconds <= 0) {
+      if (run.replay.empty()) report += "    replay: " + ReplayCommand(row.screen, finding) + "\n";
+      if (run.seconds <= 0 && run.replay.empty()) {
         EXPECT_NE(known, nullptr) << row.screen << ": " << finding.check << ": " << finding.what << "; seed "
                                   << finding.seed << ", keys " << ScreenExplorer::KeysText(finding.keys);
       }
     }
     return report;
   }
+
+ private:
+  std::vector<const ScreenExplorer::Finding*> reduced_;
 };
 
 const ExploreRow kExploreRows[] = {
@@ -789,28 +899,36 @@ void WriteReport(const std::string& report) {
 
 // CI's depths and seeds find only the known findings.
 TEST_P(ScreenExploreTest, FindsOnlyTheKnownFindings) {
-  if (std::getenv("KVD_EXPLORE_SECONDS")) GTEST_SKIP() << "a timed exploration runs instead";
-  WriteReport(Explore(GetParam(), 0, 0));
+  if (std::getenv("KVD_EXPLORE_SECONDS") || std::getenv("KVD_EXPLORE_KEYS"))
+    GTEST_SKIP() << "a timed exploration or a replay runs instead";
+  WriteReport(Explore(GetParam(), {}));
 }
 
-// tools/explore.sh: as long as it is given, every finding reported.
+// tools/explore.sh: for as long as it is given (KVD_EXPLORE_SECONDS, this
+// start state's share, its reach included), every finding reported; or, with
+// KVD_EXPLORE_KEYS, the paths given replayed and what they find reported.
 TEST_P(ScreenExploreTest, ForAsLongAsGiven) {
   const char* seconds = std::getenv("KVD_EXPLORE_SECONDS");
-  if (!seconds) GTEST_SKIP() << "KVD_EXPLORE_SECONDS gives the time";
-  const char* seed = std::getenv("KVD_EXPLORE_SEED");
-  // The seconds each start state is given.
-  const std::string report = Explore(GetParam(), std::atof(seconds),
-                                     seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1000u);
+  const char* keys = std::getenv("KVD_EXPLORE_KEYS");
+  if (!seconds && !keys) GTEST_SKIP() << "KVD_EXPLORE_SECONDS gives the time, KVD_EXPLORE_KEYS the paths";
+  ExploreRun run;
+  if (keys) {
+    run.replay = ReplayPaths(keys);
+    for (const std::vector<std::string>& path : run.replay)
+      for (const std::string& name : path) ASSERT_GE(ExploreKeyIndex(name.c_str()), 0) << "no key " << name;
+  } else {
+    const char* seed = std::getenv("KVD_EXPLORE_SEED");
+    run.seconds = std::atof(seconds);
+    run.firstSeed = seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1000u;
+  }
+  const std::string report = Explore(GetParam(), run);
   std::fputs(report.c_str(), stdout);
   WriteReport(report);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenExploreTest, ::testing::ValuesIn(kExploreRows),
                          [](const ::testing::TestParamInfo<ExploreRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.screen; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
+                           return ExploreParamName(info.param.screen);
                          });
 
 }  // namespace

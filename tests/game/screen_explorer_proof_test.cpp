@@ -4,12 +4,13 @@
 // done right, while a colour cycle and a blinking hand run on both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/proc.h"
@@ -33,23 +34,34 @@ enum SmallScreenFault : unsigned {
   // No fault: a bar on the top row only, drawn in a sprite bank whose
   // colour cycles on every row (a highlight the heading row does not show).
   kTopRowBar = 32,
+  // No fault: R's box shows a note of sprites whose letters are written
+  // into their tiles one every second frame, for longer than a rest, as a
+  // help text types itself; its sixth to eighth letters are spaces.
+  kTypedNote = 64,
+  // No fault: R's box is a process of its own that R opens and R closes
+  // again, as a help box is.
+  kToggledHelp = 128,
+  // No fault: the value is kept in a global record, outside the screen's
+  // process, as a screen may keep its cursor.
+  kGlobalValue = 256,
 };
+uint8_t gSmallGlobalValue = 0;
+constexpr int kSmallNoteLetters = 24;
+constexpr int kSmallNoteFramesPerLetter = 2;
+bool SmallNoteSpace(int letter) { return letter >= 5 && letter <= 7; }
 
 // The screen's state lives in a process's user area, as a screen's does.
 struct SmallScreen {
   uint8_t cursor;  // 0..3, Up and Down
   uint8_t value;   // 0..15, Left and Right
   uint8_t box;     // R opens, B closes
-  uint8_t held;    // keys held last frame
+  uint16_t held;   // keys held last frame
   uint8_t frames;  // the blink and the cycle
+  uint8_t typed;   // frames the note has been typing
 };
 
 const ProcCommand kSmallScreenScript[] = {ProcCmdName("small screen"), ProcCmdHalt(), ProcCmdEnd()};
-
-// A page the screen keeps outside its process, in a record of its own (as
-// the options keep their row): L turns it when the screen has pages.
-bool gSmallPaged = false;
-uint8_t gSmallPage = 0;
+const ProcCommand kSmallHelpScript[] = {ProcCmdName("small help"), ProcCmdHalt(), ProcCmdEnd()};
 
 constexpr uint32_t kSmallMapBase = 0xF800;  // screen block 31
 unsigned gSmallFault = kDoneRight;
@@ -76,7 +88,9 @@ SmallScreen* SmallState() {
   return ProcUserArea<SmallScreen>(proc);
 }
 
-void DrawSmallScreen(const SmallScreen& s) {
+void DrawSmallScreen(const SmallScreen& screen) {
+  SmallScreen s = screen;
+  if (gSmallFault & kGlobalValue) s.value = gSmallGlobalValue;
   // The marker: tile 2 at the cursor's row.
   if (!(gSmallFault & kMarkerLeft))
     for (int row = 0; row < 4; ++row) SmallMapEntry(1, 2 + 2 * row) = 0;
@@ -87,13 +101,12 @@ void DrawSmallScreen(const SmallScreen& s) {
   else if (!(gSmallFault & kStaleTens))
     SmallMapEntry(10, 2) = 0;
   SmallMapEntry(11, 2) = static_cast<uint16_t>(4 + s.value % 10);
-  if (gSmallPaged) SmallMapEntry(14, 2) = static_cast<uint16_t>(4 + gSmallPage);
   // R's box.
   const uint16_t boxEntry = gSmallFault & kBlackBox ? static_cast<uint16_t>(3 | 5 << 12) : 3;
   for (int y = 8; y < 11; ++y)
     for (int x = 5; x < 10; ++x) {
       const bool leftBehind = (gSmallFault & kBoxLeftBehind) && x == 9 && y == 10;
-      if (s.box)
+      if (s.box || ((gSmallFault & kToggledHelp) && ProcFindByScript(kSmallHelpScript)))
         SmallMapEntry(x, y) = boxEntry;
       else if (!leftBehind)
         SmallMapEntry(x, y) = 0;
@@ -107,6 +120,18 @@ void DrawSmallScreen(const SmallScreen& s) {
   oam[0] = static_cast<uint16_t>((20 + 16 * s.cursor) | (s.frames & 8 ? 0x200 : 0));
   oam[1] = 2;
   oam[2] = static_cast<uint16_t>(2 << 12);
+  if (gSmallFault & kTypedNote) {
+    // Sprites 2.. over tiles 1..: a letter is a tile filled in colour 1.
+    for (int letter = 0; letter < kSmallNoteLetters; ++letter) {
+      const bool typed =
+          s.box && !SmallNoteSpace(letter) && s.typed >= kSmallNoteFramesPerLetter * (letter + 1);
+      std::memset(ConsoleAddress(kObjVramBase + 32u * (letter + 1)), typed ? 0x11 : 0, 32);
+      uint16_t* sprite = oam + 4 * (2 + letter);
+      sprite[0] = static_cast<uint16_t>(s.box ? 120 : 0x200);
+      sprite[1] = static_cast<uint16_t>(24 + 8 * letter);
+      sprite[2] = static_cast<uint16_t>(2 << 12 | (letter + 1));
+    }
+  }
   if (gSmallFault & kTopRowBar) {
     static const uint16_t kRamp[] = {0x1F, 0x3F, 0x5F, 0x7F, 0x9F, 0xBF, 0xDF, 0xFF};
     palette[256 + 48 + 1] = kRamp[s.frames / 2 % std::size(kRamp)];
@@ -119,12 +144,18 @@ void DrawSmallScreen(const SmallScreen& s) {
 bool SmallScreenFrame(uint16_t keys) {
   SmallScreen& s = *SmallState();
   const uint16_t pressed = static_cast<uint16_t>(keys & ~s.held);
-  s.held = static_cast<uint8_t>(keys);  // the keys below all fit a byte
+  s.held = keys;
   if ((pressed & kKeyUp) && s.cursor > 0) --s.cursor;
   if ((pressed & kKeyDown) && s.cursor < 3) ++s.cursor;
-  if ((pressed & kKeyLeft) && s.value > 0) --s.value;
-  if ((pressed & kKeyRight) && s.value < 15) ++s.value;
-  if (pressed & kKeyR) {
+  uint8_t& value = gSmallFault & kGlobalValue ? gSmallGlobalValue : s.value;
+  if ((pressed & kKeyLeft) && value > 0) --value;
+  if ((pressed & kKeyRight) && value < 15) ++value;
+  if ((pressed & kKeyR) && (gSmallFault & kToggledHelp)) {
+    if (ProcFindByScript(kSmallHelpScript))
+      EndProcsOfScript(kSmallHelpScript);
+    else
+      ProcSpawn(kSmallHelpScript, 0);
+  } else if (pressed & kKeyR) {
     s.box = 1;
     // As a screen that hides a unit and shows it again takes the sprite
     // list's next free slot.
@@ -134,11 +165,11 @@ bool SmallScreenFrame(uint16_t keys) {
       unit.mapSprite = unit.mapSprite == slots ? slots + 1 : slots;
     }
   }
-  if (pressed & kKeyB) s.box = 0;
-  // L is past the byte of keys held: its own.
-  static bool lHeld = false;
-  if ((keys & kKeyL) && !lHeld && gSmallPaged) gSmallPage ^= 1;
-  lHeld = (keys & kKeyL) != 0;
+  if (pressed & kKeyB) {
+    s.box = 0;
+    EndProcsOfScript(kSmallHelpScript);
+  }
+  s.typed = s.box ? static_cast<uint8_t>(std::min(s.typed + 1, 255)) : 0;
   ++s.frames;
   DrawSmallScreen(s);
   return true;
@@ -158,22 +189,15 @@ class ScreenExplorerProofTest : public ConsoleTest {
     for (int sprite = 1; sprite < 128; ++sprite) ConsoleAddress<uint16_t>(kOamBase)[4 * sprite] = 0x200;
   }
 
-  void TearDown() override {
-    gSmallPaged = false;
-    gSmallPage = 0;
-    ConsoleTest::TearDown();
-  }
-
   std::unique_ptr<ScreenExplorer> Explorer(unsigned fault, uint8_t value = 8,
-                                           std::vector<std::pair<const void*, size_t>> records = {}) {
+                                           std::vector<ExploreScreen::Held> held = {}) {
     gSmallFault = fault;
     SmallState()->value = value;
+    gSmallGlobalValue = value;
     DrawSmallScreen(*SmallState());
-    std::vector<std::string> keys = {"R", "B", "Up", "Down", "Left", "Right"};
-    if (gSmallPaged) keys.push_back("L");
     auto explorer = std::make_unique<ScreenExplorer>(
         ExploreRig{SmallScreenFrame, false},
-        ExploreScreen{"small screen", {}, nullptr, 20, keys, std::move(records)});
+        ExploreScreen{"small screen", {}, nullptr, 20, {"R", "B", "Up", "Down", "Left", "Right"}, held});
     explorer->TakeStart();
     return explorer;
   }
@@ -219,27 +243,38 @@ TEST_F(ScreenExplorerProofTest, TheScreenDoneRightGivesNothingWhileItsCycleAndHa
   EXPECT_GT(explorer->States(), 20);
 }
 
-// A screen that keeps its page in a record outside its process: named as
-// the screen's own, a turned page is a state of its own and the screen,
-// done right, gives nothing; left unnamed, the turned page passes for the
-// state it began in and differs from it.
-TEST_F(ScreenExplorerProofTest, AStateKeptInARecordOfTheScreensOwnIsAStateOfItsOwn) {
-  gSmallPaged = true;
-  {
-    const auto named = Explorer(kDoneRight, 8, {{&gSmallPage, sizeof gSmallPage}});
-    named->Breadth(3, 2);
-    named->Walk(7, 60, 2);
-    EXPECT_EQ(named->Report(), "");
+// A note still typing when a rest's first frames are over is not at rest,
+// nor while a space or two are typed: the picture taken then would differ
+// from the same state's picture later.
+TEST_F(ScreenExplorerProofTest, ANoteThatTypesItselfIsAwaitedNotReported) {
+  const auto explorer = Explorer(kTypedNote);
+  explorer->Breadth(2, 2);
+  EXPECT_EQ(explorer->Report(), "");
+}
+
+// A key of a pair that only closes what is open (R closing the help it
+// opened) opens nothing for the pair's second key to undo: the box gone
+// is no picture that failed to come back.
+TEST_F(ScreenExplorerProofTest, APairWhoseFirstKeyOnlyClosesIsNotReported) {
+  const auto explorer = Explorer(kToggledHelp);
+  explorer->Breadth(2, 2);
+  EXPECT_EQ(explorer->Report(), "");
+}
+
+// A value the screen keeps outside its process is part of the state once
+// declared: two values are two states, not one state shown two ways.
+TEST_F(ScreenExplorerProofTest, StateKeptOutsideTheProcessesCountsOnceDeclared) {
+  for (const bool declared : {false, true}) {
+    SCOPED_TRACE(declared ? "declared" : "not declared");
+    std::vector<ExploreScreen::Held> held;
+    if (declared) held.push_back({&gSmallGlobalValue, sizeof gSmallGlobalValue});
+    const auto explorer = Explorer(kGlobalValue, 8, held);
+    explorer->Breadth(2, 0);
+    bool fresh = false;
+    for (const ScreenExplorer::Finding& finding : explorer->Findings())
+      fresh = fresh || finding.check == "fresh against walked";
+    EXPECT_EQ(fresh, !declared) << explorer->Report();
   }
-  gSmallPage = 0;
-  const auto unnamed = Explorer(kDoneRight);
-  unnamed->Breadth(2, 1);
-  unnamed->ReduceAll();
-  bool found = false;
-  for (const ScreenExplorer::Finding& finding : unnamed->Findings())
-    found =
-        found || (finding.check == "fresh against walked" && ScreenExplorer::KeysText(finding.keys) == "L");
-  EXPECT_TRUE(found) << unnamed->Report();
 }
 
 // A random walk that comes on the fault far into its keys names the
@@ -289,6 +324,51 @@ TEST_F(ScreenExplorerProofTest, AWalksCheckerFindingsAreFoundAgainByTheirKeys) {
     checked = true;
   }
   EXPECT_TRUE(checked) << "the walk found no fault of the checker's";
+}
+
+// A walk's difference from the first picture of a state comes back when the
+// first picture's keys are played before the walk's: the replay a report
+// prints for it.
+TEST_F(ScreenExplorerProofTest, AWalksFreshFindingIsFoundAgainAfterItsFirstPicturesKeys) {
+  // The first seeds whose walk finds one.
+  std::vector<ScreenExplorer::Finding> walked;
+  for (uint32_t seed = 1; seed <= 8 && walked.empty(); ++seed) {
+    const auto explorer = Explorer(kStaleTens);
+    explorer->Walk(seed, 40, 0);
+    walked = explorer->Findings();
+  }
+  const auto names = [](const std::vector<int>& keys) {
+    std::vector<std::string> out;
+    for (int key : keys) out.push_back(ExploreKeys()[static_cast<size_t>(key)].name);
+    return out;
+  };
+  bool checked = false;
+  for (const ScreenExplorer::Finding& finding : walked) {
+    if (finding.check != "fresh against walked") continue;
+    SCOPED_TRACE(finding.what + "; keys " + ScreenExplorer::KeysText(finding.keys));
+    ASSERT_FALSE(finding.freshKeys.empty());
+    const auto replay = Explorer(kStaleTens);
+    replay->Path(names(finding.freshKeys));
+    replay->Path(names(finding.keys));
+    bool again = false;
+    for (const ScreenExplorer::Finding& found : replay->Findings())
+      again = again || (found.check == finding.check && found.signature == finding.signature);
+    EXPECT_TRUE(again) << replay->Report();
+    checked = true;
+  }
+  EXPECT_TRUE(checked) << "the walk found no difference from a first picture";
+}
+
+// Given a time already past, the search, the walks and the cutting down
+// play no step: a timed exploration ends when its time is up.
+TEST_F(ScreenExplorerProofTest, NothingIsPlayedOnceTheTimeIsUp) {
+  const auto explorer = Explorer(kBoxLeftBehind);
+  explorer->StopBy(std::chrono::steady_clock::now());
+  explorer->Breadth(3, 1);
+  explorer->Walk(11, 80, 3);
+  explorer->ReduceAll();
+  EXPECT_EQ(explorer->Steps(), 0);
+  EXPECT_TRUE(explorer->Findings().empty());
 }
 
 }  // namespace

@@ -11,18 +11,21 @@ namespace {
 const uint8_t* Vram() { return ConsoleAddress<const uint8_t>(kVramBase); }
 
 // The sprite's place and shape, as the renderer decodes its entry into
-// `entry`; `drawn` false for a sprite the picture leaves out (hidden, of
-// no shape, or of the mode no sprite uses). An affine sprite's place and
-// shape are its box's.
+// `entry`; `drawn` false for a sprite the picture leaves out (hidden or of
+// no shape). An affine sprite's place and shape are its box's. The fourth
+// mode draws as a regular sprite, as the renderer draws it. A box from a y
+// below 160 starts there, however tall it is (a double-size box from y
+// 129-159 is cut at the picture's bottom, not wrapped to its top); from 160
+// on it wraps to the top where it reaches the picture, and is otherwise
+// kept below it, where a column run off the picture continues.
 PictureSprite DecodeSprite(int n, SpriteEntry* entry) {
   PictureSprite s{};
-  if (!DecodeSpriteEntry(ConsoleAddress<const uint8_t>(kOamBase), n, entry) || entry->mode == 3) return s;
+  if (!DecodeSpriteEntry(ConsoleAddress<const uint8_t>(kOamBase), n, entry)) return s;
   s.width = entry->boxWidth;
   s.height = entry->boxHeight;
-  s.x = entry->x;
-  if (s.x >= 256) s.x -= 512;
+  s.x = entry->x < kScreenWidth ? entry->x : entry->x - 512;
   s.y = entry->y;
-  if (s.y + s.height > 256) s.y -= 256;
+  if (s.y >= kScreenHeight && s.y + s.height > 256) s.y -= 256;
   s.bank = entry->bank;
   s.priority = entry->priority;
   s.semiTransparent = entry->mode == 1;

@@ -982,7 +982,7 @@ void ScreenChecker::CheckSprites(bool blackCheck) {
     const uint16_t a2 = oam[4 * n + 2];
     const bool affine = a0 & 0x100;
     if (!affine && (a0 & 0x200)) continue;  // hidden
-    if ((a0 >> 10 & 3) >= 2) continue;      // window shape or not shown
+    if ((a0 >> 10 & 3) == 2) continue;      // a window shape; the fourth mode draws as a regular one
     const int shape = a0 >> 14 & 3;
     if (shape == 3) continue;
     const int sizeCode = a1 >> 14 & 3;

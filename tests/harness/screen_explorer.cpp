@@ -26,6 +26,9 @@ constexpr int kHeld = 24;         // frames a held direction repeats for
 constexpr int kLearnFrames = 12;  // the end of a rest that learns what moves
 constexpr int kLongLearnFrames = 64;
 constexpr int kQuietFrames = 4;
+// A help text types a letter every second frame at its slowest; a few
+// spaces in a row write nothing for longer than kQuietFrames.
+constexpr int kTilesQuietFrames = 12;
 constexpr int kMostSettleFrames = 150;
 constexpr int kMostReplays = 48;  // to cut one finding's keys down
 constexpr uint16_t kCycleColour = 0x7C1F;
@@ -259,7 +262,7 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() const {
   uint64_t records = HashBytes(0, units, sizeof units);
   records = Mix(records, gPlayState.gold);
   records = HashBytes(records, gConvoy, sizeof gConvoy);
-  for (const auto& [record, size] : screen_.records) records = HashBytes(records, record, size);
+  for (const ExploreScreen::Held& held : screen_.held) records = HashBytes(records, held.at, held.size);
   uint64_t hash = records;
   for (const ProcBytes& bytes : state.procs) hash = Mix(Mix(hash, bytes.script), bytes.command);
   state.records = records;
@@ -346,13 +349,28 @@ void ScreenExplorer::Frame(uint16_t keys) {
 }
 
 ScreenExplorer::Shot ScreenExplorer::Rest() {
-  const auto frame = [&] { Frame(0); };
+  // The sprites' tiles are watched from the first frame: a help text types
+  // its letters into them a few frames apart, and a space or two between
+  // words writes nothing.
+  const uint8_t* spriteTiles = ConsoleAddress(kVramBase + kBgVramSize);
+  const size_t spriteTileBytes = kVramSize - kBgVramSize;
+  uint64_t tiles = HashBytes(0, spriteTiles, spriteTileBytes);
+  int tilesStill = 0;
+  const auto frame = [&] {
+    Frame(0);
+    const uint64_t now = HashBytes(0, spriteTiles, spriteTileBytes);
+    tilesStill = now == tiles ? tilesStill + 1 : 0;
+    tiles = now;
+  };
   for (int n = 0; n < screen_.settle - kLearnFrames; ++n) frame();
   // Then until no fade runs and the display, layer, window and blend
-  // registers have held still for a few frames: a screen still opening is
-  // not at rest.
+  // registers have held still for a few frames, and the sprites' tiles for
+  // longer: a screen still opening is not at rest, nor a help text still
+  // typing (the letters typed after the last learnt frames would differ
+  // from the same state's picture taken later).
   std::vector<uint8_t> before(ConsoleAddress(kIoBase), ConsoleAddress(kIoBase) + 0x56);
-  for (int n = 0, quiet = 0; n < kMostSettleFrames && quiet < kQuietFrames; ++n) {
+  for (int n = 0, quiet = 0;
+       n < kMostSettleFrames && (quiet < kQuietFrames || tilesStill < kTilesQuietFrames); ++n) {
     frame();
     const uint8_t* io = ConsoleAddress(kIoBase);
     const bool still = std::memcmp(io, before.data(), 0x10) == 0 &&
@@ -552,8 +570,14 @@ void ScreenExplorer::CheckFresh(Shot& shot, const std::vector<int>& keys, uint32
       if (SamePicture(fresh.shot, shot, &where)) return;
     }
     if (!where.empty()) {
-      Add({screen_.name, "fresh against walked",
-           where + " from the picture after [" + KeysText(fresh.keys) + "]", seed, keys, "fresh|" + where});
+      Finding finding{screen_.name,
+                      "fresh against walked",
+                      where + " from the picture after [" + KeysText(fresh.keys) + "]",
+                      seed,
+                      keys,
+                      "fresh|" + where};
+      finding.freshKeys = fresh.keys;
+      Add(std::move(finding));
     }
     return;
   }
@@ -567,7 +591,9 @@ bool ScreenExplorer::CheckPair(const Shot& shot, const std::vector<int>& keys, i
   const int undo = ExploreKeyIndex(kPairs[pair].undo);
   const Shot opened = Step(open);
   if (!opened.onScreen) return true;
-  if (opened.state.Same(shot.state)) return false;  // nothing opened
+  // Nothing opened: the key changed nothing, or only closed what was open
+  // (R closing the help it opened), which the second key cannot undo.
+  if (opened.state.SameWhereBothRun(shot.state)) return false;
   Shot back = Step(undo);
   // Only a pair that leads back to the state it began in must give the
   // picture back.
@@ -589,6 +615,7 @@ void ScreenExplorer::Breadth(int depth, int pairDepth) {
   for (int d = 0; d <= depth; ++d) {
     std::vector<std::vector<int>> next;
     for (const std::vector<int>& path : level) {
+      if (TimeIsUp()) break;
       Shot shot = Play(path);
       const uint64_t id = Mix(PictureHash(shot), shot.state.coarse);
       if (!path.empty()) {
@@ -645,7 +672,7 @@ void ScreenExplorer::Walk(uint32_t seed, int steps, int pairEvery) {
   std::mt19937 random(seed);
   std::vector<int> path;
   Shot shot = Play(path);
-  for (int n = 0; n < steps; ++n) {
+  for (int n = 0; n < steps && !TimeIsUp(); ++n) {
     if (pairEvery > 0 && n % pairEvery == pairEvery - 1) {
       const Place here = Here();
       CheckPair(shot, path, static_cast<int>(random() % kPairCount), seed);
@@ -719,7 +746,8 @@ std::vector<int> ScreenExplorer::Reduce(const Finding& finding) {
   // bounded number of replays.
   int replays = 0;
   for (size_t chunk = std::max<size_t>(1, keys.size() / 2); chunk >= 1; chunk /= 2) {
-    for (size_t at = 0; at + chunk + kept <= keys.size() && keys.size() > 1 && replays++ < kMostReplays;) {
+    for (size_t at = 0;
+         at + chunk + kept <= keys.size() && keys.size() > 1 && replays++ < kMostReplays && !TimeIsUp();) {
       std::vector<int> shorter = keys;
       shorter.erase(shorter.begin() + static_cast<long>(at), shorter.begin() + static_cast<long>(at + chunk));
       if (Shows(shorter, finding))

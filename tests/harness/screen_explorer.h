@@ -15,8 +15,7 @@
 // only scrolls is compared with its scroll set to 0, so that a backdrop
 // wiped while it scrolls still shows. A state is the screen's key game state: the
 // running processes with the bytes of their user areas that hold still at
-// rest, the unit records, the gold, the convoy and the records the screen
-// names as its own.
+// rest, the unit records, the gold and the convoy.
 // Every path starts again from a copy of the whole console taken at the
 // start state, and one taken up mid-path again goes on with the checker's
 // history as it stood there; frames no play of keys plays (a long rest that
@@ -26,12 +25,12 @@
 // fails the same way.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/harness/screen_checker.h"
@@ -80,10 +79,14 @@ struct ExploreScreen {
   int settle = 30;  // frames after a key; the last twelve learn what moves
   // The keys driven (names of ExploreKeys); empty: all of them.
   std::vector<std::string> keys;
-  // Records the screen keeps its state in outside its processes' user
-  // areas (a cursor in a global record): part of the key state, so that
-  // a step that moves such a cursor leads to a state of its own.
-  std::vector<std::pair<const void*, size_t>> records;
+  // State a screen keeps outside its processes (a cursor in a global
+  // record): part of the key state, so that two of its values are two
+  // states.
+  struct Held {
+    const void* at;
+    size_t size;
+  };
+  std::vector<Held> held = {};
 };
 
 // How the explorer plays frames: a frame with the keys held; and whether
@@ -119,7 +122,17 @@ class ScreenExplorer {
     std::vector<int> keys;  // from the start state
     std::string signature;  // the same fault found again
     int checkerKind = -1;   // the checker's kind of finding, for "checker"
+    // "fresh against walked": the keys of the first picture of the state,
+    // which a replay plays before `keys`.
+    std::vector<int> freshKeys = {};
   };
+  // A time after which the breadth first search, the walks and the cutting
+  // down stop where they are (each after the step or replay it is in): the
+  // paths not yet played are left out, a walk ends short, a finding keeps
+  // the shortest keys found so far.
+  void StopBy(std::chrono::steady_clock::time_point end) { stopBy_ = end; }
+  bool TimeIsUp() const { return std::chrono::steady_clock::now() >= stopBy_; }
+
   // Each finding's keys cut down to a shortest sequence that fails the
   // same way, replayed from the start state.
   void ReduceAll(const std::function<bool(const Finding&)>& which = nullptr);
@@ -216,6 +229,7 @@ class ScreenExplorer {
   int steps_ = 0;
   uint32_t seed_ = 0;  // the walk running
   bool reducing_ = false;
+  std::chrono::steady_clock::time_point stopBy_ = std::chrono::steady_clock::time_point::max();
   bool sideTrip_ = false;       // frames the checker does not follow
   std::vector<Finding> probe_;  // findings while a reduction replays
 };

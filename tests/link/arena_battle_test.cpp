@@ -34,6 +34,7 @@
 #include "link/link_packets.h"
 #include "mapplay/ai/ai_attack.h"
 #include "mapplay/anims/item_effect_anims.h"
+#include "mapplay/windows/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
@@ -1430,6 +1431,30 @@ TEST_F(ArenaBattleScriptTest, TheWrapUpsHelpBoxKeepsItsOwnTiles) {
             0);
   EXPECT_GT(boxFrames, 0) << "the box shows while the points count in";
   EXPECT_TRUE(clashes.empty()) << "first clash at tile " << (clashes.empty() ? 0 : clashes[0]);
+}
+
+// The wrap-up's help box closes with its text: the tiles it drew into are
+// where the arena's screens after the battle decompress their pieces, and
+// what those leave unloaded must not show the box's words.
+TEST_F(ArenaBattleScriptTest, TheWrapUpsHelpBoxLeavesNoTextBehind) {
+  TheComputerStrikesFirstAndWins();
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  constexpr size_t kBoxBytes = kHelpTextLineCount * 2 * 32 * kObjTileBytes;
+  const auto inked = [] {
+    const uint8_t* tiles = ConsoleAddress<const uint8_t>(kHelpBoxFontVram);
+    return std::any_of(tiles, tiles + kBoxBytes, [](uint8_t b) { return b != 0; });
+  };
+  bool drawn = false;
+  ASSERT_GE(driver.RunUntil(
+                [&] {
+                  drawn |= gLinkArena.currentTeam == kArenaNoTeam && FindHelpBox() != nullptr && inked();
+                  return !IsArenaBattleRunning();
+                },
+                3000),
+            0);
+  ASSERT_TRUE(drawn) << "the box showed its text";
+  EXPECT_FALSE(inked()) << "the box's text stays in the tiles after it closed";
 }
 
 // The own phase waits while more than seven of its commands are

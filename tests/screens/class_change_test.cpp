@@ -518,6 +518,20 @@ TEST_F(ClassChangeTest, TheBackdropLiesBehindThePreviewAndTheWindow) {
   for (int bg = 0; bg < 3; ++bg) EXPECT_LT(GetBgPriority(bg), GetBgPriority(3)) << bg;
 }
 
+// The description window sets the layer order in the shadows too: a screen
+// before it that left another order there (the backdrop in front) does not
+// get it back over the preview once the shadows are copied again.
+TEST_F(ClassChangeTest, TheBackdropStaysBehindThePreviewWhateverOrderTheShadowsHeld) {
+  constexpr int kPlatformSpritePriority = 3;
+  Unit(3, kClassChangeTestCharacter, 5);
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, 3 - bg);
+  RunFrames(60);
+  EXPECT_GE(GetBgPriority(3), kPlatformSpritePriority);
+  for (int bg = 0; bg < 3; ++bg) EXPECT_LT(GetBgPriority(bg), GetBgPriority(3)) << bg;
+}
+
 // The class-name font's 64 bytes of colours, from where the game keeps them
 // (written here by number, not through the program's own constant), go to
 // sprite palettes 4 and 5, which the names are drawn in.

@@ -264,6 +264,52 @@ TEST_F(DebugMapMenuTest, TheFogToggleFadesTheMapToTheNewVision) {
   ProcSystemInit();
 }
 
+// The fog toggle rebuilds the fog for the vision it sets before the map
+// fades to it: lifted, every cell is lit; laid, only what the unit sees.
+TEST_F(DebugMapMenuTest, TheFogToggleRebuildsTheFogForTheNewVision) {
+  // Chapter 0 again, its fog vision 1.
+  ChapterInfo info{};
+  info.tilesetAsset = 1;
+  info.paletteAsset = 2;
+  info.tileConfigAsset = 3;
+  info.mapAsset = 4;
+  info.mapChangesAsset = 5;
+  info.eventDataAsset = 5;
+  info.fogVision = 1;
+  rom_.AddChapter(0, info);
+  rom_.Install();
+  LoadChapterTable();
+  struct Case {
+    const char* name;
+    int visionBefore, visionAfter;
+    int farCell;  // the fog at (13, 8), far from the unit
+  } cases[] = {
+      {"fog lifted", 3, 0, 1},
+      {"fog laid", 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gPlayState.chapter = 0;
+    InitChapterMap(0);
+    MapUnit* unit = PlainUnit(1);
+    unit->x = 1;
+    unit->y = 1;
+    gPlayState.fogVision = static_cast<uint8_t>(c.visionBefore);
+    RefreshUnitAndFogMaps();
+    MenuProc* menu = OpenMenuDefault(&kDebugMapMenu);
+    ASSERT_NE(menu, nullptr);
+    InitKeyState(gKeyState);
+    FeedKeyState(gKeyState, kKeyA);
+    DebugFogIdle(menu, menu->items[3]);
+    ASSERT_EQ(gPlayState.fogVision, c.visionAfter);
+    EXPECT_TRUE(IsMapFadeActive());
+    EXPECT_EQ(gBattleMapGrids.FogMap[1][1], 1) << "the unit's own cell";
+    EXPECT_EQ(gBattleMapGrids.FogMap[8][13], c.farCell) << "a cell far from the unit";
+  }
+  ProcSystemInit();
+}
+
 // The start's scrolling backdrop takes its tiles at 0x600B000: its map
 // names them from there.
 TEST_F(DebugMapMenuTest, TheBackdropsTilesLieAt0x600B000) {

@@ -156,10 +156,12 @@ TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
     uint16_t brightness;
     int bankFade;  // 0: none; 1: a palette-bank fade from black runs; 2: it leaves the black bank out
     int found;
+    int spriteMode = 0;  // the fourth draws as a regular sprite
   };
   const Case cases[] = {
       {"a cell in a black bank", false, 3, 0, 0, 0, 1},
       {"a sprite in a black bank", true, 5, 0, 0, 0, 1},
+      {"a sprite of the fourth mode in a black bank", true, 5, 0, 0, 0, 1, 3},
       {"a cell in another bank", false, 4, 0, 0, 0, 0},
       {"a cell while the screen darkens", false, 3, 0x00C1, 8, 0, 0},
       {"a sprite while its banks fade in from black", true, 5, 0, 0, 1, 0},
@@ -175,6 +177,7 @@ TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
     std::memset(ConsoleAddress<void>(kPaletteBase + (c.sprite ? 0x200u : 0u) + 32u * c.blackBank + 2), 0, 30);
     if (c.sprite) {
       ShowSprite(0, 8, 8, kCheckerTestSpriteTile, 5);
+      ConsoleAddress<uint16_t>(kOamBase)[0] |= static_cast<uint16_t>(c.spriteMode << 10);
     } else {
       ShowCell(2, 3 << 12 | 1);
     }

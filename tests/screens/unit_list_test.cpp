@@ -1046,6 +1046,28 @@ TEST_F(UnitListPictureTest, ASupportsRowNamesAllThreePartners) {
   EXPECT_EQ(TextAt(72), "Bo  --  --  --");
 }
 
+// The partners stand 40 pixels apart from the column's x: each 40-pixel
+// span of the row reads its own partner's name alone.
+TEST_F(UnitListPictureTest, TheSupportPartnersStandFortyPixelsApart) {
+  NamedArmy(4, 3);
+  ASSERT_NE(OpenOnPage(kUnitListFirstSupportsPage), nullptr);
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const int first = GetLanguageTableByte(kUnitListFirstSupportsPage, 1) / 8 * 8;
+  const char* const partners[] = {"Bo", "Cy", "Di"};
+  for (int place = 0; place < 3; ++place) {
+    constexpr int kSpan = 40;
+    std::vector<uint32_t> span;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const uint32_t* row = picture.data() + y * kScreenWidth + first + kSpan * place;
+      span.insert(span.end(), row, row + kSpan);
+    }
+    std::string read;
+    for (const PictureTextLine& line : ReadPictureText(span.data(), kSpan, kScreenHeight))
+      if (line.y == 56) read = line.text;
+    EXPECT_EQ(read, partners[place]) << "place " << place << " from x " << first + kSpan * place;
+  }
+}
+
 // Page 5's weapon icons stand at their columns' x, over the heading line.
 TEST_F(UnitListPictureTest, PageFivesWeaponIconsShowAtTheirColumns) {
   NamedArmy(2);
