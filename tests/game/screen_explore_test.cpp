@@ -87,7 +87,6 @@ struct ExploreRow {
   // places differ by language run in each.
   int language = 0;
 };
-};
 
 // Findings on today's code, each traced to its fault; the test fails on any
 // other. An entry whose fault is mended matches nothing: remove it with the
