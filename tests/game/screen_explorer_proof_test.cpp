@@ -14,6 +14,7 @@
 #include "engine/core/proc.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
@@ -32,6 +33,9 @@ enum SmallScreenFault : unsigned {
   // No fault: a bar on the top row only, drawn in a sprite bank whose
   // colour cycles on every row (a highlight the heading row does not show).
   kTopRowBar = 32,
+  // No fault: the value is the map's cursor column, which lives in the
+  // map's own record, not in the screen's process, as on the chapter's map.
+  kValueInTheMapCursor = 64,
 };
 
 // The screen's state lives in a process's user area, as a screen's does.
@@ -70,17 +74,22 @@ SmallScreen* SmallState() {
   return ProcUserArea<SmallScreen>(proc);
 }
 
+int SmallValue(const SmallScreen& s) {
+  return gSmallFault & kValueInTheMapCursor ? gMapScreenState.cursorX : s.value;
+}
+
 void DrawSmallScreen(const SmallScreen& s) {
   // The marker: tile 2 at the cursor's row.
   if (!(gSmallFault & kMarkerLeft))
     for (int row = 0; row < 4; ++row) SmallMapEntry(1, 2 + 2 * row) = 0;
   SmallMapEntry(1, 2 + 2 * s.cursor) = 2;
   // The value: two digits, tiles 4 + digit... drawn as tile 3 + digit % 10.
-  if (s.value >= 10)
+  const int value = SmallValue(s);
+  if (value >= 10)
     SmallMapEntry(10, 2) = 4;
   else if (!(gSmallFault & kStaleTens))
     SmallMapEntry(10, 2) = 0;
-  SmallMapEntry(11, 2) = static_cast<uint16_t>(4 + s.value % 10);
+  SmallMapEntry(11, 2) = static_cast<uint16_t>(4 + value % 10);
   // R's box.
   const uint16_t boxEntry = gSmallFault & kBlackBox ? static_cast<uint16_t>(3 | 5 << 12) : 3;
   for (int y = 8; y < 11; ++y)
@@ -115,8 +124,14 @@ bool SmallScreenFrame(uint16_t keys) {
   s.held = static_cast<uint8_t>(keys);  // the keys below all fit a byte
   if ((pressed & kKeyUp) && s.cursor > 0) --s.cursor;
   if ((pressed & kKeyDown) && s.cursor < 3) ++s.cursor;
-  if ((pressed & kKeyLeft) && s.value > 0) --s.value;
-  if ((pressed & kKeyRight) && s.value < 15) ++s.value;
+  int16_t& cursor = gMapScreenState.cursorX;
+  if (gSmallFault & kValueInTheMapCursor) {
+    if ((pressed & kKeyLeft) && cursor > 0) --cursor;
+    if ((pressed & kKeyRight) && cursor < 15) ++cursor;
+  } else {
+    if ((pressed & kKeyLeft) && s.value > 0) --s.value;
+    if ((pressed & kKeyRight) && s.value < 15) ++s.value;
+  }
   if (pressed & kKeyR) {
     s.box = 1;
     // As a screen that hides a unit and shows it again takes the sprite
@@ -150,6 +165,7 @@ class ScreenExplorerProofTest : public ConsoleTest {
   std::unique_ptr<ScreenExplorer> Explorer(unsigned fault, uint8_t value = 8) {
     gSmallFault = fault;
     SmallState()->value = value;
+    gMapScreenState.cursorX = value;
     DrawSmallScreen(*SmallState());
     auto explorer = std::make_unique<ScreenExplorer>(
         ExploreRig{SmallScreenFrame, false},
@@ -195,6 +211,16 @@ TEST_F(ScreenExplorerProofTest, TheScreenDoneRightGivesNothingWhileItsCycleAndHa
   const auto explorer = Explorer(kDoneRight);
   explorer->Breadth(3, 2);
   explorer->Walk(7, 60, 2);
+  EXPECT_EQ(explorer->Report(), "");
+  EXPECT_GT(explorer->States(), 20);
+}
+
+// A value kept outside the screen's process, as the map's cursor is, tells
+// its states apart: the same state reached by a longer path shows the same
+// picture, and nothing is found.
+TEST_F(ScreenExplorerProofTest, AValueInTheMapsCursorTellsStatesApart) {
+  const auto explorer = Explorer(kValueInTheMapCursor);
+  explorer->Breadth(3, 2);
   EXPECT_EQ(explorer->Report(), "");
   EXPECT_GT(explorer->States(), 20);
 }

@@ -17,6 +17,7 @@
 #include "port/video/console_frame.h"
 #include "port/video/ppu.h"
 #include "rules/convoy.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "tests/harness/known_screen_faults.h"
 
@@ -259,6 +260,10 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() {
   uint64_t records = HashBytes(0, units, sizeof units);
   records = Mix(records, gPlayState.gold);
   records = HashBytes(records, gConvoy, sizeof gConvoy);
+  // The map's cursor and camera live in the map's own record, not in a
+  // process: two places of the cursor are two states.
+  const MapScreenState& map = gMapScreenState;
+  for (int value : {map.cursorX, map.cursorY, map.cameraX, map.cameraY}) records = Mix(records, value);
   uint64_t hash = records;
   for (const ProcBytes& bytes : state.procs) hash = Mix(Mix(hash, bytes.script), bytes.command);
   state.records = records;

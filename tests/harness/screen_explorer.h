@@ -13,9 +13,10 @@
 // whose colours move, the sprites that move or change, the layers whose
 // maps or tiles change, the blend and windows when they pulse; a layer that
 // only scrolls is compared with its scroll set to 0, so that a backdrop
-// wiped while it scrolls still shows. A state is the screen's key game state: the
-// running processes with the bytes of their user areas that hold still at
-// rest, the unit records, the gold and the convoy.
+// wiped while it scrolls still shows. A state is the screen's key game
+// state: the running processes with the bytes of their user areas that hold
+// still at rest, the unit records, the gold, the convoy, and the map's
+// cursor and camera.
 // Every path starts again from a copy of the whole console taken at the
 // start state, and one taken up mid-path again goes on with the checker's
 // history as it stood there; frames no play of keys plays (a long rest that
