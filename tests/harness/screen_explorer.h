@@ -59,6 +59,7 @@ struct PictureRule {
 // The console's whole state, to start paths again from.
 struct ConsoleState {
   std::vector<uint8_t> bytes;
+  std::vector<uint8_t> more;  // what the rig keeps beside it (ExploreRig::keepMore)
   static ConsoleState Take();
   void Put() const;
 };
@@ -87,6 +88,10 @@ struct ExploreScreen {
 struct ExploreRig {
   std::function<bool(uint16_t keys)> frame;
   bool checkerFollowsPresented = true;
+  // What else the frames play on beyond the console in (the other consoles
+  // of a link): taken with every copy of the console and put back with it.
+  std::function<std::vector<uint8_t>()> keepMore = nullptr;
+  std::function<void(const std::vector<uint8_t>&)> putMore = nullptr;
 };
 
 class ScreenExplorer {
@@ -163,6 +168,9 @@ class ScreenExplorer {
     std::vector<int> keys;
   };
   Place Here() const;
+  // The console and what the rig keeps beside it; put back.
+  ConsoleState TakeConsole() const;
+  void PutConsole(const ConsoleState& state) const;
   void Restart();
   void Frame(uint16_t keys);
   // Goes on from `place`, the checker with the history it had there, so
