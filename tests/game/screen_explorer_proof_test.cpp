@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/proc.h"
+#include "link/link_arena_state.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_screen_state.h"
@@ -33,9 +34,11 @@ enum SmallScreenFault : unsigned {
   // No fault: a bar on the top row only, drawn in a sprite bank whose
   // colour cycles on every row (a highlight the heading row does not show).
   kTopRowBar = 32,
-  // No fault: the value is the map's cursor column, which lives in the
-  // map's own record, not in the screen's process, as on the chapter's map.
+  // No fault: the value lives outside the screen's process, in the map's
+  // cursor column as on the chapter's map, or in the link arena's rules
+  // byte as on its rules screen.
   kValueInTheMapCursor = 64,
+  kValueInTheArenaRules = 128,
 };
 
 // The screen's state lives in a process's user area, as a screen's does.
@@ -75,7 +78,15 @@ SmallScreen* SmallState() {
 }
 
 int SmallValue(const SmallScreen& s) {
-  return gSmallFault & kValueInTheMapCursor ? gMapScreenState.cursorX : s.value;
+  if (gSmallFault & kValueInTheMapCursor) return gMapScreenState.cursorX;
+  if (gSmallFault & kValueInTheArenaRules) return gLinkArena.rulesByte;
+  return s.value;
+}
+
+void SetSmallValue(SmallScreen& s, int value) {
+  if (gSmallFault & kValueInTheMapCursor) gMapScreenState.cursorX = static_cast<int16_t>(value);
+  if (gSmallFault & kValueInTheArenaRules) gLinkArena.rulesByte = static_cast<uint8_t>(value);
+  s.value = static_cast<uint8_t>(value);
 }
 
 void DrawSmallScreen(const SmallScreen& s) {
@@ -124,14 +135,11 @@ bool SmallScreenFrame(uint16_t keys) {
   s.held = static_cast<uint8_t>(keys);  // the keys below all fit a byte
   if ((pressed & kKeyUp) && s.cursor > 0) --s.cursor;
   if ((pressed & kKeyDown) && s.cursor < 3) ++s.cursor;
-  int16_t& cursor = gMapScreenState.cursorX;
-  if (gSmallFault & kValueInTheMapCursor) {
-    if ((pressed & kKeyLeft) && cursor > 0) --cursor;
-    if ((pressed & kKeyRight) && cursor < 15) ++cursor;
-  } else {
-    if ((pressed & kKeyLeft) && s.value > 0) --s.value;
-    if ((pressed & kKeyRight) && s.value < 15) ++s.value;
-  }
+  const int value = SmallValue(s);
+  if ((pressed & kKeyLeft) && value > 0) SetSmallValue(s, value - 1);
+  if ((pressed & kKeyRight) && value < 15) SetSmallValue(s, value + 1);
+  // Kept outside, the value leaves the process's area as it began.
+  if (gSmallFault & (kValueInTheMapCursor | kValueInTheArenaRules)) s.value = 0;
   if (pressed & kKeyR) {
     s.box = 1;
     // As a screen that hides a unit and shows it again takes the sprite
@@ -164,8 +172,8 @@ class ScreenExplorerProofTest : public ConsoleTest {
 
   std::unique_ptr<ScreenExplorer> Explorer(unsigned fault, uint8_t value = 8) {
     gSmallFault = fault;
-    SmallState()->value = value;
-    gMapScreenState.cursorX = value;
+    SetSmallValue(*SmallState(), value);
+    if (fault & (kValueInTheMapCursor | kValueInTheArenaRules)) SmallState()->value = 0;
     DrawSmallScreen(*SmallState());
     auto explorer = std::make_unique<ScreenExplorer>(
         ExploreRig{SmallScreenFrame, false},
@@ -215,14 +223,17 @@ TEST_F(ScreenExplorerProofTest, TheScreenDoneRightGivesNothingWhileItsCycleAndHa
   EXPECT_GT(explorer->States(), 20);
 }
 
-// A value kept outside the screen's process, as the map's cursor is, tells
-// its states apart: the same state reached by a longer path shows the same
-// picture, and nothing is found.
-TEST_F(ScreenExplorerProofTest, AValueInTheMapsCursorTellsStatesApart) {
-  const auto explorer = Explorer(kValueInTheMapCursor);
-  explorer->Breadth(3, 2);
-  EXPECT_EQ(explorer->Report(), "");
-  EXPECT_GT(explorer->States(), 20);
+// A value kept outside the screen's process, as the map's cursor and the
+// arena's rules are, tells its states apart: the same state reached by a
+// longer path shows the same picture, and nothing is found.
+TEST_F(ScreenExplorerProofTest, AValueKeptOutsideTheProcessTellsStatesApart) {
+  for (const unsigned place : {kValueInTheMapCursor, kValueInTheArenaRules}) {
+    SCOPED_TRACE(place == kValueInTheMapCursor ? "the map's cursor" : "the arena's rules");
+    const auto explorer = Explorer(place);
+    explorer->Breadth(3, 2);
+    EXPECT_EQ(explorer->Report(), "");
+    EXPECT_GT(explorer->States(), 20);
+  }
 }
 
 // A random walk that comes on the fault far into its keys names the

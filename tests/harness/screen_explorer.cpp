@@ -10,6 +10,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "link/link_arena_state.h"
 #include "port/core/data_areas.h"
 #include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
@@ -260,10 +261,12 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() {
   uint64_t records = HashBytes(0, units, sizeof units);
   records = Mix(records, gPlayState.gold);
   records = HashBytes(records, gConvoy, sizeof gConvoy);
-  // The map's cursor and camera live in the map's own record, not in a
-  // process: two places of the cursor are two states.
+  // The map's cursor and camera live in the map's own record, and the link
+  // arena's rules in its own, not in a process: two places of the cursor,
+  // or two rules, are two states.
   const MapScreenState& map = gMapScreenState;
   for (int value : {map.cursorX, map.cursorY, map.cameraX, map.cameraY}) records = Mix(records, value);
+  records = Mix(records, gLinkArena.rulesByte);
   uint64_t hash = records;
   for (const ProcBytes& bytes : state.procs) hash = Mix(Mix(hash, bytes.script), bytes.command);
   state.records = records;

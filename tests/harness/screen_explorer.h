@@ -15,8 +15,8 @@
 // only scrolls is compared with its scroll set to 0, so that a backdrop
 // wiped while it scrolls still shows. A state is the screen's key game
 // state: the running processes with the bytes of their user areas that hold
-// still at rest, the unit records, the gold, the convoy, and the map's
-// cursor and camera.
+// still at rest, the unit records, the gold, the convoy, the map's cursor
+// and camera, and the link arena's rules.
 // Every path starts again from a copy of the whole console taken at the
 // start state, and one taken up mid-path again goes on with the checker's
 // history as it stood there; frames no play of keys plays (a long rest that
