@@ -16,9 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "data/item_menu_data.h"
+#include "data/unit_action_menu_data.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
@@ -26,17 +30,30 @@
 #include "engine/display/screen_effects.h"
 #include "engine/ui/menu.h"
 #include "events/event_flags.h"
+#include "events/text/dialogue_text.h"
 #include "flow/world_map_base_menu.h"
 #include "flow/world_map_main.h"
 #include "link/arena_battle.h"
+#include "link/arena_battle_steps.h"
+#include "link/arena_effects.h"
+#include "link/arena_linked.h"
+#include "link/arena_modes.h"
 #include "link/link_lobby.h"
+#include "link/team_list.h"
+#include "link/team_name_entry.h"
+#include "link/team_terminal.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/menus/map_menu.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
+#include "port/core/video_writes.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "screens/arena.h"
 #include "screens/bonus_items.h"
 #include "screens/chapter_status.h"
 #include "screens/class_change_menu.h"
@@ -58,9 +75,12 @@
 #include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
 #include "tests/harness/known_screen_faults.h"
+#include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/road_arena_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
+#include "tests/harness/road_map_lists.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
@@ -194,13 +214,20 @@ std::string ReplayCommand(const char* screen, const ScreenExplorer::Finding& fin
 }
 
 // What screens the start states open keep outside their processes: the
-// guide's and the options' cursors and views, and the options' values in
-// the play state's options word. Every start state may reach those screens
-// (the world map's menu opens both).
+// guide's and the options' cursors and views, the options' values in the
+// play state's options word (every start state may reach those screens:
+// the world map's menu opens both), the map's cursor and camera, and the
+// link arena's rules: two places of the cursor, or two rules, are two
+// states.
 const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
     {&gGuideScreen, sizeof gGuideScreen},
     {&gOptionsScreen, sizeof gOptionsScreen},
     {&gPlayState.gameOptions, sizeof gPlayState.gameOptions},
+    {&gMapScreenState.cameraX, sizeof gMapScreenState.cameraX},
+    {&gMapScreenState.cameraY, sizeof gMapScreenState.cameraY},
+    {&gMapScreenState.cursorX, sizeof gMapScreenState.cursorX},
+    {&gMapScreenState.cursorY, sizeof gMapScreenState.cursorY},
+    {&gLinkArena.rulesByte, sizeof gLinkArena.rulesByte},
 };
 
 bool PreparationsRun() { return FindAtMenu() != nullptr; }
@@ -212,6 +239,22 @@ bool SoundRoomRuns() { return ProcFindByScript(kSoundRoomScript) != nullptr; }
 bool SupportViewerRuns() {
   return ProcFindByScript(kSupportListScript) != nullptr || ProcFindByScript(kSupportPairScript) != nullptr;
 }
+// The chapter's map in play: its menus, lists and selections come and go
+// over the player phase, which runs throughout.
+bool MapPlayRuns() { return ProcFindByScript(kPlayerPhaseScript) != nullptr; }
+bool ArenaBetRuns() { return ProcFindByScript(kArenaBetScript) != nullptr; }
+// The link arena's screens: the lobby and the modes it opens, the team
+// terminal's list and name entry, and the standings a practice battle ends
+// with.
+bool LinkArenaRuns() {
+  for (const ProcCommand* script :
+       {kArenaLobbyScript, kTeamTerminalScript, kTeamListScript, kTeamNameEntryScript, kResultsScript,
+        kRulesScreenScript, kArenaStandingsScript})
+    if (ProcFindByScript(script)) return true;
+  return false;
+}
+// The linked battle's mode, from its wait screen to the battle's end.
+bool LinkedModeRuns() { return ProcFindByScript(kLinkedModeScript) != nullptr; }
 
 bool ConvoyRuns() { return ProcFindByScript(kConvoyPrepScript) != nullptr; }
 bool TradeRuns() { return ProcFindByScript(kPrepTradeScript) != nullptr; }
@@ -230,6 +273,7 @@ bool ModeChoiceRuns() { return ProcFindByScript(kNewGameModeScript) != nullptr; 
 class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterface<ExploreRow> {
  protected:
   ExploreRig Rig() {
+    if (link_) return LinkedRig();
     return {[this](uint16_t keys) {
               stepper_.Host().boundKeys = keys;
               return stepper_.RunGameFrames(1);
@@ -266,7 +310,356 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
 
+  // The player phase's free cursor, settled.
+  static bool ExploreCursorSettled() {
+    const MapScreenState& map = gMapScreenState;
+    return map.cursorShownX == map.cursorTargetX && map.cursorShownY == map.cursorTargetY &&
+           map.cursorShownX % 16 == 0 && map.cursorShownY % 16 == 0 && !ProcFindByScript(kCameraGlideScript);
+  }
+  static bool ExploreMapIdle() {
+    const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+    return phase && phase->routine == PlayerPhaseIdleRoutine && logicLock == 0 && ExploreCursorSettled();
+  }
+  static bool ChoosingDestination() {
+    const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+    return phase && phase->routine == PlayerPhaseChooseDestination && ExploreCursorSettled();
+  }
+  static bool MenuOpenIs(const MenuDef* definition) {
+    const MenuProc* menu = FindMenu();
+    return menu && menu->definition == definition;
+  }
+  // The map's cursor moved a cell at a time to (x, y), each step settled.
+  void MapCursorTo(int x, int y, bool (*settled)()) {
+    for (int step = 0; step < 40 && (gMapScreenState.cursorX != x || gMapScreenState.cursorY != y); ++step) {
+      const MapScreenState& map = gMapScreenState;
+      ASSERT_NO_FATAL_FAILURE(Tap(map.cursorX < x   ? kKeyRight
+                                  : map.cursorX > x ? kKeyLeft
+                                  : map.cursorY < y ? kKeyDown
+                                                    : kKeyUp));
+      ASSERT_NO_FATAL_FAILURE(Until(settled, "the cursor settled"));
+    }
+    ASSERT_TRUE(gMapScreenState.cursorX == x && gMapScreenState.cursorY == y)
+        << "the cursor at " << x << ", " << y;
+  }
+  // From power-on to chapter 2's map, its units given what the action
+  // menu's lists need (tests/harness/road_map_lists.h).
+  void ToTheChaptersMap() {
+    ASSERT_NO_FATAL_FAILURE(road_map_lists::PutMapLists(rom_));
+    rom_.Install();
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    ASSERT_NO_FATAL_FAILURE(Until(ExploreMapIdle, "the chapter's map"));
+    ASSERT_NO_FATAL_FAILURE(road_map_lists::FillMapLists());
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // The character's unit selected and moved to (x, y): its action menu.
+  void MoveAndOpenTheActionMenu(int character, int x, int y) {
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    const MapUnit* unit = FindUnitByCharacter(character);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, ExploreMapIdle));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, ChoosingDestination, "the unit's move"));
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(x, y, ChoosingDestination));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return MenuOpenIs(&kUnitActionMenu); }, "the action menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  // The action menu's hand on the command `id` (its item id), then A until
+  // `opened`.
+  void ChooseCommand(int id, const std::function<bool()>& opened, const std::string& what) {
+    int at = -1;
+    for (int i = 0; i < FindMenu()->itemCount; ++i)
+      if (FindMenu()->items[i]->definition->itemId == id) at = i;
+    ASSERT_GE(at, 0) << what << "'s command; the picture reads:\n" << Text();
+    while (FindMenu()->current != at) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, opened, what));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  // The thief next to the foe he may steal from (and attack), the dancer
+  // next to the wounded thief.
+  void ToTheThiefsMenu() {
+    ASSERT_NO_FATAL_FAILURE(MoveAndOpenTheActionMenu(road_map_lists::kThief, kThiefX, kThiefY));
+  }
+  void ToTheDancersMenu() {
+    ASSERT_NO_FATAL_FAILURE(MoveAndOpenTheActionMenu(road_map_lists::kDancer, kDancerX, kDancerY));
+  }
+  static ArenaLobbyState* ExploreArenaLobby() {
+    Proc* lobby = ProcFindByScript(kArenaLobbyScript);
+    return lobby && IsArenaLobbyTakingInput(lobby) ? ProcUserArea<ArenaLobbyState>(lobby) : nullptr;
+  }
+  // From the extras, with a team kept and the rules entry unlocked: the
+  // lobby's entry `entry`, A until the mode run by `script` takes keys.
+  void ToTheArenasMode(int entry, const ProcCommand* script, const std::string& what) {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+    arena_records::PutPracticeRecords(1, main_road::kFootClass);
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return ExploreArenaLobby() != nullptr; }, "the lobby"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown, [&] { return ExploreArenaLobby() && ExploreArenaLobby()->cursor == entry; },
+        what + "'s entry"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA,
+        [&] {
+          Proc* proc = ProcFindByScript(script);
+          return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine;
+        },
+        what));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  static constexpr int kThiefX = 6, kThiefY = 4;    // beside the foe at (7, 4)
+  static constexpr int kDancerX = 5, kDancerY = 4;  // beside the thief at (4, 4)
+  static constexpr int kAttackCommand = 0x4F;
+  static constexpr int kStaffCommand = 0x51;
+  static constexpr int kDanceCommand = 0x55;
+  static constexpr int kStealCommand = 0x56;
+  static constexpr int kItemsCommand = 0x67;
+
+  // Two consoles linked in this program (tests/harness/link_consoles.h):
+  // each frame of console 0, the one explored, follows a frame of the
+  // second, which presses nothing, and the transfers between them. The
+  // checker follows console 0 alone and is handed its frames; every copy
+  // of the console keeps the second console and both link records with it.
+  ExploreRig LinkedRig() {
+    return {[this](uint16_t keys) {
+              if (!RunTheSecondConsole(false)) return false;
+              stepper_.Host().boundKeys = keys;
+              return stepper_.RunGameFrames(1);
+            },
+            false, [this] { return link_->KeepOthers(); },
+            [this](const std::vector<uint8_t>& kept) { link_->PutOthers(kept); }};
+  }
+  // One frame of the second console, its player pressing keys when
+  // `plays`, its video writes and its presented frame none of console 0's;
+  // console 0 in again.
+  bool RunTheSecondConsole(bool plays) {
+    link_->Leave();
+    link_->Enter(1);
+    const VideoWriteObserver observer = gVideoWriteObserver;
+    gVideoWriteObserver = nullptr;
+    stepper_.Host().boundKeys = plays ? SecondPlayerKeys() : 0;
+    const int presented = stepper_.Host().presentedFrames;
+    const bool ran = stepper_.RunGameFrames(1);
+    stepper_.Host().presentedFrames = presented;
+    gVideoWriteObserver = observer;
+    link_->Leave();
+    link_->Transfer();
+    link_->Enter(0);
+    return ran;
+  }
+  static Proc* LinkedMode() { return ProcFindByScript(kLinkedModeScript); }
+  static const LinkedBattleState* Linked() {
+    Proc* linked = LinkedMode();
+    return linked ? ProcUserArea<LinkedBattleState>(linked) : nullptr;
+  }
+  static bool LinkedTeamListAt(int label) {
+    Proc* list = ProcFindByScript(kTeamListScript);
+    return list && list->holdCount == 0 && list->routine && list->routine != ProcSleepRoutine &&
+           ProcScriptLabel(list) == label && ProcUserArea<TeamListState>(list)->scrollAnimation == 0;
+  }
+  static bool AtTheLinkedWaitScreen() {
+    Proc* linked = LinkedMode();
+    return linked && linked->holdCount == 0 && linked->routine == LinkWaitLoop;
+  }
+  // What the second console's player presses on the way to the wait
+  // screen: the lobby's linked battle, A on the team list's action and on
+  // the first team; a tap every twelve frames.
+  uint16_t SecondPlayerKeys() {
+    if (++secondTick_ % 12 != 0) return 0;
+    if (const ArenaLobbyState* lobby = ExploreArenaLobby()) {
+      return lobby->cursor < kLinkedBattleEntry   ? kKeyDown
+             : lobby->cursor > kLinkedBattleEntry ? kKeyUp
+                                                  : kKeyA;
+    }
+    if (LinkedTeamListAt(kTeamListAtActions) || LinkedTeamListAt(kTeamListAtTeams)) return kKeyA;
+    return 0;
+  }
+  // From the extras with a team kept, both consoles in the lobby, then on
+  // the linked battle's wait screen, the master's Start offered (the road's
+  // widget sheet given the pointer at the own position).
+  void ToTheLinkedWaitScreen() {
+    road_extras_rom::PutLinkPlayerPointer(rom_.Builder());
+    rom_.Install();
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    arena_records::PutPracticeTeam(1, main_road::kFootClass, road_extras_rom::kArenaSword);
+    ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return ExploreArenaLobby() != nullptr; }, "the lobby"));
+    link_ = std::make_unique<LinkConsoles>(2);
+    link_->Enter(0);
+    beforeEachFrame_ = [this] { ASSERT_TRUE(RunTheSecondConsole(true)) << "the second console"; };
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyDown, [] { return ExploreArenaLobby() && ExploreArenaLobby()->cursor == kLinkedBattleEntry; },
+        "the linked battle's entry"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return LinkedTeamListAt(kTeamListAtActions); }, "the linked battle's team list"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return LinkedTeamListAt(kTeamListAtTeams); }, "the teams"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, AtTheLinkedWaitScreen, "the wait screen"));
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return AtTheLinkedWaitScreen() && Linked()->shownMessage == kLinkedMsgMasterStart; },
+              "the master's Start offered"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  // From the wait screen, Start: the parameters and the roulette run, then
+  // the rules display, then the team exchange.
+  void ToTheLinkedRulesDisplay() {
+    ASSERT_NO_FATAL_FAILURE(ToTheLinkedWaitScreen());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          const Proc* linked = LinkedMode();
+          return linked && linked->holdCount == 0 && Linked()->shownMessage == kLinkedMsgRules &&
+                 linked->routine == ProcSleepRoutine;
+        },
+        "the rules display"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  // Its first frame: the own units go out one a frame.
+  void ToTheLinkedExchange() {
+    ASSERT_NO_FATAL_FAILURE(ToTheLinkedRulesDisplay());
+    ASSERT_NO_FATAL_FAILURE(Until([] { return LinkedMode() && LinkedMode()->routine == RunLinkedExchange; },
+                                  "the team exchange"));
+  }
+  static constexpr int kLinkedBattleEntry = 2;  // the lobby's third entry
+  static constexpr int kPracticeFrameLimit = 30000;
+  std::unique_ptr<LinkConsoles> link_;
+  int secondTick_ = 0;
+
  public:
+  // The map: the thief's action menu after his move, and the lists its
+  // commands open; the dancer's after hers.
+  void ReachActionMenu() { ASSERT_NO_FATAL_FAILURE(ToTheThiefsMenu()); }
+  void ReachAttackList() {
+    ASSERT_NO_FATAL_FAILURE(ToTheThiefsMenu());
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand(
+        kAttackCommand, [] { return MenuOpenIs(&kWeaponListMenu); }, "the weapon list"));
+  }
+  void ReachStealList() {
+    ASSERT_NO_FATAL_FAILURE(ToTheThiefsMenu());
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand(
+        kStealCommand, [] { return FindMenu() == nullptr; }, "the steal's target selection"));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return MenuOpenIs(&kStealListMenu); }, "the steal list"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  void ReachItemList() {
+    ASSERT_NO_FATAL_FAILURE(ToTheDancersMenu());
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand(
+        kItemsCommand, [] { return MenuOpenIs(&kItemListMenu); }, "the item list"));
+  }
+  void ReachStaffList() {
+    ASSERT_NO_FATAL_FAILURE(ToTheDancersMenu());
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand(
+        kStaffCommand, [] { return MenuOpenIs(&kStaffListMenu); }, "the staff list"));
+  }
+  void ReachRingList() {
+    ASSERT_NO_FATAL_FAILURE(ToTheDancersMenu());
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand(
+        kDanceCommand, [] { return MenuOpenIs(&kRingListMenu); }, "the ring list"));
+  }
+  // A on a cell without a unit: the map menu.
+  void ReachMapMenu() {
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(2, 2, ExploreMapIdle));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return MenuOpenIs(&kMapMenu); }, "the map menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  // R on the thief: his status, from the map.
+  void ReachMapStatus() {
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    const MapUnit* unit = FindUnitByCharacter(road_map_lists::kThief);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, ExploreMapIdle));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
+  // The link arena's team list, from the lobby's Teams.
+  void ReachArenaTeamList() {
+    ASSERT_NO_FATAL_FAILURE(ReachArenaLobby());
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Make a new team"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  // A new team's name entry: a place, the save, a unit picked, Start.
+  void ReachArenaNameEntry() {
+    ASSERT_NO_FATAL_FAILURE(ReachArenaTeamList());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Choose the save"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick Units"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "A Pick"));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "1/ 2"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [&] { return Shows("Pick Units") && !Shows("A Pick"); }, "the team's preparations"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyStart, "A B C D E F G"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // The lobby's rankings and rules, with a team kept and the rules entry
+  // unlocked.
+  void ReachArenaResults() { ASSERT_NO_FATAL_FAILURE(ToTheArenasMode(3, kResultsScript, "the rankings")); }
+  void ReachArenaRules() { ASSERT_NO_FATAL_FAILURE(ToTheArenasMode(4, kRulesScreenScript, "the rules")); }
+  // The arena on chapter 2's map (the arena's words and backdrop for this
+  // row only): the first character on a cell turned into an arena, staying,
+  // Arena, the keeper's greeting: his bet question.
+  void ReachArenaOnTheMap() {
+    road_arena::PutArena(rom_, road_arena::Duel::kOnTheMap);
+    rom_.Install();
+    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    ASSERT_NO_FATAL_FAILURE(Until(ExploreMapIdle, "the chapter's map"));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    MapUnit* unit = FindUnitByCharacter(1);
+    ASSERT_NE(unit, nullptr);
+    gBattleMapGrids.TerrainMap[unit->y][unit->x] = road_arena::kArenaTerrain;
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, ExploreMapIdle));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, ChoosingDestination, "the unit's move"));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return MenuOpenIs(&kUnitActionMenu); }, "the action menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand(
+        road_arena::kArenaCommand, [] { return ProcFindByScript(kArenaBetScript) != nullptr; }, "the arena"));
+    ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kGreeting));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA,
+        [] {
+          const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
+          return choice != nullptr && choice->currentCommand > kDialogueChoiceScript + 1 &&
+                 choice->routine != nullptr;
+        },
+        "the bet's yes/no choice"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  // The standings after a practice battle played to its end: A on every
+  // question and in the own team's phase, a tap every twelve frames.
+  void ReachArenaStandings() {
+    ASSERT_NO_FATAL_FAILURE(ReachPracticeBattle());
+    for (int frame = 0; !IsArenaStandingsTakingInput(); ++frame) {
+      ASSERT_LT(frame, kPracticeFrameLimit) << "still waiting for the standings; the picture reads:\n"
+                                            << Text();
+      const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
+      const bool asks =
+          choice ? choice->routine != ProcSleepRoutine : ProcFindByScript(kArenaOwnPhaseScript) != nullptr;
+      ASSERT_NO_FATAL_FAILURE(Frame(frame % 12 == 0 && asks ? kKeyA : 0));
+    }
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  // The linked battle with two consoles: the wait screen, the rules
+  // display and the team exchange.
+  void ReachLinkedWaitScreen() { ASSERT_NO_FATAL_FAILURE(ToTheLinkedWaitScreen()); }
+  void ReachLinkedRules() { ASSERT_NO_FATAL_FAILURE(ToTheLinkedRulesDisplay()); }
+  void ReachLinkedExchange() { ASSERT_NO_FATAL_FAILURE(ToTheLinkedExchange()); }
   void ReachPreparations() { ASSERT_NO_FATAL_FAILURE(ToThePreparations()); }
   void ReachItemCommands() {
     ASSERT_NO_FATAL_FAILURE(ToThePreparations());
@@ -739,6 +1132,27 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
 };
 
 const ExploreRow kExploreRows[] = {
+    // The chapter's map (tests/harness/road_map_lists.h): the action menu
+    // after a move and the lists its commands open, the map menu, the
+    // status from the map. The link arena's screens, its arena on the map,
+    // and the linked battle with two consoles, the second pressing nothing.
+    {"map action menu", &ScreenExploreTest::ReachActionMenu, MapPlayRuns, 1, 1, {60}, 24},
+    {"map item list", &ScreenExploreTest::ReachItemList, MapPlayRuns, 1, 1, {61}, 24},
+    {"map staff list", &ScreenExploreTest::ReachStaffList, MapPlayRuns, 1, 1, {62}, 24},
+    {"map ring list", &ScreenExploreTest::ReachRingList, MapPlayRuns, 1, 1, {63}, 24},
+    {"map attack list", &ScreenExploreTest::ReachAttackList, MapPlayRuns, 1, 1, {64}, 24},
+    {"map steal list", &ScreenExploreTest::ReachStealList, MapPlayRuns, 1, 1, {65}, 24},
+    {"map menu", &ScreenExploreTest::ReachMapMenu, MapPlayRuns, 1, 1, {66}, 24},
+    {"map status", &ScreenExploreTest::ReachMapStatus, StatusScreenRuns, 1, 1, {67}, 24},
+    {"arena team list", &ScreenExploreTest::ReachArenaTeamList, LinkArenaRuns, 1, 1, {68}, 24},
+    {"arena name entry", &ScreenExploreTest::ReachArenaNameEntry, LinkArenaRuns, 1, 1, {69}, 24},
+    {"arena results", &ScreenExploreTest::ReachArenaResults, LinkArenaRuns, 1, 1, {70}, 24},
+    {"arena rules", &ScreenExploreTest::ReachArenaRules, LinkArenaRuns, 1, 1, {71}, 24},
+    {"arena on the map", &ScreenExploreTest::ReachArenaOnTheMap, ArenaBetRuns, 1, 1, {73}, 24},
+    {"arena standings", &ScreenExploreTest::ReachArenaStandings, LinkArenaRuns, 1, 1, {72}, 24},
+    {"linked wait screen", &ScreenExploreTest::ReachLinkedWaitScreen, LinkedModeRuns, 1, 1, {74}, 24},
+    {"linked exchange", &ScreenExploreTest::ReachLinkedExchange, LinkedModeRuns, 1, 1, {75}, 24},
+    {"linked rules display", &ScreenExploreTest::ReachLinkedRules, LinkedModeRuns, 1, 1, {76}, 24},
     {"preparations",
      &ScreenExploreTest::ReachPreparations,
      PreparationsRun,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "port/core/data_areas.h"
@@ -59,6 +60,34 @@ class LinkConsoles {
     in_ = -1;
   }
 
+  // What a copy of the live console leaves out: every other console's
+  // state and every console's link records. Put back over the same
+  // consoles, the console in staying in.
+  std::vector<uint8_t> KeepOthers() {
+    std::vector<uint8_t> kept;
+    for (int i = 0; i < Count(); ++i)
+      if (i != in_) kept.insert(kept.end(), images_[i].begin(), images_[i].end());
+    for (int i = 0; i < Count(); ++i) {
+      Append(kept, rig_.State(i));
+      Append(kept, rig_.Rings(i));
+      Append(kept, rig_.Driver(i));
+    }
+    return kept;
+  }
+  void PutOthers(const std::vector<uint8_t>& kept) {
+    const uint8_t* at = kept.data();
+    for (int i = 0; i < Count(); ++i) {
+      if (i == in_) continue;
+      std::memcpy(images_[i].data(), at, images_[i].size());
+      at += images_[i].size();
+    }
+    for (int i = 0; i < Count(); ++i) {
+      at = Extract(at, rig_.State(i));
+      at = Extract(at, rig_.Rings(i));
+      at = Extract(at, rig_.Driver(i));
+    }
+  }
+
   // Between frames: `transfers` transfers; a console takes part once its
   // serial interrupt is enabled.
   void Transfer(int transfers = 4) {
@@ -84,6 +113,17 @@ class LinkConsoles {
   }
 
  private:
+  template <typename Record>
+  static void Append(std::vector<uint8_t>& bytes, const Record& record) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    const auto* at = reinterpret_cast<const uint8_t*>(&record);
+    bytes.insert(bytes.end(), at, at + sizeof record);
+  }
+  template <typename Record>
+  static const uint8_t* Extract(const uint8_t* at, Record& record) {
+    std::memcpy(&record, at, sizeof record);
+    return at + sizeof record;
+  }
   void Store(int i) {
     uint8_t* at = images_[i].data();
     for (const MachineArea& area : areas_) {

@@ -58,6 +58,8 @@ class LinkRig {
     gLinkDriver = consoles_[i].driver.get();
   }
   LinkState& State(int i) { return *consoles_[i].state; }
+  LinkRings& Rings(int i) { return *consoles_[i].rings; }
+  LinkDriver& Driver(int i) { return *consoles_[i].driver; }
   int Count() const { return count_; }
 
   // While set, console i's words do not arrive anywhere (an empty position).

@@ -569,7 +569,7 @@ constexpr int kPromptPulse = 14;
 constexpr int kPromptFrame = 13;
 constexpr int kPromptBody = 7;
 
-void PutArenaWidgetSheets(RomBuilder& rom) {
+TileSheet ArenaWidgetSheet() {
   TileSheet sheet(kSheetRowTiles, 6);
   auto at = [](int column, int row) { return std::pair{8 * column, 8 * row}; };
   // The scroll bar: track, thumb, its end and the cap; six frames of an
@@ -623,7 +623,11 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   sheet.Box(8 * 14, 32 + 9, 6, 2, 0, kNamePulse);
   // The name frame: a rule above the name.
   sheet.Box(8 * 16, 32 + 2, 32, 1, 0, kWidgetFrame);
-  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
+  return sheet;
+}
+
+void PutArenaWidgetSheets(RomBuilder& rom) {
+  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, ArenaWidgetSheet().Bytes());
   PutColours(rom, kArenaFramePalettes, {{kWidgetMark, kArenaMarkColour}, {kWidgetDark, Rgb(3, 4, 10)}});
 
   // The team list's pictures after the sheet: the start prompt (sheet row 8,
@@ -916,6 +920,15 @@ void PutRoadExtras(RulesRom& rom) {
   PutSupports(rom);
   PutGuide(rom);
   PutLinkArena(rom);
+}
+
+void PutLinkPlayerPointer(RomBuilder& rom) {
+  TileSheet sheet = ArenaWidgetSheet();
+  // A 16 x 16 piece at sheet tile 14: an arrow pointing right, in the
+  // colour the player markers' cycle turns (colour 8 of its bank).
+  constexpr int kPointerColour = 8;
+  for (int i = 0; i < 6; ++i) sheet.Box(8 * 14 + 4 + i, 2 + i, 1, 12 - 2 * i, 0, kPointerColour);
+  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
 }
 
 void PutLobbyButtonGlows(RomBuilder& rom) {

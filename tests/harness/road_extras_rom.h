@@ -44,4 +44,9 @@ void PutRoadExtras(RulesRom& rom);
 // fixtures that read the lobby's screens without the buttons' pictures.
 void PutLobbyButtonGlows(RomBuilder& rom);
 
+// The linked battle's wait screen's pointer at the own position, in the
+// arena's widget sheet (the road leaves it blank): for the fixtures that
+// read the wait screen's pulse.
+void PutLinkPlayerPointer(RomBuilder& rom);
+
 }  // namespace road_extras_rom

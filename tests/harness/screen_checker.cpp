@@ -13,6 +13,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/text/font.h"
 #include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
@@ -686,6 +687,9 @@ void ScreenChecker::CheckSeen() {
     // and shape: the rest of a bar or a column run off the picture.
     const bool off = s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0;
     if (!off || !SpriteHasPixels(n)) continue;
+    // An entry the sprite buffer hid (y 160, x 0, its tile kept) is no
+    // piece of a picture, though it lies under the bottom-left corner.
+    if (oam[4 * n] == kHiddenSpriteY && oam[4 * n + 1] == 0) continue;
     for (int m = 0; m < kPictureSprites; ++m) {
       const PictureSprite& t = picture.sprites[m];
       if (m == n || !t.drawn || shownPixels[m] == 0 || t.bank != s.bank) continue;

@@ -282,14 +282,25 @@ ScreenExplorer::ScreenExplorer(ExploreRig rig, ExploreScreen screen)
 ScreenExplorer::~ScreenExplorer() { checker_.reset(); }
 
 void ScreenExplorer::TakeStart() {
-  start_ = ConsoleState::Take();
+  start_ = TakeConsole();
   Restart();
   Shot shot = Rest();
   CheckFresh(shot, {}, 0);
 }
 
 ScreenExplorer::Place ScreenExplorer::Here() const {
-  return {ConsoleState::Take(), checker_ ? checker_->Keep() : nullptr, checkerPath_};
+  return {TakeConsole(), checker_ ? checker_->Keep() : nullptr, checkerPath_};
+}
+
+ConsoleState ScreenExplorer::TakeConsole() const {
+  ConsoleState state = ConsoleState::Take();
+  if (rig_.keepMore) state.more = rig_.keepMore();
+  return state;
+}
+
+void ScreenExplorer::PutConsole(const ConsoleState& state) const {
+  state.Put();
+  if (rig_.putMore) rig_.putMore(state.more);
 }
 
 void ScreenExplorer::Restart() { Resume(start_, nullptr, {}, false); }
@@ -302,7 +313,7 @@ void ScreenExplorer::Resume(const ConsoleState& state, const ScreenChecker* kept
                             const std::vector<int>& keys, bool sideTrip) {
   if (checker_ && !sideTrip) HarvestChecker(checkerPath_, seed_);
   checker_.reset();
-  state.Put();
+  PutConsole(state);
   // A new checker: the one before saw video memory as the path left it.
   // One resumed mid-path goes on with the history it had there: a checker
   // begun there would not know what the screen showed before (a colour
@@ -456,13 +467,13 @@ bool ScreenExplorer::Differs(Shot& now, const Shot& before, std::string* where) 
   // longer rest: learnt from the present state before a difference counts,
   // on a side trip, so that the path goes on from where it stood, as a
   // play of its keys from the start does.
-  const ConsoleState here = ConsoleState::Take();
+  const ConsoleState here = TakeConsole();
   checker_->Suspend();
   sideTrip_ = true;
   Learn(now, kLongLearnFrames);
   now.picture = PictureState::Take();
   sideTrip_ = false;
-  here.Put();
+  PutConsole(here);
   checker_->Resume();
   return !SamePicture(before, now, where);
 }

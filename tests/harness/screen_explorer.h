@@ -13,9 +13,10 @@
 // whose colours move, the sprites that move or change, the layers whose
 // maps or tiles change, the blend and windows when they pulse; a layer that
 // only scrolls is compared with its scroll set to 0, so that a backdrop
-// wiped while it scrolls still shows. A state is the screen's key game state: the
-// running processes with the bytes of their user areas that hold still at
-// rest, the unit records, the gold and the convoy.
+// wiped while it scrolls still shows. A state is the screen's key game
+// state: the running processes with the bytes of their user areas that hold
+// still at rest, the unit records, the gold, the convoy and what the
+// screen keeps outside its processes (ExploreScreen::held).
 // Every path starts again from a copy of the whole console taken at the
 // start state, and one taken up mid-path again goes on with the checker's
 // history as it stood there; frames no play of keys plays (a long rest that
@@ -59,6 +60,7 @@ struct PictureRule {
 // The console's whole state, to start paths again from.
 struct ConsoleState {
   std::vector<uint8_t> bytes;
+  std::vector<uint8_t> more;  // what the rig keeps beside it (ExploreRig::keepMore)
   static ConsoleState Take();
   void Put() const;
 };
@@ -95,6 +97,10 @@ struct ExploreScreen {
 struct ExploreRig {
   std::function<bool(uint16_t keys)> frame;
   bool checkerFollowsPresented = true;
+  // What else the frames play on beyond the console in (the other consoles
+  // of a link): taken with every copy of the console and put back with it.
+  std::function<std::vector<uint8_t>()> keepMore = nullptr;
+  std::function<void(const std::vector<uint8_t>&)> putMore = nullptr;
 };
 
 class ScreenExplorer {
@@ -181,6 +187,9 @@ class ScreenExplorer {
     std::vector<int> keys;
   };
   Place Here() const;
+  // The console and what the rig keeps beside it; put back.
+  ConsoleState TakeConsole() const;
+  void PutConsole(const ConsoleState& state) const;
   void Restart();
   void Frame(uint16_t keys);
   // Goes on from `place`, the checker with the history it had there, so

@@ -303,7 +303,8 @@ TEST_F(ScreenCheckerTest, AMapStampedOverAPicturesMapIsFound) {
 // layer opaque over the whole picture, a sprite
 // run off the picture edge to edge with the rest of its bar. The same
 // pictures in front, a sprite under another sprite or under a small panel,
-// and a bar that ends on the picture are seen.
+// and a bar that ends on the picture are seen; an entry the sprite buffer
+// hid is no piece of a bar.
 TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
   enum Element {
     kSpriteUnderLayer,
@@ -311,7 +312,8 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     kLoadUnderLayer,
     kLoadUnderShade,
     kSpriteUnderSprite,
-    kBarOffThePicture
+    kBarOffThePicture,
+    kHiddenUnderABar
   };
   struct Case {
     const char* name;
@@ -337,6 +339,9 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
       {"a sprite under another sprite", kSpriteUnderSprite, 4, 16, 0, ""},
       {"a bar's last piece run off the picture", kBarOffThePicture, 4, 160, 1, "off the picture"},
       {"a bar that ends on the picture", kBarOffThePicture, 4, 144, 0, ""},
+      // The sprite buffer hides an entry at (0,160), keeping its tile: a
+      // hidden entry under a piece at the picture's bottom-left corner.
+      {"a hidden sprite under a piece at the bottom-left corner", kHiddenUnderABar, 4, 160, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,6 +383,10 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
       case kBarOffThePicture:
         ShowSprite(0, 16, c.spriteY - 8, kCheckerTestSpriteTile, 2);
         ShowSprite(1, 16, c.spriteY, kCheckerTestSpriteTile, 2);
+        break;
+      case kHiddenUnderABar:
+        ShowSprite(0, 0, c.spriteY - 8, kCheckerTestSpriteTile, 2);
+        ShowSprite(1, 0, c.spriteY, kCheckerTestSpriteTile, 2);
         break;
     }
     // The sprites in front of every layer but where a case puts them behind.
