@@ -343,18 +343,24 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   }
   // From power-on to chapter 2's map, its units given what the action
   // menu's lists need (tests/harness/road_map_lists.h).
-  void ToTheChaptersMap() {
-    ASSERT_NO_FATAL_FAILURE(road_map_lists::PutMapLists(rom_));
-    rom_.Install();
+  // `withLists`: the road's patch for the map's lists (a dancer with a
+  // ring, a thief beside a foe with a vulnerary) put in first.
+  void ToTheChaptersMap(bool withLists = false) {
+    if (withLists) {
+      ASSERT_NO_FATAL_FAILURE(road_map_lists::PutMapLists(rom_));
+      rom_.Install();
+    }
     ASSERT_NO_FATAL_FAILURE(ToThePreparations());
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
     ASSERT_NO_FATAL_FAILURE(Until(ExploreMapIdle, "the chapter's map"));
-    ASSERT_NO_FATAL_FAILURE(road_map_lists::FillMapLists());
+    if (withLists) {
+      ASSERT_NO_FATAL_FAILURE(road_map_lists::FillMapLists());
+    }
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
   // The character's unit selected and moved to (x, y): its action menu.
   void MoveAndOpenTheActionMenu(int character, int x, int y) {
-    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap(true));
     const MapUnit* unit = FindUnitByCharacter(character);
     ASSERT_NE(unit, nullptr);
     ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, ExploreMapIdle));
@@ -563,7 +569,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   }
   // A on a cell without a unit: the map menu.
   void ReachMapMenu() {
-    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap(true));
     ASSERT_NO_FATAL_FAILURE(MapCursorTo(2, 2, ExploreMapIdle));
     ASSERT_NO_FATAL_FAILURE(TapUntil(
         kKeyA, [] { return MenuOpenIs(&kMapMenu); }, "the map menu"));
@@ -571,7 +577,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   }
   // R on the thief: his status, from the map.
   void ReachMapStatus() {
-    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap());
+    ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap(true));
     const MapUnit* unit = FindUnitByCharacter(road_map_lists::kThief);
     ASSERT_NE(unit, nullptr);
     ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, ExploreMapIdle));
@@ -794,14 +800,6 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     const Proc* proc = ProcFindByScript(script);
     return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine;
   }
-  // The player's phase waits for a unit to be picked, the cursor at rest.
-  static bool MapIdle() {
-    const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
-    const MapScreenState& map = gMapScreenState;
-    return phase && phase->routine == PlayerPhaseIdleRoutine && logicLock == 0 &&
-           map.cursorShownX == map.cursorTargetX && map.cursorShownY == map.cursorTargetY &&
-           map.cursorShownX % 16 == 0 && map.cursorShownY % 16 == 0 && !ProcFindByScript(kCameraGlideScript);
-  }
   // From a unit's item commands, the hand on the first: Store (below Use),
   // then Take (the unit carries items: the hand starts on Give): the
   // convoy's list of what to take.
@@ -966,12 +964,6 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Frames(40));
   }
   // Chapter 2's map: Start on the preparations, the player's phase idle.
-  void ToTheChaptersMap() {
-    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
-    ASSERT_NO_FATAL_FAILURE(Frames(30));
-  }
   // On the chapter's map, idle: the cursor moved to a tile no unit stands on, A:
   // the map menu; Down to the entry `onSelect` answers, A until `script`
   // runs and takes keys.
@@ -979,7 +971,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     for (int step = 0; step < 8 && gBattleMapGrids.UnitMap[gMapScreenState.cursorY][gMapScreenState.cursorX];
          ++step) {
       ASSERT_NO_FATAL_FAILURE(Tap(step < 4 ? kKeyRight : kKeyDown));
-      ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the cursor settled"));
+      ASSERT_NO_FATAL_FAILURE(Until(ExploreMapIdle, "the cursor settled"));
     }
     const auto entry = [&]() -> int {
       const MenuProc* menu = FindMenu();
