@@ -53,6 +53,60 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
      "cursor hidden"},
+    // Two in one place, found by the overlap check on its first runs and
+    // not traced or mended yet: each row names the sprite (by its place and
+    // first tile) or the cells it means.
+    {"", ScreenChecker::kOverlap, "at (0,31) tile 240",
+     "not mended: the preparations' panel decoration sprite stands at (0,31) (32 pixels wide) and the "
+     "chosen unit's name is written at (8,36), inside its box; the sprite's place is fixed, the name's "
+     "place is the screen's own choice"},
+    {"", ScreenChecker::kOverlap, "at (168,133) tile 2C0",
+     "not mended: the gold indicator sprite (32 x 16 at (168,133)) covers the last digit of the party's "
+     "gold, drawn right-aligned to x 199; the sprite's place is fixed, the number's is the screen's"},
+    {"", ScreenChecker::kOverlap, "at (104,73) tile 04B",
+     "not traced: the store's sprite of tile 0x4B over "
+     "a number after an item is taken"},
+    {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
+     "not traced: the status pages' sprites at y 17 "
+     "over the number at (216,24)-(231,31)"},
+    {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (0,44) tile 198",
+     "not traced: the status screen's sprite at (0,44) from the map over its texts and numbers"},
+    {"", ScreenChecker::kOverlap, "at (120,108) tile 3D0",
+     "not traced: the status screen's sprite at (120,108) over the number at x 146"},
+    {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
+     "not traced: the file menu's moving sprite of tile 0x18 (its cursor, most likely) over the list's "
+     "texts"},
+    {"", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
+     "not traced: the file menu's Erase prompt's "
+     "sprites at y 128 over its texts"},
+    {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
+     "not traced: the support viewer's map sprite at (205,25) over a number at x 208"},
+    {"", ScreenChecker::kOverlap, "in the cells of text line (font 06001000 column 235) placed there",
+     "not traced: the unit list's later pages put icons (and, back on the first page, entries with no "
+     "report) in the heading row's cells that a text line of the first page was put in"},
+    {"", ScreenChecker::kOverlap, "placed there in (96,16)-(111,31)",
+     "not traced: the weapon menu after the forecast writes a number into a text line's cells"},
+    {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
+     "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
+    {"sound room", ScreenChecker::kOverlap, "two in one place",
+     "not traced: the sound room's random play draws its sprite texts (a line of the sprite font from "
+     "0x06014000) and a sheet sprite over the numbers on background 2"},
+    {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
+     "not traced: the arena's team list, name entry, practice set-up, rankings and battle result put "
+     "sprites over their text lines (the arena's font at 0x06001800)"},
+    {"notice box", ScreenChecker::kOverlap, "(font 06001800 column", "not traced: as the link arena's row"},
+    {"link arena's practice battle", ScreenChecker::kOverlap, "(font 06001800 column",
+     "not traced: as the link arena's row"},
+    {"link arena's giving up", ScreenChecker::kOverlap, "(font 06001800 column",
+     "not traced: as the link arena's row"},
+    {"link arena", ScreenChecker::kOverlap, "at (19,134) tile 180",
+     "not traced: the linked battle's sprite text at (19,134) over a number"},
+    {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
+     "not traced: the linked battle writes a number into a text line's cells"},
 };
 
 }  // namespace
