@@ -92,9 +92,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the weapon menu after the forecast writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
      "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
-    {"sound room", ScreenChecker::kOverlap, "two in one place",
-     "not traced: the sound room's random play draws its sprite texts (a line of the sprite font from "
-     "0x06014000) and a sheet sprite over the numbers on background 2"},
+    {"sound room", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
+     "not traced: the sound room's random play draws its sprite texts (a line of the sprite font at "
+     "0x06014000) over the numbers on background 2"},
+    {"sound room", ScreenChecker::kOverlap, "at (68,110) tile 204", "not traced: as the row above"},
+    {"sound room", ScreenChecker::kOverlap, "at (133,132) tile 085",
+     "not traced: the sound room's sheet sprite at (133,132) over a number on background 2"},
+    {"sound room", ScreenChecker::kOverlap, "column 3) placed there in (176,40)-(183,55)",
+     "not traced: the sound room writes a number into a text line's cells after random play ends"},
     {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
      "not traced: the arena's team list, name entry, practice set-up, rankings and battle result put "
      "sprites over their text lines (the arena's font at 0x06001800)"},
