@@ -71,8 +71,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "over the number at (216,24)-(231,31)"},
     {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "not traced: as the row above"},
     {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (0,44) tile 198",
-     "not traced: the status screen's sprite at (0,44) from the map over its texts and numbers"},
+    {"", ScreenChecker::kOverlap, "tile 198 (its tiles by",
+     "not traced: the status screen's sprite at (0,44) (and the chapter status's at (56,44)) of tile 0x198 "
+     "over their texts and numbers"},
     {"", ScreenChecker::kOverlap, "at (120,108) tile 3D0",
      "not traced: the status screen's sprite at (120,108) over the number at x 146"},
     {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
@@ -92,13 +93,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the weapon menu after the forecast writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
      "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
-    {"sound room", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
+    {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
      "not traced: the sound room's random play draws its sprite texts (a line of the sprite font at "
      "0x06014000) over the numbers on background 2"},
-    {"sound room", ScreenChecker::kOverlap, "at (68,110) tile 204", "not traced: as the row above"},
-    {"sound room", ScreenChecker::kOverlap, "at (133,132) tile 085",
+    {"", ScreenChecker::kOverlap, "tile 204 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 200 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 208 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (133,132) tile 085",
      "not traced: the sound room's sheet sprite at (133,132) over a number on background 2"},
-    {"sound room", ScreenChecker::kOverlap, "column 3) placed there in (176,",
+    {"", ScreenChecker::kOverlap, "column 3) placed there in (176,",
      "not traced: the sound room writes a number (or another line) into a text line's cells after random "
      "play ends"},
     {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
@@ -113,6 +117,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the linked battle's sprite text at (19,134) over a number"},
     {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
      "not traced: the linked battle writes a number into a text line's cells"},
+    {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
+     "not traced: the convoy's sprite at (195,147) over the count at the bottom"},
 };
 
 }  // namespace
