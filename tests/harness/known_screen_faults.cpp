@@ -53,6 +53,86 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
      "cursor hidden"},
+    // Two in one place, found by the overlap check on its first runs and
+    // not traced or mended yet: each row names the sprite (by its place and
+    // first tile) or the cells it means.
+    {"", ScreenChecker::kOverlap, "at (0,31) tile 240",
+     "not mended: the preparations' panel decoration sprite stands at (0,31) (32 pixels wide) and the "
+     "chosen unit's name is written at (8,36), inside its box; the sprite's place is fixed, the name's "
+     "place is the screen's own choice"},
+    {"", ScreenChecker::kOverlap, "at (168,133) tile 2C0",
+     "not mended: the gold indicator sprite (32 x 16 at (168,133)) covers the last digit of the party's "
+     "gold, drawn right-aligned to x 199; the sprite's place is fixed, the number's is the screen's"},
+    {"", ScreenChecker::kOverlap, "at (104,73) tile 04B",
+     "not traced: the store's sprite of tile 0x4B over "
+     "a number after an item is taken"},
+    {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
+     "not traced: the status pages' sprites at y 17 "
+     "over the number at (216,24)-(231,31)"},
+    {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 198 (its tiles by",
+     "not traced: the status screen's sprite at (0,44) (and the chapter status's at (56,44)) of tile 0x198 "
+     "over their texts and numbers"},
+    {"", ScreenChecker::kOverlap, "at (120,108) tile 3D0",
+     "not traced: the status screen's sprite at (120,108) over the number at x 146"},
+    {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
+     "not traced: the file menu's moving sprite of tile 0x18 (its cursor, most likely) over the list's "
+     "texts"},
+    {"", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
+     "not traced: the file menu's Erase prompt's "
+     "sprites at y 128 over its texts"},
+    {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
+     "not traced: the support viewer's map sprite at (205,25) over a number at x 208"},
+    {"", ScreenChecker::kOverlap, "in the cells of text line (font 06001000 column 235) placed there",
+     "not traced: the unit list's later pages put icons (and, back on the first page, entries with no "
+     "report) in the heading row's cells that a text line of the first page was put in"},
+    {"", ScreenChecker::kOverlap, "placed there in (96,16)-(111,31)",
+     "not traced: the weapon menu after the forecast writes a number into a text line's cells"},
+    {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
+     "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
+    {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
+     "not traced: the sound room's random play draws its sprite texts (a line of the sprite font at "
+     "0x06014000) over the numbers on background 2"},
+    {"", ScreenChecker::kOverlap, "tile 204 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 200 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 208 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "not traced: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (133,132) tile 085",
+     "not traced: the sound room's sheet sprite at (133,132) over a number on background 2"},
+    {"", ScreenChecker::kOverlap, "column 3) placed there in (176,",
+     "not traced: the sound room writes a number (or another line) into a text line's cells after random "
+     "play ends"},
+    {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
+     "not traced: the arena's team list, name entry, practice set-up, rankings and battle result put "
+     "sprites over their text lines (the arena's font at 0x06001800)"},
+    {"notice box", ScreenChecker::kOverlap, "(font 06001800 column", "not traced: as the link arena's row"},
+    {"link arena's practice battle", ScreenChecker::kOverlap, "(font 06001800 column",
+     "not traced: as the link arena's row"},
+    {"link arena's giving up", ScreenChecker::kOverlap, "(font 06001800 column",
+     "not traced: as the link arena's row"},
+    {"link arena", ScreenChecker::kOverlap, "at (19,134) tile 180",
+     "not traced: the linked battle's sprite text at (19,134) over a number"},
+    {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
+     "not traced: the linked battle writes a number into a text line's cells"},
+    {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
+     "not traced: the convoy's sprite at (195,147) over the count at the bottom"},
+    // Two in one place that the screens' mends under way remove.
+    {"", ScreenChecker::kOverlap, "its box over a number's glyphs on BG2 in (226,16)-(231,23)",
+     "being mended: the unit list's page number is drawn at x 224-231, y 16-31, under the sort arrow the "
+     "screen places at x 226, y 7"},
+    {"", ScreenChecker::kOverlap,
+     "a number's glyphs on BG2; in the cells of text line (font 06001000 "
+     "column 262) placed there in (208,16)-(223,23)",
+     "being mended: the unit list's page number is written into the cells of the sort title's line"},
+    {"", ScreenChecker::kOverlap, "column 122) placed there in (40,0)-(47,15)",
+     "being mended: Pick Units writes the deployed count and the cap into the cells its count message's "
+     "line was put in"},
+    {"", ScreenChecker::kOverlap, "column 131) placed there in (1",
+     "being mended: Pick Units writes the deployed count and the cap over the end of its count message's "
+     "line (languages 1-3)"},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/text/font.h"
+#include "engine/ui/help_box.h"
 #include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -54,6 +55,16 @@ constexpr int kFadeBanks = 8;
 constexpr int kFadeLongFrames = 8;
 constexpr int kFadeCutFrames = 2;
 constexpr int kMapBufferBytes = 2048;
+// How the overlap check sorts a writer.
+constexpr int8_t kOtherWriter = 0;
+constexpr int8_t kLineWriter = 1;   // a text line: its glyphs and its puts on a map
+constexpr int8_t kGlyphWriter = 2;  // a special glyph: a number's digits, put on a map one by one
+constexpr int8_t kIconWriter = 3;
+// The element of a number's cells: its digits are put without a report.
+constexpr int kNumberElement = -3;
+// A sprite's box and a cell that share fewer pixels across than this in
+// either direction do not overlap.
+constexpr int kOverlapMargin = 3;
 constexpr int kMapRowBytes = 64;
 
 // Loads whose instance is the code address of the caller.
@@ -210,6 +221,8 @@ ScreenChecker::ScreenChecker() {
     cells.assign(kBgVramSize / 2, CellSeen{0, 0, false, {-1, -1}, -1});
   writers_.push_back({"earlier contents", 0});
   writerWrote_.push_back(-1);
+  writerClass_.push_back(kOtherWriter);
+  writerCovers_.push_back(0);
   std::memcpy(shadow_.data(), Vram(), shadow_.size());
   for (int n = 0; n < 4; ++n) std::memcpy(mapShadow_.data() + 1024 * n, BgMapBuffer(n), 2048);
   std::memcpy(paletteShadow_.data(), ConsoleAddress<const uint16_t>(kPaletteBase), 1024);
@@ -253,7 +266,8 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
   if (!sActive) return;
   ScreenChecker& self = *sActive;
   if (bytes == 0) return;
-  self.NoteFontColumns(writer.kind && std::strcmp(writer.kind, "text line") == 0 ? writer.instance : 0);
+  const bool textLine = writer.kind && std::strcmp(writer.kind, "text line") == 0;
+  self.NoteFontColumns(textLine ? writer.instance : 0);
   for (int n = 0; n < 4; ++n) {
     const auto begin = reinterpret_cast<uintptr_t>(BgMapBuffer(n));
     if (destination + bytes <= begin || destination >= begin + 2048) continue;
@@ -274,13 +288,23 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
           });
     }
     self.NoteMapWrite(id, n, static_cast<int>(2 * first), static_cast<int>(2 * end));
+    if (textLine) {
+      // A line's put: its columns in two rows, the first row's from the
+      // write's start.
+      const intptr_t start = (static_cast<intptr_t>(destination) - static_cast<intptr_t>(begin)) / 2;
+      const int count = static_cast<int>(bytes / 2) - 32;
+      self.NotePlaced(n, start, count, id);
+      self.NotePlaced(n, start + 32, count, id);
+    } else if (first == 0 && end >= 1024) {
+      // The whole buffer written: a new picture, no line placed any more.
+      std::fill_n(self.linePlaced_.begin() + 1024 * n, 1024, -1);
+    }
     for (uintptr_t i = first; i < end; ++i) {
       const int at = 1024 * n + static_cast<int>(i);
       if (self.mapPending_[at] < 0) self.mapDirty_.push_back(at);
       self.mapPending_[at] = id;
     }
   }
-  const bool textLine = writer.kind && std::strcmp(writer.kind, "text line") == 0;
   if (destination + bytes <= kVramBase || destination >= kVramBase + kVramSize) {
     // A line's columns put on a map: a layer's buffer or a window's stage.
     if (textLine) self.NoteLinePut(destination, bytes, writer);
@@ -307,6 +331,11 @@ int ScreenChecker::Intern(VideoWriter writer) {
   const int id = static_cast<int>(writers_.size());
   writers_.push_back(key);
   writerWrote_.push_back(frame_);
+  writerClass_.push_back(key.first == "text line"       ? kLineWriter
+                         : key.first == "special glyph" ? kGlyphWriter
+                         : key.first == "icon"          ? kIconWriter
+                                                        : kOtherWriter);
+  writerCovers_.push_back(-1);
   writerIds_.emplace(key, id);
   return id;
 }
@@ -358,13 +387,24 @@ void ScreenChecker::SettleWrites() {
   }
   glyphsPast_.clear();
   // A write that left a tile as it was (the same picture loaded again) does
-  // not change its owner.
+  // not change its owner, but makes its writer one of the picture's: loads
+  // that draw parts of one tile (two gauges meeting in it) each change it
+  // in turn. A change by a writer not of the picture starts a new one.
   for (const int g : dirty_) {
     uint8_t* saved = shadow_.data() + g * kGranuleBytes;
     const uint8_t* now = Vram() + g * kGranuleBytes;
+    const int writer = pending_[g];
+    Sharers& sharers = sharers_[static_cast<size_t>(g)];
+    const bool known = std::find(sharers.begin(), sharers.end(), writer) != sharers.end();
     if (std::memcmp(saved, now, kGranuleBytes) != 0) {
-      owner_[g] = pending_[g];
+      if (!known && writer != owner_[g]) sharers.fill(-1);
+      owner_[g] = writer;
       std::memcpy(saved, now, kGranuleBytes);
+    }
+    if (!known) {
+      // The oldest writer makes room.
+      std::rotate(sharers.rbegin(), sharers.rbegin() + 1, sharers.rend());
+      sharers[0] = writer;
     }
     pending_[g] = -1;
   }
@@ -759,9 +799,209 @@ void ScreenChecker::CheckSeen() {
       }
     }
   }
+  CheckOverlaps();
   // What shows again, or is gone, is no longer waited on.
   for (auto at = unseen_.begin(); at != unseen_.end();) {
     at = at->second.seenAt == frame_ ? std::next(at) : unseen_.erase(at);
+  }
+}
+
+namespace {
+
+// Loads and map writers that cover what lies under them on purpose, by
+// words of their names: what is opened over a screen, or points at it.
+struct CoverKind {
+  const char* mentions;
+  const char* reason;
+};
+constexpr CoverKind kCoverKinds[] = {
+    {"help box", "the help box opens over the element it explains and closes again"},
+    {"pointers.cpp", "the menu pointer and the clipped cursors point at an element, over its edge"},
+    {"window_hand.cpp", "the hand points at the element it chooses"},
+    {"sprite_boxes.cpp", "a menu or box of sprites is opened over the screen"},
+    {"window_frame.cpp", "a window is opened over the screen, its frame over what lies under it"},
+};
+
+// Sprites that point at an element, by their shape and first tile: the
+// screens load the interface sheet (or the map's, whose loads then own the
+// tiles) to sprite tile 0, and draw the hand and the menu cursor from it,
+// so their tiles' load does not tell them.
+struct PointerSprite {
+  int width, height;
+  int tile;
+  const char* reason;
+};
+constexpr PointerSprite kPointerSprites[] = {
+    {16, 16, 0, "the hand and the menu cursor point at the element they choose, over its edge"},
+    {16, 16, 6, "the menu cursor's second graphics point at the element they choose, over its edge"},
+};
+
+}  // namespace
+
+void ScreenChecker::NotePlaced(int buffer, intptr_t first, int count, int line) {
+  const uint16_t* map = BgMapBuffer(buffer);
+  for (intptr_t i = std::max<intptr_t>(first, 0); i < first + count && i < 1024; ++i) {
+    const size_t at = static_cast<size_t>(1024 * buffer + i);
+    linePlaced_[at] = map[i] ? line : -1;
+    linePlacedEntry_[at] = map[i];
+  }
+}
+
+bool ScreenChecker::Covers(int writer) {
+  int8_t& covers = writerCovers_[static_cast<size_t>(writer)];
+  if (covers < 0) {
+    const std::string name = WriterName(writer);
+    covers = 0;
+    for (const CoverKind& kind : kCoverKinds)
+      covers = covers || name.find(kind.mentions) != std::string::npos;
+  }
+  return covers != 0;
+}
+
+void ScreenChecker::CheckOverlaps() {
+  const PictureSources& picture = *picture_;
+  struct Layer {
+    bool on = false;
+    TextLayer text;
+    // Per buffer entry: the element it shows (a line's writer, an icon's,
+    // kNumberElement), -1 none.
+    int element[1024];
+  };
+  Layer layers[4];
+  // A line's cells given another element while the line shows elsewhere.
+  struct Intruded {
+    int layer, line, element, index;
+  };
+  std::vector<Intruded> intruded;
+  std::vector<char> lineShows(writers_.size(), 0);
+  const auto cellBox = [](const TextLayer& text, int index, int* x, int* y) {
+    const int width = (text.size & 1 ? 64 : 32) * 8;
+    const int height = (text.size & 2 ? 64 : 32) * 8;
+    *x = ((index % 32 * 8 - text.scrollX) % width + width) % width;
+    *y = ((index / 32 * 8 - text.scrollY) % height + height) % height;
+    if (*x > width - 8) *x -= width;
+    if (*y > height - 8) *y -= height;
+    return *x < kScreenWidth && *y < kScreenHeight;
+  };
+  for (int n = 0; n < 4; ++n) {
+    Layer& layer = layers[n];
+    if (!picture.layerDrawn[n]) continue;
+    layer.text = ReadTextLayer(n);
+    if (layer.text.bpp8 || BgMapBaseOffset(n) != static_cast<int>(layer.text.screenBase)) continue;
+    layer.on = true;
+    const uint16_t* buffer = BgMapBuffer(n);
+    const uint16_t* vram = ConsoleAddress<const uint16_t>(kVramBase + layer.text.screenBase);
+    for (int i = 0; i < 1024; ++i) {
+      layer.element[i] = -1;
+      int x, y;
+      const uint16_t entry = buffer[i];
+      if (vram[i] != entry || !cellBox(layer.text, i, &x, &y)) continue;
+      const uint32_t tileAt = layer.text.charBase + (entry & 0x3FFu) * 32u;
+      if (tileAt + 32 > kBgVramSize) continue;
+      const int granule = static_cast<int>(tileAt / kGranuleBytes);
+      if (!GranuleHasPixels(granule)) continue;
+      const size_t at = static_cast<size_t>(1024 * n + i);
+      const int line = linePlaced_[at];
+      if (line >= 0 && entry == linePlacedEntry_[at]) {
+        layer.element[i] = line;
+        lineShows[static_cast<size_t>(line)] = 1;
+        continue;
+      }
+      const int8_t loaded = writerClass_[static_cast<size_t>(owner_[static_cast<size_t>(granule)])];
+      if (loaded == kGlyphWriter) layer.element[i] = kNumberElement;
+      if (loaded == kIconWriter) layer.element[i] = owner_[static_cast<size_t>(granule)];
+      // Another element in the cells the line was put in (its letters or
+      // the blank columns it was given): a number, an icon, or the entries
+      // of another map writer.
+      if (line < 0) continue;
+      const int by =
+          layer.element[i] >= 0 || layer.element[i] == kNumberElement ? layer.element[i] : mapOwner_[at];
+      if (by != line && (by == kNumberElement || !Covers(by))) intruded.push_back({n, line, by, i});
+    }
+  }
+  // Rectangles of each overlap seen now, by its key; named only when found.
+  struct Seen {
+    int sprite;  // -1: an element in a line's cells
+    int by;      // the sprite's load, or the line
+    int layer;
+    int element;
+    int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
+  };
+  std::map<std::string, Seen> seen;
+  const auto note = [&](const std::string& key, const Seen& what, int x0, int y0, int x1, int y1) {
+    Seen& s = seen.emplace(key, what).first->second;
+    s.x0 = std::min(s.x0, std::max(x0, 0));
+    s.y0 = std::min(s.y0, std::max(y0, 0));
+    s.x1 = std::max(s.x1, std::min(x1, kScreenWidth - 1));
+    s.y1 = std::max(s.y1, std::min(y1, kScreenHeight - 1));
+  };
+  for (const Intruded& in : intruded) {
+    if (!lineShows[static_cast<size_t>(in.line)]) continue;
+    int x, y;
+    cellBox(layers[in.layer].text, in.index, &x, &y);
+    note("V|" + std::to_string(in.layer) + "|" + std::to_string(in.line) + "|" + std::to_string(in.element),
+         {-1, in.line, in.layer, in.element}, x, y, x + 7, y + 7);
+  }
+  // Sprites' boxes over the layers' elements.
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  // A help box opened over the screen covers what it explains; the screen
+  // is judged with the box closed.
+  const bool spritesOn = (Reg16(kRegDisplayControl) & kDisplaySprites) && !FindHelpBox();
+  for (int s = 0; spritesOn && s < kPictureSprites; ++s) {
+    const PictureSprite& sprite = picture.sprites[s];
+    if (!sprite.drawn || sprite.window) continue;
+    const int x0 = std::max(sprite.x, 0), y0 = std::max(sprite.y, 0);
+    const int x1 = std::min(sprite.x + sprite.width, kScreenWidth) - 1;
+    const int y1 = std::min(sprite.y + sprite.height, kScreenHeight) - 1;
+    if (x0 > x1 || y0 > y1) continue;
+    const int tile = oam[4 * s + 2] & 0x3FF;
+    const int loadedBy = owner_[static_cast<size_t>(kObjGranule + tile)];
+    if (Covers(loadedBy)) continue;
+    const bool pointer =
+        std::any_of(std::begin(kPointerSprites), std::end(kPointerSprites), [&](const auto& p) {
+          return !(oam[4 * s] & 0x100) && p.width == sprite.width && p.height == sprite.height &&
+                 p.tile == tile;
+        });
+    if (pointer) continue;
+    for (int n = 0; n < 4; ++n) {
+      const Layer& layer = layers[n];
+      // A sprite behind the layer is a panel the layer's elements are
+      // written on, as a window's ground.
+      if (!layer.on || sprite.priority > layer.text.priority) continue;
+      for (int i = 0; i < 1024; ++i) {
+        const int element = layer.element[i];
+        if (element == -1) continue;
+        int x, y;
+        cellBox(layer.text, i, &x, &y);
+        // A box's edge a few pixels into a cell is no overlap: sprites are
+        // drawn in whole boxes whose pictures keep clear of their edges,
+        // and glyphs and icons of their cells' edges.
+        if (std::min(x + 7, x1) - std::max(x, x0) < kOverlapMargin ||
+            std::min(y + 7, y1) - std::max(y, y0) < kOverlapMargin)
+          continue;
+        note("V|S" + std::to_string(tile) + "|" + std::to_string(loadedBy) + "|" + std::to_string(n) + "|" +
+                 std::to_string(element),
+             {s, loadedBy, n, element}, std::max(x, x0), std::max(y, y0), std::min(x + 7, x1),
+             std::min(y + 7, y1));
+      }
+    }
+  }
+  const auto elementName = [&](int element) {
+    return element == kNumberElement ? std::string("a number's glyphs")
+           : element == 0            ? std::string("an unreported map write")
+                                     : WriterName(element);
+  };
+  for (const auto& [key, s] : seen) {
+    if (!StillUnseen(key)) continue;
+    const std::string layerName = "BG" + std::to_string(s.layer);
+    const std::string element =
+        s.sprite >= 0 ? SpriteName(oam + 4 * s.sprite) + " (its tiles by " + WriterName(s.by) + ")"
+                      : elementName(s.element) + " on " + layerName;
+    Finding& finding = Find("U|" + screen_ + "|" + key, kOverlap, element);
+    finding.text = (s.sprite >= 0 ? "its box over " + elementName(s.element) + " on " + layerName
+                                  : "in the cells of " + WriterName(s.by) + " placed there") +
+                   " in (" + std::to_string(s.x0) + "," + std::to_string(s.y0) + ")-(" +
+                   std::to_string(s.x1) + "," + std::to_string(s.y1) + ")";
   }
 }
 
@@ -1026,6 +1266,12 @@ void ScreenChecker::CheckSprites(bool blackCheck) {
   }
 }
 
+bool ScreenChecker::OfOnePicture(int granule, int previous, int writer) const {
+  const Sharers& sharers = sharers_[static_cast<size_t>(granule)];
+  return std::find(sharers.begin(), sharers.end(), previous) != sharers.end() &&
+         std::find(sharers.begin(), sharers.end(), writer) != sharers.end();
+}
+
 bool ScreenChecker::BankFades(bool sprite, int bank) const {
   const int index = bank + (sprite ? 16 : 0);
   if (BankFadeStepsBank(sprite, bank)) return true;
@@ -1057,6 +1303,7 @@ void ScreenChecker::Shown(uint64_t elementKey, int granule, ElementName name, co
   if (inserted || seen->second == writer) return;
   const int previous = seen->second;
   seen->second = writer;
+  if (OfOnePicture(granule, previous, writer)) return;
   Overwritten(previous, writer, granule, name, at);
 }
 
@@ -1075,7 +1322,7 @@ void ScreenChecker::ShownCell(int layer, uint32_t offset, uint16_t entry, int pa
   const int writer = owner_[granule];
   const int previous = seen.writer[part];
   seen.writer[part] = writer;
-  if (previous < 0 || previous == writer) return;
+  if (previous < 0 || previous == writer || OfOnePicture(granule, previous, writer)) return;
   Overwritten(previous, writer, granule, CellName, ConsoleAddress<const uint16_t>(kVramBase + offset));
 }
 
@@ -1146,6 +1393,10 @@ std::string ScreenChecker::WriterName(int id) const {
            std::to_string(instance & 0xFFFF) + ")";
   }
   if (!IsCodeKind(kind)) return instance ? kind + " " + Hex(static_cast<uint32_t>(instance), 1) : kind;
+  // A code address names one routine for the whole run: asked once.
+  static std::map<uintptr_t, std::string> sRoutines;
+  const auto known = sRoutines.find(instance);
+  if (known != sRoutines.end()) return kind + " from " + known->second;
   // The routine the load was called from, by the binary's line tables.
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(instance), &info) || !info.dli_fname) return kind + " from code";
@@ -1171,7 +1422,9 @@ std::string ScreenChecker::WriterName(int id) const {
   // A routine that ends in the load's call returns straight to the process
   // runner, which is all the code address tells.
   if (routine.find("proc.cpp") != std::string::npos) routine += " (a process routine's last call)";
-  return kind + " from " + (routine.empty() ? "code" : routine);
+  if (routine.empty()) routine = "code";
+  sRoutines.emplace(instance, routine);
+  return kind + " from " + routine;
 }
 
 std::string ScreenChecker::Report() const {
@@ -1203,6 +1456,7 @@ std::string ScreenChecker::Report() const {
       case kUnseen: line += "not seen: " + f.element + "; " + f.text; break;
       case kUnseenColours: line += "colours no one sees: " + f.element + "; " + f.text; break;
       case kFadeCut: line += "fade cut short: " + f.element + " " + f.text; break;
+      case kOverlap: line += "two in one place: " + f.element + "; " + f.text; break;
       case kOutside:
         line +=
             "written outside: " + f.element + "; " + f.text + " (" + std::to_string(f.tiles) + " time(s))";

@@ -34,11 +34,18 @@
 //   - written outside: a map write that runs over the edge of its layer's
 //     buffer, or that one writer puts only into the edge row of a buffer
 //     next to the one it draws in (a row -1 or 32 of its own layer); a
-//     glyph drawn past the columns its text line was given.
+//     glyph drawn past the columns its text line was given;
+//   - two in one place: at rest, a sprite's box over a text line's cells,
+//     a number's or an icon's, whatever the sprite's pixels; or a number or
+//     another writer's entries put into the cells a text line was put in
+//     while the line still shows around them. A pointer, a cursor, a help
+//     box, a window or a menu opened over the screen covers on purpose (a
+//     table of such loads and map writers).
 // Each finding names the screen, its state, the frame, the element, the
 // tiles or the bank and the loads. Layers in affine modes are not checked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -104,7 +111,17 @@ class ScreenChecker {
   // A finding when `now` differs from `before`, naming the trip.
   void CheckSpace(const ScreenSpace& before, const std::string& trip);
 
-  enum Kind { kOverwritten, kBlack, kSpace, kMapOverwritten, kUnseen, kUnseenColours, kFadeCut, kOutside };
+  enum Kind {
+    kOverwritten,
+    kBlack,
+    kSpace,
+    kMapOverwritten,
+    kUnseen,
+    kUnseenColours,
+    kFadeCut,
+    kOutside,
+    kOverlap
+  };
   struct Finding {
     Kind kind;
     std::string screen;
@@ -137,6 +154,10 @@ class ScreenChecker {
   // be found (and is not found yet).
   bool StillUnseen(const std::string& key);
   std::string CoveredBy(const std::vector<int>& pixels, uint8_t source) const;
+  // Two in one place, on the picture just composed.
+  void CheckOverlaps();
+  // Whether the writer's load or map covers what lies under it on purpose.
+  bool Covers(int writer);
   // Only Keep copies a checker.
   ScreenChecker(const ScreenChecker&) = default;
   ScreenChecker& operator=(const ScreenChecker&) = default;
@@ -245,6 +266,13 @@ class ScreenChecker {
   std::vector<std::pair<std::string, uintptr_t>> writers_;
   std::map<std::pair<std::string, uintptr_t>, int> writerIds_;
   std::vector<int> owner_ = std::vector<int>(kGranules, 0);
+  // The writers of each tile's picture as it stands: its owner and the
+  // loads that wrote it without changing it, the latest first (-1: none).
+  using Sharers = std::array<int, 4>;
+  std::vector<Sharers> sharers_ = std::vector<Sharers>(kGranules, Sharers{-1, -1, -1, -1});
+  // Both writers draw the granule's picture: an element that showed one
+  // shows the other's with nothing replaced.
+  bool OfOnePicture(int granule, int previous, int writer) const;
   std::vector<int> pending_ = std::vector<int>(kGranules, -1);  // -1: none this frame
   std::vector<int> dirty_;
   std::vector<uint8_t> shadow_ = std::vector<uint8_t>(0x18000);
@@ -266,6 +294,15 @@ class ScreenChecker {
   std::vector<int> mapOwner_ = std::vector<int>(4 * 1024, 0);
   std::vector<int> mapPending_ = std::vector<int>(4 * 1024, -1);
   std::vector<int> mapDirty_;
+  // The text line whose put placed each buffer entry (-1: none) and the
+  // entry it put: the line's own cells while the entry is still there.
+  std::vector<int> linePlaced_ = std::vector<int>(4 * 1024, -1);
+  std::vector<uint16_t> linePlacedEntry_ = std::vector<uint16_t>(4 * 1024);
+  void NotePlaced(int buffer, intptr_t first, int count, int line);
+  // Each writer's kind as the overlap check sorts it, and whether it covers
+  // on purpose (-1: not asked yet).
+  std::vector<int8_t> writerClass_;
+  std::vector<int8_t> writerCovers_;
   // Palette RAM as last seen and the last two frames each of its 32 banks
   // moved on.
   std::vector<uint16_t> paletteShadow_ = std::vector<uint16_t>(512);

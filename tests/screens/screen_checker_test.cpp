@@ -92,18 +92,25 @@ TEST_F(ScreenCheckerTest, ATileOverwrittenWhileShownIsFound) {
     bool newEntry;       // the cell shows the new picture through another entry
     bool otherBetween;   // the cell shows another entry while the tile is written, then its first
     bool shared;         // the tile is in the screen's shared tiles
+    bool sameFirst;      // the other load wrote the same picture first, in a frame of its own
     int found;
   };
   const Case cases[] = {
-      {"a cell, another load", false, "second", false, false, false, false, 1},
-      {"a sprite, another load", true, "second", false, false, false, false, 1},
-      {"a sprite hidden meanwhile, another load", true, "second", true, false, false, false, 1},
-      {"a cell, the same load again", false, "first", false, false, false, false, 0},
-      {"a cell given a new entry for the new picture", false, "second", false, true, false, false, 0},
-      {"a cell, tiles shared by the layout", false, "second", false, false, false, true, 0},
-      {"a cell's layer hidden meanwhile, another load", false, "second", true, false, false, false, 0},
+      {"a cell, another load", false, "second", false, false, false, false, false, 1},
+      {"a sprite, another load", true, "second", false, false, false, false, false, 1},
+      {"a sprite hidden meanwhile, another load", true, "second", true, false, false, false, false, 1},
+      // Two loads that draw parts of one tile (gauges meeting in it), each
+      // changing it in turn.
+      {"a cell, another load that drew the same picture before", false, "second", false, false, false, false,
+       true, 0},
+      {"a sprite, another load that drew the same picture before", true, "second", false, false, false, false,
+       true, 0},
+      {"a cell, the same load again", false, "first", false, false, false, false, false, 0},
+      {"a cell given a new entry for the new picture", false, "second", false, true, false, false, false, 0},
+      {"a cell, tiles shared by the layout", false, "second", false, false, false, true, false, 0},
+      {"a cell's layer hidden meanwhile, another load", false, "second", true, false, false, false, false, 0},
       {"a cell showing another entry meanwhile, then its first again", false, "second", false, false, true,
-       false, 0},
+       false, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +130,10 @@ TEST_F(ScreenCheckerTest, ATileOverwrittenWhileShownIsFound) {
     if (c.hiddenBetween) {
       if (c.sprite) HideSprites();
       Reg16(kRegDisplayControl) &= static_cast<uint16_t>(c.sprite ? 0xFFFF : ~0x0100);
+      checker.AfterFrame();
+    }
+    if (c.sameFirst) {
+      Load(c.second, tile, 0x11);
       checker.AfterFrame();
     }
     if (c.otherBetween) {
@@ -405,6 +416,96 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     Reg16(kRegBlendControl) = 0;
     Reg16(kRegBlendAlpha) = 0;
   }
+}
+
+// Two elements in one place, judged by where they are placed and not by
+// their pixels: a label under a heading sprite whose tiles are blank, a
+// number under an arrow sprite, a number written into the cells a text
+// line was put in; the same pictures with the elements apart, and the hand
+// or a help box over a label, are not.
+TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
+  enum Picture { kLabelUnderSprite, kNumberUnderSprite, kNumberInLine };
+  struct Case {
+    const char* name;
+    Picture picture;
+    int spriteX, spriteY;    // the sprite's box corner (kLabelUnderSprite, kNumberUnderSprite)
+    const char* spriteLoad;  // its tiles' load; "hand": the hand's 16 x 16 box from sprite tile 0
+    int numberColumn;        // the number's last digit (kNumberInLine, kNumberUnderSprite)
+    bool found;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"a label under a heading sprite", kLabelUnderSprite, 16, 8, "heading", 0, true,
+       "its box over text line (font 06001000 column 0) on BG0 in (16,8)-(47,"},
+      {"the label below the heading sprite", kLabelUnderSprite, 16, 24, "heading", 0, false, ""},
+      // The hand, of whatever load: its 16 x 16 box from sprite tile 0.
+      {"the hand over the label", kLabelUnderSprite, 16, 8, "hand", 0, false, ""},
+      {"a help box over the label", kLabelUnderSprite, 16, 8, "help box", 0, false, ""},
+      {"a number under an arrow sprite", kNumberUnderSprite, 226, 8, "arrow", 28, true,
+       "its box over a number's glyphs on BG0 in (226,16)-(231,23)"},
+      {"the number left of the arrow sprite", kNumberUnderSprite, 226, 8, "arrow", 27, false, ""},
+      {"a number written into a text line's cells", kNumberInLine, 0, 0, "", 24, true,
+       "a number's glyphs on BG0; in the cells of text line (font 06001000 column 0) placed there in "
+       "(192,32)-(199,47)"},
+      {"the number right of the line", kNumberInLine, 0, 0, "", 26, false, ""},
+  };
+  static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
+  InstallFastRoutines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HideSprites();
+    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
+    // Background 0 shows its map buffer, its tiles from 0 (the default
+    // font's columns at 0x1000).
+    Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
+    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    InitDefaultFont();
+    TextLine line;
+    uint16_t* map = BgMapBuffer(0);
+    if (c.picture != kNumberUnderSprite) {
+      // The label: 4 columns at cell (2,1), or the line's 8 at (17,4).
+      InitTextLine(&line, c.picture == kNumberInLine ? 8 : 4);
+      for (int glyph = 0; glyph < 2; ++glyph) DrawGlyphDefault(&line, &kWide);
+      PutTextLineOnMap(&line, map + (c.picture == kNumberInLine ? 4 * 32 + 17 : 32 + 2));
+    }
+    if (c.picture != kLabelUnderSprite) {
+      // A digit as the glyph cache draws one: its tile by the special
+      // glyph's load, put on the map with no report, at row 2 or 4.
+      const int column = 40;
+      const std::vector<uint8_t> digit(kBgColumnBytes, 0x33);
+      {
+        VideoWriterScope writer("special glyph", column);
+        CopyData(digit.data(), ConsoleAddress<void>(kVramBase + 0x1000 + column * kBgColumnBytes),
+                 kBgColumnBytes);
+      }
+      const int row = c.picture == kNumberInLine ? 4 : 2;
+      map[row * 32 + c.numberColumn] = static_cast<uint16_t>(0x1000 / 32 + 2 * column);
+      map[(row + 1) * 32 + c.numberColumn] = static_cast<uint16_t>(0x1000 / 32 + 2 * column + 1);
+    }
+    if (c.picture != kNumberInLine) {
+      // A 32 x 16 sprite (16 x 16 for the arrow and the hand) of blank
+      // tiles in front of the layer.
+      // The heading and the arrow blank, as the test road draws them.
+      const bool hand = std::strcmp(c.spriteLoad, "hand") == 0;
+      const bool blank = std::strcmp(c.spriteLoad, "help box") != 0;
+      Load(c.spriteLoad, ObjTileAddress(hand ? 0 : kCheckerTestSpriteTile), blank ? 0 : 0x44);
+      ShowSprite(0, c.spriteX, c.spriteY, hand ? 0 : kCheckerTestSpriteTile, 2);
+      uint16_t* oam = ConsoleAddress<uint16_t>(kOamBase);
+      const bool square = c.picture == kNumberUnderSprite || hand;
+      oam[0] = static_cast<uint16_t>(oam[0] | (square ? 0 : 0x4000));  // wide
+      oam[1] = static_cast<uint16_t>(oam[1] | (square ? 0x4000 : 0x8000));
+    }
+    std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
+    for (int frame = 0; frame < 16; ++frame) checker.AfterFrame();
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    ResetFontTiles();
+  }
+  Reg16(kRegBgControl) = 31 << 8;
 }
 
 // Colours cycled that no shown pixel draws are found (in a bank nothing
