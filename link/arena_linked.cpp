@@ -564,6 +564,11 @@ void SetupLinkedRulesDisplay(Proc* proc) {
   StartRulesBullets();
   ClearArenaTextSlots();
   DrawArenaRulesPage();
+  // The screen's title stays up through the rules (it ends with the
+  // exchange), but clearing the wait screen's layers took its plate from
+  // BG2: the picture is drawn again, after the rules' graphics as on the
+  // rules screen, rather than leaving the wait screen's lines under the page.
+  StartArenaTitlePicture(proc, kLinkedTitlePicture, 0);
   s->shownMessage = -1;
   ShowMessageOnce(s, kLinkedMsgRules);
   RequestBgMapUpload(0xF);
