@@ -15,6 +15,8 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/sound/music_control.h"
+#include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "link/arena_practice.h"
 #include "link/arena_shapes.h"
@@ -25,6 +27,7 @@
 #include "port/core/io_registers.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
+#include "tests/harness/map_play_recorder.h"
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -399,12 +402,12 @@ TEST_F(ArenaStandingsScreenTest, EachBandIsDrawnAsTheScrollPassesItsRow) {
   for (int frame = 0; frame < 60 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
   EXPECT_TRUE(IsArenaStandingsTakingInput());
   for (int frame = 0; frame < 30; ++frame) RunFrame();
-  EXPECT_FALSE(IsScreenFadeRunning()) << "still waiting for A";
+  EXPECT_EQ(RunningBankFadeSpeed(), 0) << "still waiting for A";
   FeedKeyState(&keys, kKeyA);
   RunFrame();
   FeedKeyState(&keys, 0);
   RunFrame();
-  EXPECT_TRUE(IsScreenFadeRunning());
+  EXPECT_NE(RunningBankFadeSpeed(), 0);
   EXPECT_EQ(parent->holdCount, 1);
   EndProcsOfScript(kArenaStandingsScript);
 }
@@ -420,10 +423,10 @@ TEST_F(ArenaStandingsScreenTest, TheStandingsFadeInThenTheirColoursCycle) {
   int fading = 0;
   for (int frame = 0; frame < 60; ++frame) {
     RunFrame();
-    if (!IsScreenFadeRunning()) break;
+    if (RunningBankFadeSpeed() == 0) break;
     ++fading;
   }
-  EXPECT_GE(fading, 16) << "a fade from black, not one frame";
+  EXPECT_GE(fading, 15) << "a fade from black over 16 frames, not one frame";
   RunFrame();
   EXPECT_FALSE(IsArenaFadeBusy());
   std::vector<uint16_t> seen;
@@ -434,6 +437,51 @@ TEST_F(ArenaStandingsScreenTest, TheStandingsFadeInThenTheirColoursCycle) {
   }
   EXPECT_GE(seen.size(), 3u) << "colour 33 cycles";
   for (uint16_t color : seen) EXPECT_EQ(color & 0xFF00, 0x100);
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
+// The standings fade by their palettes as every arena screen does, under
+// the 8/8 blend of BG2 over BG3 set before the fade in: the music starts 16
+// frames after the set-up, not after the fade; the frame after A the blend
+// is still 8/8 while the palettes dim, so the bands never turn opaque.
+TEST_F(ArenaStandingsScreenTest, TheStandingsFadeByTheirPalettesUnderTheirBlend) {
+  AddSilentSongs(rom, {58, 59, 129});
+  rom.Install();
+  SoundInit();
+  gLinkArena.teamScore[0] = 20;  // the own team first: song 58
+  gLinkArena.teamScore[1] = 10;
+  auto blendIsEightEight = [] {
+    const DisplayRegisterShadow& d = gDisplayRegisterShadow;
+    return (d.blendControl & 0x0FFF) == 0x0844 && d.blendAlpha[0] == 8 && d.blendAlpha[1] == 8;
+  };
+  SetArenaFadeBusy();
+  StartArenaStandings(parent);
+  RunFrame();
+  EXPECT_TRUE(blendIsEightEight()) << "the blend is set before the fade in";
+  EXPECT_NE(RunningBankFadeSpeed(), 0) << "a palette-bank fade in";
+  EXPECT_EQ(GetBgScrollY(2), 176);
+  int songAt = -1;
+  for (int frame = 1; frame < 60 && songAt < 0; ++frame) {
+    if (GetPlayingSongId() == 58) songAt = frame;
+    RunFrame();
+  }
+  EXPECT_GE(songAt, 16);
+  EXPECT_LE(songAt, 18) << "the song waits 16 frames from the set-up, not from the fade's end";
+
+  KeyState& keys = *gKeyState;
+  InitKeyState(&keys);
+  for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+  ASSERT_TRUE(IsArenaStandingsTakingInput());
+  FeedKeyState(&keys, kKeyA);
+  RunFrame();
+  FeedKeyState(&keys, 0);
+  RunFrame();
+  EXPECT_TRUE(blendIsEightEight()) << "the fade out keeps the bands' blend";
+  EXPECT_NE(RunningBankFadeSpeed(), 0) << "the palettes dim";
+  EXPECT_FALSE(IsScreenFadeRunning()) << "no darkening through the blend";
+  int fading = 1;
+  for (; fading < 40 && RunningBankFadeSpeed() != 0; ++fading) RunFrame();
+  EXPECT_GE(fading, 15) << "the palettes dim over the fade's 16 frames";
   EndProcsOfScript(kArenaStandingsScript);
 }
 
