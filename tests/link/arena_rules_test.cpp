@@ -88,11 +88,15 @@ TEST_F(ArenaRulesTest, TheHandStandsAtEachOptionsText) {
     int rule;
     int option;
     int x;
+    int y;
   };
-  // Rule 2's "on" text is drawn from column 20 of the row below its title.
-  for (const Case& c : {Case{0, 0, 112}, Case{0, 1, 208}, Case{1, 0, 112}, Case{1, 1, 144}, Case{2, 0, 112},
-                        Case{2, 1, 208}}) {
+  // Rule 2's "on" text is drawn from column 20 of the row below its title:
+  // the hand stands a row lower there, before its icon and under the first
+  // option's letters, not on them.
+  for (const Case& c : {Case{0, 0, 112, 48}, Case{0, 1, 208, 48}, Case{1, 0, 112, 72}, Case{1, 1, 144, 80},
+                        Case{2, 0, 112, 96}, Case{2, 1, 208, 96}}) {
     EXPECT_EQ(ArenaRulePointerX(c.rule, c.option), c.x) << c.rule << " " << c.option;
+    EXPECT_EQ(ArenaRulePointerY(c.rule, c.option), c.y) << c.rule << " " << c.option;
   }
 }
 
@@ -141,7 +145,7 @@ TEST_F(ArenaRulesTest, KeysToggleAndMoveWithoutWrapping) {
       const int value = (c.expectedRules >> c.expectedCursor) & 1;
       EXPECT_EQ(Pointer()->rule, c.expectedCursor);
       EXPECT_EQ(Pointer()->x, ArenaRulePointerX(c.expectedCursor, value));
-      EXPECT_EQ(Pointer()->y, 48 + 24 * c.expectedCursor);
+      EXPECT_EQ(Pointer()->y, ArenaRulePointerY(c.expectedCursor, value));
     }
     EXPECT_EQ(SavedSettings(), c.settings) << "nothing saved before B";
   }
