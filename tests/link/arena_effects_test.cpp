@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "data/arena_effects_tables.h"
@@ -25,6 +26,7 @@
 #include "link/link_packets.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
@@ -133,6 +135,37 @@ TEST_F(ArenaEffectsTest, PointsOfAnAbsentTeamAreNotShown) {
   gLinkArena.pendingPoints[1] = {kArenaEffectsUnit, 10};
   EXPECT_EQ(ShowScoreGainsQuiet(parent), 0);
   EXPECT_EQ(gLinkArena.teamScore[1], 0u);
+}
+
+// The banner's three 32-pixel pieces show the sprite text line from 128
+// pixels in, 16 pixels past its 80-pixel text: the line is cleared whole,
+// so nothing left in those tiles (another screen's picture unpacked there)
+// shows beside the text.
+TEST_F(ArenaEffectsTest, TheBannersPiecesShowNothingPastItsText) {
+  constexpr int kLineTiles = 32;
+  std::memset(ConsoleAddress<uint8_t>(kArenaPopupFontVram), 0x11, 2 * kLineTiles * 32);
+  PlaceUnit(8, 5);
+  gLinkArena.pendingPoints[0] = {kArenaEffectsUnit, 7};
+  ASSERT_EQ(ShowScoreGainsWithBanner(parent), 1);
+  RunFrame();
+  std::vector<int> tiles;
+  for (const QueuedSprite& s : QueuedInLayer(kArenaEffectsPopupLayer)) {
+    if (s.y == kArenaEffectsBannerY) tiles.push_back(s.tileBase & 0x3FF);
+  }
+  ASSERT_EQ(tiles.size(), 3u) << "the banner's pieces";
+  const int first = static_cast<int>((kArenaPopupFontVram - kObjVramBase) / 32);
+  for (const int piece : tiles) {
+    for (int t = 0; t < 4; ++t) {
+      for (const int row : {0, kLineTiles}) {
+        const int tile = piece + t + row;
+        if (tile - first - row < 16 + 10) continue;  // the text's 80 pixels from 128
+        const uint8_t* bytes =
+            ConsoleAddress<const uint8_t>(kObjVramBase + 32u * static_cast<uint32_t>(tile));
+        EXPECT_EQ(std::count(bytes, bytes + 32, 0), 32) << "tile " << tile - first;
+      }
+    }
+  }
+  EndProcsOfScript(nullptr);
 }
 
 TEST_F(ArenaEffectsTest, TheBannerPopUpHopsRightFromColumnEightAndLeftElsewhere) {
