@@ -126,7 +126,9 @@ void DrawHeaderLines(const ArenaStandings& standings) {
   SelectFont(&gArenaStandingsFont);
   for (TextLine& line : gArenaStandingsLines) {
     InitFullWidthTextLine(&line);
-    ClearTextLineTiles(&line);
+    // Both tile rows whole: a sprite line's clear stops after 27 tiles,
+    // and the last rank's points piece reads tiles 28-31.
+    FillTextLine(&line, 0);
   }
   for (int team = 0; team < kArenaMaxTeams; ++team) {
     TextLine* line = &gArenaStandingsLines[team < 3 ? 0 : 1];

@@ -518,6 +518,29 @@ TEST_F(ArenaStandingsScreenTest, TheStandingsFadeByTheirPalettesUnderTheirBlend)
   EndProcsOfScript(kArenaStandingsScript);
 }
 
+// The standings' second text line is read up to its last tile (the fourth
+// rank's points piece, tiles 28-31): it is cleared whole, so a short
+// number's piece shows nothing left in those tiles from before.
+TEST_F(ArenaStandingsScreenTest, TheLastRanksPointsPieceShowsNothingStale) {
+  constexpr int kLineTiles = 32;
+  std::memset(ConsoleAddress<uint8_t>(kArenaStandingsFontVram), 0x11, 4 * kLineTiles * 32);
+  gLinkArena.teamCount = 4;
+  gLinkState->activeMask = 0xF;
+  for (int team = 0; team < 4; ++team) gLinkArena.teamScore[team] = static_cast<uint32_t>(40 - 10 * team);
+  gLinkArena.teamScore[3] = 5;  // one digit, right-aligned at 248: tile 30
+  StartArenaStandings(parent);
+  RunFrame();
+  // The second line's tiles follow the first line's two rows.
+  const uint8_t* second = ConsoleAddress<const uint8_t>(kArenaStandingsFontVram) + 2 * kLineTiles * 32;
+  for (const int row : {0, kLineTiles}) {
+    for (int tile = 27; tile < 30; ++tile) {
+      const uint8_t* bytes = second + 32 * (row + tile);
+      EXPECT_EQ(std::count(bytes, bytes + 32, 0), 32) << "row " << row << " tile " << tile;
+    }
+  }
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
 TEST_F(ArenaStandingsScreenTest, ATeamWithoutAPortraitShowsNoFaceInItsRow) {
   constexpr int kFaceLayer = 5;
   constexpr int kFaceTile = 384;  // + 8 per team
