@@ -79,6 +79,8 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1844, "Team 3 goes first"},
       {1845, "Team 4 goes first"},
       {1888, "Trading teams"},
+      // The banner over a fight's points: its 80 pixels, centred.
+      {1876, "Points"},
       // The rankings: headers, the score's label, placings and team counts.
       {1877, "Team"},
       {1878, "Score"},
