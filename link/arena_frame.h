@@ -31,6 +31,10 @@ constexpr uint16_t kArenaTitleAttribute = 0x3200;  // palette 3, the tiles at 0x
 // Where picture p's first tile row starts in the language's title strip.
 int ArenaTitlePictureOffset(int picture);
 
+// A list window that shows "all layers": every background, the sprites and
+// the colour effects, so the arena blend shows on the list inside it.
+constexpr uint16_t kArenaWindowAllLayers = 0x3F;
+
 void ResetLinkArenaDisplay();  // backgrounds, priorities, map window graphics, object banks 8-9
 void SetArenaBlend();
 void SetArenaBlendNoWindows();

@@ -194,8 +194,9 @@ void EnterRunningStage() {
 
 int TakeAnyCommand(const uint8_t*, int) { return 1; }
 
-// 600 frames without completing an exchange: the communication-error screen
-// takes over, once; true while the step waits no more.
+// 600 frames without the acknowledgements a step waits for: the
+// communication-error screen takes over, once; true while the step waits no
+// more.
 bool ExchangeTimedOut(LinkedBattleState* s) {
   if (s->timeout > kLinkedTimeoutFrames) return true;
   if (++s->timeout <= kLinkedTimeoutFrames) return false;
@@ -454,8 +455,11 @@ void RunLinkedExchange(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   const int own = gLinkState->ownId & 3;
   if (ClockTick(kLinkedExchangeSoundFrames)) PlayInterfaceSound(kLinkedSoundExchange);
-  // A partner that stays on the cable but sends no units holds nobody.
-  if (ExchangeTimedOut(s)) return;
+  // The exchange itself counts no frames: with four consoles each takes
+  // fifteen units, one every 38 frames, so it alone runs past 532 frames and
+  // one command sent again would end a sound battle. A partner that falls
+  // silent is the link watchdog's; the 600 frames count the wait for the
+  // acknowledgements after it.
   if (s->sentUnits < kLinkedTeamUnits) {
     uint8_t team[kLinkArenaTeamBytes + 4] = {};
     ReadLinkArenaTeamSlot(gLinkArena.chosenTeamSlot, team);
@@ -560,6 +564,11 @@ void SetupLinkedRulesDisplay(Proc* proc) {
   StartRulesBullets();
   ClearArenaTextSlots();
   DrawArenaRulesPage();
+  // The screen's title stays up through the rules (it ends with the
+  // exchange), but clearing the wait screen's layers took its plate from
+  // BG2: the picture is drawn again, after the rules' graphics as on the
+  // rules screen, rather than leaving the wait screen's lines under the page.
+  StartArenaTitlePicture(proc, kLinkedTitlePicture, 0);
   s->shownMessage = -1;
   ShowMessageOnce(s, kLinkedMsgRules);
   RequestBgMapUpload(0xF);

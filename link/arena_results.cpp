@@ -138,7 +138,7 @@ void SetListWindow0() {
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   d.windowH[0] = 240;
   d.windowV[0] = static_cast<uint16_t>(kRankingListTop << 8 | kRankingListBottom);
-  d.windowIn = static_cast<uint16_t>((d.windowIn & 0xFF00) | 0x3F);
+  d.windowIn = static_cast<uint16_t>((d.windowIn & 0xFF00) | kArenaWindowAllLayers);
   d.windowOut = 0x1D;  // BG0, BG2, BG3 and sprites
 }
 

@@ -57,7 +57,7 @@ int RuleValue(int rule) { return (gLinkArena.rulesByte >> rule) & 1; }
 void MovePointer(ArenaRulesScreenState* s) {
   const int rule = s->cursor;
   SetRulesPointer(s->pointer, rule, ArenaRulePointerX(rule, RuleValue(rule)),
-                  kRulesPointerY + kRulesPointerStep * rule);
+                  ArenaRulePointerY(rule, RuleValue(rule)));
 }
 
 void RulesSetUp(Proc* proc) {
@@ -202,4 +202,13 @@ int ArenaRulePointerX(int rule, int option) {
   if (rule == kRulesShiftedRule)
     return static_cast<int16_t>(8 * (column % kMapBufferWidth - kRulesShiftedColumns));
   return static_cast<int16_t>(8 * column);
+}
+
+int ArenaRulePointerY(int rule, int option) {
+  if (rule < 0 || rule >= kArenaRuleCount || option < 0 || option > 1) return 0;
+  const int y = kRulesPointerY + kRulesPointerStep * rule;
+  // An option drawn on the row below stands a map row lower, beside its
+  // icon there: the hand follows it down, else it would point at the first
+  // option's letters on the title's row.
+  return kArenaRules[rule].column[option] >= kMapBufferWidth ? y + 8 : y;
 }

@@ -29,6 +29,7 @@ void DrawArenaRulesPage();
 void DrawArenaRuleOptions(int rule, int value);
 // Where the rules screen's pointing hand stands for a rule's option.
 int ArenaRulePointerX(int rule, int option);
+int ArenaRulePointerY(int rule, int option);
 
 struct ArenaRulesScreenState {
   Proc* pointer;

@@ -325,7 +325,11 @@ void SetUpArenaSpriteText() {
   SelectGlyphSet(0);
   ResetFontTiles();
   InitFullWidthTextLine(&gArenaPopupLine);
-  ClearTextLineTiles(&gArenaPopupLine);
+  // The whole line, both tile rows: a sprite line's clear stops after 27
+  // tiles, but the banner's third piece reads tiles 24-27, and what another
+  // screen unpacked there (the arena's window picture shares this VRAM)
+  // would show beside the banner's text.
+  FillTextLine(&gArenaPopupLine, 0);
   SelectFont(nullptr);
 }
 

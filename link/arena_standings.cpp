@@ -126,7 +126,9 @@ void DrawHeaderLines(const ArenaStandings& standings) {
   SelectFont(&gArenaStandingsFont);
   for (TextLine& line : gArenaStandingsLines) {
     InitFullWidthTextLine(&line);
-    ClearTextLineTiles(&line);
+    // Both tile rows whole: a sprite line's clear stops after 27 tiles,
+    // and the last rank's points piece reads tiles 28-31.
+    FillTextLine(&line, 0);
   }
   for (int team = 0; team < kArenaMaxTeams; ++team) {
     TextLine* line = &gArenaStandingsLines[team < 3 ? 0 : 1];
@@ -192,7 +194,10 @@ const ProcCommand kStandingsMusicScript[] = {
     ProcCmdEnd(),
 };
 
-void StartReveal(Proc* proc) {
+// Before the fade in: the bands' scroll, no windows, the 8/8 blend of BG2
+// over BG3 and the music. The fades dim the palettes, so the blend holds
+// through both and the music counts from the set-up.
+void SetUpBlendAndMusic(Proc* proc) {
   StandingsState* s = StateOf(proc);
   s->scroll = kStartScroll;
   s->nextRank = static_cast<int8_t>(s->standings.count - 1);
@@ -315,7 +320,7 @@ void FadedIn(Proc*) { ClearArenaFadeBusy(); }
 
 void FadeOut(Proc* proc) {
   SetArenaFadeBusy();
-  StartChildFadeToBlackNormal(proc);
+  StartChildBankFadeToBlackSpeed32(proc);
 }
 
 void RestartTileAnimations(Proc*) { StartMapTileAnimations(); }
@@ -324,15 +329,14 @@ void RestartTileAnimations(Proc*) { StartMapTileAnimations(); }
 
 const ProcCommand kArenaStandingsScript[] = {
     ProcCmdCall(SetUpStandings),
-    ProcCmdCall(StartChildFadeFromBlackNormal),
-    // The reveal's blend would end the fade at once: it waits for the fade.
+    ProcCmdCall(SetUpBlendAndMusic),
+    ProcCmdCall(StartChildBankFadeFromBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall(FadedIn),
-    ProcCmdCall(StartReveal),
     ProcCmdSetRoutine(RevealStep),
     ProcCmdSetRoutine(WaitForA),
     ProcCmdCall(FadeOut),
-    ProcCmdSetRoutine(WaitForScreenFade),
+    ProcCmdYield(),
     ProcCmdCall(RestartTileAnimations),
     ProcCmdEnd(),
 };

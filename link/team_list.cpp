@@ -16,6 +16,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "flow/screen_display.h"
+#include "link/arena_frame.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -218,8 +219,8 @@ void SetTeamListWindows() {
   d.windowV[0] = static_cast<uint16_t>(kTeamListRowsTopY << 8 | kTeamListRowsBottomY);
   d.windowH[1] = static_cast<uint16_t>(0 << 8 | 240);
   d.windowV[1] = static_cast<uint16_t>(kTeamListRowsBottomY << 8 | 160);
-  d.windowIn = 0x1F | 0x0D << 8;  // window 0 everything; window 1 BG0, BG2, BG3
-  d.windowOut = 0x1D;             // BG0, BG2, BG3 and sprites
+  d.windowIn = kArenaWindowAllLayers | 0x0D << 8;  // window 1 BG0, BG2, BG3
+  d.windowOut = 0x1D;                              // BG0, BG2, BG3 and sprites
   d.displayControl |= kDisplayWindow0 | kDisplayWindow1;
 }
 

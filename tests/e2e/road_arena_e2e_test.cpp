@@ -369,6 +369,31 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   EXPECT_TRUE(WaitForProgram([&] { return arena(Capture()); }, 4))
       << "the ground after the warps; " << Shown();
   Look("after_the_warps");
+  // Then, while the points count, the banner's last piece (console x
+  // 176-183, lines 56-80, where no unit stands) shows nothing but the
+  // ground: a stray piece there stands alone, with the ground left of it
+  // (the experience window before covers both).
+  {
+    const auto alone = [](const Picture& p) {
+      int piece = 0;
+      int left = 0;
+      for (int y = 56 * p.height / 160; y < 80 * p.height / 160; ++y) {
+        for (int x = 168 * p.width / 240; x < 184 * p.width / 240; ++x) {
+          const bool ground = Near(p.pixels[static_cast<size_t>(y) * p.width + x], kRoadArenaMap);
+          (x < 176 * p.width / 240 ? left : piece) += !ground;
+        }
+      }
+      return left == 0 ? piece : 0;
+    };
+    int stray = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < until && stray == 0) {
+      const Picture p = Capture();
+      if (!arena(p)) break;
+      if ((stray = alone(p)) != 0) Keep(p, "stray_piece");
+    }
+    EXPECT_EQ(stray, 0) << "a piece beside the banner's text";
+  }
 
   // The standings: the own team first with the winner's points, the
   // computer's second.

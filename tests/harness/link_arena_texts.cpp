@@ -79,6 +79,8 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1844, "Team 3 goes first"},
       {1845, "Team 4 goes first"},
       {1888, "Trading teams"},
+      // The banner over a fight's points: its 80 pixels, centred.
+      {1876, "Points"},
       // The rankings: headers, the score's label, placings and team counts.
       {1877, "Team"},
       {1878, "Score"},
@@ -96,16 +98,16 @@ std::map<int, std::string> AllLinkArenaTexts() {
       // The rules: names, then the options (rule 2's by score or by order;
       // its first option fits the four columns before the second one's row).
       // The hand points at an option's column, and rule 2's two columns
-      // before it: the first and third rules' option words stand a column
-      // and a half in, clear of the hand, and "On" (column 26) still ends
-      // inside the frame.
+      // before it: the first and third rules' option words stand a space
+      // in, clear of the hand, and "On" (column 26) ends well inside the
+      // frame's edge at column 29.
       {1881, "Show"},
       {1882, "Rank"},
       {1883, "Items"},
       {1913, "Score"},
       {1914, "Order"},
-      {1915, "  Off"},
-      {1916, "  On"},
+      {1915, " Off"},
+      {1916, " On"},
       // The dialogs: delete asks Erase/Back, the name entry's quit Back/Stay.
       {290, "Erase"},
       {291, "Back"},
@@ -165,15 +167,17 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
   std::vector<uint8_t> sheet(static_cast<size_t>(32 * kRowTiles * 3));
   // The rule icons: by score (off), by order (on). The rules screen puts
   // them at columns 14 and 18 beside the words at columns 16 and 20, the
-  // second half a row down under the first word's end, and scrolls their
+  // second a map row down under the first word's end, and scrolls their
   // layer 2 pixels right: each leaves its right 3 columns blank, and the
-  // second its top 6 rows, so that neither covers a word.
+  // second its top 5 rows, so that neither covers a word. Each letter
+  // stands a blank row inside its frame, so that the frame's edge never
+  // joins it (an "O" touching the top edge reads "U").
   struct Icon {
     const char* mark;
     int top;
-    int markTop;  // the letters stand 3 rows below it
+    int markTop;  // the capitals stand kReadableGlyphTop rows below it
   };
-  const Icon icons[] = {{"S", 0, -2}, {"O", 6, 1}};
+  const Icon icons[] = {{"S", 0, -2}, {"O", 5, 1}};
   constexpr int kIconWidth = 13;
   for (int icon = 0; icon < 2; ++icon) {
     std::vector<uint8_t> block(32 * 4);

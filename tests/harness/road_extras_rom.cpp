@@ -323,12 +323,14 @@ constexpr const char* kLobbyNames[] = {"Teams", "Practice", "Linked", "Results",
 // high so that the buttons, 20 apart down their diagonal, do not cover one
 // another. The chosen one is brighter; the words are white, grey on a mode
 // not offered yet. Colour 1 of the chosen one's palette pulses through
-// greys up to the words' white: a line a pixel below the button takes it,
-// one pixel high and clear of every text line's rows (the button's own
-// words above, the next button's, 20 lower, below, and the screen's title
-// beside the first button), so that no reading takes it for text; the
-// other buttons' palettes give it their frame's colour. The practice
-// button's opponent counts (one to three foes) and the arrows beside them.
+// greys up to the words' white: a line inside the button, 3 rows above its
+// frame's bottom, takes it, one pixel high and clear of every text line's
+// rows (a line's rows reach kReadableGlyphTop rows above its capitals: the
+// button's own words end 2 rows above it, and the next button's line, 20
+// lower, begins 3 rows below it), so that no reading takes it for text
+// whatever grey the pulse is at; the other buttons' palettes give it their
+// frame's colour. The practice button's opponent counts (one to three
+// foes) and the arrows beside them.
 constexpr int kLobbyButtonDrawnHeight = 18;
 constexpr int kLobbyGlow = 1;
 constexpr int kLobbyFrame = 2;
@@ -343,7 +345,7 @@ constexpr int LobbyButtonY(int entry) { return kLobbyButtonHeight * (entry / 4);
 // The line the chosen button's pulse lights, and its colour in each of the
 // three palettes (chosen, offered, not offered).
 void DrawLobbyGlow(TileSheet& sheet, int entry) {
-  sheet.Box(LobbyButtonX(entry) + 4, LobbyButtonY(entry) + kLobbyButtonDrawnHeight + 1, kLobbyButtonWidth - 8,
+  sheet.Box(LobbyButtonX(entry) + 4, LobbyButtonY(entry) + kLobbyButtonDrawnHeight - 4, kLobbyButtonWidth - 8,
             1, 0, kLobbyGlow);
 }
 constexpr uint16_t kLobbyGlows[3] = {kLobbyGlowStart, Rgb(12, 14, 20), Rgb(8, 8, 10)};
@@ -929,6 +931,11 @@ void PutLinkPlayerPointer(RomBuilder& rom) {
   constexpr int kPointerColour = 8;
   for (int i = 0; i < 6; ++i) sheet.Box(8 * 14 + 4 + i, 2 + i, 1, 12 - 2 * i, 0, kPointerColour);
   PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
+}
+
+void PutLobbyButtonPictures(RomBuilder& rom) {
+  PutLobbyButtons(rom);
+  GuardLanguageTables(rom, kLobbyButtonSheets);
 }
 
 void PutLobbyButtonGlows(RomBuilder& rom) {

@@ -43,6 +43,9 @@ void PutRoadExtras(RulesRom& rom);
 // chosen button's grey pulse lights, and that line's colours: for
 // fixtures that read the lobby's screens without the buttons' pictures.
 void PutLobbyButtonGlows(RomBuilder& rom);
+// The lobby's whole buttons (frames, words, the glow line, the practice
+// button's counts and arrows) and their colours.
+void PutLobbyButtonPictures(RomBuilder& rom);
 
 // The linked battle's wait screen's pointer at the own position, in the
 // arena's widget sheet (the road leaves it blank): for the fixtures that

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "data/arena_effects_tables.h"
@@ -15,6 +16,8 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/sound/music_control.h"
+#include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "link/arena_practice.h"
 #include "link/arena_shapes.h"
@@ -23,8 +26,10 @@
 #include "link/link_packets.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
+#include "tests/harness/map_play_recorder.h"
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -130,6 +135,37 @@ TEST_F(ArenaEffectsTest, PointsOfAnAbsentTeamAreNotShown) {
   gLinkArena.pendingPoints[1] = {kArenaEffectsUnit, 10};
   EXPECT_EQ(ShowScoreGainsQuiet(parent), 0);
   EXPECT_EQ(gLinkArena.teamScore[1], 0u);
+}
+
+// The banner's three 32-pixel pieces show the sprite text line from 128
+// pixels in, 16 pixels past its 80-pixel text: the line is cleared whole,
+// so nothing left in those tiles (another screen's picture unpacked there)
+// shows beside the text.
+TEST_F(ArenaEffectsTest, TheBannersPiecesShowNothingPastItsText) {
+  constexpr int kLineTiles = 32;
+  std::memset(ConsoleAddress<uint8_t>(kArenaPopupFontVram), 0x11, 2 * kLineTiles * 32);
+  PlaceUnit(8, 5);
+  gLinkArena.pendingPoints[0] = {kArenaEffectsUnit, 7};
+  ASSERT_EQ(ShowScoreGainsWithBanner(parent), 1);
+  RunFrame();
+  std::vector<int> tiles;
+  for (const QueuedSprite& s : QueuedInLayer(kArenaEffectsPopupLayer)) {
+    if (s.y == kArenaEffectsBannerY) tiles.push_back(s.tileBase & 0x3FF);
+  }
+  ASSERT_EQ(tiles.size(), 3u) << "the banner's pieces";
+  const int first = static_cast<int>((kArenaPopupFontVram - kObjVramBase) / 32);
+  for (const int piece : tiles) {
+    for (int t = 0; t < 4; ++t) {
+      for (const int row : {0, kLineTiles}) {
+        const int tile = piece + t + row;
+        if (tile - first - row < 16 + 10) continue;  // the text's 80 pixels from 128
+        const uint8_t* bytes =
+            ConsoleAddress<const uint8_t>(kObjVramBase + 32u * static_cast<uint32_t>(tile));
+        EXPECT_EQ(std::count(bytes, bytes + 32, 0), 32) << "tile " << tile - first;
+      }
+    }
+  }
+  EndProcsOfScript(nullptr);
 }
 
 TEST_F(ArenaEffectsTest, TheBannerPopUpHopsRightFromColumnEightAndLeftElsewhere) {
@@ -399,12 +435,12 @@ TEST_F(ArenaStandingsScreenTest, EachBandIsDrawnAsTheScrollPassesItsRow) {
   for (int frame = 0; frame < 60 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
   EXPECT_TRUE(IsArenaStandingsTakingInput());
   for (int frame = 0; frame < 30; ++frame) RunFrame();
-  EXPECT_FALSE(IsScreenFadeRunning()) << "still waiting for A";
+  EXPECT_EQ(RunningBankFadeSpeed(), 0) << "still waiting for A";
   FeedKeyState(&keys, kKeyA);
   RunFrame();
   FeedKeyState(&keys, 0);
   RunFrame();
-  EXPECT_TRUE(IsScreenFadeRunning());
+  EXPECT_NE(RunningBankFadeSpeed(), 0);
   EXPECT_EQ(parent->holdCount, 1);
   EndProcsOfScript(kArenaStandingsScript);
 }
@@ -420,10 +456,10 @@ TEST_F(ArenaStandingsScreenTest, TheStandingsFadeInThenTheirColoursCycle) {
   int fading = 0;
   for (int frame = 0; frame < 60; ++frame) {
     RunFrame();
-    if (!IsScreenFadeRunning()) break;
+    if (RunningBankFadeSpeed() == 0) break;
     ++fading;
   }
-  EXPECT_GE(fading, 16) << "a fade from black, not one frame";
+  EXPECT_GE(fading, 15) << "a fade from black over 16 frames, not one frame";
   RunFrame();
   EXPECT_FALSE(IsArenaFadeBusy());
   std::vector<uint16_t> seen;
@@ -434,6 +470,74 @@ TEST_F(ArenaStandingsScreenTest, TheStandingsFadeInThenTheirColoursCycle) {
   }
   EXPECT_GE(seen.size(), 3u) << "colour 33 cycles";
   for (uint16_t color : seen) EXPECT_EQ(color & 0xFF00, 0x100);
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
+// The standings fade by their palettes as every arena screen does, under
+// the 8/8 blend of BG2 over BG3 set before the fade in: the music starts 16
+// frames after the set-up, not after the fade; the frame after A the blend
+// is still 8/8 while the palettes dim, so the bands never turn opaque.
+TEST_F(ArenaStandingsScreenTest, TheStandingsFadeByTheirPalettesUnderTheirBlend) {
+  AddSilentSongs(rom, {58, 59, 129});
+  rom.Install();
+  SoundInit();
+  gLinkArena.teamScore[0] = 20;  // the own team first: song 58
+  gLinkArena.teamScore[1] = 10;
+  auto blendIsEightEight = [] {
+    const DisplayRegisterShadow& d = gDisplayRegisterShadow;
+    return (d.blendControl & 0x0FFF) == 0x0844 && d.blendAlpha[0] == 8 && d.blendAlpha[1] == 8;
+  };
+  SetArenaFadeBusy();
+  StartArenaStandings(parent);
+  RunFrame();
+  EXPECT_TRUE(blendIsEightEight()) << "the blend is set before the fade in";
+  EXPECT_NE(RunningBankFadeSpeed(), 0) << "a palette-bank fade in";
+  EXPECT_EQ(GetBgScrollY(2), 176);
+  int songAt = -1;
+  for (int frame = 1; frame < 60 && songAt < 0; ++frame) {
+    if (GetPlayingSongId() == 58) songAt = frame;
+    RunFrame();
+  }
+  EXPECT_GE(songAt, 16);
+  EXPECT_LE(songAt, 18) << "the song waits 16 frames from the set-up, not from the fade's end";
+
+  KeyState& keys = *gKeyState;
+  InitKeyState(&keys);
+  for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+  ASSERT_TRUE(IsArenaStandingsTakingInput());
+  FeedKeyState(&keys, kKeyA);
+  RunFrame();
+  FeedKeyState(&keys, 0);
+  RunFrame();
+  EXPECT_TRUE(blendIsEightEight()) << "the fade out keeps the bands' blend";
+  EXPECT_NE(RunningBankFadeSpeed(), 0) << "the palettes dim";
+  EXPECT_FALSE(IsScreenFadeRunning()) << "no darkening through the blend";
+  int fading = 1;
+  for (; fading < 40 && RunningBankFadeSpeed() != 0; ++fading) RunFrame();
+  EXPECT_GE(fading, 15) << "the palettes dim over the fade's 16 frames";
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
+// The standings' second text line is read up to its last tile (the fourth
+// rank's points piece, tiles 28-31): it is cleared whole, so a short
+// number's piece shows nothing left in those tiles from before.
+TEST_F(ArenaStandingsScreenTest, TheLastRanksPointsPieceShowsNothingStale) {
+  constexpr int kLineTiles = 32;
+  std::memset(ConsoleAddress<uint8_t>(kArenaStandingsFontVram), 0x11, 4 * kLineTiles * 32);
+  gLinkArena.teamCount = 4;
+  gLinkState->activeMask = 0xF;
+  for (int team = 0; team < 4; ++team) gLinkArena.teamScore[team] = static_cast<uint32_t>(40 - 10 * team);
+  gLinkArena.teamScore[3] = 5;  // one digit, right-aligned at 248: tile 30
+  StartArenaStandings(parent);
+  RunFrame();
+  // The second line's tiles follow the first line's two rows.
+  const uint8_t* second = ConsoleAddress<const uint8_t>(kArenaStandingsFontVram) + 2 * kLineTiles * 32;
+  for (const int row : {0, kLineTiles}) {
+    for (int tile = 27; tile < 30; ++tile) {
+      const uint8_t* bytes = second + 32 * (row + tile);
+      EXPECT_EQ(std::count(bytes, bytes + 32, 0), 32) << "row " << row << " tile " << tile;
+    }
+  }
   EndProcsOfScript(kArenaStandingsScript);
 }
 

@@ -243,7 +243,7 @@ TEST_F(ArenaLinkedTest, PartnerUnitsArePlacedByCountAndHostileOnesDropped) {
 }
 
 // Two consoles run the parameters, the roulette and the exchange.
-int gLinkedRigDone[2];
+int gLinkedRigDone[kLinkPositions];
 void LinkedRigStart(Proc* proc) {
   *ProcUserArea<LinkedBattleState>(proc) = {};
   ProcUserArea<LinkedBattleState>(proc)->shownMessage = -1;
@@ -286,8 +286,15 @@ class ArenaLinkedRigTest : public ArenaLinkedTest {
     std::memcpy(consoles_[i].units.data(), gUnitRecords, sizeof gUnitRecords);
     rig_.Use(0);
   }
+  // The rig with `count` consoles, each with a fresh record.
+  void UseConsoles(int count) {
+    std::destroy_at(&rig_);
+    std::construct_at(&rig_, count);
+    count_ = count;
+    for (Console& console : consoles_) console = Console{};
+  }
   void Start(const ProcCommand* script) {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count_; ++i) {
       In(i);
       consoles_[i].proc = ProcSpawn(script, 3 + i);
       Out(i);
@@ -295,7 +302,7 @@ class ArenaLinkedRigTest : public ArenaLinkedTest {
   }
   void Frame() {
     rig_.Frame();
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count_; ++i) {
       In(i);
       ProcRunTree(gProcTreeRoots[3 + i]);
       Out(i);
@@ -305,7 +312,8 @@ class ArenaLinkedRigTest : public ArenaLinkedTest {
   LinkedBattleState* State(int i) { return ProcUserArea<LinkedBattleState>(consoles_[i].proc); }
 
   LinkRig rig_;
-  Console consoles_[2];
+  int count_ = 2;
+  Console consoles_[kLinkPositions];
 };
 
 TEST_F(ArenaLinkedRigTest, ParametersRouletteAndExchangeAgreeOnBothConsoles) {
@@ -364,6 +372,48 @@ TEST_F(ArenaLinkedRigTest, ParametersRouletteAndExchangeAgreeOnBothConsoles) {
   }
 }
 
+// Four consoles exchange their teams: each takes fifteen units, one every
+// 38 frames, so the exchange alone runs past 532 frames; a unit command sent
+// again once (the receivers missed it) must not end the battle in the
+// communication-error screen. The 600 frames count only the wait for the
+// acknowledgements after the exchange.
+TEST_F(ArenaLinkedRigTest, FourConsolesExchangeWithOneUnitSentAgain) {
+  const ProcCommand script[] = {
+      ProcCmdCall(LinkedRigStart),
+      ProcCmdCall(LinkedRigLoadTeam),
+      ProcCmdSetRoutine(RunLinkedExchange),
+      ProcCmdSetRoutine(FinishLinkedExchange),
+      ProcCmdCall(LinkedRigDone),
+      ProcCmdHalt(),
+      ProcCmdEnd(),
+  };
+  UseConsoles(4);
+  for (int i = 0; i < 4; ++i) {
+    consoles_[i].arena.teamCount = 4;
+    consoles_[i].arena.chosenTeamSlot = static_cast<uint8_t>(i % 2);
+  }
+  InstallMainLoopRoutine(nullptr);
+  std::memset(gLinkedRigDone, 0, sizeof gLinkedRigDone);
+  Start(script);
+  // Console 3's first unit command is lost once: its receivers hear nothing
+  // from it for a few frames, and it sends the command again.
+  rig_.Silence(3, true);
+  int frames = 0;
+  for (; frames < 2000; ++frames) {
+    if (frames == 4) rig_.Silence(3, false);
+    Frame();
+    if (mainLoopRoutine != nullptr) break;
+    if (gLinkedRigDone[0] && gLinkedRigDone[1] && gLinkedRigDone[2] && gLinkedRigDone[3]) break;
+  }
+  EXPECT_EQ(mainLoopRoutine, nullptr) << "the error screen after " << frames << " frames";
+  EXPECT_GT(frames, kLinkedTimeoutFrames - 68) << "the exchange itself took this long";
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("console " + std::to_string(i));
+    EXPECT_EQ(gLinkedRigDone[i], 1);
+    for (int position = 0; position < 4; ++position) EXPECT_EQ(consoles_[i].arena.cachedStatus[position], 5);
+  }
+}
+
 // Three consoles: a partner's parameter command, which arrives first, is
 // dropped; the master's, after it, is taken.
 TEST_F(ArenaLinkedTest, OnlyTheMastersParametersAreTaken) {
@@ -413,14 +463,16 @@ TEST_F(ArenaLinkedTest, OnlyTheMastersParametersAreTaken) {
   rig.Restore();
 }
 
-// An exchange that does not complete: 600 frames, then the communication-
-// error screen; the master without acknowledgements of its parameters goes
-// back to the wait screen.
+// An exchange that does not complete: 600 frames waiting for its
+// acknowledgements, then the communication-error screen; the master without
+// acknowledgements of its parameters goes back to the wait screen. The
+// exchange itself counts nothing: a partner that sends no units is left to
+// the link's watchdog.
 int gLinkedRigBackToWait;
 void LinkedRigBackToWait(Proc*) { gLinkedRigBackToWait = 1; }
 
 TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen) {
-  enum Outcome { kErrorScreen, kWaitScreen };
+  enum Outcome { kErrorScreen, kWaitScreen, kStillWaiting };
   struct Case {
     const char* name;
     int console;  // the one running the step
@@ -437,7 +489,7 @@ TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen)
          rig_.Silence(1, true);
        },
        kErrorScreen},
-      {"a partner that sends no units", 0, RunLinkedExchange, [] {}, kErrorScreen},
+      {"a partner that sends no units", 0, RunLinkedExchange, [] {}, kStillWaiting},
       {"parameters that fail their check", 1, ExchangeLinkedParams,
        [this] {
          consoles_[1].arena.teamCount = 2;
@@ -486,7 +538,7 @@ TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen)
           << "nothing taken";
     } else {
       EXPECT_EQ(mainLoopRoutine, nullptr);
-      EXPECT_EQ(gLinkedRigBackToWait, 1) << "back to the wait screen";
+      EXPECT_EQ(gLinkedRigBackToWait, c.outcome == kWaitScreen ? 1 : 0);
     }
   }
 }

@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data/arena_results_tables.h"
+#include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_player.h"
 #include "link/arena_modes.h"
 #include "link/arena_widgets.h"
@@ -21,6 +24,7 @@
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "link/link_packets.h"
+#include "port/core/memory_map.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "tests/harness/link_arena_texts.h"
@@ -253,6 +257,61 @@ TEST_F(ArenaResultsTest, TheTestRomsRowWordsEndBeforeTheNextAndTheScrollBar) {
       EXPECT_LE(place.x + ReadableTextWidth(text), place.room) << text;
     }
   }
+}
+
+// The road's rule icons: each letter stands inside its frame with a blank
+// row above and below it, so that the frame's edge never joins the letter
+// (the order icon's "O" touching its top edge read "U"), and the two icons
+// hold different letters.
+TEST_F(ArenaResultsTest, TheRoadsRuleIconsHoldTheirLettersInsideTheirFrames) {
+  PutLinkArenaRankingGraphics(rom_.Builder());
+  rom_.Install();
+  InstallFastRoutines();
+  std::vector<uint8_t> tiles(32 * (0xC0 - 0x78));  // the icons, then the rank numerals
+  DecompressBounded(ConsoleAddress<const void>(*ConsoleAddress<const uint32_t>(kArenaRankingGraphicsTable)),
+                    tiles.data(), tiles.size());
+  // Icon i's 16 x 16 block: tiles 4 i .. 4 i + 3, two above two.
+  auto color = [&](int icon, int x, int y) {
+    const int tile = 4 * icon + (y / 8) * 2 + x / 8;
+    const uint8_t pair = tiles[static_cast<size_t>(32 * tile + 4 * (y % 8) + x % 8 / 2)];
+    return x % 2 ? pair >> 4 : pair & 15;
+  };
+  std::vector<std::vector<int>> marks;
+  for (int icon = 0; icon < 2; ++icon) {
+    SCOPED_TRACE(icon);
+    // The frame: its top and bottom rows, its left and right columns.
+    int top = -1;
+    int bottom = -1;
+    int right = -1;
+    for (int y = 0; y < 16; ++y) {
+      int run = 0;
+      for (int x = 0; x < 16; ++x) run += color(icon, x, y) != 0 && color(icon, x, y) == color(icon, 0, y);
+      if (run >= 10) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    ASSERT_GE(top, 0);
+    for (int x = 15; x >= 0 && right < 0; --x)
+      if (color(icon, x, top) != 0) right = x;
+    const int frame = color(icon, 0, top);
+    std::vector<int> rows;  // the letter's rows inside the frame
+    for (int y = top + 1; y < bottom; ++y) {
+      int ink = 0;
+      for (int x = 1; x < right; ++x) ink |= (color(icon, x, y) == frame) << x;
+      rows.push_back(ink);
+    }
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), 0) << "a blank row under the frame's top edge";
+    EXPECT_EQ(rows.back(), 0) << "a blank row over the frame's bottom edge";
+    EXPECT_GE(std::count_if(rows.begin(), rows.end(), [](int r) { return r != 0; }), 5) << "a whole letter";
+    // Nothing of the letter outside the frame.
+    for (int y = 0; y < top; ++y)
+      for (int x = 0; x < 16; ++x) EXPECT_EQ(color(icon, x, y), 0) << x << "," << y;
+    rows.erase(std::remove(rows.begin(), rows.end(), 0), rows.end());
+    marks.push_back(rows);
+  }
+  EXPECT_NE(marks[0], marks[1]);
 }
 
 }  // namespace

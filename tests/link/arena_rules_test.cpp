@@ -16,6 +16,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
+#include "link/arena_frame.h"
 #include "link/arena_linked.h"
 #include "link/arena_modes.h"
 #include "link/arena_widgets.h"
@@ -87,11 +88,15 @@ TEST_F(ArenaRulesTest, TheHandStandsAtEachOptionsText) {
     int rule;
     int option;
     int x;
+    int y;
   };
-  // Rule 2's "on" text is drawn from column 20 of the row below its title.
-  for (const Case& c : {Case{0, 0, 112}, Case{0, 1, 208}, Case{1, 0, 112}, Case{1, 1, 144}, Case{2, 0, 112},
-                        Case{2, 1, 208}}) {
+  // Rule 2's "on" text is drawn from column 20 of the row below its title:
+  // the hand stands a row lower there, before its icon and under the first
+  // option's letters, not on them.
+  for (const Case& c : {Case{0, 0, 112, 48}, Case{0, 1, 208, 48}, Case{1, 0, 112, 72}, Case{1, 1, 144, 80},
+                        Case{2, 0, 112, 96}, Case{2, 1, 208, 96}}) {
     EXPECT_EQ(ArenaRulePointerX(c.rule, c.option), c.x) << c.rule << " " << c.option;
+    EXPECT_EQ(ArenaRulePointerY(c.rule, c.option), c.y) << c.rule << " " << c.option;
   }
 }
 
@@ -140,7 +145,7 @@ TEST_F(ArenaRulesTest, KeysToggleAndMoveWithoutWrapping) {
       const int value = (c.expectedRules >> c.expectedCursor) & 1;
       EXPECT_EQ(Pointer()->rule, c.expectedCursor);
       EXPECT_EQ(Pointer()->x, ArenaRulePointerX(c.expectedCursor, value));
-      EXPECT_EQ(Pointer()->y, 48 + 24 * c.expectedCursor);
+      EXPECT_EQ(Pointer()->y, ArenaRulePointerY(c.expectedCursor, value));
     }
     EXPECT_EQ(SavedSettings(), c.settings) << "nothing saved before B";
   }
@@ -167,7 +172,9 @@ TEST_F(ArenaRulesTest, BWritesTheRulesIntoTheSavedSettingsWord) {
 // after a fade to black that switched the layers off: every layer on, the
 // arena's blend, the frame map, the icons' tiles where BG1 reads them, BG1
 // scrolled to (254, 0), and each rule's title and two options in text lines
-// of their own. The linked display puts BG1 back at rest when it ends.
+// of their own. The screen-title plate on BG2 stays over the page: the linked
+// display clears the wait screen's layers but draws the title's plate again.
+// The linked display puts BG1 back at rest when it ends.
 constexpr ProcCommand kArenaRulesTestLinked[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
@@ -179,6 +186,8 @@ TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
   for (int language = 0; language < 5; ++language)
     rom.Put32(kArenaRankingGraphicsTable + 4 * language, packed);
   rom.PutBytes(kFrameMap, EncodeLz77(std::vector<uint8_t>{1, 0, 0x21, 0x00, 0x22, 0x00}));
+  constexpr uint32_t kTitlePlateMap = 0x087D37A0;  // 2 x 1 entries, at BG2's top left
+  rom.PutBytes(kTitlePlateMap, std::vector<uint8_t>{1, 0, 0x05, 0x00, 0x06, 0x00});
   for (int id = 1881; id <= 1883; ++id) rom_.SetText(id, "Rule title");
   for (int id = 1913; id <= 1916; ++id) rom_.SetText(id, "Opt");
   rom_.Install();
@@ -196,7 +205,9 @@ TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
          std::memset(&gLinkArena, 0, sizeof gLinkArena);
          gLinkArena.rulesByte = 0x5;
          SelectLinkArenaFont();
-         SetupLinkedRulesDisplay(ProcSpawn(kArenaRulesTestLinked, ProcTree(3)));
+         Proc* linked = ProcSpawn(kArenaRulesTestLinked, ProcTree(3));
+         StartArenaTitlePicture(linked, 4, 0);  // as the wait screen left it
+         SetupLinkedRulesDisplay(linked);
        }},
   };
   for (const Case& c : cases) {
@@ -211,6 +222,10 @@ TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
         << "the icons' tiles at BG1's tile 0x78";
     EXPECT_EQ(BgMapBuffer(2)[5 * 32 + 1], 0x1021);
     EXPECT_EQ(BgMapBuffer(2)[5 * 32 + 2], 0x1022);
+    constexpr int kPlateTile = kArenaTitleDefaultTileOffset / 32;
+    EXPECT_EQ(BgMapBuffer(2)[0], 0x1000 + kPlateTile + 5) << "the title's plate";
+    EXPECT_EQ(BgMapBuffer(2)[1], 0x1000 + kPlateTile + 6);
+    EXPECT_TRUE(IsArenaTitlePictureShown());
     EXPECT_EQ(BgMapBuffer(1)[9 * 32 + 14], 0x6078) << "the off icon";
     EXPECT_EQ(BgMapBuffer(1)[10 * 32 + 18], 0x607C) << "the on icon";
     EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].x, 254);

@@ -25,6 +25,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
@@ -189,6 +190,24 @@ TEST_F(LinkLobbyTest, ButtonsSpreadToTheirHomesAndGatherOnTheChosenEntry) {
   for (int frame = 0; frame < 20; ++frame) driver.Frame();
   ASSERT_EQ(ProcScriptLabel(LobbyProc()), kArenaLobbyLabelMenu) << "still sliding out";
   for (int entry = 0; entry < kLobbyEntryCount; ++entry) EXPECT_TRUE(at(entry, kArenaModeLinked)) << entry;
+}
+
+// The road's buttons read whole through the chosen button's pulse: with no
+// team kept, Teams chosen and the others greyed, every name reads on every
+// frame of two pulse cycles (the chosen button's glowing line, brightest,
+// stands in no text line's rows).
+TEST_F(LinkLobbyTest, TheRoadsButtonsReadOnEveryFrameOfThePulse) {
+  road_extras_rom::PutLobbyButtonPictures(rom_.Builder());
+  rom_.Install();
+  Save(false, false);
+  Enter();
+  for (int frame = 0; frame < 2 * 32; ++frame) {
+    driver.Frame();
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText()) shown += "\"" + line.text + "\" ";
+    for (const char* name : {"Teams", "Practice", "Linked", "Results"})
+      EXPECT_NE(shown.find(std::string("\"") + name + "\""), std::string::npos) << frame << ": " << shown;
+  }
 }
 
 TEST_F(LinkLobbyTest, LeftAndRightCycleThePracticeOpponents) {

@@ -14,6 +14,7 @@
 #include "engine/core/play_clock.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
+#include "link/arena_modes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -375,6 +376,39 @@ TEST_F(TeamListTest, BattleModeChoosesAStoredTeamBySlot) {
   driver.Play(KeyScript().Tap(kKeyA));
   ASSERT_GE(driver.RunUntil([] { return ListProc() == nullptr; }, 100), 0);
   EXPECT_EQ(gLinkArena.chosenTeamSlot, 7);
+}
+
+// The team list and the rankings describe their list window in the same
+// words ("all layers" inside, the listed layers elsewhere): both let the
+// arena blend through inside window 0 and nowhere else, so the blend each
+// sets shows on its list.
+TEST_F(TeamListTest, TheListWindowLetsTheArenaBlendThroughAsTheRankingsDo) {
+  struct Case {
+    const char* name;
+    int mode;  // -1: the rankings
+  };
+  const Case cases[] = {
+      {"team list, teams", 0}, {"team list, practice", 1}, {"team list, linked", 2}, {"rankings", -1}};
+  Teams({{0, "Alpha"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gDisplayRegisterShadow.windowIn = 0;
+    gDisplayRegisterShadow.windowOut = 0;
+    if (c.mode >= 0) {
+      ASSERT_NO_FATAL_FAILURE(Open(c.mode));
+    } else {
+      parent = ProcSpawn(kTeamListTestParent, ProcTree(3));
+      ProcSpawnBlocking(kResultsScript, parent);
+      driver.Start();
+      for (int frame = 0; frame < 40; ++frame) driver.Frame();
+    }
+    const DisplayRegisterShadow& d = gDisplayRegisterShadow;
+    EXPECT_NE(d.displayControl & kDisplayWindow0, 0);
+    EXPECT_EQ(d.windowIn & 0xFF, 0x3F) << "window 0: every layer and the colour effects";
+    EXPECT_EQ(d.windowOut & 0xFF, 0x1D) << "outside: BG0, BG2, BG3 and sprites, unblended";
+    EXPECT_EQ(d.blendControl & 0x0FFF, 0x0844) << "the arena blend of BG2 over BG3";
+  }
 }
 
 }  // namespace
