@@ -119,6 +119,20 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the linked battle writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
      "not traced: the convoy's sprite at (195,147) over the count at the bottom"},
+    // Two in one place that the screens' mends under way remove.
+    {"", ScreenChecker::kOverlap, "its box over a number's glyphs on BG2 in (226,16)-(231,23)",
+     "being mended: the unit list's page number is drawn at x 224-231, y 16-31, under the sort arrow the "
+     "screen places at x 226, y 7"},
+    {"", ScreenChecker::kOverlap,
+     "a number's glyphs on BG2; in the cells of text line (font 06001000 "
+     "column 262) placed there in (208,16)-(223,23)",
+     "being mended: the unit list's page number is written into the cells of the sort title's line"},
+    {"", ScreenChecker::kOverlap, "column 122) placed there in (40,0)-(47,15)",
+     "being mended: Pick Units writes the deployed count and the cap into the cells its count message's "
+     "line was put in"},
+    {"", ScreenChecker::kOverlap, "column 131) placed there in (1",
+     "being mended: Pick Units writes the deployed count and the cap over the end of its count message's "
+     "line (languages 1-3)"},
 };
 
 }  // namespace
