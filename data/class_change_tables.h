@@ -28,3 +28,5 @@ constexpr uint32_t kClassWindowBlockRom = 0x08B0DD64;
 constexpr uint32_t kClassNameFontTilesRom = 0x08B0DECD;
 // The class choice's name font colours: sprite palettes 4 and 5, 64 bytes.
 constexpr uint32_t kClassNameFontColorsRom = 0x08B0E1CD;
+constexpr int kClassNameFontFirstPalette = 16 + 4;  // sprite palettes 4 and 5
+constexpr int kClassNameFontColors = 32;

@@ -85,8 +85,6 @@ constexpr int kWindowBlockBase = 0x1180;  // palette 1, the tiles at +0x3000
 constexpr uint32_t kNameFontTilesRom = kClassNameFontTilesRom;
 constexpr uint32_t kNameFontColorsRom = kClassNameFontColorsRom;
 constexpr uint32_t kNameFontVram = kObjVramBase + 0x1000;
-constexpr int kNameFontFirstPalette = 16 + 4;  // sprite palettes 4 and 5
-constexpr int kNameFontColors = 32;
 constexpr int kPaletteBytesEach = 32;
 constexpr uint32_t kChoiceMenuFontVram = kVramBase + 0x1400;
 constexpr uint32_t kConfirmFontVram = kVramBase + 0x1000;
@@ -247,7 +245,7 @@ void DrawChoiceWindow() {
 // The sprite font the highlighted class's name is drawn in.
 void LoadClassNameFont() {
   DecompressRomData(kNameFontTilesRom, kNameFontVram);
-  LoadRomColors(kNameFontColorsRom, kNameFontFirstPalette * kPaletteBytesEach, kNameFontColors);
+  LoadRomColors(kNameFontColorsRom, kClassNameFontFirstPalette * kPaletteBytesEach, kClassNameFontColors);
 }
 
 void DrawHighlightedClassName(const ClassChoiceProc* screen) {
