@@ -126,7 +126,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
      "not traced: the linked battle writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
-     "not traced: the convoy's sprite at (195,147) over the count at the bottom"},
+     "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x 128-223, "
+     "y 40-151), whose seventh row (y 136-151) ends with the item's uses right-aligned at the window's right "
+     "edge; the icon's lower half lies over that row's tens digit (x 208-215)"},
     {"", ScreenChecker::kOverlap, "at (162,44) tile 380",
      "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "
      "stands at a place the item-use screen is given (x 176 for the left column's stats, 232 for the "
