@@ -63,6 +63,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "at (168,133) tile 2C0",
      "not mended: the gold indicator sprite (32 x 16 at (168,133)) covers the last digit of the party's "
      "gold, drawn right-aligned to x 199; the sprite's place is fixed, the number's is the screen's"},
+    {"", ScreenChecker::kOverlap, "at (165,128) tile 2C0",
+     "not mended: the sell screen's gold indicator sprite (32 x 16 at (165,128)) covers x 165-196 of the "
+     "gold's row; the party's gold is right-aligned to x 223, before its icon at x 224-239, so a gold of "
+     "four or more digits reaches under the sprite. That row has no room for six digits clear of it; the "
+     "number's place is the screen's own, and another row for it was not tried"},
     {"", ScreenChecker::kOverlap, ",73) tile 04B (its tiles by decompress from LoadPrepFrameSprites",
      "kept as written: the convoy's Give/Take box is a sprite box given 6 by 5 tiles at (64,33) (6 by 3 at "
      "(64,49) for Take alone), and the box routine draws one tile more each way, so its bottom edge lies "
@@ -126,7 +131,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
      "not traced: the linked battle writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
-     "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x 128-223, "
+     "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
+     "128-223, "
      "y 40-151), whose seventh row (y 136-151) ends with the item's uses right-aligned at the window's right "
      "edge; the icon's lower half lies over that row's tens digit (x 208-215)"},
     {"", ScreenChecker::kOverlap, "at (162,44) tile 380",
