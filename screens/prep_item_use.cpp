@@ -176,6 +176,12 @@ bool IsPromotionKind(int kind) {
 // on a background of its own. The gain markers stand just past each gauge.
 int StatColumn(int stat) { return stat < 4 ? 15 : 22; }
 int StatRow(int stat) { return 5 + 2 * (stat % 4); }
+// The right column's labels start a tile later than their column, at
+// x 184: the left column's gain markers (the arrow at x 176, its digits from
+// x 173) stand where the column begins. The markers' flash, 18 pixels left
+// of each arrow, lies on the stat's own value, which the marker tells of.
+constexpr int kPrepRightLabelShift = 1;
+int StatLabelColumn(int stat) { return StatColumn(stat) + (stat < 4 ? 0 : kPrepRightLabelShift); }
 constexpr int kPrepStatValueColumn = 5;
 constexpr int kPrepStatGaugeColumn = 3;
 constexpr int kPrepTextBg = 0;
@@ -261,7 +267,7 @@ void DrawPrepStatLabels(MapUnit* unit) {
   uint16_t* map = BgMapBuffer(0);
   for (int stat = 0; stat < kPrepStatCount; ++stat) {
     const int label = stat == 1 && UnitUsesMagic(unit) ? kPrepMagicPowerLabel : kPrepStatLabels[stat];
-    PutStringAt(nullptr, map + StatRow(stat) * 32 + StatColumn(stat), kPrepLabelColor, 0, 3,
+    PutStringAt(nullptr, map + StatRow(stat) * 32 + StatLabelColumn(stat), kPrepLabelColor, 0, 3,
                 GetMessageText(label));
   }
   RequestOneBgMapUpload(0);

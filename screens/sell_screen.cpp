@@ -28,6 +28,7 @@
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "screens/kit/item_rows.h"
@@ -247,6 +248,9 @@ void SellScreenInit(Proc* proc) {
   InitTextLine(&gSellLines.title, 10);
   for (TextLine& line : gSellLines.words) InitTextLine(&line, kSellPromptWordTiles);
   LoadPrepFrameSprites(kSellFrameSpriteObjOffset, kSellFrameSpritePalette);
+  // The hand's sheet and colours (sprite banks 0 and 1), as the Items
+  // screen's other children load them: its fade to black left them black.
+  LoadMapSpriteGraphics();
   // The title band's blend darkens the backdrop on background 3.
   StartDefaultBackdrop();
   StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, kSellFaceBits);

@@ -138,15 +138,6 @@ const std::vector<KnownFinding> kKnownFindings = {
      "the "
      "portrait is still drawn while the help's text is loaded there, and loaded again while the closing help "
      "box still shows"},
-    {"trade", "checker", "off the picture, edge to edge with sprite 5 at (40,144)",
-     "R on the empty row under a unit's last item opens a help box without text whose lower frame row "
-     "stands at y 160, under the picture"},
-    {"base convoy", "checker", "off the picture, edge to edge with sprite 5 at (150,144)",
-     "R on the take list's last row, the list scrolled, opens a help box whose lower frame row stands at "
-     "y 160, under the picture"},
-    {"trade", "coming back", "Select then Select: 18 pixels differ in (216,136)-(225,140)",
-     "the help closed and opened again with Select does not draw the item's help as it was (as on the party "
-     "item list, the store and the armory)"},
 };
 
 // The fault a finding is known as: the explorer's own table, or, for the

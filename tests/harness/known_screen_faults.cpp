@@ -63,9 +63,18 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "at (168,133) tile 2C0",
      "not mended: the gold indicator sprite (32 x 16 at (168,133)) covers the last digit of the party's "
      "gold, drawn right-aligned to x 199; the sprite's place is fixed, the number's is the screen's"},
-    {"", ScreenChecker::kOverlap, "at (104,73) tile 04B",
-     "not traced: the store's sprite of tile 0x4B over "
-     "a number after an item is taken"},
+    {"", ScreenChecker::kOverlap, "at (165,128) tile 2C0",
+     "not mended: the sell screen's gold indicator sprite (32 x 16 at (165,128)) covers x 165-196 of the "
+     "gold's row; the party's gold is right-aligned to x 223, before its icon at x 224-239, so a gold of "
+     "four or more digits reaches under the sprite. That row has no room for six digits clear of it; the "
+     "number's place is the screen's own, and another row for it was not tried"},
+    {"", ScreenChecker::kOverlap, ",73) tile 04B (its tiles by decompress from LoadPrepFrameSprites",
+     "kept as written: the convoy's Give/Take box is a sprite box given 6 by 5 tiles at (64,33) (6 by 3 at "
+     "(64,49) for Take alone), and the box routine draws one tile more each way, so its bottom edge lies "
+     "on y 73-80; the unit's first item row stands at y 72, where the hand points at slot 0, so the edge "
+     "crosses that row's name and uses"},
+    {"", ScreenChecker::kOverlap, ",73) tile 04A (its tiles by decompress from LoadPrepFrameSprites",
+     "kept as written: the convoy's Give/Take box's bottom left corner, as the row above"},
     {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
      "not traced: the status pages' sprites at y 17 "
      "over the number at (216,24)-(231,31)"},
@@ -85,7 +94,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "not traced: as the row above"},
     {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "not traced: as the row above"},
     {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
-     "not traced: the support viewer's map sprite at (205,25) over a number at x 208"},
+     "kept as written: in the support viewer's pair view the hand's blinking marker (the map's animated "
+     "cursor shape, tile base 2) is drawn at the hand's place plus 2 lines, x 196 + 8 x column, y 26 + 16 x "
+     "row, 16 pixels square; the hand points at the chosen level mark, at x 200 + 8 x column, so the "
+     "shape marks the mark it stands on (and its neighbour)"},
+    {"", ScreenChecker::kOverlap, "at (196,26) tile 002", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "in the cells of text line (font 06001000 column 235) placed there",
      "not traced: the unit list's later pages put icons (and, back on the first page, entries with no "
      "report) in the heading row's cells that a text line of the first page was put in"},
@@ -118,7 +131,17 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
      "not traced: the linked battle writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
-     "not traced: the convoy's sprite at (195,147) over the count at the bottom"},
+     "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
+     "128-223, "
+     "y 40-151), whose seventh row (y 136-151) ends with the item's uses right-aligned at the window's right "
+     "edge; the icon's lower half lies over that row's tens digit (x 208-215)"},
+    {"", ScreenChecker::kOverlap, "at (162,44) tile 380",
+     "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "
+     "stands at a place the item-use screen is given (x 176 for the left column's stats, 232 for the "
+     "right's), so the flash lies on the stat's value, as the level-up box's flash lies on the value it "
+     "raises"},
+    {"", ScreenChecker::kOverlap, "at (162,52) tile 381", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (151,49) tile 384", "kept as written: as the row above"},
     // Two in one place that the screens' mends under way remove.
     {"", ScreenChecker::kOverlap, "its box over a number's glyphs on BG2 in (226,16)-(231,23)",
      "being mended: the unit list's page number is drawn at x 224-231, y 16-31, under the sort arrow the "

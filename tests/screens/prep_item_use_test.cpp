@@ -156,12 +156,27 @@ TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
   EXPECT_EQ(read(0),
             "1: Recruit\n"
             "3: Bram LV10\n"
-            "5: HP  20 Lck  5\n"
-            "7: Str  7 Def  4\n"
-            "9: Blade  40 Skl  12 Res 13\n"
-            "11: Spd  9 Con  6\n");
+            "5: HP  20  Lck  5\n"
+            "7: Str  7  Def 4\n"
+            "9: Blade  40 Skl  12  Res 13\n"
+            "11: Spd  9  Con 6\n");
   EXPECT_EQ(read(1), "");
   EXPECT_EQ(read(2), "");
+}
+
+// The left column's gain markers stand at x 176 on each stat's row: no
+// label of the right column lies under an arrow (8 x 16 from there).
+TEST_F(PrepItemUseTest, TheLeftColumnsMarkersStandOverNoLabel) {
+  PutReadableFont(rom_.Builder());
+  const int labelIds[] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
+  for (const int id : labelIds) rom_.SetText(id, "Lck");
+  Boot();
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  for (const int markerY : {42, 58, 74, 90}) {
+    for (int y = markerY; y < markerY + 16; ++y)
+      EXPECT_EQ(BgMapBuffer(0)[y / 8 * 32 + 176 / 8], 0) << "the marker at y " << markerY << ", line " << y;
+  }
 }
 
 TEST_F(PrepItemUseTest, BoostersNameTheirNoticeAndMarkOnlyTheStatsTheyRaise) {

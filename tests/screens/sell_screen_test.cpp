@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,6 +31,7 @@
 #include "screens/prep_windows.h"
 #include "screens/shop_helpers.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -452,6 +454,17 @@ TEST_F(SellScreenTest, TheTitleImageLeavesTheIconColours) {
   }
   gFaceTable[171] = {};
   gFaceTableFound = tableFound;
+}
+
+// The Items screen's fade to black leaves the hand's sprite colours (bank
+// 0, with the hand's sheet) black: the screen's set-up loads both again.
+TEST_F(SellScreenTest, TheHandHasItsColoursAfterTheCallersFade) {
+  map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
+  rom_.Install();
+  std::fill_n(gPaletteBuffer + 16 * 16, 32, uint16_t{0});
+  Open({SellFullItem(kSellSword)});
+  ASSERT_NE(Sell(), nullptr);
+  EXPECT_EQ(gPaletteBuffer[16 * 16 + 2], map_interface_rom::kHandColor) << "the hand's colour";
 }
 
 // The ticker's sprites are queued from the screen's first frame: its
