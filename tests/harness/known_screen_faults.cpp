@@ -74,8 +74,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "tile 198 (its tiles by",
      "not traced: the status screen's sprite at (0,44) (and the chapter status's at (56,44)) of tile 0x198 "
      "over their texts and numbers"},
-    {"", ScreenChecker::kOverlap, "at (120,108) tile 3D0",
-     "not traced: the status screen's sprite at (120,108) over the number at x 146"},
     {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "not traced: the file menu's moving sprite of tile 0x18 (its cursor, most likely) over the list's "
      "texts"},
