@@ -56,13 +56,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"", ScreenChecker::kOverlap, "at (0,31) tile 240",
-     "not mended: the preparations' panel decoration sprite stands at (0,31) (32 pixels wide) and the "
-     "chosen unit's name is written at (8,36), inside its box; the sprite's place is fixed, the name's "
-     "place is the screen's own choice"},
-    {"", ScreenChecker::kOverlap, "at (168,133) tile 2C0",
-     "not mended: the gold indicator sprite (32 x 16 at (168,133)) covers the last digit of the party's "
-     "gold, drawn right-aligned to x 199; the sprite's place is fixed, the number's is the screen's"},
     {"", ScreenChecker::kOverlap, "at (104,73) tile 04B",
      "not traced: the store's sprite of tile 0x4B over "
      "a number after an item is taken"},
