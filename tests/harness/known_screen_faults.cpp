@@ -60,13 +60,17 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the store's sprite of tile 0x4B over "
      "a number after an item is taken"},
     {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
-     "not traced: the status pages' sprites at y 17 "
-     "over the number at (216,24)-(231,31)"},
-    {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "not traced: as the row above"},
+     "kept as written: the status screen shows the page number, a separator and the page count as 8 x 16 "
+     "sprites at y 17 (x 215, 222 and 228), and the page area's first row stands at y 24 of the screen; "
+     "its figures at the right end of that row (the movement's bonus on the statistics page) lie under "
+     "the sprites' lower half. Both places are the screen's fixed layout"},
+    {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "tile 198 (its tiles by",
-     "not traced: the status screen's sprite at (0,44) (and the chapter status's at (56,44)) of tile 0x198 "
-     "over their texts and numbers"},
+     "kept as written: the chapter status's selection marker (64 x 32 at (0,44) for the leader, (56,44) "
+     "for the boss) frames the half of the top panel the shown unit belongs to; the marker's two places "
+     "and the help places of that panel's entries at (20,43), (76,43) and (36,68) put the turn, the gold "
+     "and the goal's lines inside its frame"},
     {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "not traced: the file menu's moving sprite of tile 0x18 (its cursor, most likely) over the list's "
      "texts"},
@@ -81,7 +85,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the unit list's later pages put icons (and, back on the first page, entries with no "
      "report) in the heading row's cells that a text line of the first page was put in"},
     {"", ScreenChecker::kOverlap, "placed there in (96,16)-(111,31)",
-     "not traced: the weapon menu after the forecast writes a number into a text line's cells"},
+     "kept as written: the weapon menu's entries put the item's remaining uses right-aligned at the "
+     "entry's column 11, inside the cells of the name's line (as wide as the menu less one tile), in the "
+     "blank part right of the name: a name of up to 64 pixels ends before column 10"},
     {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
      "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
     {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
