@@ -131,18 +131,22 @@ struct LabelSprite {
 constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176, 146, 1}};
 constexpr int kChapterStatusLabelBank = 9;
 
-// The panel line shows as 32 x 16 sprites: its first 64 pixels (the name)
-// on the turn and gold's row, above the unit's map sprite, and its pixels
-// from 128 (level, HP, maximum HP) under the title-card pieces, HP and
-// maximum at their own x and the level 8 pixels left of its own, so that
-// its label's room keeps it apart from the HP's label; neither covers the
-// card, the counters on the left or the corner's clear count.
+// The panel line shows as sprites: its first 64 pixels (the name) on the
+// turn and gold's row, above the unit's map sprite, and its pixels from 128
+// (level, HP, maximum HP) under the title-card pieces, HP and maximum at
+// their own x in 32 x 16 pieces and the level 6 pixels left of its own in
+// a 16 x 16 and an 8 x 16 piece (its digits take the line's pixels 130 to
+// 145), which stand in the 24 pixels between the level's label and the
+// HP's label; none covers the card, the counters on the left or the
+// corner's clear count.
 struct PanelPiece {
   int16_t column;  // the line's first glyph column the sprite shows
   int16_t x, y;
+  SpritePiece shape;
 };
 constexpr PanelPiece kChapterStatusPanelPieces[] = {
-    {0, 152, 44}, {4, 184, 44}, {16, 120, 108}, {20, 160, 108}, {24, 192, 108},
+    {0, 152, 44, kPiece32x16},  {4, 184, 44, kPiece32x16},   {16, 122, 108, kPiece16x16},
+    {18, 138, 108, kPiece8x16}, {20, 160, 108, kPiece32x16}, {24, 192, 108, kPiece32x16},
 };
 // The level's and HP's label glyphs stand on BG0 left of their figures, on
 // the text row whose pixels the figures' sprites share (BG0 is scrolled 2
@@ -535,7 +539,8 @@ void CardFrame(Proc* proc) {
                 kChapterStatusLabelTileBase + 4 * k);
   }
   for (const PanelPiece& piece : kChapterStatusPanelPieces) {
-    QueueSprite(4, piece.x, piece.y, kChapterStatusCardPieceList, kChapterStatusPanelTileBase + piece.column);
+    QueueSprite(4, piece.x, piece.y, SpritePieceList(piece.shape, kFlipNone),
+                kChapterStatusPanelTileBase + piece.column);
   }
   DrawPlayTimeClock(Bg0At(kChapterStatusClockRow, kChapterStatusClockColumn), kTextColorValue,
                     ReadPlayFrameCounter(), 0);

@@ -86,7 +86,10 @@ constexpr int kItemsGoldX = 168;
 constexpr int kItemsGoldY = 133;
 constexpr int kItemsGoldPalette = 11;
 constexpr int kItemsGoldRow = 17;
-constexpr int kItemsGoldColumn = 27;  // the last digit; the gold icon follows
+// The gold's last digit, with the gold icon after it in the screen's last
+// column: the digits begin right of the indicator sprite's 32 pixels (to
+// x 199) for up to four of them.
+constexpr int kItemsGoldColumn = 28;
 constexpr int kItemsGoldIcon = 30;
 constexpr int kItemsHintX = 120;
 constexpr int kItemsHintY = 140;
@@ -103,7 +106,11 @@ constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 // experience, above its items; a decoration of the frame sprites tops it.
 // The name and the level stand above line 72, where the line scroll moves
 // the panel's lower part (its items) 4 pixels: a row across it would be cut.
+// The decoration (32 x 16 at (0,31)) covers the panel's first four columns
+// of the name's rows, so the name stands in the panel's last five columns,
+// right of it, above the experience.
 constexpr int kItemsPanelNameRow = 4;
+constexpr int kItemsPanelNameColumn = 3;
 constexpr int kItemsPanelLevelRow = 6;
 constexpr int kItemsPanelColumn = 1;
 constexpr int kItemsPanelNameWidth = 40;
@@ -287,7 +294,7 @@ void HidePrepItemsGold() {
 uint16_t* PanelAt(int row, int column) { return BgMapBuffer(0) + row * 32 + kItemsPanelColumn + column; }
 
 void ClearChosenPanel() {
-  ClearTextLineFromMap(&sPrepItemsText.panelName, PanelAt(kItemsPanelNameRow, 0));
+  ClearTextLineFromMap(&sPrepItemsText.panelName, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
   for (int row = 0; row < 2; ++row)
     for (int x = 0; x < 8; ++x) PanelAt(kItemsPanelLevelRow + row, x)[0] = 0;
   RequestOneBgMapUpload(0);
@@ -300,7 +307,7 @@ void DrawChosenPanel(const MapUnit* unit) {
   const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
   SetTextCursorX(line, CenteringOffset(kItemsPanelNameWidth, name));
   DrawTextString(line, name);
-  PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, 0));
+  PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
   uint16_t* level = PanelAt(kItemsPanelLevelRow, 0);
   PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);
   // The experience a column apart from the level's digits, so that the two

@@ -77,7 +77,9 @@ constexpr int kSellItemsColumn = 3;
 constexpr int kSellItemsRow = 9;
 constexpr int kSellPriceColumn = 27;
 constexpr int kSellPriceRow = 9;
-constexpr int kSellGoldColumn = 27;
+// The gold's last digit, with its icon after it in the screen's last column:
+// up to four digits begin right of the indicator sprite (to x 196).
+constexpr int kSellGoldColumn = 28;
 constexpr int kSellGoldRow = 16;
 constexpr int kSellTitleColumn = 2;
 constexpr int kSellTitleRow = 1;

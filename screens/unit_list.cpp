@@ -1028,6 +1028,9 @@ void UnitListViewStep(Proc* view) {
     PutUnitSpriteAt(kListUnitSpriteLayer, kListUnitSpriteX,
                     56 + kUnitListRowHeight * (i - first) - s->scrollY % 16, sUnitList[i]->unit);
   }
+  // The map's own animation is held while the list shows, so the list
+  // moves its sprites' idle frames itself.
+  UpdateMapSpriteAnimFrame();
 }
 
 void EndViewStep(Proc*) {}

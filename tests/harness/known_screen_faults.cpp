@@ -56,18 +56,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"", ScreenChecker::kOverlap, "at (0,31) tile 240",
-     "not mended: the preparations' panel decoration sprite stands at (0,31) (32 pixels wide) and the "
-     "chosen unit's name is written at (8,36), inside its box; the sprite's place is fixed, the name's "
-     "place is the screen's own choice"},
-    {"", ScreenChecker::kOverlap, "at (168,133) tile 2C0",
-     "not mended: the gold indicator sprite (32 x 16 at (168,133)) covers the last digit of the party's "
-     "gold, drawn right-aligned to x 199; the sprite's place is fixed, the number's is the screen's"},
-    {"", ScreenChecker::kOverlap, "at (165,128) tile 2C0",
-     "not mended: the sell screen's gold indicator sprite (32 x 16 at (165,128)) covers x 165-196 of the "
-     "gold's row; the party's gold is right-aligned to x 223, before its icon at x 224-239, so a gold of "
-     "four or more digits reaches under the sprite. That row has no room for six digits clear of it; the "
-     "number's place is the screen's own, and another row for it was not tried"},
     {"", ScreenChecker::kOverlap, ",73) tile 04B (its tiles by decompress from LoadPrepFrameSprites",
      "kept as written: the convoy's Give/Take box is a sprite box given 6 by 5 tiles at (64,33) (6 by 3 at "
      "(64,49) for Take alone), and the box routine draws one tile more each way, so its bottom edge lies "
@@ -76,15 +64,17 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, ",73) tile 04A (its tiles by decompress from LoadPrepFrameSprites",
      "kept as written: the convoy's Give/Take box's bottom left corner, as the row above"},
     {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
-     "not traced: the status pages' sprites at y 17 "
-     "over the number at (216,24)-(231,31)"},
-    {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "not traced: as the row above"},
+     "kept as written: the status screen shows the page number, a separator and the page count as 8 x 16 "
+     "sprites at y 17 (x 215, 222 and 228), and the page area's first row stands at y 24 of the screen; "
+     "its figures at the right end of that row (the movement's bonus on the statistics page) lie under "
+     "the sprites' lower half. Both places are the screen's fixed layout"},
+    {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "tile 198 (its tiles by",
-     "not traced: the status screen's sprite at (0,44) (and the chapter status's at (56,44)) of tile 0x198 "
-     "over their texts and numbers"},
-    {"", ScreenChecker::kOverlap, "at (120,108) tile 3D0",
-     "not traced: the status screen's sprite at (120,108) over the number at x 146"},
+     "kept as written: the chapter status's selection marker (64 x 32 at (0,44) for the leader, (56,44) "
+     "for the boss) frames the half of the top panel the shown unit belongs to; the marker's two places "
+     "and the help places of that panel's entries at (20,43), (76,43) and (36,68) put the turn, the gold "
+     "and the goal's lines inside its frame"},
     {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "not traced: the file menu's moving sprite of tile 0x18 (its cursor, most likely) over the list's "
      "texts"},
@@ -103,7 +93,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the unit list's later pages put icons (and, back on the first page, entries with no "
      "report) in the heading row's cells that a text line of the first page was put in"},
     {"", ScreenChecker::kOverlap, "placed there in (96,16)-(111,31)",
-     "not traced: the weapon menu after the forecast writes a number into a text line's cells"},
+     "kept as written: the weapon menu's entries put the item's remaining uses right-aligned at the "
+     "entry's column 11, inside the cells of the name's line (as wide as the menu less one tile), in the "
+     "blank part right of the name: a name of up to 64 pixels ends before column 10"},
     {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
      "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
     {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
@@ -158,18 +150,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "line (languages 1-3)"},
     // Found by the overlap check after this round's layouts moved; not
     // traced yet.
-    {"", ScreenChecker::kOverlap, "tile 04A (its tiles by decompress from LoadPrepFrameSprites",
-     "not traced: the convoy's count window, laid out around the small portrait, stands under the "
-     "preparations' frame sprites"},
-    {"", ScreenChecker::kOverlap, "tile 04B (its tiles by decompress from LoadPrepFrameSprites",
-     "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (176,44) tile 3AF",
-     "not traced: the item use screen's sprites over its texts"},
-    {"", ScreenChecker::kOverlap, "at (176,52) tile 3CF", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "LoadHudCompressed",
-     "not traced: the item use screen's gauge sprites over its numbers"},
-    {"", ScreenChecker::kOverlap, "at (196,26) tile 002",
-     "not traced: the support viewer's map sprite over a number, as at (205,25)"},
     {"", ScreenChecker::kOverlap,
      "tile 25A (its tiles by earlier contents); its box over text line (font 06001800",
      "not traced: the arena rankings' sprites at (192,16) over their text lines, as the link arena's row"},

@@ -380,6 +380,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
   const Case cases[] = {
       {"gold 255 is a number; experience 255 is dashes", 255, 1, 255},
       {"six digits of gold; a level and experience", 999999, 12, 42},
+      {"four digits of gold", 9999, 3, 7},
   };
   const auto at = [](int row, int column) { return BgMapBuffer(0) + row * 32 + column; };
   const auto decorationShown = [] {
@@ -400,13 +401,18 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
     driver_.Frame();
 
+    // The gold ends in the next-to-last column, its icon in the last; up to
+    // four digits stand right of the gold indicator sprite (168 to 199).
     uint16_t gold[64] = {};
-    PrintNumber(gold + 27, 2, static_cast<int>(c.gold));
-    PutIcon(gold + 28, 3, 30);
-    const int first = 28 - static_cast<int>(std::to_string(c.gold).size());
+    PrintNumber(gold + 28, 2, static_cast<int>(c.gold));
+    PutIcon(gold + 29, 3, 30);
+    const int first = 29 - static_cast<int>(std::to_string(c.gold).size());
     for (int row = 0; row < 2; ++row)
-      EXPECT_EQ(std::memcmp(at(17 + row, first), gold + 32 * row + first, (29 - first) * sizeof(uint16_t)), 0)
+      EXPECT_EQ(std::memcmp(at(17 + row, first), gold + 32 * row + first, (30 - first) * sizeof(uint16_t)), 0)
           << "the gold and its icon, tile row " << row;
+    if (c.gold <= 9999) {
+      EXPECT_GE(8 * first, 200) << "the gold clear of its indicator";
+    }
 
     uint16_t figures[64] = {};
     PrintSpecialGlyphPair(figures + 1, 3, 36, 37);
@@ -416,15 +422,17 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int row = 0; row < 2; ++row)
       EXPECT_EQ(std::memcmp(at(6 + row, 1), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
           << "level and experience, tile row " << row;
+    // The name stands right of the panel's decoration sprite (0 to 31).
     int nameTiles = 0;
-    for (int x = 1; x < 6; ++x) nameTiles += *at(4, x) != 0;
+    for (int x = 4; x < 9; ++x) nameTiles += *at(4, x) != 0;
     EXPECT_GT(nameTiles, 0) << "the name";
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(*at(4, x), 0) << "under the decoration, column " << x;
     EXPECT_TRUE(decorationShown());
 
     Press(kKeyB);
     driver_.Frame();
     for (int row = 17; row <= 18; ++row)
-      for (int column = first; column < 29; ++column)
+      for (int column = first; column < 30; ++column)
         EXPECT_EQ(*at(row, column), 0) << "the gold goes: tile row " << row << ", column " << column;
     EXPECT_EQ(*at(6, 8), 0) << "the panel goes";
     EXPECT_FALSE(decorationShown());

@@ -192,6 +192,25 @@ TEST_F(SellScreenTest, ASaleAddsTheOfferAndMovesTheCursorOnlyPastTheEnd) {
   }
 }
 
+// The party's gold ends in the next-to-last column of its row, with the
+// gold icon after it, so that up to four digits stand right of the gold
+// indicator sprite (x 165 to 196).
+TEST_F(SellScreenTest, TheGoldStandsRightOfItsIndicator) {
+  for (int gold : {7, 9999}) {
+    SCOPED_TRACE(gold);
+    SetPartyGold(gold);
+    Open({SellFullItem(kSellSword)});
+    const uint16_t* row = BgMapBuffer(0) + 16 * 32;
+    const int first = 29 - static_cast<int>(std::to_string(gold).size());
+    EXPECT_GE(8 * first, 197);
+    for (int column = 22; column < first; ++column) EXPECT_EQ(row[column], 0) << "column " << column;
+    for (int column = first; column <= 28; ++column) EXPECT_NE(row[column], 0) << "digit, column " << column;
+    EXPECT_NE(row[29], 0) << "the icon";
+    Press(kKeyB);
+    Frames(40);
+  }
+}
+
 TEST_F(SellScreenTest, CancellingThePromptKeepsEverything) {
   SetPartyGold(10);
   Open({SellFullItem(kSellSword)});

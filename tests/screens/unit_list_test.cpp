@@ -27,6 +27,7 @@
 #include "port/core/io_registers.h"
 #include "port/video/ppu.h"
 #include "rules/items.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/unit_states.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/status_screen.h"
@@ -650,6 +651,33 @@ TEST_F(UnitListScreenTest, TheViewMarksTheRowThePageAndTheSortWithSprites) {
 
 // A new left or right press kicks its page arrow outward, a page turned or
 // a heading column chosen alike; the arrow walks back home.
+TEST_F(UnitListScreenTest, TheMapSpritesWalkThroughTheirIdleFramesWhileTheListShows) {
+  struct Case {
+    const char* mode;
+    void (*start)();
+  };
+  const Case cases[] = {{"map", [] { StartUnitListScreen(); }},
+                        {"preparations", [] { StartUnitListFromPrep(nullptr); }},
+                        {"animations", [] { StartUnitListForAnimations(nullptr); }}};
+  Army({1, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ProcSystemInit();
+    ASSERT_NE(Open(c.start), nullptr);
+    // Each idle frame set marked with its own byte: the sprites' tiles
+    // show each mark in turn over one 72-frame cycle.
+    for (int frame = 0; frame < 3; ++frame)
+      std::memset(gMapSpriteFrames[frame], 0x10 + frame, kMapSpriteFrameBytes);
+    const uint8_t* tiles = ConsoleAddress<uint8_t>(kMapSpriteVram);
+    std::set<int> seen;
+    for (int frame = 0; frame < 80; ++frame) {
+      driver_.Frame();
+      seen.insert(tiles[0]);
+    }
+    for (int mark = 0x10; mark <= 0x12; ++mark) EXPECT_EQ(seen.count(mark), 1u) << "mark " << mark;
+  }
+}
+
 TEST_F(UnitListScreenTest, ANewLeftOrRightPressKicksItsPageArrow) {
   Army({1, 2, 3});
   Proc* list = Open([] { StartUnitListScreen(); });
