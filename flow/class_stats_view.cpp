@@ -120,9 +120,9 @@ void PutStatLabels(const ClassStatsViewState* view, const ClassSheet* sheet) {
 // tiles, below the animation's (0x180 on), and its colours to sprite
 // palettes 4 and 5, which nothing else of this view uses.
 constexpr int kNameLayer = 4;
-constexpr uint32_t kNameFontVram = kObjVramBase;
-constexpr int kNameFontFirstPalette = 16 + 4;
-constexpr int kNameFontColors = 32;
+constexpr uint32_t kReelNameFontVram = kObjVramBase;
+constexpr int kReelNameFontFirstPalette = 16 + 4;
+constexpr int kReelNameFontColors = 32;
 constexpr int kNameTileBase = 4 << 12 | 0;  // palette 4, the font's first tile
 // Where the name stands is left open beyond its centring in a 120-pixel
 // field: the left field holds the stat rows from y 8 down, where a name
@@ -314,8 +314,8 @@ void SetupClassStatsView(Proc* proc) {
   ResetFontTiles();
   InitDefaultFont();
   PutStatLabels(view, sheet);
-  DecompressRomData(kClassNameFontTilesRom, kNameFontVram);
-  LoadRomColors(kClassNameFontColorsRom, kNameFontFirstPalette * kPaletteBytes, kNameFontColors);
+  DecompressRomData(kClassNameFontTilesRom, kReelNameFontVram);
+  LoadRomColors(kClassNameFontColorsRom, kReelNameFontFirstPalette * kPaletteBytes, kReelNameFontColors);
   ProcSpawn(kClassGaugeScript, proc);
 
   SetupDialogueLines(kDialogueTile, kStatsDialogueLines, false);
