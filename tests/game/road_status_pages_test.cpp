@@ -239,7 +239,8 @@ TEST_F(RoadStatusPagesTest, RsHelpBoxReadsItsWordsInAFrame) {
 // Start on the map opens the minimap: over the darkened map a picture of
 // the whole map, 4 pixels a tile, in the middle of the screen (60 x 40
 // pixels for the road's 15 x 10 tiles), its plains in their colour and the
-// units as dots of their armies' colours. Start again closes it.
+// units as dots of their armies' colours, the camera's view (the whole map
+// here) framed by four corners in a pulsing grey. Start again closes it.
 TEST_F(RoadStatusPagesTest, StartShowsTheMinimap) {
   ASSERT_NO_FATAL_FAILURE(ToTheMap());
   const auto inPicture = [&](uint16_t colour) {
@@ -249,9 +250,22 @@ TEST_F(RoadStatusPagesTest, StartShowsTheMinimap) {
       for (int x = 90; x < 150; ++x) count += stepper_.Host().lastPixels[y * 240 + x] == shown;
     return count;
   };
+  // The frame's corners stand a pixel outside the picture, each 6 pixels
+  // along both edges; the grey pulses between 16 and 31 of 31.
+  const auto framePixels = [&] {
+    int count = 0;
+    for (int y = 50; y < 110; ++y) {
+      for (int x = 80; x < 160; ++x) {
+        for (int k = 0; k < 16; ++k)
+          count += stepper_.Host().lastPixels[y * 240 + x] == BgrToAbgr(Rgb(16 + k, 16 + k, 16 + k));
+      }
+    }
+    return count;
+  };
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart, 40));
   EXPECT_GT(inPicture(map_interface_rom::kMinimapPlainColor), 60 * 40 / 2);
   EXPECT_GT(inPicture(map_interface_rom::kPlayerUnitColor), 0);
+  EXPECT_EQ(framePixels(), 4 * 11);
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart, 40));
   EXPECT_EQ(inPicture(map_interface_rom::kMinimapPlainColor), 0);
 }

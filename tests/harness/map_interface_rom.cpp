@@ -34,18 +34,21 @@ constexpr int kHandTile = 0;
 constexpr int kCursorTile = 2;
 constexpr int kTrailCursorTile = 36;
 constexpr int kMarkerTile = 3;
+constexpr int kMinimapFrameTile = 40;
 
-// Sprite palette 0: the hand's and the cursor's colours.
-enum : uint8_t { kClear, kOutline, kHandFill, kCursorFill, kCursorEdge };
+// Sprite palette 0: the hand's and the cursor's colours; colour 14 is the
+// minimap's frame, whose grey the minimap pulses while it shows.
+enum : uint8_t { kClear, kOutline, kHandFill, kCursorFill, kCursorEdge, kMinimapFrame = 14 };
 
 // A picture drawn in rows of characters: '.' clear, '#' outline, 'o' the
-// hand, '+' the cursor, '=' the cursor's edge.
+// hand, '+' the cursor, '=' the cursor's edge, '~' the minimap's frame.
 uint8_t ColorOf(char c) {
   switch (c) {
     case '#': return kOutline;
     case 'o': return kHandFill;
     case '+': return kCursorFill;
     case '=': return kCursorEdge;
+    case '~': return kMinimapFrame;
     default: return kClear;
   }
 }
@@ -96,6 +99,18 @@ constexpr std::initializer_list<const char*> kMarkerArrow = {
     "..=++=..",
     "..=++=..",
     "..====..",
+};
+// The top-left corner of the frame round the camera's view on the minimap,
+// which flips it for the other three.
+constexpr std::initializer_list<const char*> kMinimapFrameCorner = {
+    "~~~~~~..",
+    "~.......",
+    "~.......",
+    "~.......",
+    "~.......",
+    "~.......",
+    "........",
+    "........",
 };
 // clang-format on
 
@@ -203,6 +218,7 @@ void PutMapInterfaceSheet(RomBuilder& rom) {
   Draw(sheet, kCursorTile, kCursorCorner);
   Draw(sheet, kTrailCursorTile, kCursorCorner);
   Draw(sheet, kMarkerTile, kMarkerArrow);
+  Draw(sheet, kMinimapFrameTile, kMinimapFrameCorner);
   PutPerLanguage(rom, kMapUiSheetsAddress, EncodeLz77(sheet));
   PutGuardBefore(rom, kMapUiSheetsAddress);
   const std::vector<uint8_t> colors = PaletteBytes({0, Rgb(2, 2, 4), kHandColor, kCursorColor, Rgb(8, 5, 0)});

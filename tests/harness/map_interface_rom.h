@@ -30,7 +30,8 @@ constexpr uint16_t kPathArrowColor = Rgb(10, 29, 31);
 
 // The hand (a 16 x 16 sprite at sprite tile 0), the cursor's corner (an
 // 8 x 8 sprite at sprite tile 2, and at tile 36 for the cursor that follows
-// a target selection), the markers' arrow (tile 3) and their sprite
+// a target selection), the markers' arrow (tile 3), the corner of the
+// minimap's frame round the camera's view (tile 40) and their sprite
 // palettes 0 and 1.
 void PutMapInterfaceSheet(RomBuilder& rom);
 
