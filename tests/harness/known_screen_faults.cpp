@@ -77,13 +77,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "at (120,108) tile 3D0",
      "not traced: the status screen's sprite at (120,108) over the number at x 146"},
     {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
-     "not traced: the file menu's moving sprite of tile 0x18 (its cursor, most likely) over the list's "
-     "texts"},
+     "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
+     "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
+     "panel and prompt; no place of a text is clear of them"},
     {"", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
-     "not traced: the file menu's Erase prompt's "
-     "sprites at y 128 over its texts"},
-    {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "not traced: as the row above"},
+     "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
+     "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
+     "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
+    {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
      "not traced: the support viewer's map sprite at (205,25) over a number at x 208"},
     {"", ScreenChecker::kOverlap, "in the cells of text line (font 06001000 column 235) placed there",
@@ -94,17 +96,23 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
      "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
     {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
-     "not traced: the sound room's random play draws its sprite texts (a line of the sprite font at "
-     "0x06014000) over the numbers on background 2"},
-    {"", ScreenChecker::kOverlap, "tile 204 (its tiles by", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 200 (its tiles by", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 208 (its tiles by", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "not traced: as the row above"},
+     "kept as written: in random play the sound room puts the song's name line as five 32-pixel sprites "
+     "at x 36 + 32 i, y 110 (8 x the panel's row + 14), and the elapsed time at (48,132), over the song "
+     "grid on background 2, which stays shown, shifted right, while the player bar is out; both places "
+     "are the room's own"},
+    {"", ScreenChecker::kOverlap, "tile 204 (its tiles by", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 200 (its tiles by", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 208 (its tiles by", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (133,132) tile 085",
-     "not traced: the sound room's sheet sprite at (133,132) over a number on background 2"},
+     "kept as written: the sound room's random play moves the song's position marker (sheet tile 0x85) "
+     "along the player bar at y 132, x 124 + the elapsed share of 66; the song grid on background 2 "
+     "shows under the bar's row"},
     {"", ScreenChecker::kOverlap, "column 3) placed there in (176,",
-     "not traced: the sound room writes a number (or another line) into a text line's cells after random "
-     "play ends"},
+     "traced, not a fault on the screen: closing random play slides the heard line back left (12 + shift "
+     "to 17 + shift); each step wipes both of its map rows before it puts the label and the percent, so "
+     "at rest the percent's digits at column 22 stand clear of the label (columns 12-17): the cells are "
+     "the label's only as an earlier step placed it"},
     {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
      "not traced: the arena's team list, name entry, practice set-up, rankings and battle result put "
      "sprites over their text lines (the arena's font at 0x06001800)"},
