@@ -105,7 +105,7 @@ namespace {
 // sprite line's clear reaches: that last column (both tile rows) is cleared
 // too, or a longer line's last glyphs would stay beside the next page.
 constexpr int kSpriteLineClearedColumns = 27;
-constexpr int kSpriteTileBytes = 32;
+constexpr int kDialogueTileBytes = 32;
 
 void ClearSpriteDialogueLine(TextLine* line) {
   ClearTextLineTiles(line);
@@ -114,8 +114,8 @@ void ClearSpriteDialogueLine(TextLine* line) {
   last.cursorX = 0;
   uint8_t* top = reinterpret_cast<uint8_t*>(CurrentFont()->tileAddress(&last));
   for (uint8_t* tile : {top, top + kSpriteTileRowBytes}) {
-    std::memset(tile, 0, kSpriteTileBytes);
-    NoteVideoWrite(tile, kSpriteTileBytes, TextLineWriter(line));
+    std::memset(tile, 0, kDialogueTileBytes);
+    NoteVideoWrite(tile, kDialogueTileBytes, TextLineWriter(line));
   }
 }
 
