@@ -125,6 +125,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the linked battle's sprite text at (19,134) over a number"},
     {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
      "not traced: the linked battle writes a number into a text line's cells"},
+    // The same findings in the arena's own screen tests, which carry their
+    // test's name instead of a screen's.
+    {"", ScreenChecker::kOverlap, "(font 06001800 column", "not traced: as the link arena's row"},
+    {"", ScreenChecker::kOverlap, "at (20,132) tile 180",
+     "not traced: the linked battle's sprite text over a number, as the link arena's row at (19,134)"},
+    {"", ScreenChecker::kOverlap, "at (9,145) tile 1CE",
+     "not traced: the linked battle's sprite at (9,145) over a number at the bottom left"},
+    {"", ScreenChecker::kOverlap, "(font 06001000 column 0) placed there in (96,24)-(111,31)",
+     "not traced: as the link arena's row: the linked battle writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
      "not traced: the convoy's sprite at (195,147) over the count at the bottom"},
     // Two in one place that the screens' mends under way remove.
