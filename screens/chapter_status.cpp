@@ -302,7 +302,9 @@ void SetUpChapterStatus(Proc* proc) {
 void DrawUnitPanel(ChapterStatusState* status) {
   const ChapterStatusView view = DescribeChapterStatus(status);
   SelectFont(&gChapterStatusFont);
-  ClearTextLineTiles(&gPanelLine);
+  // The whole line, both tile rows: a sprite line's clear stops after 27
+  // tiles, but the panel's last piece shows tiles 24-27.
+  FillTextLine(&gPanelLine, 0);
   const MapUnit* unit = ShownUnit(status);
   status->portraitShown = 0;
   if (view.unitDashes) {

@@ -713,10 +713,12 @@ void SaveSlotActionLoop(Proc* proc) {
   if (t < 8) {
     SetSpriteAffine(group, 256, 0, 0, 65536 / (256 - 32 * t));
   } else if (t == 8) {
-    // The panel is edge-on: no height to divide by. It is read again here.
+    // The panel is at its thinnest: no height to divide by, so it keeps the
+    // last frame's eighth. It is read again here, and only its own title
+    // image is loaded anew: the other panels show theirs all the while.
     ReadSaveSlotHeader(menu->slot, menu);
     ReadSaveSlotHeader(kSuspendEntry, menu);
-    LoadSlotTitleImages(menu);
+    LoadSlotTitleImage(menu, menu->slot);
     DrawSlotPanelPalettes(menu->slot);
   } else if (t < kFlipFrames) {
     SetSpriteAffine(group, 256, 0, 0, 65536 / (32 * t - 224));

@@ -23,6 +23,7 @@
 #include "engine/ui/common.h"
 #include "events/chapter_title.h"
 #include "port/core/io_registers.h"
+#include "port/core/video_writes.h"
 #include "screens/save_menu.h"
 
 SparkRecord gSparks[kSparkCount];
@@ -340,7 +341,15 @@ void LoadSaveMenuGraphics() {
 
 void LoadSlotTitleImages(const SaveMenuState* menu) {
   LoadChapterTitlePlate(kTitlePlateTile);
-  for (int slot = 0; slot < 3; ++slot) LoadChapterTitleImage(kSlotTitleTiles[slot], menu->slotTitle[slot]);
+  for (int slot = 0; slot < 3; ++slot) LoadSlotTitleImage(menu, slot);
+}
+
+void LoadSlotTitleImage(const SaveMenuState* menu, int slot) {
+  if (slot < 0 || slot >= 3) return;
+  // One load of the panel's picture, wherever it is called from: the set-up
+  // and the turn's thinnest frame load the same panel's title.
+  VideoWriterScope writer("file menu slot title", static_cast<uintptr_t>(slot));
+  LoadChapterTitleImage(kSlotTitleTiles[slot], menu->slotTitle[slot]);
 }
 
 int SlotPanelPaletteVariant(uint8_t flags, uint8_t route, uint32_t options, bool selected) {

@@ -65,6 +65,8 @@ Proc* StartSaveDraw(Proc* menu);
 void SetSaveDrawVisible(bool visible);  // the mode choice pauses the drawing
 void LoadSaveMenuGraphics();
 void LoadSlotTitleImages(const SaveMenuState* menu);
+// One game slot's title image (0..2), as its panel data names it.
+void LoadSlotTitleImage(const SaveMenuState* menu, int slot);
 void DrawSlotPanelPalettes(int selected);
 void PulseHardModePanels(int frame, int selected);
 void CycleHighlightColour(int frame, int selected);

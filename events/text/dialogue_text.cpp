@@ -28,6 +28,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_cursor_shapes.h"
 #include "screens/shops.h"
@@ -99,6 +100,24 @@ const char* DialogueTextBufferEnd(const char* text) {
 }
 
 namespace {
+
+// A sprite dialogue's box shows 28 columns of each line, one more than a
+// sprite line's clear reaches: that last column (both tile rows) is cleared
+// too, or a longer line's last glyphs would stay beside the next page.
+constexpr int kSpriteLineClearedColumns = 27;
+constexpr int kDialogueTileBytes = 32;
+
+void ClearSpriteDialogueLine(TextLine* line) {
+  ClearTextLineTiles(line);
+  TextLine last = *line;
+  last.firstColumn = static_cast<uint16_t>(last.firstColumn + kSpriteLineClearedColumns);
+  last.cursorX = 0;
+  uint8_t* top = reinterpret_cast<uint8_t*>(CurrentFont()->tileAddress(&last));
+  for (uint8_t* tile : {top, top + kSpriteTileRowBytes}) {
+    std::memset(tile, 0, kDialogueTileBytes);
+    NoteVideoWrite(tile, kDialogueTileBytes, TextLineWriter(line));
+  }
+}
 
 void SetTextPosition(const char* text) {
   gDialogue.text = text;
@@ -404,7 +423,7 @@ void FinishSpriteTextScroll(Proc*) {
   TextLine* second = DialogueTextLine(1);
   if (!second) return;
   if (gDialogue.flags & kDialogueTwoLineSprites) {
-    ClearTextLineTiles(second);
+    ClearSpriteDialogueLine(second);
     SetTextColor(second, 0);
   } else {
     FillTextLineBackground(second);
@@ -638,7 +657,7 @@ int InterpretOnce(Proc* main, bool* again) {
         gDialogue.currentLine = 0;
         for (int i = 0; i < 2; ++i) {
           if (TextLine* line = DialogueTextLine(i)) {
-            ClearTextLineTiles(line);
+            ClearSpriteDialogueLine(line);
             SetTextCursorAndColor(line, kSpriteLineCursor, 0);
           }
         }
@@ -830,7 +849,7 @@ void SetupSpriteDialogueLines(int tileBase, int lines, int objPalette) {
   gDialogue.lines = static_cast<uint8_t>(lines);
   for (int i = 0; i < lines; ++i) {
     InitFullWidthTextLine(&gDialogueLines[i]);
-    ClearTextLineTiles(&gDialogueLines[i]);
+    ClearSpriteDialogueLine(&gDialogueLines[i]);
     SetTextCursorAndColor(&gDialogueLines[i], kSpriteLineCursor, 0);
   }
 }

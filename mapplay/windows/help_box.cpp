@@ -163,7 +163,10 @@ void ShowHelpMessageBox(Proc* parent, int messageId) {
   }
   for (TextLine& line : box->lines) {
     InitFullWidthTextLine(&line);
-    ClearTextLineTiles(&line);
+    // The whole line, both tile rows: a sprite line's clear stops after 27
+    // tiles, but the ticker's seventh column shows tiles 24-27 (and the
+    // second line's last column the same of its own).
+    FillTextLine(&line, 0);
     SetTextCursorAndColor(&line, 0, 0);
   }
   LayOutText(box);

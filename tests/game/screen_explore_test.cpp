@@ -1190,7 +1190,16 @@ const ExploreRow kExploreRows[] = {
      24,
      {{"R", "Right held", "R", "A"}}},
     {"support pair", &ScreenExploreTest::ReachSupportPair, SupportViewerRuns, 1, 1, {13}, 24},
-    {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
+    {"link arena",
+     &ScreenExploreTest::ReachArenaLobby,
+     FileMenuRuns,
+     1,
+     1,
+     {9},
+     24,
+     // Back to the file menu, slot 0 copied into the last slot: the
+     // written panel turns and loads its new title at its thinnest frame.
+     {{"B", "Down", "A", "A", "Up held", "A"}}},
     {"practice battle",
      &ScreenExploreTest::ReachPracticeBattle,
      ArenaBattleRuns,

@@ -82,13 +82,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "and the help places of that panel's entries at (20,43), (76,43) and (36,68) put the turn, the gold "
      "and the goal's lines inside its frame"},
     {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
-     "not traced: the file menu's moving sprite of tile 0x18 (its cursor, most likely) over the list's "
-     "texts"},
+     "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
+     "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
+     "panel and prompt; no place of a text is clear of them"},
     {"", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
-     "not traced: the file menu's Erase prompt's "
-     "sprites at y 128 over its texts"},
-    {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "not traced: as the row above"},
+     "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
+     "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
+     "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
+    {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
      "kept as written: in the support viewer's pair view the hand's blinking marker (the map's animated "
      "cursor shape, tile base 2) is drawn at the hand's place plus 2 lines, x 196 + 8 x column, y 26 + 16 x "
@@ -105,17 +107,23 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
      "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
     {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
-     "not traced: the sound room's random play draws its sprite texts (a line of the sprite font at "
-     "0x06014000) over the numbers on background 2"},
-    {"", ScreenChecker::kOverlap, "tile 204 (its tiles by", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 200 (its tiles by", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 208 (its tiles by", "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "not traced: as the row above"},
+     "kept as written: in random play the sound room puts the song's name line as five 32-pixel sprites "
+     "at x 36 + 32 i, y 110 (8 x the panel's row + 14), and the elapsed time at (48,132), over the song "
+     "grid on background 2, which stays shown, shifted right, while the player bar is out; both places "
+     "are the room's own"},
+    {"", ScreenChecker::kOverlap, "tile 204 (its tiles by", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 200 (its tiles by", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 208 (its tiles by", "kept as written: as the row above"},
+    {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (133,132) tile 085",
-     "not traced: the sound room's sheet sprite at (133,132) over a number on background 2"},
+     "kept as written: the sound room's random play moves the song's position marker (sheet tile 0x85) "
+     "along the player bar at y 132, x 124 + the elapsed share of 66; the song grid on background 2 "
+     "shows under the bar's row"},
     {"", ScreenChecker::kOverlap, "column 3) placed there in (176,",
-     "not traced: the sound room writes a number (or another line) into a text line's cells after random "
-     "play ends"},
+     "traced, not a fault on the screen: closing random play slides the heard line back left (12 + shift "
+     "to 17 + shift); each step wipes both of its map rows before it puts the label and the percent, so "
+     "at rest the percent's digits at column 22 stand clear of the label (columns 12-17): the cells are "
+     "the label's only as an earlier step placed it"},
     {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
      "not traced: the arena's team list, name entry, practice set-up, rankings and battle result put "
      "sprites over their text lines (the arena's font at 0x06001800)"},
@@ -128,6 +136,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the linked battle's sprite text at (19,134) over a number"},
     {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
      "not traced: the linked battle writes a number into a text line's cells"},
+    // The same findings in the arena's own screen tests, which carry their
+    // test's name instead of a screen's.
+    {"", ScreenChecker::kOverlap, "(font 06001800 column", "not traced: as the link arena's row"},
+    {"", ScreenChecker::kOverlap, "at (20,132) tile 180",
+     "not traced: the linked battle's sprite text over a number, as the link arena's row at (19,134)"},
+    {"", ScreenChecker::kOverlap, "at (9,145) tile 1CE",
+     "not traced: the linked battle's sprite at (9,145) over a number at the bottom left"},
+    {"", ScreenChecker::kOverlap, "(font 06001000 column 0) placed there in (96,24)-(111,31)",
+     "not traced: as the link arena's row: the linked battle writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
      "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
      "128-223, "

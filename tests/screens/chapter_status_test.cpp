@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,22 @@ TEST_F(ChapterStatusTest, PanelShowsDashesForHundredsAndHiddenUnitsAndFogHidesTh
     EXPECT_EQ(view.hp, c.view.hp);
     EXPECT_EQ(view.maxHp, c.view.maxHp);
   }
+}
+
+// The panel's last piece shows its sprite line's tiles 24-27, past the
+// maximum HP's digits: the line is cleared whole, so what an earlier picture
+// left in tile 27 does not show beside them.
+TEST_F(ChapterStatusTest, ThePanelsLastPieceShowsNothingPastItsText) {
+  constexpr uint32_t kPanelLineVram = 0x06017800;
+  std::memset(ConsoleAddress<uint8_t>(kPanelLineVram), 0x11, 64 * 32);
+  Put(1, 1);
+  OpenFromPrep();
+  for (int frame = 0; frame < 4; ++frame) driver.Frame(0);
+  for (const int tile : {27, 32 + 27}) {
+    const uint8_t* bytes = ConsoleAddress<const uint8_t>(kPanelLineVram + 32u * static_cast<uint32_t>(tile));
+    EXPECT_TRUE(std::all_of(bytes, bytes + 32, [](uint8_t b) { return b == 0; })) << "tile " << tile;
+  }
+  Close();
 }
 
 TEST_F(ChapterStatusTest, GoalSplitsOnItsFirstLineBreak) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -506,6 +507,35 @@ TEST_F(SaveMenuE2eTest, TheHandsPointAtTheChosenEntryAndTheHintKeepsItsTiles) {
     }
   }
   EXPECT_EQ(hint, 1);
+}
+
+// A copy turns the written slot's panel and loads that panel's title image
+// at the turn's thinnest frame; the other panels keep showing theirs, so
+// their tiles are not written then (a mark left in them survives).
+TEST_F(SaveMenuE2eTest, TheTurningPanelAloneLoadsItsTitleImage) {
+  SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}});
+  StartRun("copy");
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+  Keys("Down: copy; A", {kKeyDown, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  Keys("A: slot 0 the source", {kKeyA});
+  ASSERT_EQ(SaveMenuStateOf(FindTitleSaveMenu())->slot, 1) << "the next empty slot";
+  Keys("A: copies into slot 1", {kKeyA});
+  const SaveMenuState* menu = SaveMenuStateOf(FindTitleSaveMenu());
+  ASSERT_GE(driver_.RunUntil(
+                [&] { return menu->screenState == kSaveMenuLabelSlotAction && menu->animCounter == 8; },
+                kE2eFrameLimit),
+            0);
+  // Title images at tiles 2880 (slot 0), 2944 (slot 1) and 3008 (slot 2).
+  constexpr uint32_t kTitleTiles[3] = {kVramBase + 2880 * 32, kVramBase + 2944 * 32, kVramBase + 3008 * 32};
+  const uint8_t kMark[4] = {0xA5, 0x5A, 0xC3, 0x3C};
+  for (const uint32_t tiles : kTitleTiles) std::memcpy(ConsoleAddress<uint8_t>(tiles), kMark, sizeof kMark);
+  driver_.Frame(0);  // the thinnest frame
+  EXPECT_EQ(menu->slotTitle[1], 4) << "chapter 3's title read back";
+  for (int slot = 0; slot < 3; ++slot) {
+    const bool written = std::memcmp(ConsoleAddress<uint8_t>(kTitleTiles[slot]), kMark, sizeof kMark) != 0;
+    EXPECT_EQ(written, slot == 1) << "slot " << slot << "'s title image";
+  }
 }
 
 TEST_F(SaveMenuE2eTest, ThreeRunsOnOneSaveImageMatchThePinnedLog) {

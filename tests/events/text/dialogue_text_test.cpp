@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -327,6 +328,21 @@ TEST_F(DialogueTest, SpriteTextPageCodeTakesTheNextByte) {
   RunToWait();
   EXPECT_EQ(TextCursorX(DialogueTextLine(0)), 4 + 16);
   EXPECT_EQ(GetTextColor(DialogueTextLine(0)), 0);
+}
+
+// The sprite box shows 28 columns of each line: set-up clears the 28th too
+// (both tile rows), so nothing an earlier picture left there shows.
+TEST_F(DialogueTest, SpriteLinesAreClearedAsFarAsTheBoxShows) {
+  constexpr uint32_t kLinesVram = 0x06014000;  // sprite tile 512
+  std::memset(ConsoleAddress<uint8_t>(kLinesVram), 0x11, 128 * 32);
+  SetupSpriteDialogueLines(512, 2, 2);
+  for (const int tile : {27, 32 + 27, 64 + 27, 96 + 27}) {
+    const uint8_t* bytes = ConsoleAddress<const uint8_t>(kLinesVram + 32u * static_cast<uint32_t>(tile));
+    EXPECT_TRUE(std::all_of(bytes, bytes + 32, [](uint8_t b) { return b == 0; })) << "tile " << tile;
+  }
+  const uint8_t* past = ConsoleAddress<const uint8_t>(kLinesVram + 32u * 28);
+  EXPECT_EQ(past[0], 0x11) << "the column past the box is left alone";
+  SetupDialogueLines(0x80, 2, true);
 }
 
 TEST_F(DialogueTest, SpriteTextShiftsAFullPage) {

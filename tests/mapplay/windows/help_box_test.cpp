@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,7 @@ class HelpBoxTest : public AsciiChapterTest {
     return lines;
   }
 
-  static constexpr int kWidths[] = {16, 40, 100, 223, 225, 400, 448};
+  static constexpr int kWidths[] = {16, 40, 100, 200, 223, 225, 400, 448};
   Proc* parent_ = nullptr;
 };
 
@@ -150,6 +151,22 @@ TEST_F(HelpBoxTest, TextWidthGivesTheColumnsAndTheSecondLine) {
     }
     EndHelpMessageBox();
   }
+}
+
+// A text of 200 pixels shows seven columns, the last the first line's tiles
+// 24-27: all four are cleared, so what an earlier picture left in tile 27
+// does not show beside the text.
+TEST_F(HelpBoxTest, TheLastShownColumnShowsNothingPastTheText) {
+  std::memset(ConsoleAddress<uint8_t>(kHelpBoxFontVram), 0x11, 128 * 32);
+  ShowHelpMessageBox(parent_, TextId(200));
+  ASSERT_NE(Box(), nullptr);
+  ASSERT_EQ(Box()->columnCount, 7);
+  for (const int tile : {27, 32 + 27}) {
+    const uint8_t* bytes =
+        ConsoleAddress<const uint8_t>(kHelpBoxFontVram + 32u * static_cast<uint32_t>(tile));
+    EXPECT_TRUE(std::all_of(bytes, bytes + 32, [](uint8_t b) { return b == 0; })) << "tile " << tile;
+  }
+  EndHelpMessageBox();
 }
 
 TEST_F(HelpBoxTest, TickerScrollsOnePixelAFrameAndRepeatsEveryCycle) {
