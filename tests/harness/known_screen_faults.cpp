@@ -173,23 +173,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "line (languages 1-3)"},
     // Found by the overlap check after this round's layouts moved; not
     // traced yet.
-    {"", ScreenChecker::kOverlap,
-     "tile 25A (its tiles by earlier contents); its box over text line (font 06001800",
-     "not traced: the arena rankings' sprites at (192,16) over their text lines, as the link arena's row"},
-    {"", ScreenChecker::kOverlap,
-     "tile 25C (its tiles by earlier contents); its box over text line (font 06001800",
-     "not traced: as the row above"},
-    {"", ScreenChecker::kOverlap, "(its tiles by decompress from NameEntrySetup",
-     "not traced: the arena's name entry puts its sprites over its text lines, as the link arena's row"},
-    {"", ScreenChecker::kOverlap,
-     "at (88,32) tile 2C0 (its tiles by earlier contents); its box over text line (font 06001800",
-     "not traced: as the link arena's row"},
-    {"", ScreenChecker::kOverlap, "at (20,132) tile 180",
-     "not traced: the arena battle's sprite text over a number, as at (19,134)"},
-    {"", ScreenChecker::kOverlap, "at (9,145) tile 1CE",
-     "not traced: the arena battle's sprite over a number"},
-    {"", ScreenChecker::kOverlap, "column 0) placed there in (96,24)-(111,31)",
-     "not traced: the arena battle writes a number into a text line's cells, as the link arena's row"},
     {"", ScreenChecker::kOverlap, "column 21) placed there in (128,56)-(143,71)",
      "not traced: the unit list from the map writes a number into a text line's cells after R's help"},
 };
