@@ -910,10 +910,15 @@ void ScreenChecker::CheckOverlaps() {
       const int8_t loaded = writerClass_[static_cast<size_t>(owner_[static_cast<size_t>(granule)])];
       if (loaded == kGlyphWriter) layer.element[i] = kNumberElement;
       if (loaded == kIconWriter) layer.element[i] = owner_[static_cast<size_t>(granule)];
-      // Another element in the cells the line was put in (its letters or
-      // the blank columns it was given): a number, an icon, or the entries
-      // of another map writer.
+      // Another element in the cells the line was put in: a number, an
+      // icon, or the entries of another map writer. Only where the line
+      // has ink in the cell does it hide some of the line: a message
+      // written with a gap for a number, or columns given past its words,
+      // keeps the line clear of what stands there.
       if (line < 0) continue;
+      const uint32_t lineTileAt = layer.text.charBase + (linePlacedEntry_[at] & 0x3FFu) * 32u;
+      if (lineTileAt + 32 > kBgVramSize || !GranuleHasPixels(static_cast<int>(lineTileAt / kGranuleBytes)))
+        continue;
       const int by =
           layer.element[i] >= 0 || layer.element[i] == kNumberElement ? layer.element[i] : mapOwner_[at];
       if (by != line && (by == kNumberElement || !Covers(by))) intruded.push_back({n, line, by, i});

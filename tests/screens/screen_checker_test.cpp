@@ -421,8 +421,9 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
 // Two elements in one place, judged by where they are placed and not by
 // their pixels: a label under a heading sprite whose tiles are blank, a
 // number under an arrow sprite, a number written into the cells a text
-// line was put in; the same pictures with the elements apart, and the hand
-// or a help box over a label, are not.
+// line was put in over its letters; the same pictures with the elements
+// apart, a number in a gap the line leaves for it, and the hand or a help
+// box over a label, are not.
 TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
   enum Picture { kLabelUnderSprite, kNumberUnderSprite, kNumberInLine };
   struct Case {
@@ -444,9 +445,14 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       {"a number under an arrow sprite", kNumberUnderSprite, 226, 8, "arrow", 28, true,
        "its box over a number's glyphs on BG0 in (226,16)-(231,23)"},
       {"the number left of the arrow sprite", kNumberUnderSprite, 226, 8, "arrow", 27, false, ""},
-      {"a number written into a text line's cells", kNumberInLine, 0, 0, "", 24, true,
+      // The line's two words stand at cells 17-18 and 22-23 of its 17-24,
+      // in their top row: the digits' lower halves under them hide none.
+      {"a number written over a text line's letters", kNumberInLine, 0, 0, "", 18, true,
        "a number's glyphs on BG0; in the cells of text line (font 06001000 column 0) placed there in "
-       "(192,32)-(199,47)"},
+       "(144,32)-(151,39)"},
+      {"a number over the line's second word", kNumberInLine, 0, 0, "", 23, true, "(184,32)-(191,39)"},
+      {"a number in the gap the line leaves between its words", kNumberInLine, 0, 0, "", 20, false, ""},
+      {"a number in the line's blank cells past its words", kNumberInLine, 0, 0, "", 24, false, ""},
       {"the number right of the line", kNumberInLine, 0, 0, "", 26, false, ""},
   };
   static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
@@ -465,9 +471,12 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
     TextLine line;
     uint16_t* map = BgMapBuffer(0);
     if (c.picture != kNumberUnderSprite) {
-      // The label: 4 columns at cell (2,1), or the line's 8 at (17,4).
+      // The label: 4 columns at cell (2,1), or the line's 8 at (17,4),
+      // two words with a gap of three cells between them.
       InitTextLine(&line, c.picture == kNumberInLine ? 8 : 4);
-      for (int glyph = 0; glyph < 2; ++glyph) DrawGlyphDefault(&line, &kWide);
+      DrawGlyphDefault(&line, &kWide);
+      if (c.picture == kNumberInLine) SetTextCursorX(&line, 40);
+      DrawGlyphDefault(&line, &kWide);
       PutTextLineOnMap(&line, map + (c.picture == kNumberInLine ? 4 * 32 + 17 : 32 + 2));
     }
     if (c.picture != kLabelUnderSprite) {
