@@ -40,7 +40,8 @@
 //     another writer's entries put into the cells a text line was put in,
 //     where the line's own tile there has ink, while the line still shows
 //     around them (a gap left in a message for a number is the number's
-//     place). A pointer, a cursor, a help
+//     place), the cells holding still (a page sliding in is not at rest).
+//     A pointer, a cursor, a help
 //     box, a window or a menu opened over the screen covers on purpose (a
 //     table of such loads and map writers).
 // Each finding names the screen, its state, the frame, the element, the
