@@ -117,36 +117,23 @@ struct KnownFinding {
   const char* mentions;  // words the finding's line holds
   const char* fault;
 };
+constexpr const char* kLocationNameGlyph =
+    "a glyph drawn at column 6 puts pixels past the line's columns 0..7";
+constexpr const char* kLocationNameGlyphFault =
+    "kept as written: the location window sets up its node-name and unit-name lines side by side, eight "
+    "tiles each, and centres the node's name in 64 pixels; a name reaching the seventh tile (the road's "
+    "\"Old Fort\") has its last glyph written three tiles wide, into the unit-name line's first tile. That "
+    "tile shows only in a window with a unit, which draws its unit-name line afresh after the node's name";
 const std::vector<KnownFinding> kKnownFindings = {
-    {"world map", "checker", "a glyph drawn at column 6 puts pixels past the line's columns 0..7",
-     "kept as written: the location window sets up its node-name and unit-name lines side by side, eight "
-     "tiles each, and centres the node's name in 64 pixels; a name reaching the seventh tile (the road's "
-     "\"Old Fort\") has its last glyph written three tiles wide, into the unit-name line's first tile. That "
-     "tile shows only in a window with a unit, which draws its unit-name line afresh after the node's name"},
+    {"world map", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
+    // The base's start states reach the world map's location window when B
+    // leaves the base and the cursor moves to a node (L, A, B).
+    {"base items", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
+    {"base armory", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
     {"item use result", "checker", "sprite palette bank 11; colours 9-15 cycle",
      "kept as written: the gain arrows' colour cycle moves colours 9-15 of both arrow palettes, the rising "
      "arrow's (bank 10) and the falling arrow's (bank 11), for as long as the result shows; a booster only "
      "raises, so nothing in bank 11 shows while its colours move"},
-    // Faults the screens' mends remove.
-    {"chapter status from the map", "checker", "06015020..060154E0 showed",
-     "the help box's graphics and the unit's small portrait share sprite tiles 640-651 (VRAM 0x06015000): "
-     "the "
-     "portrait is still drawn while the help's text is loaded there, and loaded again while the closing help "
-     "box still shows"},
-    {"chapter status from the preparations", "checker", "06015020..060154E0 showed",
-     "the help box's graphics and the unit's small portrait share sprite tiles 640-651 (VRAM 0x06015000): "
-     "the "
-     "portrait is still drawn while the help's text is loaded there, and loaded again while the closing help "
-     "box still shows"},
-    {"trade", "checker", "off the picture, edge to edge with sprite 5 at (40,144)",
-     "R on the empty row under a unit's last item opens a help box without text whose lower frame row "
-     "stands at y 160, under the picture"},
-    {"base convoy", "checker", "off the picture, edge to edge with sprite 5 at (150,144)",
-     "R on the take list's last row, the list scrolled, opens a help box whose lower frame row stands at "
-     "y 160, under the picture"},
-    {"trade", "coming back", "Select then Select: 18 pixels differ in (216,136)-(225,140)",
-     "the help closed and opened again with Select does not draw the item's help as it was (as on the party "
-     "item list, the store and the armory)"},
 };
 
 // The fault a finding is known as: the explorer's own table, or, for the

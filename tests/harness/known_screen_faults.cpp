@@ -86,13 +86,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "not traced: as the row above"},
     {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
      "not traced: the support viewer's map sprite at (205,25) over a number at x 208"},
-    {"", ScreenChecker::kOverlap, "in the cells of text line (font 06001000 column 235) placed there",
-     "not traced: the unit list's later pages put icons (and, back on the first page, entries with no "
-     "report) in the heading row's cells that a text line of the first page was put in"},
-    {"", ScreenChecker::kOverlap, "placed there in (96,16)-(111,31)",
-     "not traced: the weapon menu after the forecast writes a number into a text line's cells"},
-    {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
-     "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
     {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
      "not traced: the sound room's random play draws its sprite texts (a line of the sprite font at "
      "0x06014000) over the numbers on background 2"},
@@ -102,9 +95,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "not traced: as the row above"},
     {"", ScreenChecker::kOverlap, "at (133,132) tile 085",
      "not traced: the sound room's sheet sprite at (133,132) over a number on background 2"},
-    {"", ScreenChecker::kOverlap, "column 3) placed there in (176,",
-     "not traced: the sound room writes a number (or another line) into a text line's cells after random "
-     "play ends"},
     {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
      "not traced: the arena's team list, name entry, practice set-up, rankings and battle result put "
      "sprites over their text lines (the arena's font at 0x06001800)"},
@@ -115,24 +105,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: as the link arena's row"},
     {"link arena", ScreenChecker::kOverlap, "at (19,134) tile 180",
      "not traced: the linked battle's sprite text at (19,134) over a number"},
-    {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
-     "not traced: the linked battle writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
      "not traced: the convoy's sprite at (195,147) over the count at the bottom"},
-    // Two in one place that the screens' mends under way remove.
-    {"", ScreenChecker::kOverlap, "its box over a number's glyphs on BG2 in (226,16)-(231,23)",
-     "being mended: the unit list's page number is drawn at x 224-231, y 16-31, under the sort arrow the "
-     "screen places at x 226, y 7"},
-    {"", ScreenChecker::kOverlap,
-     "a number's glyphs on BG2; in the cells of text line (font 06001000 "
-     "column 262) placed there in (208,16)-(223,23)",
-     "being mended: the unit list's page number is written into the cells of the sort title's line"},
-    {"", ScreenChecker::kOverlap, "column 122) placed there in (40,0)-(47,15)",
-     "being mended: Pick Units writes the deployed count and the cap into the cells its count message's "
-     "line was put in"},
-    {"", ScreenChecker::kOverlap, "column 131) placed there in (1",
-     "being mended: Pick Units writes the deployed count and the cap over the end of its count message's "
-     "line (languages 1-3)"},
 };
 
 }  // namespace
