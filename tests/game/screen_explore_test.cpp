@@ -45,7 +45,6 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/menus/map_menu.h"
-#include "mapplay/path_arrow.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
 #include "port/core/video_writes.h"
@@ -118,27 +117,23 @@ struct KnownFinding {
   const char* mentions;  // words the finding's line holds
   const char* fault;
 };
+constexpr const char* kLocationNameGlyph =
+    "a glyph drawn at column 6 puts pixels past the line's columns 0..7";
+constexpr const char* kLocationNameGlyphFault =
+    "kept as written: the location window sets up its node-name and unit-name lines side by side, eight "
+    "tiles each, and centres the node's name in 64 pixels; a name reaching the seventh tile (the road's "
+    "\"Old Fort\") has its last glyph written three tiles wide, into the unit-name line's first tile. That "
+    "tile shows only in a window with a unit, which draws its unit-name line afresh after the node's name";
 const std::vector<KnownFinding> kKnownFindings = {
-    {"world map", "checker", "a glyph drawn at column 6 puts pixels past the line's columns 0..7",
-     "kept as written: the location window sets up its node-name and unit-name lines side by side, eight "
-     "tiles each, and centres the node's name in 64 pixels; a name reaching the seventh tile (the road's "
-     "\"Old Fort\") has its last glyph written three tiles wide, into the unit-name line's first tile. That "
-     "tile shows only in a window with a unit, which draws its unit-name line afresh after the node's name"},
+    {"world map", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
+    // The base's start states reach the world map's location window when B
+    // leaves the base and the cursor moves to a node (L, A, B).
+    {"base items", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
+    {"base armory", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
     {"item use result", "checker", "sprite palette bank 11; colours 9-15 cycle",
      "kept as written: the gain arrows' colour cycle moves colours 9-15 of both arrow palettes, the rising "
      "arrow's (bank 10) and the falling arrow's (bank 11), for as long as the result shows; a booster only "
      "raises, so nothing in bank 11 shows while its colours move"},
-    // Faults the screens' mends remove.
-    {"chapter status from the map", "checker", "06015020..060154E0 showed",
-     "the help box's graphics and the unit's small portrait share sprite tiles 640-651 (VRAM 0x06015000): "
-     "the "
-     "portrait is still drawn while the help's text is loaded there, and loaded again while the closing help "
-     "box still shows"},
-    {"chapter status from the preparations", "checker", "06015020..060154E0 showed",
-     "the help box's graphics and the unit's small portrait share sprite tiles 640-651 (VRAM 0x06015000): "
-     "the "
-     "portrait is still drawn while the help's text is loaded there, and loaded again while the closing help "
-     "box still shows"},
 };
 
 // The fault a finding is known as: the explorer's own table, or, for the
@@ -208,11 +203,9 @@ std::string ReplayCommand(const char* screen, const ScreenExplorer::Finding& fin
 // What screens the start states open keep outside their processes: the
 // guide's and the options' cursors and views, the options' values in the
 // play state's options word (every start state may reach those screens:
-// the world map's menu opens both), the map's cursor and camera, the move
-// arrow's path (a cursor out of the unit's reach leaves the path as it
-// was, so one cursor cell shows the path of the way the cursor came) and
-// the link arena's rules: two places of the cursor, two paths or two rules
-// are two states.
+// the world map's menu opens both), the map's cursor and camera, and the
+// link arena's rules: two places of the cursor, or two rules, are two
+// states.
 const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
     {&gGuideScreen, sizeof gGuideScreen},
     {&gOptionsScreen, sizeof gOptionsScreen},
@@ -221,7 +214,6 @@ const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
     {&gMapScreenState.cameraY, sizeof gMapScreenState.cameraY},
     {&gMapScreenState.cursorX, sizeof gMapScreenState.cursorX},
     {&gMapScreenState.cursorY, sizeof gMapScreenState.cursorY},
-    {&gMoveArrowPath, sizeof gMoveArrowPath},
     {&gLinkArena.rulesByte, sizeof gLinkArena.rulesByte},
 };
 
@@ -1123,16 +1115,7 @@ const ExploreRow kExploreRows[] = {
     // after a move and the lists its commands open, the map menu, the
     // status from the map. The link arena's screens, its arena on the map,
     // and the linked battle with two consoles, the second pressing nothing.
-    // Back to the destination, the cursor onto the foe's cell (out of
-    // reach), up a cell and down again: the arrow keeps the way it came.
-    {"map action menu",
-     &ScreenExploreTest::ReachActionMenu,
-     MapPlayRuns,
-     1,
-     1,
-     {60},
-     24,
-     {{"B", "Right", "Up", "Down"}}},
+    {"map action menu", &ScreenExploreTest::ReachActionMenu, MapPlayRuns, 1, 1, {60}, 24},
     {"map item list", &ScreenExploreTest::ReachItemList, MapPlayRuns, 1, 1, {61}, 24},
     {"map staff list", &ScreenExploreTest::ReachStaffList, MapPlayRuns, 1, 1, {62}, 24},
     {"map ring list", &ScreenExploreTest::ReachRingList, MapPlayRuns, 1, 1, {63}, 24},
@@ -1190,16 +1173,7 @@ const ExploreRow kExploreRows[] = {
      24,
      {{"R", "Right held", "R", "A"}}},
     {"support pair", &ScreenExploreTest::ReachSupportPair, SupportViewerRuns, 1, 1, {13}, 24},
-    {"link arena",
-     &ScreenExploreTest::ReachArenaLobby,
-     FileMenuRuns,
-     1,
-     1,
-     {9},
-     24,
-     // Back to the file menu, slot 0 copied into the last slot: the
-     // written panel turns and loads its new title at its thinnest frame.
-     {{"B", "Down", "A", "A", "Up held", "A"}}},
+    {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
     {"practice battle",
      &ScreenExploreTest::ReachPracticeBattle,
      ArenaBattleRuns,

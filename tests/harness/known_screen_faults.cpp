@@ -97,15 +97,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "row, 16 pixels square; the hand points at the chosen level mark, at x 200 + 8 x column, so the "
      "shape marks the mark it stands on (and its neighbour)"},
     {"", ScreenChecker::kOverlap, "at (196,26) tile 002", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "in the cells of text line (font 06001000 column 235) placed there",
-     "not traced: the unit list's later pages put icons (and, back on the first page, entries with no "
-     "report) in the heading row's cells that a text line of the first page was put in"},
-    {"", ScreenChecker::kOverlap, "placed there in (96,16)-(111,31)",
-     "kept as written: the weapon menu's entries put the item's remaining uses right-aligned at the "
-     "entry's column 11, inside the cells of the name's line (as wide as the menu less one tile), in the "
-     "blank part right of the name: a name of up to 64 pixels ends before column 10"},
-    {"", ScreenChecker::kOverlap, "placed there in (184,96)-(199,111)",
-     "not traced: the weapon menu after the forecast puts an icon into a text line's cells"},
     {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
      "kept as written: in random play the sound room puts the song's name line as five 32-pixel sprites "
      "at x 36 + 32 i, y 110 (8 x the panel's row + 14), and the elapsed time at (48,132), over the song "
@@ -119,11 +110,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the sound room's random play moves the song's position marker (sheet tile 0x85) "
      "along the player bar at y 132, x 124 + the elapsed share of 66; the song grid on background 2 "
      "shows under the bar's row"},
-    {"", ScreenChecker::kOverlap, "column 3) placed there in (176,",
-     "traced, not a fault on the screen: closing random play slides the heard line back left (12 + shift "
-     "to 17 + shift); each step wipes both of its map rows before it puts the label and the percent, so "
-     "at rest the percent's digits at column 22 stand clear of the label (columns 12-17): the cells are "
-     "the label's only as an earlier step placed it"},
     {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
      "not traced: the arena's team list, name entry, practice set-up, rankings and battle result put "
      "sprites over their text lines (the arena's font at 0x06001800)"},
@@ -134,8 +120,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: as the link arena's row"},
     {"link arena", ScreenChecker::kOverlap, "at (19,134) tile 180",
      "not traced: the linked battle's sprite text at (19,134) over a number"},
-    {"link arena", ScreenChecker::kOverlap, "placed there in (96,24)-(111,31)",
-     "not traced: the linked battle writes a number into a text line's cells"},
     // The same findings in the arena's own screen tests, which carry their
     // test's name instead of a screen's.
     {"", ScreenChecker::kOverlap, "(font 06001800 column", "not traced: as the link arena's row"},
@@ -143,8 +127,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "not traced: the linked battle's sprite text over a number, as the link arena's row at (19,134)"},
     {"", ScreenChecker::kOverlap, "at (9,145) tile 1CE",
      "not traced: the linked battle's sprite at (9,145) over a number at the bottom left"},
-    {"", ScreenChecker::kOverlap, "(font 06001000 column 0) placed there in (96,24)-(111,31)",
-     "not traced: as the link arena's row: the linked battle writes a number into a text line's cells"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
      "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
      "128-223, "
@@ -157,24 +139,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "raises"},
     {"", ScreenChecker::kOverlap, "at (162,52) tile 381", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (151,49) tile 384", "kept as written: as the row above"},
-    // Two in one place that the screens' mends under way remove.
-    {"", ScreenChecker::kOverlap, "its box over a number's glyphs on BG2 in (226,16)-(231,23)",
-     "being mended: the unit list's page number is drawn at x 224-231, y 16-31, under the sort arrow the "
-     "screen places at x 226, y 7"},
-    {"", ScreenChecker::kOverlap,
-     "a number's glyphs on BG2; in the cells of text line (font 06001000 "
-     "column 262) placed there in (208,16)-(223,23)",
-     "being mended: the unit list's page number is written into the cells of the sort title's line"},
-    {"", ScreenChecker::kOverlap, "column 122) placed there in (40,0)-(47,15)",
-     "being mended: Pick Units writes the deployed count and the cap into the cells its count message's "
-     "line was put in"},
-    {"", ScreenChecker::kOverlap, "column 131) placed there in (1",
-     "being mended: Pick Units writes the deployed count and the cap over the end of its count message's "
-     "line (languages 1-3)"},
-    // Found by the overlap check after this round's layouts moved; not
-    // traced yet.
-    {"", ScreenChecker::kOverlap, "column 21) placed there in (128,56)-(143,71)",
-     "not traced: the unit list from the map writes a number into a text line's cells after R's help"},
 };
 
 }  // namespace

@@ -871,6 +871,7 @@ void ScreenChecker::CheckOverlaps() {
   // A line's cells given another element while the line shows elsewhere.
   struct Intruded {
     int layer, line, element, index;
+    uint16_t entry;
   };
   std::vector<Intruded> intruded;
   std::vector<char> lineShows(writers_.size(), 0);
@@ -910,13 +911,18 @@ void ScreenChecker::CheckOverlaps() {
       const int8_t loaded = writerClass_[static_cast<size_t>(owner_[static_cast<size_t>(granule)])];
       if (loaded == kGlyphWriter) layer.element[i] = kNumberElement;
       if (loaded == kIconWriter) layer.element[i] = owner_[static_cast<size_t>(granule)];
-      // Another element in the cells the line was put in (its letters or
-      // the blank columns it was given): a number, an icon, or the entries
-      // of another map writer.
+      // Another element in the cells the line was put in: a number, an
+      // icon, or the entries of another map writer. Only where the line
+      // has ink in the cell does it hide some of the line: a message
+      // written with a gap for a number, or columns given past its words,
+      // keeps the line clear of what stands there.
       if (line < 0) continue;
+      const uint32_t lineTileAt = layer.text.charBase + (linePlacedEntry_[at] & 0x3FFu) * 32u;
+      if (lineTileAt + 32 > kBgVramSize || !GranuleHasPixels(static_cast<int>(lineTileAt / kGranuleBytes)))
+        continue;
       const int by =
           layer.element[i] >= 0 || layer.element[i] == kNumberElement ? layer.element[i] : mapOwner_[at];
-      if (by != line && (by == kNumberElement || !Covers(by))) intruded.push_back({n, line, by, i});
+      if (by != line && (by == kNumberElement || !Covers(by))) intruded.push_back({n, line, by, i, entry});
     }
   }
   // Rectangles of each overlap seen now, by its key; named only when found.
@@ -926,6 +932,7 @@ void ScreenChecker::CheckOverlaps() {
     int layer;
     int element;
     int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
+    uint64_t cells = 0;  // the cells' places and entries, hashed (elements in a line's cells)
   };
   std::map<std::string, Seen> seen;
   const auto note = [&](const std::string& key, const Seen& what, int x0, int y0, int x1, int y1) {
@@ -939,8 +946,11 @@ void ScreenChecker::CheckOverlaps() {
     if (!lineShows[static_cast<size_t>(in.line)]) continue;
     int x, y;
     cellBox(layers[in.layer].text, in.index, &x, &y);
-    note("V|" + std::to_string(in.layer) + "|" + std::to_string(in.line) + "|" + std::to_string(in.element),
-         {-1, in.line, in.layer, in.element}, x, y, x + 7, y + 7);
+    const std::string key =
+        "V|" + std::to_string(in.layer) + "|" + std::to_string(in.line) + "|" + std::to_string(in.element);
+    note(key, {-1, in.line, in.layer, in.element}, x, y, x + 7, y + 7);
+    uint64_t& cells = seen.at(key).cells;
+    cells = cells * 1000003u + (static_cast<uint64_t>(in.index) << 16 | in.entry);
   }
   // Sprites' boxes over the layers' elements.
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
@@ -992,12 +1002,17 @@ void ScreenChecker::CheckOverlaps() {
                                      : WriterName(element);
   };
   for (const auto& [key, s] : seen) {
-    if (!StillUnseen(key)) continue;
+    // Elements in a line's cells are at rest only while the cells hold the
+    // same entries: a page sliding in over a line's cells puts the line's
+    // own columns, shifted, into them frame by frame.
+    const std::string findingKey = "U|" + screen_ + "|" + key;
+    if (s.sprite < 0 && findingOf_.count(findingKey) != 0) continue;
+    if (!StillUnseen(s.sprite < 0 ? key + "|" + std::to_string(s.cells) : key)) continue;
     const std::string layerName = "BG" + std::to_string(s.layer);
     const std::string element =
         s.sprite >= 0 ? SpriteName(oam + 4 * s.sprite) + " (its tiles by " + WriterName(s.by) + ")"
                       : elementName(s.element) + " on " + layerName;
-    Finding& finding = Find("U|" + screen_ + "|" + key, kOverlap, element);
+    Finding& finding = Find(findingKey, kOverlap, element);
     finding.text = (s.sprite >= 0 ? "its box over " + elementName(s.element) + " on " + layerName
                                   : "in the cells of " + WriterName(s.by) + " placed there") +
                    " in (" + std::to_string(s.x0) + "," + std::to_string(s.y0) + ")-(" +

@@ -37,8 +37,11 @@
 //     glyph drawn past the columns its text line was given;
 //   - two in one place: at rest, a sprite's box over a text line's cells,
 //     a number's or an icon's, whatever the sprite's pixels; or a number or
-//     another writer's entries put into the cells a text line was put in
-//     while the line still shows around them. A pointer, a cursor, a help
+//     another writer's entries put into the cells a text line was put in,
+//     where the line's own tile there has ink, while the line still shows
+//     around them (a gap left in a message for a number is the number's
+//     place), the cells holding still (a page sliding in is not at rest).
+//     A pointer, a cursor, a help
 //     box, a window or a menu opened over the screen covers on purpose (a
 //     table of such loads and map writers).
 // Each finding names the screen, its state, the frame, the element, the

@@ -421,10 +421,13 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
 // Two elements in one place, judged by where they are placed and not by
 // their pixels: a label under a heading sprite whose tiles are blank, a
 // number under an arrow sprite, a number written into the cells a text
-// line was put in; the same pictures with the elements apart, and the hand
-// or a help box over a label, are not.
+// line was put in over its letters; the same pictures with the elements
+// apart, a number in a gap the line leaves for it, and the hand or a help
+// box over a label, are not.
 TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
-  enum Picture { kLabelUnderSprite, kNumberUnderSprite, kNumberInLine };
+  // kLineShifted: the line's own columns put again one or more cells to
+  // the left over its cells, without a report, as a page sliding in does.
+  enum Picture { kLabelUnderSprite, kNumberUnderSprite, kNumberInLine, kLineShifted };
   struct Case {
     const char* name;
     Picture picture;
@@ -444,10 +447,20 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       {"a number under an arrow sprite", kNumberUnderSprite, 226, 8, "arrow", 28, true,
        "its box over a number's glyphs on BG0 in (226,16)-(231,23)"},
       {"the number left of the arrow sprite", kNumberUnderSprite, 226, 8, "arrow", 27, false, ""},
-      {"a number written into a text line's cells", kNumberInLine, 0, 0, "", 24, true,
+      // The line's two words stand at cells 17-18 and 22-23 of its 17-24,
+      // in their top row: the digits' lower halves under them hide none.
+      {"a number written over a text line's letters", kNumberInLine, 0, 0, "", 18, true,
        "a number's glyphs on BG0; in the cells of text line (font 06001000 column 0) placed there in "
-       "(192,32)-(199,47)"},
+       "(144,32)-(151,39)"},
+      {"a number over the line's second word", kNumberInLine, 0, 0, "", 23, true, "(184,32)-(191,39)"},
+      {"a number in the gap the line leaves between its words", kNumberInLine, 0, 0, "", 20, false, ""},
+      {"a number in the line's blank cells past its words", kNumberInLine, 0, 0, "", 24, false, ""},
       {"the number right of the line", kNumberInLine, 0, 0, "", 26, false, ""},
+      // numberColumn: 0, the line's columns held one cell to the left; 1,
+      // sliding to and fro between the checker's looks.
+      {"the line's columns held shifted in its cells", kLineShifted, 0, 0, "", 0, true,
+       "an unreported map write on BG0; in the cells of text line (font 06001000 column 0) placed there"},
+      {"the line's columns sliding through its cells", kLineShifted, 0, 0, "", 1, false, ""},
   };
   static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
   InstallFastRoutines();
@@ -465,12 +478,16 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
     TextLine line;
     uint16_t* map = BgMapBuffer(0);
     if (c.picture != kNumberUnderSprite) {
-      // The label: 4 columns at cell (2,1), or the line's 8 at (17,4).
-      InitTextLine(&line, c.picture == kNumberInLine ? 8 : 4);
-      for (int glyph = 0; glyph < 2; ++glyph) DrawGlyphDefault(&line, &kWide);
-      PutTextLineOnMap(&line, map + (c.picture == kNumberInLine ? 4 * 32 + 17 : 32 + 2));
+      // The label: 4 columns at cell (2,1), or the line's 8 at (17,4),
+      // two words with a gap of three cells between them.
+      const bool wide = c.picture == kNumberInLine || c.picture == kLineShifted;
+      InitTextLine(&line, wide ? 8 : 4);
+      DrawGlyphDefault(&line, &kWide);
+      if (wide) SetTextCursorX(&line, 40);
+      DrawGlyphDefault(&line, &kWide);
+      PutTextLineOnMap(&line, map + (wide ? 4 * 32 + 17 : 32 + 2));
     }
-    if (c.picture != kLabelUnderSprite) {
+    if (c.picture == kNumberUnderSprite || c.picture == kNumberInLine) {
       // A digit as the glyph cache draws one: its tile by the special
       // glyph's load, put on the map with no report, at row 2 or 4.
       const int column = 40;
@@ -484,7 +501,7 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       map[row * 32 + c.numberColumn] = static_cast<uint16_t>(0x1000 / 32 + 2 * column);
       map[(row + 1) * 32 + c.numberColumn] = static_cast<uint16_t>(0x1000 / 32 + 2 * column + 1);
     }
-    if (c.picture != kNumberInLine) {
+    if (c.picture == kLabelUnderSprite || c.picture == kNumberUnderSprite) {
       // A 32 x 16 sprite (16 x 16 for the arrow and the hand) of blank
       // tiles in front of the layer.
       // The heading and the arrow blank, as the test road draws them.
@@ -497,8 +514,17 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       oam[0] = static_cast<uint16_t>(oam[0] | (square ? 0 : 0x4000));  // wide
       oam[1] = static_cast<uint16_t>(oam[1] | (square ? 0x4000 : 0x8000));
     }
-    std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
-    for (int frame = 0; frame < 16; ++frame) checker.AfterFrame();
+    const uint16_t placed[2] = {map[4 * 32 + 17], map[5 * 32 + 17]};
+    for (int frame = 0; frame < 24; ++frame) {
+      if (c.picture == kLineShifted && frame > 0) {  // the frames after the put
+        const int shift = c.numberColumn && frame / 4 % 2 ? -1 : 1;
+        for (int cell = 2; cell < 8; ++cell)  // the first word stays: the line shows
+          for (int row = 0; row < 2; ++row)
+            map[(4 + row) * 32 + 17 + cell] = static_cast<uint16_t>(placed[row] + 2 * (cell + shift));
+      }
+      std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
+      checker.AfterFrame();
+    }
     EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
     if (c.found) {
       EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
