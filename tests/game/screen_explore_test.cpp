@@ -45,6 +45,7 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/menus/map_menu.h"
+#include "mapplay/path_arrow.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
 #include "port/core/video_writes.h"
@@ -203,9 +204,11 @@ std::string ReplayCommand(const char* screen, const ScreenExplorer::Finding& fin
 // What screens the start states open keep outside their processes: the
 // guide's and the options' cursors and views, the options' values in the
 // play state's options word (every start state may reach those screens:
-// the world map's menu opens both), the map's cursor and camera, and the
-// link arena's rules: two places of the cursor, or two rules, are two
-// states.
+// the world map's menu opens both), the map's cursor and camera, the move
+// arrow's path (a cursor out of the unit's reach leaves the path as it
+// was, so one cursor cell shows the path of the way the cursor came) and
+// the link arena's rules: two places of the cursor, two paths or two rules
+// are two states.
 const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
     {&gGuideScreen, sizeof gGuideScreen},
     {&gOptionsScreen, sizeof gOptionsScreen},
@@ -214,6 +217,7 @@ const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
     {&gMapScreenState.cameraY, sizeof gMapScreenState.cameraY},
     {&gMapScreenState.cursorX, sizeof gMapScreenState.cursorX},
     {&gMapScreenState.cursorY, sizeof gMapScreenState.cursorY},
+    {&gMoveArrowPath, sizeof gMoveArrowPath},
     {&gLinkArena.rulesByte, sizeof gLinkArena.rulesByte},
 };
 
@@ -1115,7 +1119,16 @@ const ExploreRow kExploreRows[] = {
     // after a move and the lists its commands open, the map menu, the
     // status from the map. The link arena's screens, its arena on the map,
     // and the linked battle with two consoles, the second pressing nothing.
-    {"map action menu", &ScreenExploreTest::ReachActionMenu, MapPlayRuns, 1, 1, {60}, 24},
+    // Back to the destination, the cursor onto the foe's cell (out of
+    // reach), up a cell and down again: the arrow keeps the way it came.
+    {"map action menu",
+     &ScreenExploreTest::ReachActionMenu,
+     MapPlayRuns,
+     1,
+     1,
+     {60},
+     24,
+     {{"B", "Right", "Up", "Down"}}},
     {"map item list", &ScreenExploreTest::ReachItemList, MapPlayRuns, 1, 1, {61}, 24},
     {"map staff list", &ScreenExploreTest::ReachStaffList, MapPlayRuns, 1, 1, {62}, 24},
     {"map ring list", &ScreenExploreTest::ReachRingList, MapPlayRuns, 1, 1, {63}, 24},
@@ -1173,7 +1186,16 @@ const ExploreRow kExploreRows[] = {
      24,
      {{"R", "Right held", "R", "A"}}},
     {"support pair", &ScreenExploreTest::ReachSupportPair, SupportViewerRuns, 1, 1, {13}, 24},
-    {"link arena", &ScreenExploreTest::ReachArenaLobby, FileMenuRuns, 1, 1, {9}, 24},
+    {"link arena",
+     &ScreenExploreTest::ReachArenaLobby,
+     FileMenuRuns,
+     1,
+     1,
+     {9},
+     24,
+     // Back to the file menu, slot 0 copied into the last slot: the
+     // written panel turns and loads its new title at its thinnest frame.
+     {{"B", "Down", "A", "A", "Up held", "A"}}},
     {"practice battle",
      &ScreenExploreTest::ReachPracticeBattle,
      ArenaBattleRuns,
