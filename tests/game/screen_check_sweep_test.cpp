@@ -433,8 +433,6 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkPickUnitsPages();
   void WalkEveryIconPlace();
   // On the chapter's map: the player phase's free cursor, settled.
-  static bool MapIdle();
-  void MoveMapCursorTo(int x, int y);
   // The unit on an arena cell: selected, staying, the action menu's Arena.
   void EnterTheArena(MapUnit* unit, const std::string& who);
   // From power-on to chapter 2's map with the arena's patch on the road.
@@ -764,31 +762,10 @@ void ScreenSweepTest::WalkEveryIconPlace() {
   ASSERT_NO_FATAL_FAILURE(CloseTheUnitList());
 }
 
-bool ScreenSweepTest::MapIdle() {
-  const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
-  const MapScreenState& map = gMapScreenState;
-  return phase && phase->routine == PlayerPhaseIdleRoutine && logicLock == 0 &&
-         map.cursorShownX == map.cursorTargetX && map.cursorShownY == map.cursorTargetY &&
-         map.cursorShownX % 16 == 0 && map.cursorShownY % 16 == 0 && !ProcFindByScript(kCameraGlideScript);
-}
-
-void ScreenSweepTest::MoveMapCursorTo(int x, int y) {
-  for (int step = 0; step < 40 && (gMapScreenState.cursorX != x || gMapScreenState.cursorY != y); ++step) {
-    const MapScreenState& map = gMapScreenState;
-    ASSERT_NO_FATAL_FAILURE(Tap(map.cursorX < x   ? kKeyRight
-                                : map.cursorX > x ? kKeyLeft
-                                : map.cursorY < y ? kKeyDown
-                                                  : kKeyUp));
-    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the cursor settled"));
-  }
-  ASSERT_TRUE(gMapScreenState.cursorX == x && gMapScreenState.cursorY == y)
-      << "the cursor at " << x << ", " << y;
-}
-
 void ScreenSweepTest::EnterTheArena(MapUnit* unit, const std::string& who) {
   gBattleMapGrids.TerrainMap[unit->y][unit->x] = road_arena::kArenaTerrain;
   State("the map: " + who + " on an arena cell");
-  ASSERT_NO_FATAL_FAILURE(MoveMapCursorTo(unit->x, unit->y));
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y));
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA,
       [] {

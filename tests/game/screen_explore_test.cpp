@@ -301,36 +301,13 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
 
-  // The player phase's free cursor, settled.
-  static bool ExploreCursorSettled() {
-    const MapScreenState& map = gMapScreenState;
-    return map.cursorShownX == map.cursorTargetX && map.cursorShownY == map.cursorTargetY &&
-           map.cursorShownX % 16 == 0 && map.cursorShownY % 16 == 0 && !ProcFindByScript(kCameraGlideScript);
-  }
-  static bool ExploreMapIdle() {
-    const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
-    return phase && phase->routine == PlayerPhaseIdleRoutine && logicLock == 0 && ExploreCursorSettled();
-  }
   static bool ChoosingDestination() {
     const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
-    return phase && phase->routine == PlayerPhaseChooseDestination && ExploreCursorSettled();
+    return phase && phase->routine == PlayerPhaseChooseDestination && MapCursorSettled();
   }
   static bool MenuOpenIs(const MenuDef* definition) {
     const MenuProc* menu = FindMenu();
     return menu && menu->definition == definition;
-  }
-  // The map's cursor moved a cell at a time to (x, y), each step settled.
-  void MapCursorTo(int x, int y, bool (*settled)()) {
-    for (int step = 0; step < 40 && (gMapScreenState.cursorX != x || gMapScreenState.cursorY != y); ++step) {
-      const MapScreenState& map = gMapScreenState;
-      ASSERT_NO_FATAL_FAILURE(Tap(map.cursorX < x   ? kKeyRight
-                                  : map.cursorX > x ? kKeyLeft
-                                  : map.cursorY < y ? kKeyDown
-                                                    : kKeyUp));
-      ASSERT_NO_FATAL_FAILURE(Until(settled, "the cursor settled"));
-    }
-    ASSERT_TRUE(gMapScreenState.cursorX == x && gMapScreenState.cursorY == y)
-        << "the cursor at " << x << ", " << y;
   }
   // From power-on to chapter 2's map, its units given what the action
   // menu's lists need (tests/harness/road_map_lists.h).
@@ -343,7 +320,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     }
     ASSERT_NO_FATAL_FAILURE(ToThePreparations());
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-    ASSERT_NO_FATAL_FAILURE(Until(ExploreMapIdle, "the chapter's map"));
+    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
     if (withLists) {
       ASSERT_NO_FATAL_FAILURE(road_map_lists::FillMapLists());
     }
@@ -354,7 +331,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap(true));
     const MapUnit* unit = FindUnitByCharacter(character);
     ASSERT_NE(unit, nullptr);
-    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, ExploreMapIdle));
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, MapIdle));
     ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, ChoosingDestination, "the unit's move"));
     ASSERT_NO_FATAL_FAILURE(MapCursorTo(x, y, ChoosingDestination));
     ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -561,7 +538,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   // A on a cell without a unit: the map menu.
   void ReachMapMenu() {
     ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap(true));
-    ASSERT_NO_FATAL_FAILURE(MapCursorTo(2, 2, ExploreMapIdle));
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(2, 2, MapIdle));
     ASSERT_NO_FATAL_FAILURE(TapUntil(
         kKeyA, [] { return MenuOpenIs(&kMapMenu); }, "the map menu"));
     ASSERT_NO_FATAL_FAILURE(Frames(20));
@@ -571,7 +548,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap(true));
     const MapUnit* unit = FindUnitByCharacter(road_map_lists::kThief);
     ASSERT_NE(unit, nullptr);
-    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, ExploreMapIdle));
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, MapIdle));
     ASSERT_NO_FATAL_FAILURE(TapUntil(
         kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
     ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
@@ -613,12 +590,12 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     rom_.Install();
     ASSERT_NO_FATAL_FAILURE(ToThePreparations());
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-    ASSERT_NO_FATAL_FAILURE(Until(ExploreMapIdle, "the chapter's map"));
+    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     MapUnit* unit = FindUnitByCharacter(1);
     ASSERT_NE(unit, nullptr);
     gBattleMapGrids.TerrainMap[unit->y][unit->x] = road_arena::kArenaTerrain;
-    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, ExploreMapIdle));
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, MapIdle));
     ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, ChoosingDestination, "the unit's move"));
     ASSERT_NO_FATAL_FAILURE(Frames(10));
     ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -962,7 +939,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     for (int step = 0; step < 8 && gBattleMapGrids.UnitMap[gMapScreenState.cursorY][gMapScreenState.cursorX];
          ++step) {
       ASSERT_NO_FATAL_FAILURE(Tap(step < 4 ? kKeyRight : kKeyDown));
-      ASSERT_NO_FATAL_FAILURE(Until(ExploreMapIdle, "the cursor settled"));
+      ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the cursor settled"));
     }
     const auto entry = [&]() -> int {
       const MenuProc* menu = FindMenu();

@@ -7,6 +7,7 @@
 
 #include "data/world_map_menu_data.h"
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
@@ -16,9 +17,13 @@
 #include "flow/world_map_base_menu.h"
 #include "flow/world_map_cursor.h"
 #include "flow/world_map_main.h"
+#include "mapplay/battle_map_main.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
+#include "rules/mapview/map_screen_state.h"
 #include "screens/extras_menu.h"
 #include "screens/language_select.h"
 #include "screens/prep_items.h"
@@ -276,4 +281,28 @@ void RoadWalkTest::FillTheConvoy() {
   ClearConvoy();
   for (const Kept& item : kept)
     for (int n = 0; n < item.count; ++n) AddToConvoy(static_cast<uint16_t>(item.kind | item.uses << 8));
+}
+
+bool RoadWalkTest::MapCursorSettled() {
+  const MapScreenState& map = gMapScreenState;
+  return map.cursorShownX == map.cursorTargetX && map.cursorShownY == map.cursorTargetY &&
+         map.cursorShownX % 16 == 0 && map.cursorShownY % 16 == 0 && !ProcFindByScript(kCameraGlideScript);
+}
+
+bool RoadWalkTest::MapIdle() {
+  const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+  return phase && phase->routine == PlayerPhaseIdleRoutine && logicLock == 0 && MapCursorSettled();
+}
+
+void RoadWalkTest::MapCursorTo(int x, int y, bool (*settled)()) {
+  for (int step = 0; step < 40 && (gMapScreenState.cursorX != x || gMapScreenState.cursorY != y); ++step) {
+    const MapScreenState& map = gMapScreenState;
+    ASSERT_NO_FATAL_FAILURE(Tap(map.cursorX < x   ? kKeyRight
+                                : map.cursorX > x ? kKeyLeft
+                                : map.cursorY < y ? kKeyDown
+                                                  : kKeyUp));
+    ASSERT_NO_FATAL_FAILURE(Until(settled, "the cursor settled"));
+  }
+  ASSERT_TRUE(gMapScreenState.cursorX == x && gMapScreenState.cursorY == y)
+      << "the cursor at " << x << ", " << y;
 }

@@ -37,6 +37,13 @@ class RoadWalkTest : public ConsoleTest {
   void TapUntilShows(uint16_t keys, const std::string& words);
   void UntilShows(const std::string& words, int limit = kRoadWalkFrameLimit);
 
+  // The battle map's free cursor on its cell, the camera still; the player
+  // phase waiting for a unit to be picked, the cursor so.
+  static bool MapCursorSettled();
+  static bool MapIdle();
+  // The map's cursor moved a cell at a time to (x, y), each step `settled`.
+  void MapCursorTo(int x, int y, bool (*settled)() = MapIdle);
+
   const uint32_t* Picture() { return stepper_.Host().lastPixels; }
   // The lines of text the last frame's picture reads, top to bottom.
   std::vector<std::string> Lines();
