@@ -13,6 +13,9 @@
 // Seeds: KVD_FUZZ_SEEDS=<directory> writes assembled scripts and trigger
 // lists in this input form there and exits (fuzz/run.sh does it for an
 // empty corpus).
+//
+// An input runs its scripts for many frames, so the fixed-input gate runs
+// fewer of them than of the readers': KVD_FUZZ_GATE_RUNS=3000.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

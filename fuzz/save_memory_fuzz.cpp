@@ -17,6 +17,10 @@
 // Seeds: KVD_FUZZ_SEEDS=<directory> writes such previous-layout inputs and
 // damaged arena blocks there and exits (fuzz/run.sh does it for an empty
 // corpus).
+//
+// An input goes through every reader above and a chapter resumed, so the
+// fixed-input gate runs fewer of them than of the plain readers':
+// KVD_FUZZ_GATE_RUNS=3000.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -113,7 +113,10 @@ if [ "$others_status" -ne 0 ] || [ "$road_windows_status" -ne 0 ]; then
   exit 1
 fi
 stage "plain shuffled"
-run_suites_shuffled build '*' game_tests
+# The screen explorer's fixed runs each reach their start state from power-on
+# and already ran, each in a process of its own, above: a second, shuffled
+# run of the same walks would find nothing new and cost minutes.
+run_suites_shuffled build '-Screens/ScreenExploreTest.*' game_tests
 stage "plain benchmarks"
 run_benchmarks_alone build
 
