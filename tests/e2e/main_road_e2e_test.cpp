@@ -6,8 +6,9 @@
 // colour, with its units and the windows that name
 // the unit under the cursor and the goal; a unit given a move command shows
 // its path as an arrow, walks there and stays. The map menu's screens and a
-// unit's status pages read their words, and so do R's help boxes in the map
-// menu and on the status page. A second start shows the language
+// unit's status pages read their words (the unit list's ranks page its
+// weapon kinds' icons too), and so do R's help boxes in the map menu and
+// on the status page. A second start shows the language
 // choice again.
 #include "tests/e2e/road_window.h"
 #include "tests/harness/road_faces_rom.h"
@@ -221,6 +222,21 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
     const bool opened = TapOnceUntil(XK_x, reads, kLongWait / 2);
     Keep(Capture(), screen.name);
     ASSERT_TRUE(opened) << screen.name << " reads " << Capture().TextShown() << Log();
+    if (screen.entry == 0) {
+      // Right turns the list's pages (each names itself at the top left)
+      // to its ranks page, whose headings are the weapon kinds' icons:
+      // their letters read in the colours they have on the status page,
+      // not dark on their dark boxes.
+      for (int taps = 0; taps < 10; ++taps) {
+        const std::string before = Capture().TextShown();
+        if (before.find("Ranks") != std::string::npos) break;
+        BriefTap(XK_Right);
+        WaitForProgram([&] { return Capture().TextShown() != before; }, 0.5);
+      }
+      const bool icons = WaitForProgram([&] { return Capture().ShowsAll({"Ranks", "Sw", "Ax", "Bo"}); }, 4);
+      Keep(Capture(), "units_ranks");
+      EXPECT_TRUE(icons) << "the list's ranks page reads " << Capture().TextShown() << Log();
+    }
     if (screen.entry == 1) {
       // R's help on the chapter status leaves the leader's small portrait
       // whole beside it.

@@ -1,5 +1,6 @@
 // The options overlay in the running program: opened with Escape, a quick
-// save and load through its first page, a key rebound on its Controls page,
+// save (its status line whole under the page) and load through its first
+// page, a key rebound on its Controls page,
 // and the settings written when it closes.
 #include "tests/e2e/e2e_harness.h"
 
@@ -18,6 +19,12 @@ constexpr int kPageLeft = 200, kPageRight = 900, kPageTitleTop = 60, kPageTitleB
 
 // The active title bar of the overlay's window.
 constexpr uint32_t kTitleBar = 0x294A7A;
+// The status line's words, and the box of the first slot's label (white).
+constexpr uint32_t kStatusLine = 0xFFD966;
+struct Box {
+  int left, top, right, bottom;
+};
+constexpr Box kSlot1Label = {460, 150, 540, 190};
 
 bool OverlayE2eNear(uint32_t a, uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) {
@@ -57,6 +64,23 @@ class OverlayEndToEndTest : public ProgramEndToEndTest {
     return row;
   }
   void Click(Point at) { screen_.Click(window_, at.x, at.y); }
+  // The first and last rows of the rectangle that show `colour`; -1 when
+  // none does.
+  struct Rows {
+    int top = -1, bottom = -1;
+  };
+  Rows InkRows(uint32_t colour, int left, int top, int right, int bottom) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = screen_.Pixels(window_, &width, &height);
+    Rows rows;
+    for (int y = top; y < std::min(bottom, height); ++y)
+      for (int x = left; x < std::min(right, width); ++x)
+        if (OverlayE2eNear(pixels[static_cast<size_t>(y) * width + x], colour)) {
+          if (rows.top < 0) rows.top = y;
+          rows.bottom = y;
+        }
+    return rows;
+  }
 
   Window window_ = 0;
 };
@@ -80,6 +104,20 @@ TEST_F(OverlayEndToEndTest, QuickSavesLoadsAndRebindsThroughTheOverlay) {
   Click(kSaveSlot1);
   ASSERT_TRUE(WaitForProgram([&] { return std::filesystem::exists(PreferenceFile("state_eu_1.kvdstate")); }))
       << Log();
+  // The status line, "Saved to slot 1.", stands whole under the page,
+  // which the saved slot's picture has made taller than the window: its
+  // letters are as tall as those of the slot's label, "Slot 1" (the same
+  // tallest letters), none of their rows cut off at the page's end.
+  Rows status, label;
+  const bool statusShown = WaitForProgram([&] {
+    status = InkRows(kStatusLine, 0, 0, 960, 640);
+    return status.top >= 0;
+  });
+  EXPECT_TRUE(statusShown) << "no status line after the save";
+  label = InkRows(0xFFFFFF, kSlot1Label.left, kSlot1Label.top, kSlot1Label.right, kSlot1Label.bottom);
+  EXPECT_GT(label.bottom - label.top, 0) << "the slot's label";
+  EXPECT_EQ(status.bottom - status.top, label.bottom - label.top)
+      << "the status line's letters, from row " << status.top;
   Click(kLoadSlot1);
   ASSERT_TRUE(WaitForProgram([&] { return !OverlayShown(); })) << "a successful load closes the overlay";
   EXPECT_TRUE(WaitForProgram([&] { return CountShown(0xFFFFFF, 16, 16, 400, 48) > 20; }))

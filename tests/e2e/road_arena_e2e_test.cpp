@@ -1,13 +1,17 @@
 // The road's extras in a real window: the program on the synthetic road's
 // ROM, driven by key presses sent to its window and read back from the
-// window's pixels. From the title's file menu the extras offer the sound
+// window's pixels. Left alone, the title plays the class reel, whose
+// statistics stand clear of the class's name. From the title's file menu
+// the extras offer the sound
 // room, the support viewer and the link arena. The sound room says its
 // title, names the song under the cursor and reads its numbers, grey ones
 // too, against its backdrop. The support viewer says its title, lists the
 // road's pair with their classes' figures and shows the pair with its hand.
 // In the link arena the team terminal builds a team from the saved game
-// (Pick Units, a name typed on the keyboard), and a practice battle against
-// the same team is played to its standings.
+// (Pick Units, a name typed on the keyboard), its list blended with the
+// backdrop, and a practice battle against the same team is played to its
+// standings; on the rules screen the hand follows an option to its row.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -112,6 +116,19 @@ class RoadArenaEndToEndTest : public RoadWindowTest {
     return Capture().Shows(words);
   }
 
+  // The same, each tap sent once the picture's words have changed after the
+  // one before (or it was missed): a menu whose entries each say their
+  // help in words.
+  bool StepUntilShown(KeySym key, const std::string& words) {
+    for (int taps = 0; taps < 8; ++taps) {
+      const std::string before = Capture().TextShown();
+      if (before.find(words) != std::string::npos) return true;
+      BriefTap(key);
+      WaitForProgram([&] { return Capture().TextShown() != before; }, 1);
+    }
+    return Capture().Shows(words);
+  }
+
   // The team lists' places take the keys: the hand points at them.
   static bool HandOnTheTeams(const Picture& p) {
     const double x = p.ColumnOf(kHandColor);
@@ -134,6 +151,32 @@ class RoadArenaEndToEndTest : public RoadWindowTest {
       if (lines >= 10) bars.push_back(x);
     }
     return bars;
+  }
+
+  // How many colours console lines [top, bottom) and columns [left, right)
+  // show.
+  static size_t ColoursIn(const Picture& p, int left, int top, int right, int bottom) {
+    std::set<uint32_t> colours;
+    for (int y = top * p.height / 160; y < bottom * p.height / 160; ++y)
+      for (int x = left * p.width / 240; x < right * p.width / 240; ++x)
+        colours.insert(p.pixels[static_cast<size_t>(y) * p.width + x]);
+    return colours.size();
+  }
+
+  // The mean console line and column of the hand's pixels in console
+  // columns [left, 240); -1 when none shows.
+  static std::pair<double, double> HandRightOf(const Picture& p, int left) {
+    double lines = 0, columns = 0;
+    int count = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = left * p.width / 240; x < p.width; ++x) {
+        if (!Near(p.pixels[static_cast<size_t>(y) * p.width + x], kHandColor)) continue;
+        lines += y * 160.0 / p.height;
+        columns += x * 240.0 / p.width;
+        ++count;
+      }
+    if (count == 0) return {-1, -1};
+    return {lines / count, columns / count};
   }
 
   // A picture kept for a person to look at, and the time the run has taken
@@ -165,7 +208,53 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
       << Shown();
   const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
   ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
-  ASSERT_TRUE(TapUntilShown(XK_Return, "Extra", kLongWait / 2)) << "no file menu; " << Shown();
+
+  // Left alone, the title plays the class reel (at twice the speed here):
+  // each class's name, then its statistics, a row each, in white words on
+  // black, the gauges right of the numbers (from console column 91). The
+  // name in small letters stands over the other half: nothing coloured
+  // shows over or around the first row's label and number.
+  const auto statsRows = [](const Picture& p) {
+    return p.ShowsAll({"HP", "Str", "Skl", "Spd", "Def", "Res"});
+  };
+  ASSERT_TRUE(WaitForProgram([&] { return statsRows(Capture()); }, kLongWait))
+      << "no class reel statistics; " << Capture().TextShown() << Log();
+  const auto colouredAboutTheFirstRow = [](const Picture& p) {
+    int coloured = 0;
+    for (int y = 0; y < 26 * p.height / 160; ++y)
+      for (int x = 56 * p.width / 240; x < 88 * p.width / 240; ++x) {
+        const uint32_t pixel = p.pixels[static_cast<size_t>(y) * p.width + x];
+        const int channels[] = {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                                static_cast<int>(pixel & 0xFF)};
+        coloured +=
+            *std::max_element(channels, channels + 3) - *std::min_element(channels, channels + 3) > 24;
+      }
+    return coloured;
+  };
+  // The name's colours may come some frames after the rows: the whole view
+  // is watched, until the rows go (or for some seconds).
+  int coloured = 0;
+  const auto watchEnd = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  while (coloured == 0 && std::chrono::steady_clock::now() < watchEnd) {
+    const Picture p = Capture();
+    if (!p.Shows("HP")) break;
+    coloured = colouredAboutTheFirstRow(p);
+    if (coloured) Keep(p, "class_reel_stats_covered");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  Look("class_reel_stats");
+  EXPECT_EQ(coloured, 0) << "something coloured over the statistics' first row";
+  // B brings the title back, where Start opens the file menu.
+  const bool fileMenu = WaitForProgram(
+      [&] {
+        const Picture p = Capture();
+        if (p.Shows("Extra")) return true;
+        BriefTap(titleShown(p) ? XK_Return : XK_z);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return false;
+      },
+      kLongWait);
+  ASSERT_TRUE(fileMenu) << "no file menu; " << Shown();
   ASSERT_TRUE(ChooseEntry("Extra", XK_Up)) << Shown();
   Look("extras_entry");
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Sound") && p.Shows("Bonds"); }))
@@ -271,6 +360,11 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   ASSERT_TRUE(TapUntilShown(XK_x, "Make a new team")) << Shown();
   Look("team_list");
   EXPECT_TRUE(WaitForProgram([&] { return Capture().Reads("New  ----"); }, 4)) << Shown();
+  // The list's window blends its panel with the backdrop behind it, as the
+  // rankings' does: right of the places' words, clear of the scroll bar,
+  // the backdrop's bands and hills show through the panel, in more than
+  // the panel's one colour.
+  EXPECT_GT(ColoursIn(Capture(), 112, 40, 220, 140), 1u) << "the team list's panel hides the backdrop";
   // A on New moves to the places (the hand points at them), A on the first
   // takes it.
   ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << "the places do not take the keys; " << Shown();
@@ -408,6 +502,35 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
       XK_x, [](const Picture& p) { return p.Shows("Fight computer teams"); }, 2, 8))
       << "the lobby did not come back; " << Shown();
   Look("lobby_after");
+
+  // The rules, the lobby's last entry: on the second rule (the ranking,
+  // by score or by order, the second option drawn from the row below the
+  // first's), Right chooses by order, and the hand beside the options
+  // follows it down to its row, beside its icon, not onto the first
+  // option's letters.
+  ASSERT_TRUE(StepUntilShown(XK_Down, "Set the arena rules")) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Show: others", kLongWait / 2)) << "no rules; " << Shown();
+  ASSERT_TRUE(StepUntilShown(XK_Down, "Rank: by points")) << Shown();
+  const auto onOrder = [](const Picture& p) { return HandRightOf(p, 96).second > 124; };
+  for (int taps = 0; taps < 4 && !onOrder(Capture()); ++taps) {
+    BriefTap(XK_Right);
+    WaitForProgram([&] { return onOrder(Capture()); }, 0.5);
+  }
+  WaitForProgramFrames(0.05);
+  Look("rules_order");
+  {
+    const Picture p = Capture();
+    const auto [line, column] = HandRightOf(p, 96);
+    const int order = [&] {
+      for (const PictureTextLine& l : p.Text())
+        if (l.text.find("Order") != std::string::npos) return l.y;
+      return -1;
+    }();
+    EXPECT_GT(column, 124) << "the hand on the second option; " << Shown();
+    EXPECT_GE(order, 0) << Shown();
+    // The hand is as tall as a line of words: its middle is the words'.
+    EXPECT_NEAR(line, order + 8, 4) << "the hand beside Order, whose line is at " << order << "; " << Shown();
+  }
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }

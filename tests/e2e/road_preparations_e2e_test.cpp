@@ -6,12 +6,13 @@
 // their box, whole again after the partner choice of Trade, the hand on
 // the row and in the column of each command it stands on; Use shows the
 // items' icons and each statistic's gauge in their colours, and its
-// question's hand beside No and then beside Yes; the
-// armory greets with the buy-or-sell question over its stock and prices,
+// question's hand beside No and then beside Yes; the bank's count reads
+// whole beside its Give/Take hand; the armory greets with the buy-or-sell question over its stock and prices,
 // buying the first weapon takes its price from the party's gold, and
 // selling the recruit's promotion item adds its worth.
 #include <string>
 
+#include "rules/convoy.h"
 #include "tests/e2e/road_window.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_rom.h"
@@ -275,6 +276,23 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   // stock.
   MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the commands");
   EXPECT_NEAR(handOn("Arms"), leftColumn, 4) << "Store, the left column";
+  // Bank, there: its Give/Take menu opens at once with its hand, right of
+  // the convoy's count, which reads whole beside it ("0/100", not "0/10")
+  // with the hand on either entry.
+  const auto giveOrTake = [](const Picture& p) { return p.Shows("Give or take?"); };
+  ASSERT_TRUE(TapOnceUntil(XK_x, giveOrTake, kLongWait / 4))
+      << "the bank: " << Capture().TextShown() << Log();
+  const std::string count = "/" + std::to_string(kConvoySize);
+  const bool countBesideGive = WaitForProgram([&] { return Capture().Shows(count); }, 2);
+  Keep(Capture(), "bank");
+  EXPECT_TRUE(countBesideGive) << "the convoy's count, the hand on Give: " << Capture().TextShown();
+  MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the bank's menu");
+  const bool countBesideTake = Capture().Shows(count);
+  Keep(Capture(), "bank_take");
+  EXPECT_TRUE(countBesideTake) << "the convoy's count, the hand on Take: " << Capture().TextShown();
+  ASSERT_TRUE(TapOnceUntil(XK_z, commands))
+      << "the commands after the bank: " << Capture().TextShown() << Log();
+  EXPECT_NEAR(handOn("Arms"), leftColumn, 4) << "Store, the left column, after the bank";
   MoveMark(XK_Right, kHandColor, &Picture::ColumnOf, "the commands");
   EXPECT_GT(handOn("Arms"), leftColumn + 16) << "Arms, the right column";
   const auto armory = [](const Picture& p) {
