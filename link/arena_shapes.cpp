@@ -8,14 +8,23 @@
 namespace {
 
 // Sprite shape (attribute 0 bits 14-15) and size (attribute 1 bits 14-15).
-enum PieceForm : uint8_t { kSquare8, kSquare16, kSquare32, kWide16x8, kWide32x16, kWide64x32, kTall8x16 };
+enum PieceForm : uint8_t {
+  kSquare8,
+  kSquare16,
+  kSquare32,
+  kWide16x8,
+  kWide32x8,
+  kWide32x16,
+  kWide64x32,
+  kTall8x16
+};
 struct PieceFormBits {
   uint16_t shape;
   uint16_t size;
 };
 constexpr PieceFormBits kFormBits[] = {
     {0x0000, 0x0000}, {0x0000, 0x4000}, {0x0000, 0x8000}, {0x4000, 0x0000},
-    {0x4000, 0x8000}, {0x4000, 0xC000}, {0x8000, 0x0000},
+    {0x4000, 0x4000}, {0x4000, 0x8000}, {0x4000, 0xC000}, {0x8000, 0x0000},
 };
 
 constexpr uint16_t kShapeHFlip = 0x1000;
@@ -86,7 +95,7 @@ constexpr Composition ScrollArrow(int frame, uint16_t flips) {
 //     bullet (30) and the burst's corner (31);
 //   rows 2-3: the action row (0-7), the marked one (8-15), the practice
 //     entry (16-23) and its highlight (24-31);
-//   rows 4-5: the list frame's band (0-7), the key highlight's left end,
+//   rows 4-5: the list frame's strip (row 4, 0-7), the key highlight's left end,
 //     middle and right end (8-13), the caret (14), the name frame's band
 //     (16-19) and end (20-21), the button hint (22-25) and the player marker
 //     (26-29).
@@ -153,14 +162,20 @@ constexpr Composition kShapes[] = {
     ScrollArrow(0, kShapeVFlip), ScrollArrow(1, kShapeVFlip), ScrollArrow(2, kShapeVFlip),
     ScrollArrow(3, kShapeVFlip), ScrollArrow(4, kShapeVFlip), ScrollArrow(5, kShapeVFlip), ScrollArrow(0, 0),
     ScrollArrow(1, 0), ScrollArrow(2, 0), ScrollArrow(3, 0), ScrollArrow(4, 0), ScrollArrow(5, 0),
-    Compose({{kWide32x16, 0, 0, Tile(0, 4)}, {kWide32x16, 32, 0, Tile(4, 4)}}),    // list frame
-    Compose({{kWide32x16, 0, 0, Tile(0, 2)}, {kWide32x16, 32, 0, Tile(4, 2)}}),    // action row
-    Compose({{kWide32x16, 0, 0, Tile(8, 2)}, {kWide32x16, 32, 0, Tile(12, 2)}}),   // marked action row
-    Compose({{kWide32x16, 0, 0, Tile(16, 2)}, {kWide32x16, 32, 0, Tile(20, 2)}}),  // practice entry
-    Compose({{kWide32x16, 0, 0, Tile(24, 2)}, {kWide32x16, 32, 0, Tile(28, 2)}}),  // practice highlight
-    Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                     // team marker
-    Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                               // start prompt
-    Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),    // arena marker
+    // The list frame is the team column's top edge: a strip 8 pixels high
+    // from its place down to where the first team row shows (y 40), so that
+    // it frames the names and stands on none of them.
+    Compose({{kWide32x8, 0, 0, Tile(0, 4)}, {kWide32x8, 32, 0, Tile(4, 4)}}),  // list frame
+    // An action row is the ground of its label, which the screen writes one
+    // text row (8 pixels) above the row's place: the button starts there so
+    // that it lies under the whole label and under no other.
+    Compose({{kWide32x16, 0, -8, Tile(0, 2)}, {kWide32x16, 32, -8, Tile(4, 2)}}),   // action row
+    Compose({{kWide32x16, 0, -8, Tile(8, 2)}, {kWide32x16, 32, -8, Tile(12, 2)}}),  // marked action row
+    Compose({{kWide32x16, 0, 0, Tile(16, 2)}, {kWide32x16, 32, 0, Tile(20, 2)}}),   // practice entry
+    Compose({{kWide32x16, 0, 0, Tile(24, 2)}, {kWide32x16, 32, 0, Tile(28, 2)}}),   // practice highlight
+    Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                      // team marker
+    Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                                // start prompt
+    Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),     // arena marker
     KeyHighlight(0), KeyHighlight(1), KeyHighlight(2), KeyHighlight(3), KeyHighlight(4),
     Compose({{kTall8x16, 0, 0, Tile(14, 4)}}),   // caret
     Band(Tile(16, 4), 4),                        // name frame, right part

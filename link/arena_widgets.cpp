@@ -23,6 +23,13 @@ namespace {
 constexpr int kArrowCycle = 48;  // the scroll bar's arrow counters: six frames of 8
 constexpr uint16_t kWidgetPalette = 0x3000;
 constexpr int kPriorityShift = 10;
+// Pieces that are the ground of a text stand behind the layer the text is
+// written on, as the practice entries do while their column is active: the
+// action rows and the name's frame behind background 0 (priority 0), the
+// result highlight behind the ranking rows of background 1 (priority 1) and
+// over the list's frame on background 2.
+constexpr int kUnderBg0 = 1 << kPriorityShift;
+constexpr int kUnderBg1 = 2 << kPriorityShift;
 
 // An affine group at angle 0, scaled down by `horizontal` and `vertical`
 // (256 = natural size). Nothing when the ROM lacks the table.
@@ -137,7 +144,7 @@ void DrawTeamListPanel(Proc* proc) {
     for (int i = 0; i < rows; ++i) {
       Queue(kTeamListRowLayer, panel->offset[i], 48 + 16 * i,
             panel->marked[i] ? kArenaShapeActionRowMarked : kArenaShapeActionRow,
-            kWidgetPalette + kArenaWidgetTiles);
+            kWidgetPalette + kUnderBg0 + kArenaWidgetTiles);
       // A marked row slides out to 0 a pixel a frame; an unmarked one back to -8.
       const int target = panel->marked[i] ? 0 : kTeamListSlideOut;
       if (panel->offset[i] < target) ++panel->offset[i];
@@ -188,8 +195,9 @@ void DrawNameEntryCursor(Proc* proc) {
   Queue(kNameCursorLayer, cursor->x, cursor->y,
         ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes), pulsing);
   Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, pulsing);
-  Queue(kNameCursorLayer, 96, 32, kArenaShapeNameFrameRight, attribute);
-  Queue(kNameCursorLayer, 80, 32, kArenaShapeNameFrameLeft, attribute);
+  // The name is written on its frame.
+  Queue(kNameCursorLayer, 96, 32, kArenaShapeNameFrameRight, attribute + kUnderBg0);
+  Queue(kNameCursorLayer, 80, 32, kArenaShapeNameFrameLeft, attribute + kUnderBg0);
   Queue(kNameCursorLayer, 196, 120, kArenaShapeButtonHint, attribute);
   Queue(kNameCursorLayer, 196, 136, kArenaShapeButtonHint, attribute);
   StepArenaColorCycle(kArenaCycleNameCursor);
@@ -294,7 +302,7 @@ void DrawRankHighlight(Proc* proc) {
   const RankHighlightState* highlight = ProcUserArea<RankHighlightState>(proc);
   if (highlight->y <= 30 || highlight->y > 152) return;
   Queue(kRankHighlightLayer, highlight->x, highlight->y, kArenaShapeRankHighlight,
-        ArenaColorCycleAttribute(kArenaCycleRankHighlight) + kArenaWidgetTiles);
+        ArenaColorCycleAttribute(kArenaCycleRankHighlight) + kUnderBg1 + kArenaWidgetTiles);
   StepArenaColorCycle(kArenaCycleRankHighlight);
 }
 

@@ -19,6 +19,27 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
+// The arena's name entry moves its key highlight onto the key it marks:
+// the box at the key's place less 4 across and 1 down, sized by the key,
+// over the key's label on background 1. A cursor over the element it
+// chooses, which the checker's table of pointers does not know by its tiles
+// (the arena's widget sheet: the highlight's left end, middle and right end).
+constexpr const char* kNameEntryKeyHighlight =
+    "the checker's misreading: the name entry's key highlight is its cursor, drawn every frame over the "
+    "key it marks (the key's place less 4 across and 1 down), so over the key's label line, and over the "
+    "quit dialog's line when that opens over the key; the checker's pointer table knows the interface "
+    "sheet's hand and cursor only";
+// The arena's screens show background 1 only inside window 0 (the team
+// list y 40-136, the rankings and the result y 58-136); the screen title at
+// (20,8), the team column's frame at (88,32) and the arena marker at
+// (192,16) stand above it, over rows of background 1 scrolled past the
+// window's top, which the window hides.
+constexpr const char* kArenaWindowHidesBg1 =
+    "the checker's misreading: the screen title (20,8), the team column's frame (88,32) and the arena "
+    "marker (192,16) stand above window 0, where the arena's list screens show no background 1; the rows "
+    "of background 1 under them (the team list's and the rankings' rows scrolled past the window's top) "
+    "are not shown, and the checker does not read the windows";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
@@ -53,6 +74,22 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
      "cursor hidden"},
+    // The checker's own misreadings of the arena's screens, kept until it
+    // reads cursors by their screen and the windows (ahead of the rows
+    // below, whose words some of them hold too).
+    {"", ScreenChecker::kOverlap, "tile 2C8 (its tiles by decompress from NameEntrySetup",
+     kNameEntryKeyHighlight},
+    {"", ScreenChecker::kOverlap, "tile 2CA (its tiles by decompress from NameEntrySetup",
+     kNameEntryKeyHighlight},
+    {"", ScreenChecker::kOverlap, "tile 2CC (its tiles by decompress from NameEntrySetup",
+     kNameEntryKeyHighlight},
+    {"arena name entry", ScreenChecker::kOverlap, "tile 2C8 (its tiles by", kNameEntryKeyHighlight},
+    {"arena name entry", ScreenChecker::kOverlap, "tile 2CA (its tiles by", kNameEntryKeyHighlight},
+    {"arena name entry", ScreenChecker::kOverlap, "tile 2CC (its tiles by", kNameEntryKeyHighlight},
+    {"", ScreenChecker::kOverlap, "at (20,8) tile 200", kArenaWindowHidesBg1},
+    {"", ScreenChecker::kOverlap, "at (88,32) tile 2C0", kArenaWindowHidesBg1},
+    {"", ScreenChecker::kOverlap, "at (192,16) tile 25A", kArenaWindowHidesBg1},
+    {"", ScreenChecker::kOverlap, "at (208,20) tile 25C", kArenaWindowHidesBg1},
     // Two in one place that the screens' own layout puts there.
     {"", ScreenChecker::kOverlap, "(its tiles by tile rows from InitForecastWindow",
      "kept as written: the battle forecast's x2 and x4 marks are 16 x 16 sprites that bob round (72, 40) "
@@ -110,23 +147,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the sound room's random play moves the song's position marker (sheet tile 0x85) "
      "along the player bar at y 132, x 124 + the elapsed share of 66; the song grid on background 2 "
      "shows under the bar's row"},
-    {"link arena", ScreenChecker::kOverlap, "(font 06001800 column",
-     "not traced: the arena's team list, name entry, practice set-up, rankings and battle result put "
-     "sprites over their text lines (the arena's font at 0x06001800)"},
-    {"notice box", ScreenChecker::kOverlap, "(font 06001800 column", "not traced: as the link arena's row"},
-    {"link arena's practice battle", ScreenChecker::kOverlap, "(font 06001800 column",
-     "not traced: as the link arena's row"},
-    {"link arena's giving up", ScreenChecker::kOverlap, "(font 06001800 column",
-     "not traced: as the link arena's row"},
-    {"link arena", ScreenChecker::kOverlap, "at (19,134) tile 180",
-     "not traced: the linked battle's sprite text at (19,134) over a number"},
-    // The same findings in the arena's own screen tests, which carry their
-    // test's name instead of a screen's.
-    {"", ScreenChecker::kOverlap, "(font 06001800 column", "not traced: as the link arena's row"},
-    {"", ScreenChecker::kOverlap, "at (20,132) tile 180",
-     "not traced: the linked battle's sprite text over a number, as the link arena's row at (19,134)"},
-    {"", ScreenChecker::kOverlap, "at (9,145) tile 1CE",
-     "not traced: the linked battle's sprite at (9,145) over a number at the bottom left"},
+    {"", ScreenChecker::kOverlap, "at (19,134) tile 180",
+     "kept as written: a team's gained points fly as a sprite from the unit towards its score panel's "
+     "figures, the target 8 pixels into the panel (16,136 for the own team's panel at column 1, row 16), in "
+     "33 of the flight's 48 steps, so that they stop just short of it over the panel's total, drawn "
+     "right-aligned at the panel's column + 4, row + 1; the count then shows in the same cells"},
+    {"", ScreenChecker::kOverlap, "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
     {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
      "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
      "128-223, "

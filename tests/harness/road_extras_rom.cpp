@@ -441,9 +441,11 @@ constexpr uint32_t kNameKeys = 0x080D941C;
 constexpr int kNameKeyBytes = 64;
 constexpr int kNameKeyCount = 81;
 constexpr int kNameKeyEnd = 5;
-// A grid key stands 13 pixels right of the one before it in its row, the
-// rows 16 pixels apart from the first label line (y 72).
-constexpr int kNameKeyStep = 13;
+// A grid key stands 12 pixels right of the one before it in its row, the
+// rows 16 pixels apart from the first label line (y 72): the last column's
+// words end left of x 192, clear of the two button hints the screen puts at
+// x 196 beside the last rows.
+constexpr int kNameKeyStep = 12;
 constexpr int kNameKeyFirstY = 72;
 
 struct NameKey {

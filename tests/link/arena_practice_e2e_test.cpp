@@ -66,6 +66,7 @@
 #include "screens/status_screen.h"
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/battle/striking_animation.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
@@ -102,6 +103,8 @@ constexpr int kPracticeE2eSceneLook = 90;  // frames into a battle scene
 constexpr uint32_t kPracticeE2eIconGraphics = 0x087A39C0;
 constexpr uint32_t kPracticeE2eIconPalettes = 0x087AA9C0;
 constexpr uint16_t kPracticeE2eIconColor = Rgb(31, 16, 28);
+constexpr uint32_t kPracticeE2ePlateFrames = 0x08A42448;  // the battle scene's plate frame tiles
+constexpr int kPracticeE2ePlateTiles = 16;
 
 class ArenaPracticeE2eTest : public PrepScreensTest {
  protected:
@@ -179,6 +182,10 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     map_interface_rom::PutMapInterfaceSheet(rom);
     rom.PutBytes(kPracticeE2eIconGraphics + 128u * kPracticeE2eSwordIcon, std::vector<uint8_t>(128, 0x11));
     rom.Put16(kPracticeE2eIconPalettes + 2, kPracticeE2eIconColor);
+    // The battle scene's name plates fill background 0 with their first
+    // frame tile: blank here, so that the scene shows no glyph an earlier
+    // screen (the score panels' figures) left in those tiles.
+    rom.PutBytes(kPracticeE2ePlateFrames, EncodeLz77(std::vector<uint8_t>(32 * kPracticeE2ePlateTiles, 0)));
   }
 
   // The catalogue with the sword's animation, which plays from either side.

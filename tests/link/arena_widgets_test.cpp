@@ -482,4 +482,80 @@ TEST_F(ArenaWidgetsTest, RankHighlightShowsOnlyInsideTheList) {
   }
 }
 
+// The pieces that are a text's ground or frame: where their boxes stand and
+// in which priority, against the text the screens write there. An action
+// row lies under its label's two tile rows (the label at row 5 + 2i of
+// background 0), behind background 0; the team column's frame ends above
+// the first team row (y 40); the name's frame stands behind the name on
+// background 0, the result highlight behind the ranking rows on
+// background 1.
+TEST_F(ArenaWidgetsTest, TextGroundsStandUnderTheirTextsAndFramesClearOfThem) {
+  struct Box {
+    int sprite;  // the queued sprite's place among those of its shape
+    int top, bottom, priority;
+  };
+  // Every piece's box of the queued sprites of `shape` in `layer`.
+  auto boxes = [](int layer, ArenaShape shape) {
+    static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+    std::vector<Box> found;
+    int sprite = 0;
+    for (const QueuedSprite& s : QueuedInLayer(layer)) {
+      if (s.list != ArenaShapeList(shape)) continue;
+      for (int n = 0; n < s.list[0]; ++n) {
+        const uint16_t attr0 = s.list[1 + 3 * n];
+        const uint16_t attr1 = s.list[2 + 3 * n];
+        const int top = static_cast<int8_t>(s.y + (attr0 & 0xFF));
+        const int height = kHeights[attr0 >> 14 & 3][attr1 >> 14];
+        found.push_back({sprite, top, top + height - 1, s.tileBase >> 10 & 3});
+      }
+      ++sprite;
+    }
+    return found;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    int layer;
+    ArenaShape shape;
+    int top, bottom;  // the rows every piece's box of the first sprite lies within
+    int step;         // the next sprite's rows, further down
+    int priority;     // the least priority (behind the text's layer)
+  };
+  const bool marked[kTeamListPanelRows] = {true, false, false, false, false};
+  const Case cases[] = {
+      {"the marked action row under its label", [&] { StartTeamListPanels(ProcTree(3), 1, marked); },
+       kTeamListRowLayer, kArenaShapeActionRowMarked, 40, 55, 0, 1},
+      {"the action rows under their labels", [] { StartTeamListPanels(ProcTree(3), 3, nullptr); },
+       kTeamListRowLayer, kArenaShapeActionRow, 40, 55, 16, 1},
+      {"the list frame above the team rows", [] { StartTeamListPanels(ProcTree(3), 3, nullptr); },
+       kTeamListOtherFrameLayer, kArenaShapeListFrame, 32, 39, 0, 0},
+      {"the practice list frame above the team rows",
+       [] {
+         gLinkArena.mode = kArenaModePractice;
+         StartTeamListPanels(ProcTree(3), 3, nullptr);
+       },
+       kTeamListFrameLayer, kArenaShapeListFrame, 32, 39, 0, 0},
+      {"the name's frame behind the name", [] { StartNameEntryCursor(ProcTree(3), 0, 0); }, kNameCursorLayer,
+       kArenaShapeNameFrameRight, 32, 47, 0, 1},
+      {"the name frame's end behind the name", [] { StartNameEntryCursor(ProcTree(3), 0, 0); },
+       kNameCursorLayer, kArenaShapeNameFrameLeft, 32, 47, 0, 1},
+      {"the result highlight behind the rows", [] { StartRankHighlight(14, 56, ProcTree(3)); },
+       kRankHighlightLayer, kArenaShapeRankHighlight, 56, 71, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    std::memset(&gLinkArena, 0, sizeof gLinkArena);
+    c.start();
+    RunFrame();
+    const std::vector<Box> found = boxes(c.layer, c.shape);
+    ASSERT_FALSE(found.empty());
+    for (const Box& box : found) {
+      EXPECT_GE(box.top, c.top + c.step * box.sprite) << box.sprite;
+      EXPECT_LE(box.bottom, c.bottom + c.step * box.sprite) << box.sprite;
+      EXPECT_GE(box.priority, c.priority) << box.sprite;
+    }
+  }
+}
+
 }  // namespace
