@@ -665,7 +665,12 @@ std::string ScreenChecker::CoveredBy(const std::vector<int>& pixels, uint8_t sou
 void ScreenChecker::CheckSeen() {
   lastSeenCheck_ = frame_;
   PictureSources& picture = *picture_;
+  // The reader plays each line's events to learn the windows line by line
+  // and puts the console back: their writes are no screen's.
+  ScreenChecker* const active = sActive;
+  sActive = nullptr;
   ComposePictureSources(&picture);
+  sActive = active;
   // The palette colours the shown pixels use.
   for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
     for (const uint8_t source : {picture.top[p], picture.through[p]}) {
