@@ -110,6 +110,14 @@ bool LayerDarkened(int layer) {
   return (blend >> 6 & 3) == 3 && (blend >> layer & 1) && evy >= 16;
 }
 
+// The brightness change or darkening the blend registers set, with its
+// targets and level; 0: none.
+uint32_t BrightnessEffect() {
+  const uint16_t blend = Reg16(kRegBlendControl);
+  if ((blend >> 6 & 3) < 2) return 0;
+  return 1u << 16 | static_cast<uint32_t>(Reg16(kRegBlendBrightness) & 0x1F) << 8 | (blend & 0xFFu);
+}
+
 // A fade, brightness change or darkening runs: black is the fade's. A
 // palette-bank fade is asked bank by bank (BankFadeStepsBank).
 bool FadeRuns(int layer) {
@@ -230,6 +238,7 @@ ScreenChecker::ScreenChecker() {
   for (int& rising : risingFrom_) rising = -1;
   for (int& used : colourUsed_) used = -1000;
   for (int& fade : bankFadeAt_) fade = -1000;
+  brightnessEffect_ = BrightnessEffect();
   picture_ = std::make_shared<PictureSources>();
   sActive = this;
   gVideoWriteObserver = Observe;
@@ -565,6 +574,9 @@ void ScreenChecker::AfterFrame() {
   SettleMaps();
   ++frame_;
   SettlePalette();
+  const uint32_t effect = BrightnessEffect();
+  if (effect != brightnessEffect_) brightnessMovedAt_ = frame_;
+  brightnessEffect_ = effect;
   if (!checking_) return;
   CheckFades();
   const uint16_t display = Reg16(kRegDisplayControl);
@@ -592,8 +604,13 @@ void ScreenChecker::AfterFrame() {
   if ((display & 0x1000) && !LayerDarkened(4)) CheckSprites(!FadeRuns(4));
   if (frame_ - lastSeenCheck_ < kSeenEvery) return;
   // While the picture fades it is on its way somewhere: nothing is at rest.
-  bool fading = RunningBankFadeSpeed() != 0 || RunningScreenFadeSpeed() != 0;
-  for (int layer = 0; layer < 5; ++layer) fading = fading || FadeRuns(layer) || LayerDarkened(layer);
+  // A darkening or brightening held at one level (a map dimmed behind a
+  // window over it) is a picture at rest like any other; one whose level
+  // or targets moved within a rest's frames is a fade under way. A layer
+  // darkened to black shows none of what it holds.
+  bool fading = RunningBankFadeSpeed() != 0 || RunningScreenFadeSpeed() != 0 || IsBrightnessFadeInRunning() ||
+                IsBrightnessFadeOutRunning() || frame_ - brightnessMovedAt_ < kRestFrames;
+  for (int layer = 0; layer < 5; ++layer) fading = fading || LayerDarkened(layer);
   if (fading) {
     unseen_.clear();
     return;
@@ -889,6 +906,12 @@ void ScreenChecker::CheckOverlaps() {
     if (*y > height - 8) *y -= height;
     return *x < kScreenWidth && *y < kScreenHeight;
   };
+  const auto windowLets = [&](int n, int x, int y) {
+    for (int py = std::max(y, 0); py < std::min(y + 8, kScreenHeight); ++py)
+      for (int px = std::max(x, 0); px < std::min(x + 8, kScreenWidth); ++px)
+        if (picture.allowed[static_cast<size_t>(py * kScreenWidth + px)] >> n & 1) return true;
+    return false;
+  };
   for (int n = 0; n < 4; ++n) {
     Layer& layer = layers[n];
     if (!picture.layerDrawn[n]) continue;
@@ -902,6 +925,9 @@ void ScreenChecker::CheckOverlaps() {
       int x, y;
       const uint16_t entry = buffer[i];
       if (vram[i] != entry || !cellBox(layer.text, i, &x, &y)) continue;
+      // A cell the windows keep its layer out of wholly is not shown there:
+      // the screen hides it on purpose (list rows scrolled past a window).
+      if (!windowLets(n, x, y)) continue;
       const uint32_t tileAt = layer.text.charBase + (entry & 0x3FFu) * 32u;
       if (tileAt + 32 > kBgVramSize) continue;
       const int granule = static_cast<int>(tileAt / kGranuleBytes);

@@ -197,6 +197,10 @@ class ScreenChecker {
   int fadeSpeed_[3] = {};
   int fadeStart_[3] = {};
   void CheckFades();
+  // The brightness change or darkening the blend registers hold, and the
+  // frame it last moved (its level, targets, or on or off).
+  uint32_t brightnessEffect_ = 0;
+  int brightnessMovedAt_ = -1000;
   // Inside: each map writer's span in each buffer and its edge-row writes;
   // each text line's columns as its set-up cleared them.
   struct MapSpan {
