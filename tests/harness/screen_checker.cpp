@@ -302,6 +302,7 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
       // write's start.
       const intptr_t start = (static_cast<intptr_t>(destination) - static_cast<intptr_t>(begin)) / 2;
       const int count = static_cast<int>(bytes / 2) - 32;
+      ++self.linePuts_;
       self.NotePlaced(n, start, count, id);
       self.NotePlaced(n, start + 32, count, id);
     } else if (first == 0 && end >= 1024) {
@@ -866,6 +867,7 @@ void ScreenChecker::NotePlaced(int buffer, intptr_t first, int count, int line) 
     const size_t at = static_cast<size_t>(1024 * buffer + i);
     linePlaced_[at] = map[i] ? line : -1;
     linePlacedEntry_[at] = map[i];
+    linePut_[at] = linePuts_;
   }
 }
 
@@ -890,13 +892,16 @@ void ScreenChecker::CheckOverlaps() {
     int element[1024];
   };
   Layer layers[4];
-  // A line's cells given another element while the line shows elsewhere.
+  // A line's cells given another element while the same put of the line
+  // shows elsewhere: a line put again in another place leaves its earlier
+  // place to whatever is put there (a menu's tiles put back under it).
   struct Intruded {
     int layer, line, element, index;
     uint16_t entry;
+    int put;
   };
   std::vector<Intruded> intruded;
-  std::vector<char> lineShows(writers_.size(), 0);
+  std::set<int> putShows;
   const auto cellBox = [](const TextLayer& text, int index, int* x, int* y) {
     const int width = (text.size & 1 ? 64 : 32) * 8;
     const int height = (text.size & 2 ? 64 : 32) * 8;
@@ -936,7 +941,7 @@ void ScreenChecker::CheckOverlaps() {
       const int line = linePlaced_[at];
       if (line >= 0 && entry == linePlacedEntry_[at]) {
         layer.element[i] = line;
-        lineShows[static_cast<size_t>(line)] = 1;
+        putShows.insert(linePut_[at]);
         continue;
       }
       const int8_t loaded = writerClass_[static_cast<size_t>(owner_[static_cast<size_t>(granule)])];
@@ -953,7 +958,8 @@ void ScreenChecker::CheckOverlaps() {
         continue;
       const int by =
           layer.element[i] >= 0 || layer.element[i] == kNumberElement ? layer.element[i] : mapOwner_[at];
-      if (by != line && (by == kNumberElement || !Covers(by))) intruded.push_back({n, line, by, i, entry});
+      if (by != line && (by == kNumberElement || !Covers(by)))
+        intruded.push_back({n, line, by, i, entry, linePut_[at]});
     }
   }
   // Rectangles of each overlap seen now, by its key; named only when found.
@@ -974,7 +980,7 @@ void ScreenChecker::CheckOverlaps() {
     s.y1 = std::max(s.y1, std::min(y1, kScreenHeight - 1));
   };
   for (const Intruded& in : intruded) {
-    if (!lineShows[static_cast<size_t>(in.line)]) continue;
+    if (!putShows.count(in.put)) continue;
     int x, y;
     cellBox(layers[in.layer].text, in.index, &x, &y);
     const std::string key =

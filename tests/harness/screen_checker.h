@@ -305,6 +305,9 @@ class ScreenChecker {
   // entry it put: the line's own cells while the entry is still there.
   std::vector<int> linePlaced_ = std::vector<int>(4 * 1024, -1);
   std::vector<uint16_t> linePlacedEntry_ = std::vector<uint16_t>(4 * 1024);
+  // The put that placed each entry, by the count of puts so far.
+  std::vector<int> linePut_ = std::vector<int>(4 * 1024);
+  int linePuts_ = 0;
   void NotePlaced(int buffer, intptr_t first, int count, int line);
   // Each writer's kind as the overlap check sorts it, and whether it covers
   // on purpose (-1: not asked yet).

@@ -440,7 +440,10 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
 TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
   // kLineShifted: the line's own columns put again one or more cells to
   // the left over its cells, without a report, as a page sliding in does.
-  enum Picture { kLabelUnderSprite, kNumberUnderSprite, kNumberInLine, kLineShifted };
+  // kLineMoved: the same entries written over all of the line's cells as a
+  // menu puts back the tiles it saved from under itself, and the line put
+  // again four rows lower, as the menu opens there next.
+  enum Picture { kLabelUnderSprite, kNumberUnderSprite, kNumberInLine, kLineShifted, kLineMoved };
   struct Case {
     const char* name;
     Picture picture;
@@ -479,6 +482,7 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       {"the line's columns held shifted in its cells", kLineShifted, 0, 0, "", 0, true,
        "an unreported map write on BG0; in the cells of text line (font 06001000 column 0) placed there"},
       {"the line's columns sliding through its cells", kLineShifted, 0, 0, "", 1, false, ""},
+      {"the line put again elsewhere, its old cells given back", kLineMoved, 0, 0, "", 0, false, ""},
   };
   static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
   InstallFastRoutines();
@@ -498,7 +502,7 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
     if (c.picture != kNumberUnderSprite) {
       // The label: 4 columns at cell (2,1), or the line's 8 at (17,4),
       // two words with a gap of three cells between them.
-      const bool wide = c.picture == kNumberInLine || c.picture == kLineShifted;
+      const bool wide = c.picture == kNumberInLine || c.picture == kLineShifted || c.picture == kLineMoved;
       InitTextLine(&line, wide ? 8 : 4);
       DrawGlyphDefault(&line, &kWide);
       if (wide) SetTextCursorX(&line, 40);
@@ -546,6 +550,12 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
         for (int cell = 2; cell < 8; ++cell)  // the first word stays: the line shows
           for (int row = 0; row < 2; ++row)
             map[(4 + row) * 32 + 17 + cell] = static_cast<uint16_t>(placed[row] + 2 * (cell + shift));
+      }
+      if (c.picture == kLineMoved && frame == 1) {
+        for (int cell = 0; cell < 8; ++cell)
+          for (int row = 0; row < 2; ++row)
+            map[(4 + row) * 32 + 17 + cell] = static_cast<uint16_t>(placed[row] + 2 * (cell + 1));
+        PutTextLineOnMap(&line, map + 8 * 32 + 17);
       }
       std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
       checker.AfterFrame();
