@@ -1106,7 +1106,16 @@ const ExploreRow kExploreRows[] = {
      {60},
      24,
      {{"B", "Right", "Up", "Down"}}},
-    {"map item list", &ScreenExploreTest::ReachItemList, MapPlayRuns, 1, 1, {61}, 24},
+    // An item's sub-menu closed and opened again on the item below: the
+    // tiles it puts back under itself are the list's, not a fault.
+    {"map item list",
+     &ScreenExploreTest::ReachItemList,
+     MapPlayRuns,
+     1,
+     1,
+     {61},
+     24,
+     {{"A", "B", "Down", "A"}}},
     {"map staff list", &ScreenExploreTest::ReachStaffList, MapPlayRuns, 1, 1, {62}, 24},
     {"map ring list", &ScreenExploreTest::ReachRingList, MapPlayRuns, 1, 1, {63}, 24},
     {"map attack list", &ScreenExploreTest::ReachAttackList, MapPlayRuns, 1, 1, {64}, 24},
