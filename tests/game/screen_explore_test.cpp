@@ -1120,7 +1120,9 @@ const ExploreRow kExploreRows[] = {
     {"map ring list", &ScreenExploreTest::ReachRingList, MapPlayRuns, 1, 1, {63}, 24},
     {"map attack list", &ScreenExploreTest::ReachAttackList, MapPlayRuns, 1, 1, {64}, 24},
     {"map steal list", &ScreenExploreTest::ReachStealList, MapPlayRuns, 1, 1, {65}, 24},
-    {"map menu", &ScreenExploreTest::ReachMapMenu, MapPlayRuns, 1, 1, {66}, 24},
+    // The minimap over the map it darkens, held still: the map's sprites
+    // and their cycling colour are seen through it.
+    {"map menu", &ScreenExploreTest::ReachMapMenu, MapPlayRuns, 1, 1, {66}, 24, {{"B", "Start", "Up", "B"}}},
     {"map status", &ScreenExploreTest::ReachMapStatus, StatusScreenRuns, 1, 1, {67}, 24},
     {"arena team list", &ScreenExploreTest::ReachArenaTeamList, LinkArenaRuns, 1, 1, {68}, 24},
     {"arena name entry", &ScreenExploreTest::ReachArenaNameEntry, LinkArenaRuns, 1, 1, {69}, 24},
