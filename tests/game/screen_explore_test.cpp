@@ -1106,12 +1106,23 @@ const ExploreRow kExploreRows[] = {
      {60},
      24,
      {{"B", "Right", "Up", "Down"}}},
-    {"map item list", &ScreenExploreTest::ReachItemList, MapPlayRuns, 1, 1, {61}, 24},
+    // An item's sub-menu closed and opened again on the item below: the
+    // tiles it puts back under itself are the list's, not a fault.
+    {"map item list",
+     &ScreenExploreTest::ReachItemList,
+     MapPlayRuns,
+     1,
+     1,
+     {61},
+     24,
+     {{"A", "B", "Down", "A"}}},
     {"map staff list", &ScreenExploreTest::ReachStaffList, MapPlayRuns, 1, 1, {62}, 24},
     {"map ring list", &ScreenExploreTest::ReachRingList, MapPlayRuns, 1, 1, {63}, 24},
     {"map attack list", &ScreenExploreTest::ReachAttackList, MapPlayRuns, 1, 1, {64}, 24},
     {"map steal list", &ScreenExploreTest::ReachStealList, MapPlayRuns, 1, 1, {65}, 24},
-    {"map menu", &ScreenExploreTest::ReachMapMenu, MapPlayRuns, 1, 1, {66}, 24},
+    // The minimap over the map it darkens, held still: the map's sprites
+    // and their cycling colour are seen through it.
+    {"map menu", &ScreenExploreTest::ReachMapMenu, MapPlayRuns, 1, 1, {66}, 24, {{"B", "Start", "Up", "B"}}},
     {"map status", &ScreenExploreTest::ReachMapStatus, StatusScreenRuns, 1, 1, {67}, 24},
     {"arena team list", &ScreenExploreTest::ReachArenaTeamList, LinkArenaRuns, 1, 1, {68}, 24},
     {"arena name entry", &ScreenExploreTest::ReachArenaNameEntry, LinkArenaRuns, 1, 1, {69}, 24},

@@ -44,7 +44,12 @@ enum SmallScreenFault : unsigned {
   // No fault: the value is kept in a global record, outside the screen's
   // process, as a screen may keep its cursor.
   kGlobalValue = 256,
+  // No fault: R opens a modal box, a child process that holds the screen
+  // until R or B closes it, over a note of its own that goes on closing
+  // for a while after the box is gone, as a help box slides shut.
+  kModalBox = 512,
 };
+constexpr int kSmallNoteClosingFrames = 30;
 uint8_t gSmallGlobalValue = 0;
 constexpr int kSmallNoteLetters = 24;
 constexpr int kSmallNoteFramesPerLetter = 2;
@@ -62,6 +67,10 @@ struct SmallScreen {
 
 const ProcCommand kSmallScreenScript[] = {ProcCmdName("small screen"), ProcCmdHalt(), ProcCmdEnd()};
 const ProcCommand kSmallHelpScript[] = {ProcCmdName("small help"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kSmallModalScript[] = {ProcCmdName("small modal"), ProcCmdHalt(), ProcCmdEnd()};
+// Shown at its first halt, closing at its second.
+const ProcCommand kSmallNoteScript[] = {ProcCmdName("small note"), ProcCmdHalt(), ProcCmdHalt(),
+                                        ProcCmdEnd()};
 
 constexpr uint32_t kSmallMapBase = 0xF800;  // screen block 31
 unsigned gSmallFault = kDoneRight;
@@ -106,7 +115,8 @@ void DrawSmallScreen(const SmallScreen& screen) {
   for (int y = 8; y < 11; ++y)
     for (int x = 5; x < 10; ++x) {
       const bool leftBehind = (gSmallFault & kBoxLeftBehind) && x == 9 && y == 10;
-      if (s.box || ((gSmallFault & kToggledHelp) && ProcFindByScript(kSmallHelpScript)))
+      if (s.box || ((gSmallFault & kToggledHelp) && ProcFindByScript(kSmallHelpScript)) ||
+          ((gSmallFault & kModalBox) && ProcFindByScript(kSmallModalScript)))
         SmallMapEntry(x, y) = boxEntry;
       else if (!leftBehind)
         SmallMapEntry(x, y) = 0;
@@ -143,8 +153,32 @@ void DrawSmallScreen(const SmallScreen& screen) {
 
 bool SmallScreenFrame(uint16_t keys) {
   SmallScreen& s = *SmallState();
-  const uint16_t pressed = static_cast<uint16_t>(keys & ~s.held);
+  uint16_t pressed = static_cast<uint16_t>(keys & ~s.held);
   s.held = keys;
+  if (gSmallFault & kModalBox) {
+    if (Proc* note = ProcFindByScript(kSmallNoteScript)) {
+      uint8_t& closing = *ProcUserArea<uint8_t>(note);
+      if (closing && --closing == 0) EndProcsOfScript(kSmallNoteScript);
+    }
+    if (ProcFindByScript(kSmallModalScript)) {
+      // The screen is held: only the box takes keys.
+      if (pressed & (kKeyR | kKeyB)) {
+        EndProcsOfScript(kSmallModalScript);
+        Proc* note = ProcFindByScript(kSmallNoteScript);
+        note->currentCommand = kSmallNoteScript + 2;
+        *ProcUserArea<uint8_t>(note) = kSmallNoteClosingFrames;
+      }
+      ++s.frames;
+      DrawSmallScreen(s);
+      return true;
+    }
+    if ((pressed & kKeyR) && !ProcFindByScript(kSmallNoteScript)) {
+      Proc* screen = ProcFindByScript(kSmallScreenScript);
+      ProcSpawn(kSmallNoteScript, screen);
+      ProcSpawnBlocking(kSmallModalScript, screen);
+      pressed = static_cast<uint16_t>(pressed & ~kKeyR);
+    }
+  }
   if ((pressed & kKeyUp) && s.cursor > 0) --s.cursor;
   if ((pressed & kKeyDown) && s.cursor < 3) ++s.cursor;
   uint8_t& value = gSmallFault & kGlobalValue ? gSmallGlobalValue : s.value;
@@ -255,10 +289,15 @@ TEST_F(ScreenExplorerProofTest, ANoteThatTypesItselfIsAwaitedNotReported) {
 // A key of a pair that only closes what is open (R closing the help it
 // opened) opens nothing for the pair's second key to undo: the box gone
 // is no picture that failed to come back.
+// So does a key that closes a modal box while what the box leaves goes on
+// closing: the box's process gone and nothing new running is a closing.
 TEST_F(ScreenExplorerProofTest, APairWhoseFirstKeyOnlyClosesIsNotReported) {
-  const auto explorer = Explorer(kToggledHelp);
-  explorer->Breadth(2, 2);
-  EXPECT_EQ(explorer->Report(), "");
+  for (const unsigned fault : {kToggledHelp, kModalBox}) {
+    SCOPED_TRACE(fault == kModalBox ? "a modal box" : "a help box");
+    const auto explorer = Explorer(fault);
+    explorer->Breadth(2, 2);
+    EXPECT_EQ(explorer->Report(), "");
+  }
 }
 
 // A value the screen keeps outside its process is part of the state once

@@ -1,12 +1,68 @@
 #include "tests/harness/picture_sources.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "port/core/data_areas.h"
+#include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/video/sprite_entry.h"
 
 namespace {
+
+// The registers that set the windows, as one line of the picture is drawn
+// with them.
+struct LineWindows {
+  uint16_t display;
+  uint16_t h[2], v[2];
+  uint16_t inside, outside;
+};
+
+LineWindows WindowsNow() {
+  LineWindows w;
+  w.display = Reg16(kRegDisplayControl);
+  for (int k = 0; k < 2; ++k) {
+    w.h[k] = Reg16(kRegWindowH + 2u * static_cast<uint32_t>(k));
+    w.v[k] = Reg16(kRegWindowV + 2u * static_cast<uint32_t>(k));
+  }
+  w.inside = Reg16(kRegWindowIn);
+  w.outside = Reg16(kRegWindowOut);
+  return w;
+}
+
+// Each line's windows as the renderer draws the line: the frame driver's
+// line events (the horizontal-blank transfers and interrupts, which may set
+// a window's bounds line by line) played before each line, as for the
+// renderer, on the console as it stands. Everything they change is put
+// back, as if the picture had only been looked at. With no window on, the
+// lines need not be played.
+void ReadLineWindows(LineWindows* lines) {
+  const LineWindows now = WindowsNow();
+  if (!(now.display & kDisplayWindowBits)) {
+    std::fill_n(lines, kScreenHeight, now);
+    return;
+  }
+  static std::vector<uint8_t> saved;  // kept: the checker reads every few frames
+  const auto areas = MachineStateAreas();
+  size_t size = 0;
+  for (const MachineArea& area : areas) size += area.size;
+  saved.resize(size);
+  uint8_t* to = saved.data();
+  for (const MachineArea& area : areas) {
+    std::memcpy(to, area.begin, area.size);
+    to += area.size;
+  }
+  for (int line = 0; line < kScreenHeight; ++line) {
+    OnScanline(line);
+    lines[line] = WindowsNow();
+  }
+  const uint8_t* from = saved.data();
+  for (const MachineArea& area : areas) {
+    std::memcpy(area.begin, from, area.size);
+    from += area.size;
+  }
+}
 
 const uint8_t* Vram() { return ConsoleAddress<const uint8_t>(kVramBase); }
 
@@ -200,27 +256,24 @@ void ComposePictureSources(PictureSources* out) {
       std::fill(out->layerCell[layer].begin(), out->layerCell[layer].end(), -1);
     }
   }
-  // The windows' layer sets.
-  const bool windowed = display & kDisplayWindowBits;
-  const uint16_t inside = Reg16(kRegWindowIn), outside = Reg16(kRegWindowOut);
-  uint16_t windowH[2], windowV[2];
-  for (int k = 0; k < 2; ++k) {
-    windowH[k] = Reg16(kRegWindowH + 2u * static_cast<uint32_t>(k));
-    windowV[k] = Reg16(kRegWindowV + 2u * static_cast<uint32_t>(k));
-  }
+  // The windows' layer sets, line by line as the lines are drawn.
+  static LineWindows lines[kScreenHeight];
+  ReadLineWindows(lines);
   for (int y = 0; y < kScreenHeight; ++y) {
+    const LineWindows& w = lines[y];
+    const bool windowed = w.display & kDisplayWindowBits;
     for (int x = 0; x < kScreenWidth; ++x) {
       const int p = y * kScreenWidth + x;
       uint8_t set = 0x3F;
       if (windowed) {
-        set = outside & 0x3F;
-        if ((display & kDisplaySpriteWindow) && spriteWindow[static_cast<size_t>(p)])
-          set = outside >> 8 & 0x3F;
+        set = w.outside & 0x3F;
+        if ((w.display & kDisplaySpriteWindow) && spriteWindow[static_cast<size_t>(p)])
+          set = w.outside >> 8 & 0x3F;
         for (int k = 1; k >= 0; --k) {
-          if (!(display & (kDisplayWindow0 << k))) continue;
-          const uint16_t h = windowH[k], v = windowV[k];
+          if (!(w.display & (kDisplayWindow0 << k))) continue;
+          const uint16_t h = w.h[k], v = w.v[k];
           if (InsideSpan(x, h >> 8, h & 0xFF, kScreenWidth) && InsideSpan(y, v >> 8, v & 0xFF, kScreenHeight))
-            set = (k == 0 ? inside : inside >> 8) & 0x3F;
+            set = (k == 0 ? w.inside : w.inside >> 8) & 0x3F;
         }
       }
       out->allowed[static_cast<size_t>(p)] = set;

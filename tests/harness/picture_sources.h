@@ -1,7 +1,8 @@
 // What each pixel of the 240 x 160 picture shows, worked out from the
 // display registers, video RAM and the sprite table as the console composes
 // them: the text-mode layers, the sprites (regular and affine, read by the
-// renderer's own rule), the three windows and blending. For each pixel: the
+// renderer's own rule), the three windows (line by line, as the line events
+// the renderer plays before each line set them) and blending. For each pixel: the
 // layer or sprite on top, the one that blends through it, and what every
 // layer and sprite would put there. Affine layers are left out: here they
 // neither show nor cover; the sprites' mosaic is left out too.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "port/core/dma.h"
+#include "port/core/interrupt_table.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
@@ -91,6 +93,68 @@ TEST_F(PictureSourcesTest, TheReaderPlacesEachSpriteWhereTheLineDrawsIt) {
     for (int k = 0; k < 4; ++k) oam[4 * k + 3] = static_cast<uint16_t>(group[k]);
     ExpectTheReaderSeesWhatIsDrawn(5);
     oam[4 * 5] = 0x0200;
+  }
+}
+
+// Window 0's bounds set line by line, as a shape drawn by the windows is:
+// a band that slants across the picture, one column further right on each
+// line.
+uint16_t SourcesBandBounds(int line) { return static_cast<uint16_t>(line << 8 | (line + 64)); }
+uint16_t gSourcesBand[kScreenHeight];
+InterruptHandlerTable gSourcesHandlers;
+
+void SourcesBandOnHBlank() {
+  const int line = Reg16(kRegLineCounter);
+  if (line + 1 < kScreenHeight) Reg16(kRegWindowH) = SourcesBandBounds(line + 1);
+}
+
+// The reader's windows on each line are those the line was drawn with: a
+// layer let through window 0 only, whose bounds an interrupt handler or a
+// timed transfer sets at the end of each line, shows in the band the lines
+// draw, not in the last line's bounds taken for the whole picture.
+TEST_F(PictureSourcesTest, TheReaderTakesEachLinesWindowsAsTheLineIsDrawn) {
+  // Background 0: one tile of colour 1 over its whole map.
+  Reg16(kRegBgControl) = 31 << 8;
+  std::memset(ConsoleAddress<void>(kVramBase + 0x20), 0x11, 0x20);
+  uint16_t* map = ConsoleAddress<uint16_t>(kVramBase + 0xF800);
+  for (int cell = 0; cell < 1024; ++cell) map[cell] = 1;
+  ConsoleAddress<uint16_t>(kPaletteBase)[1] = 0x7C00;
+  for (int line = 0; line < kScreenHeight; ++line) gSourcesBand[line] = SourcesBandBounds(line);
+  for (const bool transfer : {false, true}) {
+    SCOPED_TRACE(transfer ? "a timed transfer at each line's end" : "a handler at each line's end");
+    Reg16(kRegDisplayControl) = kDisplayBg0 | kDisplayWindow0;
+    Reg16(kRegWindowH) = SourcesBandBounds(0);
+    Reg16(kRegWindowV) = kScreenHeight;
+    Reg16(kRegWindowIn) = 0x01;
+    Reg16(kRegWindowOut) = 0;
+    if (transfer) {
+      // One half a line, from the table's second line on, to the bounds.
+      StartDmaTransfer(0, &gSourcesBand[1], ConsoleAddress<void>(kIoBase + kRegWindowH),
+                       static_cast<uint32_t>(0x8000 | kDmaTimingHBlank | 0x0200 | 2 << 5) << 16 | 1);
+    } else {
+      gSourcesHandlers = {};
+      gSourcesHandlers.slots[kInterruptSlotHBlank] = SourcesBandOnHBlank;
+      kInterruptTableCell.Set(&gSourcesHandlers);
+      Reg16(kRegInterruptMasterEnable) = 1;
+      Reg16(kRegInterruptEnable) = kIrqHBlank;
+      Reg16(kRegDisplayStatus) = kStatusHBlankEnable;
+    }
+    const std::vector<uint32_t> drawn = RenderShownPicture();
+    PictureSources picture;
+    ComposePictureSources(&picture);
+    int shown = 0;
+    for (int p = 0; p < kPicturePixels; ++p) {
+      const bool layer = drawn[static_cast<size_t>(p)] == BgrToAbgr(0x7C00);
+      shown += layer;
+      ASSERT_EQ(picture.top[static_cast<size_t>(p)] == 0, layer)
+          << "at (" << p % kScreenWidth << "," << p / kScreenWidth << ")";
+    }
+    EXPECT_EQ(shown, 64 * kScreenHeight) << "the band drawn";
+    ResetDmaChannels();
+    kInterruptTableCell.Set(nullptr);
+    Reg16(kRegInterruptMasterEnable) = 0;
+    Reg16(kRegInterruptEnable) = 0;
+    Reg16(kRegDisplayStatus) = 0;
   }
 }
 

@@ -110,6 +110,14 @@ bool LayerDarkened(int layer) {
   return (blend >> 6 & 3) == 3 && (blend >> layer & 1) && evy >= 16;
 }
 
+// The brightness change or darkening the blend registers set, with its
+// targets and level; 0: none.
+uint32_t BrightnessEffect() {
+  const uint16_t blend = Reg16(kRegBlendControl);
+  if ((blend >> 6 & 3) < 2) return 0;
+  return 1u << 16 | static_cast<uint32_t>(Reg16(kRegBlendBrightness) & 0x1F) << 8 | (blend & 0xFFu);
+}
+
 // A fade, brightness change or darkening runs: black is the fade's. A
 // palette-bank fade is asked bank by bank (BankFadeStepsBank).
 bool FadeRuns(int layer) {
@@ -230,6 +238,7 @@ ScreenChecker::ScreenChecker() {
   for (int& rising : risingFrom_) rising = -1;
   for (int& used : colourUsed_) used = -1000;
   for (int& fade : bankFadeAt_) fade = -1000;
+  brightnessEffect_ = BrightnessEffect();
   picture_ = std::make_shared<PictureSources>();
   sActive = this;
   gVideoWriteObserver = Observe;
@@ -293,6 +302,7 @@ void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter w
       // write's start.
       const intptr_t start = (static_cast<intptr_t>(destination) - static_cast<intptr_t>(begin)) / 2;
       const int count = static_cast<int>(bytes / 2) - 32;
+      ++self.linePuts_;
       self.NotePlaced(n, start, count, id);
       self.NotePlaced(n, start + 32, count, id);
     } else if (first == 0 && end >= 1024) {
@@ -565,6 +575,9 @@ void ScreenChecker::AfterFrame() {
   SettleMaps();
   ++frame_;
   SettlePalette();
+  const uint32_t effect = BrightnessEffect();
+  if (effect != brightnessEffect_) brightnessMovedAt_ = frame_;
+  brightnessEffect_ = effect;
   if (!checking_) return;
   CheckFades();
   const uint16_t display = Reg16(kRegDisplayControl);
@@ -592,8 +605,13 @@ void ScreenChecker::AfterFrame() {
   if ((display & 0x1000) && !LayerDarkened(4)) CheckSprites(!FadeRuns(4));
   if (frame_ - lastSeenCheck_ < kSeenEvery) return;
   // While the picture fades it is on its way somewhere: nothing is at rest.
-  bool fading = RunningBankFadeSpeed() != 0 || RunningScreenFadeSpeed() != 0;
-  for (int layer = 0; layer < 5; ++layer) fading = fading || FadeRuns(layer) || LayerDarkened(layer);
+  // A darkening or brightening held at one level (a map dimmed behind a
+  // window over it) is a picture at rest like any other; one whose level
+  // or targets moved within a rest's frames is a fade under way. A layer
+  // darkened to black shows none of what it holds.
+  bool fading = RunningBankFadeSpeed() != 0 || RunningScreenFadeSpeed() != 0 || IsBrightnessFadeInRunning() ||
+                IsBrightnessFadeOutRunning() || frame_ - brightnessMovedAt_ < kRestFrames;
+  for (int layer = 0; layer < 5; ++layer) fading = fading || LayerDarkened(layer);
   if (fading) {
     unseen_.clear();
     return;
@@ -665,7 +683,12 @@ std::string ScreenChecker::CoveredBy(const std::vector<int>& pixels, uint8_t sou
 void ScreenChecker::CheckSeen() {
   lastSeenCheck_ = frame_;
   PictureSources& picture = *picture_;
+  // The reader plays each line's events to learn the windows line by line
+  // and puts the console back: their writes are no screen's.
+  ScreenChecker* const active = sActive;
+  sActive = nullptr;
   ComposePictureSources(&picture);
+  sActive = active;
   // The palette colours the shown pixels use.
   for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
     for (const uint8_t source : {picture.top[p], picture.through[p]}) {
@@ -844,6 +867,7 @@ void ScreenChecker::NotePlaced(int buffer, intptr_t first, int count, int line) 
     const size_t at = static_cast<size_t>(1024 * buffer + i);
     linePlaced_[at] = map[i] ? line : -1;
     linePlacedEntry_[at] = map[i];
+    linePut_[at] = linePuts_;
   }
 }
 
@@ -868,13 +892,16 @@ void ScreenChecker::CheckOverlaps() {
     int element[1024];
   };
   Layer layers[4];
-  // A line's cells given another element while the line shows elsewhere.
+  // A line's cells given another element while the same put of the line
+  // shows elsewhere: a line put again in another place leaves its earlier
+  // place to whatever is put there (a menu's tiles put back under it).
   struct Intruded {
     int layer, line, element, index;
     uint16_t entry;
+    int put;
   };
   std::vector<Intruded> intruded;
-  std::vector<char> lineShows(writers_.size(), 0);
+  std::set<int> putShows;
   const auto cellBox = [](const TextLayer& text, int index, int* x, int* y) {
     const int width = (text.size & 1 ? 64 : 32) * 8;
     const int height = (text.size & 2 ? 64 : 32) * 8;
@@ -883,6 +910,12 @@ void ScreenChecker::CheckOverlaps() {
     if (*x > width - 8) *x -= width;
     if (*y > height - 8) *y -= height;
     return *x < kScreenWidth && *y < kScreenHeight;
+  };
+  const auto windowLets = [&](int n, int x, int y) {
+    for (int py = std::max(y, 0); py < std::min(y + 8, kScreenHeight); ++py)
+      for (int px = std::max(x, 0); px < std::min(x + 8, kScreenWidth); ++px)
+        if (picture.allowed[static_cast<size_t>(py * kScreenWidth + px)] >> n & 1) return true;
+    return false;
   };
   for (int n = 0; n < 4; ++n) {
     Layer& layer = layers[n];
@@ -897,6 +930,9 @@ void ScreenChecker::CheckOverlaps() {
       int x, y;
       const uint16_t entry = buffer[i];
       if (vram[i] != entry || !cellBox(layer.text, i, &x, &y)) continue;
+      // A cell the windows keep its layer out of wholly is not shown there:
+      // the screen hides it on purpose (list rows scrolled past a window).
+      if (!windowLets(n, x, y)) continue;
       const uint32_t tileAt = layer.text.charBase + (entry & 0x3FFu) * 32u;
       if (tileAt + 32 > kBgVramSize) continue;
       const int granule = static_cast<int>(tileAt / kGranuleBytes);
@@ -905,7 +941,7 @@ void ScreenChecker::CheckOverlaps() {
       const int line = linePlaced_[at];
       if (line >= 0 && entry == linePlacedEntry_[at]) {
         layer.element[i] = line;
-        lineShows[static_cast<size_t>(line)] = 1;
+        putShows.insert(linePut_[at]);
         continue;
       }
       const int8_t loaded = writerClass_[static_cast<size_t>(owner_[static_cast<size_t>(granule)])];
@@ -922,7 +958,8 @@ void ScreenChecker::CheckOverlaps() {
         continue;
       const int by =
           layer.element[i] >= 0 || layer.element[i] == kNumberElement ? layer.element[i] : mapOwner_[at];
-      if (by != line && (by == kNumberElement || !Covers(by))) intruded.push_back({n, line, by, i, entry});
+      if (by != line && (by == kNumberElement || !Covers(by)))
+        intruded.push_back({n, line, by, i, entry, linePut_[at]});
     }
   }
   // Rectangles of each overlap seen now, by its key; named only when found.
@@ -943,7 +980,7 @@ void ScreenChecker::CheckOverlaps() {
     s.y1 = std::max(s.y1, std::min(y1, kScreenHeight - 1));
   };
   for (const Intruded& in : intruded) {
-    if (!lineShows[static_cast<size_t>(in.line)]) continue;
+    if (!putShows.count(in.put)) continue;
     int x, y;
     cellBox(layers[in.layer].text, in.index, &x, &y);
     const std::string key =

@@ -197,6 +197,10 @@ class ScreenChecker {
   int fadeSpeed_[3] = {};
   int fadeStart_[3] = {};
   void CheckFades();
+  // The brightness change or darkening the blend registers hold, and the
+  // frame it last moved (its level, targets, or on or off).
+  uint32_t brightnessEffect_ = 0;
+  int brightnessMovedAt_ = -1000;
   // Inside: each map writer's span in each buffer and its edge-row writes;
   // each text line's columns as its set-up cleared them.
   struct MapSpan {
@@ -301,6 +305,9 @@ class ScreenChecker {
   // entry it put: the line's own cells while the entry is still there.
   std::vector<int> linePlaced_ = std::vector<int>(4 * 1024, -1);
   std::vector<uint16_t> linePlacedEntry_ = std::vector<uint16_t>(4 * 1024);
+  // The put that placed each entry, by the count of puts so far.
+  std::vector<int> linePut_ = std::vector<int>(4 * 1024);
+  int linePuts_ = 0;
   void NotePlaced(int buffer, intptr_t first, int count, int line);
   // Each writer's kind as the overlap check sorts it, and whether it covers
   // on purpose (-1: not asked yet).

@@ -224,6 +224,20 @@ bool ScreenExplorer::KeyState::SameWhereBothRun(const KeyState& other) const {
   return a == procs.size();
 }
 
+bool ScreenExplorer::KeyState::OnlyClosedAModal(const KeyState& before) const {
+  std::map<uintptr_t, int> running;  // each script's processes now, less those before
+  for (const ProcBytes& proc : procs) ++running[proc.script];
+  for (const ProcBytes& proc : before.procs) --running[proc.script];
+  bool modalEnded = false;
+  for (const auto& [script, more] : running) {
+    if (more > 0) return false;
+    if (more < 0)
+      for (const ProcBytes& proc : before.procs)
+        modalEnded = modalEnded || (proc.script == script && proc.blocking);
+  }
+  return modalEnded;
+}
+
 ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() const {
   KeyState state;
   const auto pool = reinterpret_cast<uintptr_t>(gProcPool);
@@ -246,6 +260,7 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() const {
       std::memcpy(&bytes.area[at], &value, 8);
     }
     bytes.still.assign(bytes.area.size(), 1);
+    bytes.blocking = proc.flags & kProcFlagBlockingChild;
     state.procs.push_back(std::move(bytes));
   }
   std::sort(state.procs.begin(), state.procs.end(), [](const ProcBytes& a, const ProcBytes& b) {
@@ -603,8 +618,9 @@ bool ScreenExplorer::CheckPair(const Shot& shot, const std::vector<int>& keys, i
   const Shot opened = Step(open);
   if (!opened.onScreen) return true;
   // Nothing opened: the key changed nothing, or only closed what was open
-  // (R closing the help it opened), which the second key cannot undo.
-  if (opened.state.SameWhereBothRun(shot.state)) return false;
+  // (R closing the help it opened, L closing a modal box), which the
+  // second key cannot undo.
+  if (opened.state.SameWhereBothRun(shot.state) || opened.state.OnlyClosedAModal(shot.state)) return false;
   Shot back = Step(undo);
   // Only a pair that leads back to the state it began in must give the
   // picture back.

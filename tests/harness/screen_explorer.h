@@ -155,6 +155,7 @@ class ScreenExplorer {
     uintptr_t routine;
     std::vector<uint8_t> area;
     std::vector<uint8_t> still;  // 1: the byte held still at rest
+    bool blocking = false;       // a child that holds its parent (a modal box)
   };
   struct KeyState {
     uint64_t coarse = 0;   // the processes, records, gold and convoy
@@ -166,6 +167,10 @@ class ScreenExplorer {
     // ended does not count (a pair that ends one it should not, a panel's,
     // has still come back).
     bool SameWhereBothRun(const KeyState& before) const;
+    // A modal box of `before` (a child holding its parent) ended, and no
+    // process runs that did not run in `before`: what was open closed,
+    // whatever the processes left are still doing (a box closing).
+    bool OnlyClosedAModal(const KeyState& before) const;
   };
   struct Shot {
     PictureState picture;

@@ -333,9 +333,14 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     int spriteY;        // the second sprite's y (a bar's next piece or the covering sprite)
     int found;
     const char* mentions;
+    // The blend registers darken every layer: 1 held at one level (a map
+    // dimmed behind a window), 2 a step deeper on every frame (a fade).
+    int darken = 0;
   };
   const Case cases[] = {
       {"a sprite behind a full opaque layer", kSpriteUnderLayer, 0, 0, 1, "sprite 0 at (16,16)"},
+      {"the same under a darkening held at one level", kSpriteUnderLayer, 0, 0, 1, "sprite 0 at (16,16)", 1},
+      {"the same under a darkening that deepens", kSpriteUnderLayer, 0, 0, 0, "", 2},
       {"the same sprite in front of the layer", kSpriteUnderLayer, 2, 0, 0, ""},
       {"a sprite behind a small panel", kSpriteUnderLayer, 4, 0, 0, ""},
       {"an affine sprite behind a full opaque layer", kAffineSpriteUnderLayer, 0, 0, 1,
@@ -360,6 +365,10 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
     std::memset(ConsoleAddress<void>(kCheckerTestBgTiles), 0, 0x60);
     std::memset(ConsoleAddress<void>(ObjTileAddress(kCheckerTestSpriteTile)), 0, 0x20);
+    if (c.darken) {
+      Reg16(kRegBlendControl) = 3 << 6 | 0x1F;
+      Reg16(kRegBlendBrightness) = 4;
+    }
     ScreenChecker checker;
     checker.BeginScreen("test");
     Load("first", kCheckerTestBgTiles + 0x20, 0x11);
@@ -405,7 +414,10 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
       uint16_t* oam = ConsoleAddress<uint16_t>(kOamBase) + 4 * slot;
       oam[2] = static_cast<uint16_t>(oam[2] | (c.coverPriority == 0 ? 1 : 0) << 10);
     }
-    for (int frame = 0; frame < 16; ++frame) checker.AfterFrame();
+    for (int frame = 0; frame < 16; ++frame) {
+      if (c.darken) Reg16(kRegBlendBrightness) = static_cast<uint16_t>(c.darken == 1 ? 4 : frame / 2 + 1);
+      checker.AfterFrame();
+    }
     EXPECT_EQ(checker.Count(ScreenChecker::kUnseen), c.found) << checker.Report();
     if (c.found) {
       EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
@@ -415,6 +427,7 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     Reg16(kRegDisplayControl) = 0x1000 | 0x0100 | 0x0040;
     Reg16(kRegBlendControl) = 0;
     Reg16(kRegBlendAlpha) = 0;
+    Reg16(kRegBlendBrightness) = 0;
   }
 }
 
@@ -427,7 +440,10 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
 TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
   // kLineShifted: the line's own columns put again one or more cells to
   // the left over its cells, without a report, as a page sliding in does.
-  enum Picture { kLabelUnderSprite, kNumberUnderSprite, kNumberInLine, kLineShifted };
+  // kLineMoved: the same entries written over all of the line's cells as a
+  // menu puts back the tiles it saved from under itself, and the line put
+  // again four rows lower, as the menu opens there next.
+  enum Picture { kLabelUnderSprite, kNumberUnderSprite, kNumberInLine, kLineShifted, kLineMoved };
   struct Case {
     const char* name;
     Picture picture;
@@ -436,6 +452,9 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
     int numberColumn;        // the number's last digit (kNumberInLine, kNumberUnderSprite)
     bool found;
     const char* mentions;
+    // Window 0 over x 0-199 lets the layer through; outside it, only the
+    // sprites show.
+    bool windowed = false;
   };
   const Case cases[] = {
       {"a label under a heading sprite", kLabelUnderSprite, 16, 8, "heading", 0, true,
@@ -447,6 +466,8 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       {"a number under an arrow sprite", kNumberUnderSprite, 226, 8, "arrow", 28, true,
        "its box over a number's glyphs on BG0 in (226,16)-(231,23)"},
       {"the number left of the arrow sprite", kNumberUnderSprite, 226, 8, "arrow", 27, false, ""},
+      {"the number under the arrow where the windows keep its layer out", kNumberUnderSprite, 226, 8, "arrow",
+       28, false, "", true},
       // The line's two words stand at cells 17-18 and 22-23 of its 17-24,
       // in their top row: the digits' lower halves under them hide none.
       {"a number written over a text line's letters", kNumberInLine, 0, 0, "", 18, true,
@@ -461,6 +482,7 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       {"the line's columns held shifted in its cells", kLineShifted, 0, 0, "", 0, true,
        "an unreported map write on BG0; in the cells of text line (font 06001000 column 0) placed there"},
       {"the line's columns sliding through its cells", kLineShifted, 0, 0, "", 1, false, ""},
+      {"the line put again elsewhere, its old cells given back", kLineMoved, 0, 0, "", 0, false, ""},
   };
   static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
   InstallFastRoutines();
@@ -480,7 +502,7 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
     if (c.picture != kNumberUnderSprite) {
       // The label: 4 columns at cell (2,1), or the line's 8 at (17,4),
       // two words with a gap of three cells between them.
-      const bool wide = c.picture == kNumberInLine || c.picture == kLineShifted;
+      const bool wide = c.picture == kNumberInLine || c.picture == kLineShifted || c.picture == kLineMoved;
       InitTextLine(&line, wide ? 8 : 4);
       DrawGlyphDefault(&line, &kWide);
       if (wide) SetTextCursorX(&line, 40);
@@ -514,6 +536,13 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       oam[0] = static_cast<uint16_t>(oam[0] | (square ? 0 : 0x4000));  // wide
       oam[1] = static_cast<uint16_t>(oam[1] | (square ? 0x4000 : 0x8000));
     }
+    if (c.windowed) {
+      Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | kDisplayWindow0);
+      Reg16(kRegWindowH) = 200;
+      Reg16(kRegWindowV) = 160;
+      Reg16(kRegWindowIn) = 0x3F;
+      Reg16(kRegWindowOut) = 0x10;
+    }
     const uint16_t placed[2] = {map[4 * 32 + 17], map[5 * 32 + 17]};
     for (int frame = 0; frame < 24; ++frame) {
       if (c.picture == kLineShifted && frame > 0) {  // the frames after the put
@@ -521,6 +550,12 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
         for (int cell = 2; cell < 8; ++cell)  // the first word stays: the line shows
           for (int row = 0; row < 2; ++row)
             map[(4 + row) * 32 + 17 + cell] = static_cast<uint16_t>(placed[row] + 2 * (cell + shift));
+      }
+      if (c.picture == kLineMoved && frame == 1) {
+        for (int cell = 0; cell < 8; ++cell)
+          for (int row = 0; row < 2; ++row)
+            map[(4 + row) * 32 + 17 + cell] = static_cast<uint16_t>(placed[row] + 2 * (cell + 1));
+        PutTextLineOnMap(&line, map + 8 * 32 + 17);
       }
       std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
       checker.AfterFrame();
@@ -530,6 +565,7 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
       EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
     }
     ResetFontTiles();
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~kDisplayWindow0);
   }
   Reg16(kRegBgControl) = 31 << 8;
 }
