@@ -19,27 +19,6 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
-// The arena's name entry moves its key highlight onto the key it marks:
-// the box at the key's place less 4 across and 1 down, sized by the key,
-// over the key's label on background 1. A cursor over the element it
-// chooses, which the checker's table of pointers does not know by its tiles
-// (the arena's widget sheet: the highlight's left end, middle and right end).
-constexpr const char* kNameEntryKeyHighlight =
-    "the checker's misreading: the name entry's key highlight is its cursor, drawn every frame over the "
-    "key it marks (the key's place less 4 across and 1 down), so over the key's label line, and over the "
-    "quit dialog's line when that opens over the key; the checker's pointer table knows the interface "
-    "sheet's hand and cursor only";
-// The arena's screens show background 1 only inside window 0 (the team
-// list y 40-136, the rankings and the result y 58-136); the screen title at
-// (20,8), the team column's frame at (88,32) and the arena marker at
-// (192,16) stand above it, over rows of background 1 scrolled past the
-// window's top, which the window hides.
-constexpr const char* kArenaWindowHidesBg1 =
-    "the checker's misreading: the screen title (20,8), the team column's frame (88,32) and the arena "
-    "marker (192,16) stand above window 0, where the arena's list screens show no background 1; the rows "
-    "of background 1 under them (the team list's and the rankings' rows scrolled past the window's top) "
-    "are not shown, and the checker does not read the windows";
-
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
@@ -74,22 +53,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
      "cursor hidden"},
-    // The checker's own misreadings of the arena's screens, kept until it
-    // reads cursors by their screen and the windows (ahead of the rows
-    // below, whose words some of them hold too).
-    {"", ScreenChecker::kOverlap, "tile 2C8 (its tiles by decompress from NameEntrySetup",
-     kNameEntryKeyHighlight},
-    {"", ScreenChecker::kOverlap, "tile 2CA (its tiles by decompress from NameEntrySetup",
-     kNameEntryKeyHighlight},
-    {"", ScreenChecker::kOverlap, "tile 2CC (its tiles by decompress from NameEntrySetup",
-     kNameEntryKeyHighlight},
-    {"arena name entry", ScreenChecker::kOverlap, "tile 2C8 (its tiles by", kNameEntryKeyHighlight},
-    {"arena name entry", ScreenChecker::kOverlap, "tile 2CA (its tiles by", kNameEntryKeyHighlight},
-    {"arena name entry", ScreenChecker::kOverlap, "tile 2CC (its tiles by", kNameEntryKeyHighlight},
-    {"", ScreenChecker::kOverlap, "at (20,8) tile 200", kArenaWindowHidesBg1},
-    {"", ScreenChecker::kOverlap, "at (88,32) tile 2C0", kArenaWindowHidesBg1},
-    {"", ScreenChecker::kOverlap, "at (192,16) tile 25A", kArenaWindowHidesBg1},
-    {"", ScreenChecker::kOverlap, "at (208,20) tile 25C", kArenaWindowHidesBg1},
     // Two in one place that the screens' own layout puts there.
     {"", ScreenChecker::kOverlap, "(its tiles by tile rows from InitForecastWindow",
      "kept as written: the battle forecast's x2 and x4 marks are 16 x 16 sprites that bob round (72, 40) "

@@ -849,14 +849,24 @@ constexpr CoverKind kCoverKinds[] = {
 // screens load the interface sheet (or the map's, whose loads then own the
 // tiles) to sprite tile 0, and draw the hand and the menu cursor from it,
 // so their tiles' load does not tell them.
+// A cursor drawn from a screen's own sheet is known by the set-up that
+// loaded its tiles as well, or by its tiles alone where they were there
+// before the checker began (writer 0, a walk from a saved state).
 struct PointerSprite {
   int width, height;
   int tile;
+  const char* loadedBy;  // words the tiles' loader's name holds; null: any
   const char* reason;
 };
+constexpr const char* kNameEntryKeyCursor =
+    "the arena name entry's key highlight is its cursor: squares of its widget sheet (left end, middle, "
+    "right end) drawn every frame over the key it chooses";
 constexpr PointerSprite kPointerSprites[] = {
-    {16, 16, 0, "the hand and the menu cursor point at the element they choose, over its edge"},
-    {16, 16, 6, "the menu cursor's second graphics point at the element they choose, over its edge"},
+    {16, 16, 0, nullptr, "the hand and the menu cursor point at the element they choose, over its edge"},
+    {16, 16, 6, nullptr, "the menu cursor's second graphics point at the element they choose, over its edge"},
+    {16, 16, 0x2C8, "NameEntrySetup", kNameEntryKeyCursor},
+    {16, 16, 0x2CA, "NameEntrySetup", kNameEntryKeyCursor},
+    {16, 16, 0x2CC, "NameEntrySetup", kNameEntryKeyCursor},
 };
 
 }  // namespace
@@ -1007,7 +1017,8 @@ void ScreenChecker::CheckOverlaps() {
     const bool pointer =
         std::any_of(std::begin(kPointerSprites), std::end(kPointerSprites), [&](const auto& p) {
           return !(oam[4 * s] & 0x100) && p.width == sprite.width && p.height == sprite.height &&
-                 p.tile == tile;
+                 p.tile == tile &&
+                 (!p.loadedBy || loadedBy == 0 || WriterName(loadedBy).find(p.loadedBy) != std::string::npos);
         });
     if (pointer) continue;
     for (int n = 0; n < 4; ++n) {
