@@ -1201,7 +1201,16 @@ const ExploreRow kExploreRows[] = {
       // A unit's status opened on its items page, turned to the ranks
       // page and back: the items page's frame as when it opened.
       {"R", "Right", "B", "R", "Select", "Right", "Left"}}},
-    {"world map", &ScreenExploreTest::ReachWorldMap, WorldMapRuns, 1, 1, {15}, 24},
+    {"world map",
+     &ScreenExploreTest::ReachWorldMap,
+     WorldMapRuns,
+     1,
+     1,
+     {15},
+     24,
+     // The field menu's options opened and left, then the lord's status:
+     // its frame pieces and window colours over what the options left.
+     {{"Right", "A", "Down", "Down", "A", "B", "A", "Down", "A"}}},
     {"base armory", &ScreenExploreTest::ReachBaseArmory, WorldMapRuns, 1, 1, {16}, 24},
     {"base items", &ScreenExploreTest::ReachBaseItemCommands, WorldMapRuns, 1, 1, {17}, 24},
     // Pick Units places its remaining number by the language; the unit's

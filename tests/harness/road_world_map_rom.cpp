@@ -291,6 +291,37 @@ void PutMinimap(RomBuilder& rom) {
   rom.PutBytes(kMinimapColor7Table, ColourBytes(edge));
 }
 
+// The lord's status window from the field menu: its label graphics (the
+// frame pieces' tiles from the first on), the window colours of banks 6 to
+// 8 and the frame pieces. Without them the pieces show the first label
+// tile's place as the screen before left it, in a black bank.
+constexpr uint32_t kLordStatusLabelTable = 0x090BF9FC;  // one address per text language
+constexpr uint32_t kLordStatusWindowColours = 0x0911C39C;
+constexpr uint32_t kLordStatusFramePieces[] = {0x0911C2CC, 0x0911C328, 0x0911C358, 0x0911C370, 0x0911C388};
+enum LordStatusInk : uint8_t { kLordFrameInk = 1, kLordFrameEdge = 2, kLordLabelInk = 3 };
+
+void PutLordStatusWindow(RomBuilder& rom) {
+  // Tile 0: a frame piece's plain ground with its edge; then "LV", "E"
+  // and "HP" in label ink.
+  TileSheet labels(8, 1);
+  labels.Box(0, 0, 8, 8, kLordFrameEdge, kLordFrameInk);
+  labels.Word(8 + 1, 0, "LV", kLordLabelInk);
+  labels.Word(24 + 1, 0, "E", kLordLabelInk);
+  labels.Word(32 + 1, 0, "HP", kLordLabelInk);
+  // Language 0's alone, as the location window's labels.
+  rom.Put32(kLordStatusLabelTable, rom.Add(EncodeLz77(labels.Bytes())));
+  std::vector<uint16_t> colours(3 * 16, 0);
+  for (int bank = 0; bank < 3; ++bank) {
+    colours[16 * bank + kLordFrameInk] = Rgb(4, 6, 14 + 4 * bank);
+    colours[16 * bank + kLordFrameEdge] = Rgb(24, 26, 31);
+    colours[16 * bank + kLordLabelInk] = Rgb(31, 31, 31);
+  }
+  rom.PutBytes(kLordStatusWindowColours, ColourBytes(colours));
+  // Each piece a single cell of the frame's ground.
+  for (const uint32_t piece : kLordStatusFramePieces)
+    rom.PutBytes(piece, choice_screens_rom::TileBlockBytes(1, 1, {0}));
+}
+
 // The lord standing, 16 x 16 as four tiles (upper left, upper right, lower
 // left, lower right): a head, a coat, two legs; inks 1 outline, 2 skin,
 // 3 coat, 4 legs.
@@ -361,6 +392,7 @@ void PutFreeCursorDisplays(RomBuilder& rom) {
   PutSprites(rom);
   PutLocationWindow(rom);
   PutMinimap(rom);
+  PutLordStatusWindow(rom);
 }
 
 uint32_t PutWorldMapPass(RomBuilder& rom, int classId) {

@@ -23,8 +23,9 @@ uint32_t PutWorldMapPass(RomBuilder& rom, int classId);
 
 // What the free cursor's displays draw with, which the pass above does not
 // show: the node icons' and the cursor's sprites and colours, the location
-// window's frame, labels, digits and shop icons, and the minimap's
-// miniature of the country with its marks.
+// window's frame, labels, digits and shop icons, the minimap's miniature
+// of the country with its marks, and the lord status window's labels,
+// colours and frame pieces (the field menu's Status).
 void PutFreeCursorDisplays(RomBuilder& rom);
 
 // The words of the free cursor's world map, where the ROM has none yet: the
