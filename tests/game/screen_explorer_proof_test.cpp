@@ -302,6 +302,50 @@ TEST_F(ScreenExplorerProofTest, APairWhoseFirstKeyOnlyClosesIsNotReported) {
 
 // A value the screen keeps outside its process is part of the state once
 // declared: two values are two states, not one state shown two ways.
+// Two sprites over two things are two faults, one kept per run each and
+// each walk cut down to its own; the same sprite over the same kind of
+// thing elsewhere is one.
+TEST_F(ScreenExplorerProofTest, TwoInOnePlaceFindingsAreOneFaultBySpriteAndWhatItCovers) {
+  const ScreenChecker checker;
+  const auto overlap = [](const char* element, const char* text) {
+    ScreenChecker::Finding f{};
+    f.kind = ScreenChecker::kOverlap;
+    f.element = element;
+    f.text = text;
+    return f;
+  };
+  const ScreenChecker::Finding tabOverList =
+      overlap("sprite 4 at (148,24) tile 280 (its tiles by earlier contents)",
+              "its box over text line (font 06001000 column 67) on BG2 in (148,24)-(163,39)");
+  const struct {
+    const char* name;
+    ScreenChecker::Finding other;
+    bool same;
+  } cases[] = {
+      {"the same sprite a tab further, over another line in the same font",
+       overlap("sprite 5 at (136,24) tile 280 (its tiles by earlier contents)",
+               "its box over text line (font 06001000 column 70) on BG2 in (136,24)-(151,39)"),
+       true},
+      {"another sprite's tile",
+       overlap("sprite 4 at (148,24) tile 00B (its tiles by earlier contents)",
+               "its box over text line (font 06001000 column 67) on BG2 in (148,24)-(163,39)"),
+       false},
+      {"over a number",
+       overlap("sprite 4 at (148,24) tile 280 (its tiles by earlier contents)",
+               "its box over a number's glyphs on BG2 in (148,24)-(163,39)"),
+       false},
+      {"over another layer",
+       overlap("sprite 4 at (148,24) tile 280 (its tiles by earlier contents)",
+               "its box over text line (font 06001000 column 67) on BG0 in (148,24)-(163,39)"),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExplorerFindingSignature(checker, tabOverList) == ExplorerFindingSignature(checker, c.other),
+              c.same);
+  }
+}
+
 TEST_F(ScreenExplorerProofTest, StateKeptOutsideTheProcessesCountsOnceDeclared) {
   for (const bool declared : {false, true}) {
     SCOPED_TRACE(declared ? "declared" : "not declared");

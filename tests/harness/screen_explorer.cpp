@@ -346,6 +346,25 @@ void ScreenExplorer::Resume(const ConsoleState& state, const ScreenChecker* kept
   checker_->SetState(KeysText(keys));
 }
 
+std::string ExplorerFindingSignature(const ScreenChecker& checker, const ScreenChecker::Finding& finding) {
+  const std::string element = finding.element.substr(0, finding.element.find(' '));
+  std::string signature = "checker|" + std::to_string(finding.kind) + "|" + element + "|" +
+                          checker.WriterName(finding.previous) + "|" + checker.WriterName(finding.next) +
+                          "|" + std::to_string(finding.firstTile % 16);
+  if (finding.kind == ScreenChecker::kOverlap) {
+    // "sprite 4 at (148,24) tile 280 (its tiles by ...)": the tile and its
+    // loader; "its box over text line (font 06001000 column 67) on BG2 in
+    // (...)": what lies under it, without the line's column or the place.
+    const size_t tile = finding.element.find(" tile ");
+    if (tile != std::string::npos) signature += "|" + finding.element.substr(tile + 1);
+    std::string under = finding.text.substr(0, finding.text.find(" in ("));
+    const size_t column = under.find(" column ");
+    if (column != std::string::npos) under.erase(column, under.find(')', column) - column);
+    signature += "|" + under;
+  }
+  return signature;
+}
+
 void ScreenExplorer::HarvestChecker(const std::vector<int>& keys, uint32_t seed) {
   if (!checker_) return;
   const std::string lines = checker_->Report();
@@ -355,12 +374,7 @@ void ScreenExplorer::HarvestChecker(const std::vector<int>& keys, uint32_t seed)
     std::string line = lines.substr(at, end - at);
     at = end + 1;
     if (finding.kind == ScreenChecker::kSpace) continue;
-    // The same fault: the kind, the layer and the loads, not the frame.
-    const std::string element = finding.element.substr(0, finding.element.find(' '));
-    const std::string signature = "checker|" + std::to_string(finding.kind) + "|" + element + "|" +
-                                  checker_->WriterName(finding.previous) + "|" +
-                                  checker_->WriterName(finding.next) + "|" +
-                                  std::to_string(finding.firstTile % 16);
+    const std::string signature = ExplorerFindingSignature(*checker_, finding);
     // The state the checker names is the path it followed.
     const size_t open = line.find(" [");
     const size_t close = line.find("] frame ");

@@ -103,6 +103,12 @@ struct ExploreRig {
   std::function<void(const std::vector<uint8_t>&)> putMore = nullptr;
 };
 
+// What makes two of the checker's findings the same fault for the explorer
+// (one kept per run, and the one a walk's keys are cut down to): the kind,
+// the layer and the loads, not the frame; for two in one place also the
+// sprite's tile and what it stands over, not where.
+std::string ExplorerFindingSignature(const ScreenChecker& checker, const ScreenChecker::Finding& finding);
+
 class ScreenExplorer {
  public:
   ScreenExplorer(ExploreRig rig, ExploreScreen screen);
