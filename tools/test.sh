@@ -112,11 +112,19 @@ if [ "$others_status" -ne 0 ] || [ "$road_windows_status" -ne 0 ]; then
   echo "FAILED: plain tests" >&2
   exit 1
 fi
+# The road's walks that check its pictures and words (the screen sweep, the
+# screen explorer's fixed runs, the preparations', the opening's and the
+# status pages' readings) and the explorer's own proofs (a small screen
+# drawn straight into console memory, almost no game code) run in the plain
+# build only; under the sanitizers the game code they reach runs in the
+# road's headless twin and in the screens' own suites.
+road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:RoadReadingTest.*:RoadStatusPagesTest.*'
 stage "plain shuffled"
-# The screen explorer's fixed runs each reach their start state from power-on
-# and already ran, each in a process of its own, above: a second, shuffled
-# run of the same walks would find nothing new and cost minutes.
-run_suites_shuffled build '-Screens/ScreenExploreTest.*' game_tests
+# Every other test runs shuffled in the sanitizer build below; here the road's
+# readings do, but for the screen explorer's fixed runs: each reaches its start
+# state from power-on and already ran in a process of its own above, so a
+# second run of the same walks would find nothing new and cost minutes.
+run_suites_shuffled build "${road_readings//Screens\/ScreenExploreTest.\*:/}" game_tests
 stage "plain benchmarks"
 run_benchmarks_alone build
 
@@ -143,14 +151,8 @@ trap 'rm -f "$fuzz_log"' EXIT
 FUZZ_BUILD=build-asan FUZZ_RUNS=${FUZZ_RUNS:-10000} bash fuzz/run.sh >"$fuzz_log" 2>&1 &
 fuzz_run=$!
 suites_status=0
-# The road's walks that check its pictures and words (the screen sweep, the
-# screen explorer's fixed runs, the preparations', the opening's and the
-# status pages' readings) and the explorer's own proofs (a small screen
-# drawn straight into console memory, almost no game code) run in the
-# plain build, twice; under the sanitizers the game code they reach runs in
-# the road's headless twin and in the screens' own suites. The game suite,
-# the longest, runs in two shards.
-road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:RoadReadingTest.*:RoadStatusPagesTest.*'
+# Every test but the road's readings, shuffled; the game suite, the longest,
+# in two shards.
 run_suites_shuffled build-asan "-$road_readings" game_tests || suites_status=$?
 fuzz_status=0
 wait "$fuzz_run" || fuzz_status=$?

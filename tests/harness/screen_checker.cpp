@@ -843,6 +843,8 @@ constexpr CoverKind kCoverKinds[] = {
     {"window_hand.cpp", "the hand points at the element it chooses"},
     {"sprite_boxes.cpp", "a menu or box of sprites is opened over the screen"},
     {"window_frame.cpp", "a window is opened over the screen, its frame over what lies under it"},
+    {"LoadArenaWindowGraphics",
+     "the arena's dialog window of sprites opens over its screen, its question written on it"},
 };
 
 // Sprites that point at an element, by their shape and first tile: the
