@@ -1,13 +1,12 @@
 #include "tests/harness/picture_sources.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "port/core/data_areas.h"
 #include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/video/sprite_entry.h"
+#include "tests/harness/picture_text.h"
 
 namespace {
 
@@ -44,24 +43,12 @@ void ReadLineWindows(LineWindows* lines) {
     return;
   }
   static std::vector<uint8_t> saved;  // kept: the checker reads every few frames
-  const auto areas = MachineStateAreas();
-  size_t size = 0;
-  for (const MachineArea& area : areas) size += area.size;
-  saved.resize(size);
-  uint8_t* to = saved.data();
-  for (const MachineArea& area : areas) {
-    std::memcpy(to, area.begin, area.size);
-    to += area.size;
-  }
+  KeepMachineState(&saved);
   for (int line = 0; line < kScreenHeight; ++line) {
     OnScanline(line);
     lines[line] = WindowsNow();
   }
-  const uint8_t* from = saved.data();
-  for (const MachineArea& area : areas) {
-    std::memcpy(area.begin, from, area.size);
-    from += area.size;
-  }
+  PutMachineStateBack(saved);
 }
 
 const uint8_t* Vram() { return ConsoleAddress<const uint8_t>(kVramBase); }

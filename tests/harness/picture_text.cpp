@@ -181,28 +181,36 @@ std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, 
   return lines;
 }
 
+void KeepMachineState(std::vector<uint8_t>* saved) {
+  const auto areas = MachineStateAreas();
+  size_t size = 0;
+  for (const MachineArea& area : areas) size += area.size;
+  saved->resize(size);
+  uint8_t* to = saved->data();
+  for (const MachineArea& area : areas) {
+    std::memcpy(to, area.begin, area.size);
+    to += area.size;
+  }
+}
+
+void PutMachineStateBack(const std::vector<uint8_t>& saved) {
+  const uint8_t* from = saved.data();
+  for (const MachineArea& area : MachineStateAreas()) {
+    std::memcpy(area.begin, from, area.size);
+    from += area.size;
+  }
+}
+
 std::vector<uint32_t> RenderShownPicture() {
   // The handlers run while the lines are drawn may write registers, palette
   // and state of their own (a line table swapped at the last line): all of
   // it goes back as it was, as if the picture had only been looked at.
   static std::vector<uint8_t> saved;  // kept: a watch reads every frame
-  const auto areas = MachineStateAreas();
-  size_t size = 0;
-  for (const MachineArea& area : areas) size += area.size;
-  saved.resize(size);
-  uint8_t* to = saved.data();
-  for (const MachineArea& area : areas) {
-    std::memcpy(to, area.begin, area.size);
-    to += area.size;
-  }
+  KeepMachineState(&saved);
   BindPpuToConsoleMemory();
   const uint32_t* frame = RenderConsoleFrame(kPictureWidth);
   std::vector<uint32_t> pixels(frame, frame + kPictureWidth * kPpuLines);
-  const uint8_t* from = saved.data();
-  for (const MachineArea& area : areas) {
-    std::memcpy(area.begin, from, area.size);
-    from += area.size;
-  }
+  PutMachineStateBack(saved);
   return pixels;
 }
 

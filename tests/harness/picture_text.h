@@ -32,6 +32,11 @@ std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, 
 // line as a presented frame runs them. Every console memory and data area
 // the handlers may touch is put back afterwards: reading changes nothing.
 std::vector<uint32_t> RenderShownPicture();
+// The machine's state copied into `saved` (kept between calls by callers
+// that look every frame), and put back from it: a look that runs the
+// frame's handlers leaves the machine as it found it.
+void KeepMachineState(std::vector<uint8_t>* saved);
+void PutMachineStateBack(const std::vector<uint8_t>& saved);
 // ReadPictureText of RenderShownPicture.
 std::vector<PictureTextLine> ReadShownText();
 
