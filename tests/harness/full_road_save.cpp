@@ -117,8 +117,7 @@ void PutFullBonusItems(SaveImageBuilder& image) {
   }
 }
 
-void PutFullArenaTeams(SaveImageBuilder& image) {
-  (void)image;
+void PutFullArenaTeams() {
   if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
   const std::vector<int> party = Party();
   for (int slot = 0; slot < kLinkArenaTeamSlots; ++slot) {
