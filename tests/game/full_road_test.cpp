@@ -16,11 +16,13 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/text/font.h"
 #include "engine/ui/menu.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
+#include "screens/chapter_status.h"
 #include "screens/extras_menu.h"
 #include "screens/pick_units.h"
 #include "screens/prep_main_menu.h"
@@ -189,6 +191,39 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NE(ardan, nullptr);
   EXPECT_EQ(ardan->x, 4);
   EXPECT_EQ(ardan->y, 4);
+  int deployed = 0;
+  for (int slot = 1; slot < 0x40; ++slot) {
+    const MapUnit* unit = UnitBySlot(slot);
+    deployed += unit && unit->character && !(unit->state & (kUnitUndeployed | kUnitDead | kUnitGone));
+  }
+  EXPECT_EQ(deployed, full_road::kDeployed);
+
+  // The map menu's Status (its second entry) counts the units and the foes
+  // in two digits.
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 1));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "the map menu"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(kChapterStatusScript) != nullptr; }, "the chapter status"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  EXPECT_TRUE(Shows("Units 12")) << Text();
+  EXPECT_TRUE(Shows("999999")) << "the gold at six digits\n" << Text();
+}
+
+// Every text language the game offers reads the full road's words: the
+// last one, chosen at power-on, names the party in Pick Units.
+TEST_F(FullRoadTest, TheLastTextLanguageReadsThePartysNames) {
+  language_ = kLanguageCount - 1;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
+  EXPECT_TRUE(Shows("Ardan")) << Text();
 }
 
 // The extras of the full road's cleared game: the support viewer lists

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/sound_room_songs.h"
@@ -21,6 +22,7 @@
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "events/event_quotes.h"
+#include "events/event_triggers.h"
 #include "rules/chapter_data.h"
 #include "rules/items.h"
 #include "rules/unit_create.h"
@@ -300,6 +302,55 @@ uint32_t PlaceJoiners(RomBuilder& rom) {
   return rom.Add(list);
 }
 
+// The foes who join chapter 2's two: they keep their places and strike
+// only at a unit beside them, along the map's top row, where the road's
+// way does not lead; under the fog the map hides most of them.
+uint32_t PlaceFoes(RomBuilder& rom) {
+  std::vector<uint8_t> list;
+  for (int n = 0; n < kFoeCount; ++n) {
+    UnitDefinition definition{};
+    definition.character = static_cast<uint8_t>(kFirstFoe + n);
+    definition.unitClass = static_cast<uint8_t>(main_road::kFootClass);
+    WriteBitField(definition.word, 1, 2, main_road::kEnemySide);
+    WriteBitField(definition.word, 3, 5, kFoeLevel);
+    WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(n));
+    WriteBitField(definition.word, 14, 6, 0);
+    definition.items[0] = static_cast<uint8_t>(road_battle::kLance);
+    definition.ai1Script = static_cast<uint8_t>(road_battle::kAiStrikeInPlace);
+    definition.ai2Script = static_cast<uint8_t>(road_battle::kAiStay);
+    const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
+    list.insert(list.end(), raw, raw + sizeof definition);
+  }
+  list.resize(list.size() + sizeof(UnitDefinition), 0);
+  return rom.Add(list);
+}
+
+void PutFoes(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
+  const auto corvo = ReadRecord<CharacterSheet>(image, CharacterSheetAt(road_battle::kCorvo));
+  for (int n = 0; n < kFoeCount; ++n) {
+    CharacterSheet sheet = corvo;
+    sheet.number = static_cast<uint8_t>(kFirstFoe + n);
+    sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+    rom.SetText(sheet.nameTextId, Widen(std::string("Warg") + static_cast<char>('A' + n), kNamePixels));
+    sheet.supportList = 0;
+    rom.PutCharacter(kFirstFoe + n, sheet);
+  }
+}
+
+// Chapter 2 deploys twelve: the road's two tiles, then ten down the map's
+// left edge, so that Pick Units and the map count units in two digits.
+void PutTwelveDeployed(RulesRom& rom, const std::vector<uint8_t>& image) {
+  const uint32_t record = rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter;
+  const uint8_t asset = image[record + offsetof(ChapterInfo, eventDataAsset) - 4 - kRomBase];
+  const auto eventData = ReadRecord<uint32_t>(image, rules_rom::kChapterAssets + 4u * asset);
+  std::vector<std::pair<int, int>> tiles;
+  for (const main_road::Placement& p : main_road::kNextChapterUnits)
+    if (p.side == main_road::kPlayerSide) tiles.emplace_back(p.x, p.y);
+  for (int n = 0; static_cast<int>(tiles.size()) < kDeployed; ++n) tiles.emplace_back(n % 2, 3 + n / 2);
+  rom.Builder().Put32(eventData + kChapterPlayerGroupOffset,
+                      road_preparations_rom::PlaceDeploymentList(rom.Builder(), tiles));
+}
+
 // ---- Items ----
 
 // Every item's uses at the most two digits show; the weapons' prices at
@@ -352,12 +403,9 @@ void PutMoreWeapons(RulesRom& rom, const std::vector<uint8_t>& image, int& nextT
 void CopyToEveryLanguage(RulesRom& rom, const std::map<int, std::string>& before,
                          const std::vector<uint8_t>& image) {
   constexpr uint32_t kMessageTable = 0x0835B8AC;
-  RequireBlank(image, kMessageTable + 4u * kLastCopiedLanguage * kMessagesPerLanguage,
-               kMessageTable + 4u * (kLastCopiedLanguage + 1) * kMessagesPerLanguage,
-               "the last language's messages");
   const std::map<int, std::string> words = rom.Texts();
   for (const auto& [id, text] : words) {
-    if (id <= 0 || id >= kMessagesPerLanguage) continue;
+    if (id <= 0) continue;
     const auto old = before.find(id);
     for (int language = 1; language <= kLastCopiedLanguage; ++language) {
       const int own = id + language * kMessagesPerLanguage;
@@ -366,6 +414,12 @@ void CopyToEveryLanguage(RulesRom& rom, const std::map<int, std::string>& before
       if (copy) rom.SetText(own, text);
     }
   }
+  // The table grows past the main road's highest message: its room must
+  // be free.
+  const int highest = before.empty() ? 0 : before.rbegin()->first;
+  RequireBlank(image, kMessageTable + 4u * static_cast<uint32_t>(highest + 1),
+               kMessageTable + 4u * static_cast<uint32_t>(rom.Texts().rbegin()->first + 1),
+               "the messages' table");
 }
 
 }  // namespace
@@ -382,6 +436,8 @@ void PutFullRoadData(RulesRom& rom) {
   PutJoiners(rom, image, nextText);
   PutConversations(rom, image, nextText);
   PutMoreWeapons(rom, image, nextText);
+  PutFoes(rom, image, nextText);
+  PutTwelveDeployed(rom, image);
   image = rom.Builder().Bytes();
   WidenNames(rom, image);
   PutLongGuide(rom);
@@ -398,6 +454,7 @@ main_road::OpeningChanges FullRoadOpening() {
   changes.gold = kFullGold;
   changes.beforePreparations = [](EventScript& opening, RomBuilder& builder) {
     opening.OpWord(0x2C, 0, {0}, PlaceJoiners(builder)).Op(0x30, 0);
+    opening.OpWord(0x2C, 0, {0}, PlaceFoes(builder)).Op(0x30, 0);
   };
   return changes;
 }
