@@ -211,6 +211,31 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NO_FATAL_FAILURE(Frames(60));
   EXPECT_TRUE(Shows("Units 12")) << Text();
   EXPECT_TRUE(Shows("999999")) << "the gold at six digits\n" << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
+
+  // The road's first battle under the fog: Ardan walks up to Corvo and
+  // strikes him with his sword; the strikes told in advance defeat him.
+  const MapUnit* corvo = FindUnitByCharacter(road_battle::kCorvo);
+  ASSERT_TRUE(corvo && corvo->hp > 0) << "Corvo on the map before the battle";
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(4, 4));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 4, MapCursorSettled));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "Ardan's commands"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  for (int n = 0; n < 3; ++n) {  // Attack, the sword, Corvo
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [] {
+        const MapUnit* corvo = FindUnitByCharacter(road_battle::kCorvo);
+        return (corvo == nullptr || corvo->hp <= 0 || (corvo->state & kUnitDead)) && MapIdle();
+      },
+      "Corvo defeated and the free cursor back", 6000));
 }
 
 // Every text language the game offers reads the full road's words: the
