@@ -8,6 +8,7 @@
 // only has to get through, and the long lists to run past their windows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,6 +36,7 @@
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/road_battle_rom.h"
+#include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -68,6 +70,24 @@ class FullRoadTest : public RoadWalkTest {
     rom_.Install();
     stepper_.SetPaced(false);
     setenv("KVD_WARP", "2", 1);
+  }
+
+  // With KVD_FULL_ROAD_PICTURES naming a folder, the picture as it stands
+  // is written there as NAME.ppm, for a person to look at what the limits
+  // do to a screen.
+  void Picture(const std::string& name) {
+    const char* folder = std::getenv("KVD_FULL_ROAD_PICTURES");
+    if (!folder || !RoadWalkTest::Picture()) return;
+    if (FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb")) {
+      std::fprintf(file, "P6\n240 160\n255\n");
+      for (int n = 0; n < 240 * 160; ++n) {
+        const uint32_t pixel = RoadWalkTest::Picture()[n];
+        const uint8_t rgb[3] = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
+                                static_cast<uint8_t>(pixel >> 16)};
+        std::fwrite(rgb, 1, 3, file);
+      }
+      std::fclose(file);
+    }
   }
 
   // How many of the joiners' names the picture shows.
@@ -166,6 +186,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
       kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("pick-units");
   EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
   EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
   EXPECT_GT(JoinersShown(), 4) << Text();
@@ -177,6 +198,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
   EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its page\n" << Text();
   EXPECT_TRUE(Shows("60/60")) << "a joiner's HP at the class's cap\n" << Text();
+  Picture("unit-list");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
@@ -209,6 +231,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NO_FATAL_FAILURE(
       Until([] { return ProcFindByScript(kChapterStatusScript) != nullptr; }, "the chapter status"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Picture("chapter-status");
   EXPECT_TRUE(Shows("Units 12")) << Text();
   EXPECT_TRUE(Shows("999999")) << "the gold at six digits\n" << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -238,6 +261,41 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
       "Corvo defeated and the free cursor back", 6000));
 }
 
+// The convoy full in every tab: the store, opened from the recruit's
+// commands, counts 100 of 100 beside its give-or-take choice, and its
+// list's first tab holds more swords than its seven rows.
+TEST_F(FullRoadTest, TheStoreTakesFromAConvoyFullInEveryTab) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  full_road::FillFullConvoy();
+  ASSERT_EQ(CountConvoyItems(), kConvoySize);
+  // Items, the recruit (the grid's third), her commands. (The road's walk
+  // finds her by her Crest in the panel: here the grid's rows past its
+  // window stand over the panel's first item.)
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+  }
+  Picture("items-the-recruit");
+  ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kBoosterName));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Arms"); },
+      "the commands"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // the store, the left column's last
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("100/100"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Picture("store-take-list");
+  int rows = 0;
+  for (const std::string& line : Lines()) rows += line.find("Sword") != std::string::npos;
+  EXPECT_EQ(rows, 7) << "seven of the tab's eleven swords\n" << Text();
+}
+
 // Every text language the game offers reads the full road's words: the
 // last one, chosen at power-on, names the party in Pick Units.
 TEST_F(FullRoadTest, TheLastTextLanguageReadsThePartysNames) {
@@ -262,15 +320,18 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
   ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   // Sixteen or more characters: the window shows six rows of three.
+  Picture("support-viewer");
   EXPECT_GE(JoinersShown(), 14) << Text();
   EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("support-pairs");
   ASSERT_NO_FATAL_FAILURE(BackToTheExtras(kSupportListScript));
 
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSoundRoom));
   ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Picture("sound-room");
   ASSERT_NO_FATAL_FAILURE(BackToTheExtras(kSoundRoomScript));
 
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraBonusItems));
@@ -279,6 +340,7 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
       kKeyA, [] { return ProcFindByScript(kBonusClaimScript) != nullptr; }, "the bonus items"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("bonus-items");
   EXPECT_TRUE(Shows("GIFT 10")) << Text();
   EXPECT_FALSE(Shows("GIFT 25")) << "the list runs past its window\n" << Text();
 }

@@ -59,15 +59,17 @@ constexpr int kSongNamePixels = 176;
 constexpr int kGuideTopicPixels = 9 * 8;
 constexpr int kGuideLinePixels = 18 * 8;
 constexpr int kHelpLinePixels = 192;
+constexpr int kChapterTitlePixels = 14 * 8;  // the preparations' header line
 
 constexpr int kGuideTitleTexts = 1493;  // + entry
 constexpr int kGuideBodyTexts = 1549;   // + entry
 constexpr int kGuideRoadEntries = 4;    // the entries chapter 0's end unlocks
 constexpr int kHelpFirstText = 0x6A0;   // the commands' and the map menu's help texts
 constexpr int kHelpLastText = 0x6C8;
-// Free message ids for the joiners' names, the conversations and the
-// arena's words: past every id the road and the screens' own rows use.
-constexpr int kFirstFreeText = 0xC80;
+// Free message ids for the new characters' names, the conversations and
+// the new weapons: the widest run of ids the road leaves free (0x8B3 to
+// 0xC3B), away from the chapter titles' ids from 0xD00.
+constexpr int kFirstFreeText = 0x900;
 
 constexpr int kLastCopiedLanguage = kLanguageCount - 1;  // the road copies to 1..3; the full road to 4 too
 
@@ -175,6 +177,13 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
     SetWidened(rom, id, k == 0 ? kSongNamePixels + 12 : kSongNamePixels);
   }
   for (int id = kHelpFirstText; id <= kHelpLastText; ++id) SetWidened(rom, id, kHelpLinePixels);
+  // The chapters' titles.
+  for (int chapter = 0; chapter < kChapterCount; ++chapter) {
+    const uint32_t field = rules_rom::kChapterRecords +
+                           kRomChapterRecordSize * static_cast<uint32_t>(chapter) +
+                           offsetof(ChapterInfo, titleTextId) - 4;
+    SetWidened(rom, ReadRecord<uint16_t>(image, field), kChapterTitlePixels);
+  }
 }
 
 // The guide's four entries: topics as wide as the list leaves, and bodies
