@@ -8,19 +8,23 @@
 // only has to get through, and the long lists to run past their windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
+#include "engine/text/messages.h"
 #include "engine/ui/menu.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
+#include "rules/items.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
 #include "screens/chapter_status.h"
@@ -34,7 +38,9 @@
 #include "screens/unit_list.h"
 #include "tests/harness/full_road_data.h"
 #include "tests/harness/full_road_rom.h"
+#include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
@@ -60,6 +66,72 @@ bool PickerSlotsTakeKeys() {
   if (!menu || !menu->routine || IsBrightnessFadeInRunning()) return false;
   const SaveMenuState* s = SaveMenuStateOf(menu);
   return s->screenState == kSaveMenuLabelSlotList && s->animCounter == 0;
+}
+
+// The name text of the sheet at `address` in `rom`'s image.
+std::string SheetName(const RulesRom& rom, const std::vector<uint8_t>& image, uint32_t address) {
+  uint16_t id = 0;
+  std::memcpy(&id, &image[address - kRomBase], 2);
+  return rom.Texts().count(id) ? rom.Texts().at(id) : std::string();
+}
+
+// The full road's names against the main road's: each keeps the road's as
+// its start and is widened to its field's room in the readable font (the
+// few wider ones to a translation's), and the fifth language reads them
+// too; the guide's first entry runs to twelve lines of the pane's width.
+TEST(FullRoadData, NamesFillTheirFieldsAndKeepTheRoadsNamesAsTheirStart) {
+  RulesRom road;
+  RulesRom full;
+  main_road::PutMainRoadContent(road);
+  full_road::PutFullRoadContent(full);
+  const std::vector<uint8_t> roadImage = road.Builder().Bytes();
+  const std::vector<uint8_t> fullImage = full.Builder().Bytes();
+  const struct {
+    const char* what;
+    uint32_t address;
+    int pixels;
+  } names[] = {
+      {"Ardan", rules_rom::kCharacterSheets, 40},
+      {"Brisa", rules_rom::kCharacterSheets + sizeof(CharacterSheet), 48},
+      {"Delia", rules_rom::kCharacterSheets + sizeof(CharacterSheet) * (road_preparations_rom::kRecruit - 1),
+       40},
+      {"the foot soldiers", rules_rom::kClassSheets, 56},
+      {"the captains",
+       rules_rom::kClassSheets + sizeof(ClassSheet) * (road_preparations_rom::kPromotedClass - 1), 64},
+      {"the sword", rules_rom::kItemSheets + sizeof(ItemSheet) * road_battle::kSword, 56},
+      {"the vulnerary", rules_rom::kItemSheets + sizeof(ItemSheet) * road_battle::kVulnerary, 64},
+  };
+  for (const auto& name : names) {
+    const std::string before = SheetName(road, roadImage, name.address);
+    const std::string after = SheetName(full, fullImage, name.address);
+    ASSERT_FALSE(before.empty()) << name.what;
+    EXPECT_EQ(after.rfind(before, 0), 0u) << name.what << ": " << after;
+    EXPECT_LE(ReadableTextWidth(after), name.pixels) << name.what << ": " << after;
+    EXPECT_GT(ReadableTextWidth(after), name.pixels - 2) << name.what << ": " << after;
+    uint16_t id = 0;
+    std::memcpy(&id, &fullImage[name.address - kRomBase], 2);
+    const int last = id + (kLanguageCount - 1) * kMessagesPerLanguage;
+    ASSERT_TRUE(full.HasText(last)) << name.what << " in the last language";
+    EXPECT_EQ(full.Texts().at(last), after) << name.what << " in the last language";
+  }
+  for (int n = 0; n < kJoinerCount; ++n) {
+    const std::string joiner =
+        SheetName(full, fullImage,
+                  rules_rom::kCharacterSheets + sizeof(CharacterSheet) * (full_road::kFirstJoiner + n - 1));
+    EXPECT_EQ(joiner.rfind(kJoinerNames[n], 0), 0u) << joiner;
+    EXPECT_EQ(ReadableTextWidth(joiner), full_road::kFirstJoiner + n == full_road::kWidestJoiner ? 56 : 40)
+        << joiner;
+  }
+  constexpr int kFirstGuideBody = 1549;
+  ASSERT_TRUE(full.HasText(kFirstGuideBody));
+  const std::string body = full.Texts().at(kFirstGuideBody);
+  int lines = 0;
+  for (size_t from = 0; from <= body.size(); ++lines) {
+    const size_t end = std::min(body.find('\x01', from), body.size());
+    EXPECT_LE(ReadableTextWidth(body.substr(from, end - from)), 18 * 8) << body.substr(from, end - from);
+    from = end + 1;
+  }
+  EXPECT_EQ(lines, 12);
 }
 
 class FullRoadTest : public RoadWalkTest {
