@@ -340,22 +340,7 @@ TEST_F(FullRoadTest, TheStoreTakesFromAConvoyFullInEveryTab) {
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   full_road::FillFullConvoy();
   ASSERT_EQ(CountConvoyItems(), kConvoySize);
-  // Items, the recruit (the grid's third), her commands. (The road's walk
-  // finds her by her Crest in the panel: here the grid's rows past its
-  // window stand over the panel's first item.)
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
-  for (int n = 0; n < 2; ++n) {
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
-    ASSERT_NO_FATAL_FAILURE(Frames(10));
-  }
-  Picture("items-the-recruit");
-  ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kBoosterName));
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyA, [&] { return Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Arms"); },
-      "the commands"));
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // the store, the left column's last
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
