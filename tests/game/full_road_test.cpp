@@ -331,6 +331,12 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
         return (corvo == nullptr || corvo->hp <= 0 || (corvo->state & kUnitDead)) && MapIdle();
       },
       "Corvo defeated and the free cursor back", 6000));
+
+  // The map's state at its limits: Ardan carries Brisa.
+  full_road::FillFullMap();
+  EXPECT_TRUE(FindUnitByCharacter(road_battle::kArdan)->state & kUnitCarrying);
+  EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
 }
 
 // The convoy full in every tab: the store, opened from the recruit's
