@@ -55,8 +55,8 @@ uint32_t ReadTableEntry(RulesRom& rom, uint32_t slot) {
 class FullRoadPicturesTest : public ConsoleTest {};
 
 // Each sheet the full road reworks, unpacked from where the program reads
-// it: no blank tile, and no tile that was blank or a one-colour placeholder
-// on the main road alike another such tile of any sheet.
+// it: no blank tile but a blank first tile (maps' empty cells name it), and no tile that was blank or a
+// one-colour placeholder on the main road alike another such tile of any sheet.
 TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
   RulesRom main;
   main_road::PutMainRoadContent(main);
@@ -80,7 +80,8 @@ TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
     if (sheet.added) old.assign(tiles.size(), full_road::Tile{});
     ASSERT_EQ(old.size(), tiles.size());
     for (size_t i = 0; i < sheet.marked; ++i) {
-      EXPECT_FALSE(Blank(tiles[i])) << "tile " << i;
+      EXPECT_EQ(Blank(tiles[i]), i == 0 && Blank(old[i]))
+          << "tile " << i << ": only a blank first tile stays so";
       if (!Blank(old[i]) && !OneColour(old[i])) continue;  // drawn: kept as it was
       if (OneColour(tiles[i])) continue;                   // the first of its colour
       const auto [at, fresh] = marked.emplace(tiles[i], sheet.from);

@@ -1,7 +1,8 @@
 // The full road's pictures: every tile sheet a screen decompresses from a
 // fixed place or a per-language table is unpacked as the main road wrote
 // it, each blank tile (and each copy of a one-colour placeholder tile) is
-// given a numbered mark of its own, and the sheet is packed again in its
+// given a numbered mark of its own (all but a blank first tile, which maps'
+// empty cells name), and the sheet is packed again in its
 // place. A sprite or map entry that reads another picture's tiles, or two
 // loads in one tile range, then shows in the pixels instead of blending
 // into blank. The class names' sprite font, which the main road cannot
@@ -176,6 +177,8 @@ void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size
     const bool blank = std::all_of(tile.begin(), tile.end(), [](uint8_t b) { return b == 0; });
     const bool copy = !seen.insert(tile).second;
     if (!blank && !(copy && OneColour(tile))) continue;
+    // A sheet's first tile stays blank: a map's empty cells name it.
+    if (blank && index == 0) continue;
     // A one-colour placeholder's copies are marked in holes, a blank tile
     // in ink.
     Mark(tile, sheet, static_cast<int>(index), blank ? colour : 0);
@@ -247,11 +250,19 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
     inked.push_back(entry);
     ++sheet;
   }
+  auto inRom = [](uint32_t address) { return address >= 0x08000000 && address < 0x0A000000; };
   for (const uint32_t table : kSheetTables) {
     std::map<uint32_t, uint32_t> moved;
+    // A language the road gives no sheet keeps its empty entry (the start's
+    // table search reads runs of sheet addresses as other tables); a table
+    // the road leaves out entirely gets one sheet, for its first language.
+    bool any = false;
+    for (int language = 0; language < kLanguageCount; ++language)
+      any |= inRom(Read32(rom, table + 4u * static_cast<uint32_t>(language)));
     for (int language = 0; language < kLanguageCount; ++language) {
       const uint32_t slot = table + 4u * static_cast<uint32_t>(language);
       const uint32_t address = Read32(rom, slot);
+      if (any ? !inRom(address) : language > 0) continue;
       if (auto it = moved.find(address); it != moved.end()) {
         rom.Put32(slot, it->second);
         continue;
