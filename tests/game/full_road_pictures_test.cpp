@@ -11,9 +11,11 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "data/class_change_tables.h"
+#include "data/rom_table_finder.h"
 #include "engine/core/proc.h"
 #include "engine/display/sprite_layers.h"
 #include "flow/class_reel.h"
@@ -132,6 +134,17 @@ class FullRoadReelTest : public ConsoleTest {
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
 };
+
+// The sheets' new addresses make no run of words the start's table search
+// takes for a table: it finds every one once.
+TEST_F(FullRoadReelTest, TheStartFindsEveryRomTableOnce) {
+  StderrCapture capture;
+  std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+  stepper_.StartGame();
+  const std::string log = capture.Take();
+  EXPECT_NE(log.find("ROM tables: all " + std::to_string(kRomTableRowCount) + " found"), std::string::npos)
+      << log;
+}
 
 TEST_F(FullRoadReelTest, TheStatisticsDrawTheClassNameInTheFullRoadsFont) {
   std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
