@@ -93,6 +93,24 @@ TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
   EXPECT_EQ(inked, static_cast<int>(sheets.size()));
 }
 
+// Every bank of colours the screens load has ink colours, and no two banks
+// are alike.
+TEST_F(FullRoadPicturesTest, EveryColourBankHasColoursOfItsOwn) {
+  RulesRom full;
+  main_road::PutMainRoadContent(full);
+  EXPECT_GT(full_road::ColourAllBanks(full.Builder()), 0);
+  std::map<std::vector<uint16_t>, uint32_t> banks;
+  for (const uint32_t address : full_road::FullRoadColourBanks()) {
+    std::vector<uint16_t> colours(16);
+    full.Builder().Read(address, colours.data(), 32);
+    colours.erase(colours.begin());  // the clear colour
+    EXPECT_TRUE(std::any_of(colours.begin(), colours.end(), [](uint16_t c) { return (c & 0x7FFF) != 0; }))
+        << std::hex << address;
+    const auto [at, fresh] = banks.emplace(colours, address);
+    EXPECT_TRUE(fresh) << std::hex << address << " is alike " << at->second;
+  }
+}
+
 // The small font is written as a one-colour tile for each tile a glyph's
 // objects take, packed into the room before the reel's next picture.
 TEST_F(FullRoadPicturesTest, TheClassNameFontFitsItsRoomAndFillsEveryGlyphsTiles) {

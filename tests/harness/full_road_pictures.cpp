@@ -92,6 +92,22 @@ constexpr uint32_t kSheetTables[] = {
     0x090BF9FC,  // the world map lord's labels
 };
 
+// Colours the screens load from fixed places: the address and the number
+// of colours (whole banks of 16, or a part of one).
+struct ColourLoad {
+  uint32_t address;
+  int colours;
+};
+constexpr ColourLoad kColourLoads[] = {
+    {0x087B1334, 32},  {0x087B14C4, 16}, {0x087B69AC, 16}, {0x087CE3C8, 48}, {0x087CE428, 16},
+    {0x087CE4A8, 16},  {0x08A91AFC, 16}, {0x08A988D8, 16}, {0x08AE34CC, 16}, {0x08AE5154, 32},
+    {0x08AE90BC, 16},  {0x08AEA8A8, 16}, {0x08B0B2C0, 16}, {0x08B0B70C, 16}, {0x08B0E1CD, 32},
+    {0x08B12D28, 128}, {0x08B14920, 16}, {0x08B244B0, 16}, {0x08B24EC0, 16}, {0x08B26554, 16},
+    {0x0909DB64, 16},  {0x090C1750, 16}, {0x090C3544, 16}, {0x09119C18, 32}, {0x09119C38, 16},
+    {0x0911A000, 16},  {0x0911A17C, 16}, {0x0911C39C, 48}, {0x0911CB14, 16}, {0x09121EB8, 64},
+    {0x09121FB0, 16},  {0x0912207C, 16}, {0x0912DAE4, 16}, {0x0912F9F0, 16},
+};
+
 uint32_t Read32(const RomBuilder& rom, uint32_t address) {
   uint32_t word = 0;
   rom.Read(address, &word, sizeof word);
@@ -329,9 +345,63 @@ std::vector<uint8_t> FullRoadClassNameFontTiles() {
   }
 }
 
+std::vector<uint32_t> FullRoadColourBanks() {
+  // Loads may share banks (a two-bank load whose second bank another
+  // screen loads alone): each bank once.
+  std::set<uint32_t> banks;
+  for (const ColourLoad& load : kColourLoads)
+    for (int bank = 0; bank * 16 < load.colours; ++bank)
+      banks.insert(load.address + 32u * static_cast<uint32_t>(bank));
+  return {banks.begin(), banks.end()};
+}
+
+int ColourAllBanks(RomBuilder& rom) {
+  // A bank the road leaves black gets a ramp of a hue of its own; a bank
+  // alike one before it has its colours' lowest red bits turned by its
+  // number: the eye sees no change, a reading of the colours tells them
+  // apart.
+  std::set<std::array<uint16_t, 15>> seen;
+  int changed = 0;
+  int serial = 0;
+  for (const uint32_t address : FullRoadColourBanks()) {
+    ++serial;
+    std::array<uint16_t, 16> colours{};
+    rom.Read(address, colours.data(), sizeof colours);
+    const bool black =
+        std::all_of(colours.begin() + 1, colours.end(), [](uint16_t c) { return (c & 0x7FFF) == 0; });
+    if (black) {
+      for (int i = 1; i < 16; ++i) {
+        const int level = 8 + i + i / 2;  // 9..30
+        const int hue = serial % 6;
+        const int r = hue == 0 || hue == 3 || hue == 4 ? level : level / 3;
+        const int g = hue == 1 || hue == 3 || hue == 5 ? level : level / 3;
+        const int b = hue == 2 || hue == 4 || hue == 5 ? level : level / 3;
+        colours[static_cast<size_t>(i)] = static_cast<uint16_t>(r | g << 5 | b << 10);
+      }
+    }
+    bool change = black;
+    const std::array<uint16_t, 16> base = colours;
+    auto inkOf = [](const std::array<uint16_t, 16>& c) {
+      std::array<uint16_t, 15> out;
+      std::copy(c.begin() + 1, c.end(), out.begin());
+      return out;
+    };
+    for (int turn = 1; !seen.insert(inkOf(colours)).second && turn < 64; ++turn) {
+      const uint16_t flip = static_cast<uint16_t>((turn & 3) | (turn >> 2 & 3) << 5 | (turn >> 4 & 3) << 10);
+      for (int i = 1; i < 16; ++i) colours[static_cast<size_t>(i)] = base[static_cast<size_t>(i)] ^ flip;
+      change = true;
+    }
+    if (!change) continue;
+    rom.PutBytes(address, {reinterpret_cast<const uint8_t*>(colours.data()), sizeof colours});
+    ++changed;
+  }
+  return changed;
+}
+
 void PutFullRoadPictures(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   InkFullRoadSheets(builder);
+  ColourAllBanks(builder);
   builder.PutBytes(kClassNameFontTilesRom, EncodeRunLength(FullRoadClassNameFontTiles()));
 }
 

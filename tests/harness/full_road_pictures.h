@@ -40,6 +40,12 @@ void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size
 // Every sheet the full road reworks, as it did it.
 std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom);
 
+// The 32-byte colour banks the screens load from fixed places.
+std::vector<uint32_t> FullRoadColourBanks();
+// Gives each bank the road leaves black colours of its own, and each bank
+// alike one before it colours that tell it apart; answers how many.
+int ColourAllBanks(RomBuilder& rom);
+
 // The class names' sprite font of the full road, unpacked: every tile a
 // glyph takes, from the font's first tile.
 std::vector<uint8_t> FullRoadClassNameFontTiles();
