@@ -73,6 +73,11 @@ constexpr int kFadeOutSpeed = 1;
 constexpr int kFrameGraphicsTile = (kArenaSpriteGraphicsVram - kObjVramBase) / kObjTileBytes;
 constexpr int kStandingsTileA = (kArenaStandingsGraphicsVramA - kObjVramBase) / kObjTileBytes;
 constexpr int kStandingsTileB = (kArenaStandingsGraphicsVramB - kObjVramBase) / kObjTileBytes;
+// The row's frame piece (32 x 16) on the second sheet. The second sheet
+// starts 64 tiles after the first, so its first columns are team 3's badge
+// (the first sheet's tile 64): the frame takes the next place in the badges'
+// 9-column pitch, clear of that badge and of the rank numerals at 0x50.
+constexpr int kFramePieceTile = kStandingsTileB + 9;
 
 // Shapes: 32 x 16; the 72-pixel name as 32 + 32 + 8; 16 x 16; a 32 x 32 face
 // of two 32 x 16 halves.
@@ -234,7 +239,7 @@ void DrawStandingsRow(Proc* proc) {
       kStandingsFontPalette << 12 | LineTile(points, (kPointsFirstX - 24 + kPointsStepX * r->rank) / 8));
   QueueSprite(kRowLayer, x + 72, y - 6, kNameShape,
               kStandingsFontPalette << 12 | LineTile(names, nameColumn));
-  QueueSprite(kRowLayer, x + 96, y + 8, kStandingsWideShape, kStandingsObjPalette << 12 | kStandingsTileB);
+  QueueSprite(kRowLayer, x + 96, y + 8, kStandingsWideShape, kStandingsObjPalette << 12 | kFramePieceTile);
   QueueSprite(
       kRowLayer, x + 64, y + 8, kSquareShape,
       kStandingsObjPalette << 12 | (kStandingsTileA + kStandingsNumeralTile + kRankNumeralStep * r->rank));

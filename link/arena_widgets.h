@@ -113,6 +113,9 @@ void MoveTeamUnitPanel(int delta);
 
 // Name-entry cursor.
 constexpr int kNameCursorLayer = 4;
+// The object bank of the name's frame and the button hints: the name entry
+// loads their colours there (the cursor's pulsing pieces take their cycle's).
+constexpr int kNameEntryFrameBank = 4;
 struct NameEntryCursorState {
   int16_t x;
   int16_t y;

@@ -633,6 +633,11 @@ TileSheet ArenaWidgetSheet() {
 void PutArenaWidgetSheets(RomBuilder& rom) {
   PutForEveryLanguage(rom, kArenaFrameGraphicsTable, ArenaWidgetSheet().Bytes());
   PutColours(rom, kArenaFramePalettes, {{kWidgetMark, kArenaMarkColour}, {kWidgetDark, Rgb(3, 4, 10)}});
+  // The name entry's second bank, which its name frame and button hints
+  // take: the frames' steel, as the other frames.
+  constexpr uint32_t kNameEntryFrameColours = 0x087CE648;
+  PutColours(rom, kNameEntryFrameColours,
+             {{kWidgetFrame, kLinkArenaBlockFrame}, {kWidgetWords, Rgb(31, 31, 31)}});
 
   // The team list's pictures after the sheet: the start prompt (sheet row 8,
   // two rows into these), a box that says what Start does.
@@ -770,9 +775,10 @@ void PutArenaBanner(RomBuilder& rom) {
 
 // The standings' sprites (object palette 7): on the first sheet (sprite
 // tile 0x300) each team's badge, a square in its colour; on the second
-// (tile 0x340, over the first's third row on) the row's frame piece, a rule
-// under the team's name, and the ranks' numerals, which the rows take 0x50
-// tiles after the first sheet's start.
+// (tile 0x340, over the first's third row on) team 3's badge in its first
+// columns, the row's frame piece from column 9, a rule under the team's
+// name, and the ranks' numerals, which the rows take 0x50 tiles after the
+// first sheet's start.
 constexpr int kStandingsInk = 6;
 constexpr int kStandingsRule = 5;
 
@@ -782,7 +788,8 @@ void PutArenaStandingsSheets(RomBuilder& rom) {
   for (int team = 0; team < 3; ++team)
     badges.Box(8 * badgeColumns[team] + 3, 3, 10, 10, kStandingsRule, 1 + team);
   TileSheet rows(kSheetRowTiles, 2);
-  rows.Box(0, 14, 32, 1, 0, kStandingsRule);
+  rows.Box(3, 3, 10, 10, kStandingsRule, 4);
+  rows.Box(8 * 9, 14, 32, 1, 0, kStandingsRule);
   const char* const numerals[4] = {"#1", "#2", "#3", "#4"};
   for (int rank = 0; rank < 4; ++rank) rows.Word(8 * (16 + 4 * rank) + 1, 3, numerals[rank], kStandingsInk);
   PutForEveryLanguage(rom, kArenaStandingsGraphicsTableA, badges.Bytes());
