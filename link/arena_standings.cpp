@@ -58,6 +58,10 @@ constexpr int kFaceTilesPerTeam = 8;
 constexpr int kStandingsFacePalette = 10;  // + team
 constexpr int kNameColumnPixels = 72;
 constexpr int kPointsFirstX = 152;
+// The points stand at the row's own height, level with the badge, inside
+// the rank's band: 16 pixels higher they would stand above the band, nearer
+// the rank above than their own, and the own team's outside its highlight.
+constexpr int kPointsRowY = 0;
 constexpr int kPointsStepX = 32;
 constexpr int kStandingsValueColor = 2;
 constexpr int kWinnerSong = 58;
@@ -235,7 +239,7 @@ void DrawStandingsRow(Proc* proc) {
   const TextLine* names = &gArenaStandingsLines[team < 3 ? 0 : 1];
   const int nameColumn = kNameColumnPixels / 8 * (team < 3 ? team : 0);
   QueueSprite(
-      kRowLayer, x, y - 16, kStandingsWideShape,
+      kRowLayer, x, y + kPointsRowY, kStandingsWideShape,
       kStandingsFontPalette << 12 | LineTile(points, (kPointsFirstX - 24 + kPointsStepX * r->rank) / 8));
   QueueSprite(kRowLayer, x + 72, y - 6, kNameShape,
               kStandingsFontPalette << 12 | LineTile(names, nameColumn));

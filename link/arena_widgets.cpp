@@ -73,7 +73,8 @@ void LobbyButtonArrows(LobbyButtonState* button) {
 void DrawLobbyButton(Proc* proc) {
   LobbyButtonState* button = LobbyButton(proc);
   const int state = button->state % kArenaLobbyButtonStates;
-  Queue(kLobbyButtonLayer, button->x, button->y, ArenaShapeAt(kArenaShapeLobbyButton0, button->entry % 5),
+  Queue(kLobbyButtonLayer - (button->inFront ? 1 : 0), button->x, button->y,
+        ArenaShapeAt(kArenaShapeLobbyButton0, button->entry % 5),
         kArenaLobbyButtonAttributes[state] + kArenaWidgetTiles);
   const int pulse = button->pulse;
   button->pulse = static_cast<uint8_t>((pulse + 1) % kLobbyButtonPulseSteps);
@@ -354,6 +355,10 @@ void MoveLobbyButton(Proc* proc, int x, int y) {
 
 void SetLobbyButtonState(Proc* proc, int state) {
   if (LobbyButtonState* button = LobbyButton(proc)) button->state = static_cast<uint8_t>(state);
+}
+
+void SetLobbyButtonInFront(Proc* proc, bool inFront) {
+  if (LobbyButtonState* button = LobbyButton(proc)) button->inFront = inFront ? 1 : 0;
 }
 
 void KickLobbyButtonArrows(Proc* proc, int leftOffset, int rightOffset, int leftSpeed, int rightSpeed) {

@@ -30,10 +30,13 @@ struct LobbyButtonState {
   uint8_t rightSpeed;
   uint16_t leftFrames;  // frame accumulators, a frame per 32
   uint16_t rightFrames;
+  uint8_t inFront;  // drawn a layer nearer, over the other buttons
 };
 Proc* StartLobbyButton(Proc* parent, int x, int y, int entry, int state);
 void MoveLobbyButton(Proc* proc, int x, int y);
 void SetLobbyButtonState(Proc* proc, int state);
+// The chosen button in front of the others, which slide under it.
+void SetLobbyButtonInFront(Proc* proc, bool inFront);
 void KickLobbyButtonArrows(Proc* proc, int leftOffset, int rightOffset, int leftSpeed, int rightSpeed);
 LobbyButtonState* LobbyButton(Proc* proc);
 

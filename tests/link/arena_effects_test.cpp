@@ -569,6 +569,39 @@ TEST_F(ArenaStandingsScreenTest, ATeamWithoutAPortraitShowsNoFaceInItsRow) {
   EndProcsOfScript(kArenaStandingsScript);
 }
 
+// Each rank's points stand inside its band, on its team's line: above it
+// they read as the rank above's, and the own team's would stand outside its
+// highlight.
+TEST_F(ArenaStandingsScreenTest, EachRanksPointsStandInsideItsBand) {
+  constexpr int kRowLayer = 5;
+  constexpr int kFontBank = 14;
+  constexpr int kBandHeight = 24;
+  for (int teams = 2; teams <= 4; ++teams) {
+    SCOPED_TRACE(teams);
+    ProcSystemInit();
+    parent = ProcSpawn(kArenaEffectsTestParent, ProcTree(3));
+    gLinkArena.teamCount = static_cast<uint8_t>(teams);
+    gLinkState->activeMask = static_cast<uint8_t>((1 << teams) - 1);
+    for (int team = 0; team < 4; ++team) gLinkArena.teamScore[team] = 9999 - 1000 * team;
+    StartArenaStandings(parent);
+    for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+    ASSERT_TRUE(IsArenaStandingsTakingInput());
+    for (int frame = 0; frame < 80; ++frame) RunFrame();
+    std::vector<int> tops;
+    for (const QueuedSprite& s : QueuedInLayer(kRowLayer)) {
+      if ((s.tileBase >> 12) == kFontBank && s.x == 0) tops.push_back(s.y);  // a rank's points
+    }
+    std::sort(tops.begin(), tops.end());
+    ASSERT_EQ(tops.size(), static_cast<size_t>(teams));
+    for (int rank = 0; rank < teams; ++rank) {
+      const int band = 8 * kArenaStandingsBandRows[teams - kArenaMinTeams][rank];
+      EXPECT_GE(tops[rank], band) << "rank " << rank;
+      EXPECT_LE(tops[rank] + 16, band + kBandHeight) << "rank " << rank;
+    }
+    EndProcsOfScript(kArenaStandingsScript);
+  }
+}
+
 // The second sheet starts 64 tiles after the first, so team 3's badge (the
 // first sheet's tile 64) is the second sheet's first tiles: the rows' frame
 // piece must read tiles of its own, or one shows the other's picture.
