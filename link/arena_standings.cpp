@@ -58,10 +58,12 @@ constexpr int kFaceTilesPerTeam = 8;
 constexpr int kStandingsFacePalette = 10;  // + team
 constexpr int kNameColumnPixels = 72;
 constexpr int kPointsFirstX = 152;
-// The points stand at the row's own height, level with the badge, inside
-// the rank's band: 16 pixels higher they would stand above the band, nearer
-// the rank above than their own, and the own team's outside its highlight.
-constexpr int kPointsRowY = 0;
+// The points stand on their team's line, the name's, at the band's top:
+// 10 pixels higher, on a line of their own, they would stand above the
+// band, nearer the rank above than their own, and the own team's outside
+// its highlight.
+constexpr int kPointsRowX = 0;
+constexpr int kPointsRowY = -6;  // the name's piece's place
 constexpr int kPointsStepX = 32;
 constexpr int kStandingsValueColor = 2;
 constexpr int kWinnerSong = 58;
@@ -239,7 +241,7 @@ void DrawStandingsRow(Proc* proc) {
   const TextLine* names = &gArenaStandingsLines[team < 3 ? 0 : 1];
   const int nameColumn = kNameColumnPixels / 8 * (team < 3 ? team : 0);
   QueueSprite(
-      kRowLayer, x, y + kPointsRowY, kStandingsWideShape,
+      kRowLayer, x + kPointsRowX, y + kPointsRowY, kStandingsWideShape,
       kStandingsFontPalette << 12 | LineTile(points, (kPointsFirstX - 24 + kPointsStepX * r->rank) / 8));
   QueueSprite(kRowLayer, x + 72, y - 6, kNameShape,
               kStandingsFontPalette << 12 | LineTile(names, nameColumn));

@@ -569,13 +569,13 @@ TEST_F(ArenaStandingsScreenTest, ATeamWithoutAPortraitShowsNoFaceInItsRow) {
   EndProcsOfScript(kArenaStandingsScript);
 }
 
-// Each rank's points stand inside its band, on its team's line: above it
-// they read as the rank above's, and the own team's would stand outside its
-// highlight.
-TEST_F(ArenaStandingsScreenTest, EachRanksPointsStandInsideItsBand) {
+// Each rank's points stand on its team's line, the name's, at its band's
+// top: a line above it they read as the rank above's, and the own team's
+// would stand outside its highlight.
+TEST_F(ArenaStandingsScreenTest, EachRanksPointsStandOnItsTeamsLineInItsBand) {
   constexpr int kRowLayer = 5;
   constexpr int kFontBank = 14;
-  constexpr int kBandHeight = 24;
+  constexpr int kGlyphTop = 3;  // a text line's letters and digits from its row 3
   for (int teams = 2; teams <= 4; ++teams) {
     SCOPED_TRACE(teams);
     ProcSystemInit();
@@ -587,16 +587,21 @@ TEST_F(ArenaStandingsScreenTest, EachRanksPointsStandInsideItsBand) {
     for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
     ASSERT_TRUE(IsArenaStandingsTakingInput());
     for (int frame = 0; frame < 80; ++frame) RunFrame();
-    std::vector<int> tops;
+    // The font's sprites: a rank's points in one piece, a name in three.
+    std::vector<int> points;
+    std::vector<int> names;
     for (const QueuedSprite& s : QueuedInLayer(kRowLayer)) {
-      if ((s.tileBase >> 12) == kFontBank && s.x == 0) tops.push_back(s.y);  // a rank's points
+      if ((s.tileBase >> 12) != kFontBank) continue;
+      (s.list[0] == 1 ? points : names).push_back(s.y);
     }
-    std::sort(tops.begin(), tops.end());
-    ASSERT_EQ(tops.size(), static_cast<size_t>(teams));
+    std::sort(points.begin(), points.end());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(points.size(), static_cast<size_t>(teams));
+    EXPECT_EQ(points, names) << "each rank's points on its name's line";
     for (int rank = 0; rank < teams; ++rank) {
       const int band = 8 * kArenaStandingsBandRows[teams - kArenaMinTeams][rank];
-      EXPECT_GE(tops[rank], band) << "rank " << rank;
-      EXPECT_LE(tops[rank] + 16, band + kBandHeight) << "rank " << rank;
+      EXPECT_GE(points[rank] + kGlyphTop, band - 2) << "rank " << rank << ": its digits at its band's top";
+      EXPECT_LT(points[rank] + kGlyphTop, band + 8) << "rank " << rank;
     }
     EndProcsOfScript(kArenaStandingsScript);
   }
