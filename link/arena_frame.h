@@ -31,9 +31,13 @@ constexpr uint16_t kArenaTitleAttribute = 0x3200;  // palette 3, the tiles at 0x
 // Where picture p's first tile row starts in the language's title strip.
 int ArenaTitlePictureOffset(int picture);
 
-// A list window that shows "all layers": every background, the sprites and
-// the colour effects, so the arena blend shows on the list inside it.
-constexpr uint16_t kArenaWindowAllLayers = 0x3F;
+// A list window that shows "all layers": the four backgrounds and the
+// sprites, and not the colour effects. Neither the other window nor the
+// outside has the effects either, so with the windows on the arena blend
+// shows nowhere: were it on inside the list window alone, the title frame
+// and backdrop would change brightness at the window's edge. (Where a
+// window is meant to carry the effects too, it is said so.)
+constexpr uint16_t kArenaWindowAllLayers = 0x1F;
 
 void ResetLinkArenaDisplay();  // backgrounds, priorities, map window graphics, object banks 8-9
 void SetArenaBlend();

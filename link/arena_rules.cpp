@@ -46,9 +46,23 @@ constexpr int kRulesOtherColor = 1;
 constexpr int kRulesFirstHelp = 1831;
 constexpr int kRulesPointerY = 48;
 constexpr int kRulesPointerStep = 24;
-// The rule whose "on" text stands on the row below its title.
+// The rule whose options stand beside their icons: the hand points at the
+// icon, two columns before the text.
 constexpr int kRulesShiftedRule = 1;
 constexpr int kRulesShiftedColumns = 2;
+// An option's column of 32 or more would put its text on the row below its
+// title, a row lower than its neighbour and half over it ("Order" under
+// "Score"). It stands on its title's row instead, 28 columns back: column
+// 52 becomes 24 (x 192), right of the first option's widest text, with its
+// icon in the two columns before it.
+constexpr int kRulesWrappedColumnsBack = 28;
+constexpr int kRulesIconRow = kRulesFirstTitleRow + kRulesMapRowsPerRule * kRulesShiftedRule;
+
+// The map column an option's text starts at, on its title's row.
+int OptionColumn(int rule, int option) {
+  const int column = static_cast<int>(kArenaRules[rule].column[option]);
+  return column >= kMapBufferWidth ? column - kRulesWrappedColumnsBack : column;
+}
 
 ArenaRulesScreenState* Screen(Proc* proc) { return ProcUserArea<ArenaRulesScreenState>(proc); }
 
@@ -177,8 +191,12 @@ void DrawArenaRulesPage() {
                                 kRulesTitleColumn);
     DrawArenaRuleOptions(rule, RuleValue(rule));
   }
-  PutRuleIconBlock(BgMapBuffer(1) + 9 * kMapBufferWidth + 14, false);
-  PutRuleIconBlock(BgMapBuffer(1) + 10 * kMapBufferWidth + 18, true);
+  // Each icon in the two columns before its option's text.
+  for (int option = 0; option < 2; ++option) {
+    PutRuleIconBlock(BgMapBuffer(1) + kRulesIconRow * kMapBufferWidth +
+                         OptionColumn(kRulesShiftedRule, option) - kRulesShiftedColumns,
+                     option == 1);
+  }
 }
 
 void DrawArenaRuleOptions(int rule, int value) {
@@ -189,26 +207,19 @@ void DrawArenaRuleOptions(int rule, int value) {
     DrawTextAt(line, 0, option == value ? kRulesChosenColor : kRulesOtherColor,
                GetMessageText(static_cast<int>(kArenaRules[rule].textId[option])));
     PutTextLineOnMap(line, BgMapBuffer(0) + kRulesOptionsFirstEntry + kRulesEntriesPerRule * rule +
-                               static_cast<int>(kArenaRules[rule].column[option]));
+                               OptionColumn(rule, option));
   }
   RequestBgMapUpload(1 << 0);
 }
 
 int ArenaRulePointerX(int rule, int option) {
   if (rule < 0 || rule >= kArenaRuleCount || option < 0 || option > 1) return 0;
-  const int column = static_cast<int>(kArenaRules[rule].column[option]);
-  // An option past column 31 is drawn on the row below, from column mod 32;
-  // the hand stands at its text, as on the other rules.
-  if (rule == kRulesShiftedRule)
-    return static_cast<int16_t>(8 * (column % kMapBufferWidth - kRulesShiftedColumns));
+  const int column = OptionColumn(rule, option);
+  if (rule == kRulesShiftedRule) return static_cast<int16_t>(8 * (column - kRulesShiftedColumns));
   return static_cast<int16_t>(8 * column);
 }
 
 int ArenaRulePointerY(int rule, int option) {
   if (rule < 0 || rule >= kArenaRuleCount || option < 0 || option > 1) return 0;
-  const int y = kRulesPointerY + kRulesPointerStep * rule;
-  // An option drawn on the row below stands a map row lower, beside its
-  // icon there: the hand follows it down, else it would point at the first
-  // option's letters on the title's row.
-  return kArenaRules[rule].column[option] >= kMapBufferWidth ? y + 8 : y;
+  return kRulesPointerY + kRulesPointerStep * rule;
 }

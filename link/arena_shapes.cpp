@@ -171,11 +171,14 @@ constexpr Composition kShapes[] = {
     // that it lies under the whole label and under no other.
     Compose({{kWide32x16, 0, -8, Tile(0, 2)}, {kWide32x16, 32, -8, Tile(4, 2)}}),   // action row
     Compose({{kWide32x16, 0, -8, Tile(8, 2)}, {kWide32x16, 32, -8, Tile(12, 2)}}),  // marked action row
-    Compose({{kWide32x16, 0, 0, Tile(16, 2)}, {kWide32x16, 32, 0, Tile(20, 2)}}),   // practice entry
-    Compose({{kWide32x16, 0, 0, Tile(24, 2)}, {kWide32x16, 32, 0, Tile(28, 2)}}),   // practice highlight
-    Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                      // team marker
-    Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                                // start prompt
-    Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),     // arena marker
+    // A practice entry is the ground of its team's name too, which the
+    // screen writes a text row (8 pixels) below the entry's place: the
+    // button starts there.
+    Compose({{kWide32x16, 0, 8, Tile(16, 2)}, {kWide32x16, 32, 8, Tile(20, 2)}}),  // practice entry
+    Compose({{kWide32x16, 0, 8, Tile(24, 2)}, {kWide32x16, 32, 8, Tile(28, 2)}}),  // practice highlight
+    Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                     // team marker
+    Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                               // start prompt
+    Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),    // arena marker
     KeyHighlight(0), KeyHighlight(1), KeyHighlight(2), KeyHighlight(3), KeyHighlight(4),
     Compose({{kTall8x16, 0, 0, Tile(14, 4)}}),   // caret
     Band(Tile(16, 4), 4),                        // name frame, right part

@@ -58,6 +58,12 @@ constexpr int kFaceTilesPerTeam = 8;
 constexpr int kStandingsFacePalette = 10;  // + team
 constexpr int kNameColumnPixels = 72;
 constexpr int kPointsFirstX = 152;
+// The points stand on their team's line, the name's, at the band's top:
+// 10 pixels higher, on a line of their own, they would stand above the
+// band, nearer the rank above than their own, and the own team's outside
+// its highlight.
+constexpr int kPointsRowX = 0;
+constexpr int kPointsRowY = -6;  // the name's piece's place
 constexpr int kPointsStepX = 32;
 constexpr int kStandingsValueColor = 2;
 constexpr int kWinnerSong = 58;
@@ -73,6 +79,11 @@ constexpr int kFadeOutSpeed = 1;
 constexpr int kFrameGraphicsTile = (kArenaSpriteGraphicsVram - kObjVramBase) / kObjTileBytes;
 constexpr int kStandingsTileA = (kArenaStandingsGraphicsVramA - kObjVramBase) / kObjTileBytes;
 constexpr int kStandingsTileB = (kArenaStandingsGraphicsVramB - kObjVramBase) / kObjTileBytes;
+// The row's frame piece (32 x 16) on the second sheet. The second sheet
+// starts 64 tiles after the first, so its first columns are team 3's badge
+// (the first sheet's tile 64): the frame takes the next place in the badges'
+// 9-column pitch, clear of that badge and of the rank numerals at 0x50.
+constexpr int kFramePieceTile = kStandingsTileB + 9;
 
 // Shapes: 32 x 16; the 72-pixel name as 32 + 32 + 8; 16 x 16; a 32 x 32 face
 // of two 32 x 16 halves.
@@ -230,11 +241,11 @@ void DrawStandingsRow(Proc* proc) {
   const TextLine* names = &gArenaStandingsLines[team < 3 ? 0 : 1];
   const int nameColumn = kNameColumnPixels / 8 * (team < 3 ? team : 0);
   QueueSprite(
-      kRowLayer, x, y - 16, kStandingsWideShape,
+      kRowLayer, x + kPointsRowX, y + kPointsRowY, kStandingsWideShape,
       kStandingsFontPalette << 12 | LineTile(points, (kPointsFirstX - 24 + kPointsStepX * r->rank) / 8));
   QueueSprite(kRowLayer, x + 72, y - 6, kNameShape,
               kStandingsFontPalette << 12 | LineTile(names, nameColumn));
-  QueueSprite(kRowLayer, x + 96, y + 8, kStandingsWideShape, kStandingsObjPalette << 12 | kStandingsTileB);
+  QueueSprite(kRowLayer, x + 96, y + 8, kStandingsWideShape, kStandingsObjPalette << 12 | kFramePieceTile);
   QueueSprite(
       kRowLayer, x + 64, y + 8, kSquareShape,
       kStandingsObjPalette << 12 | (kStandingsTileA + kStandingsNumeralTile + kRankNumeralStep * r->rank));

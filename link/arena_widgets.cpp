@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kArrowCycle = 48;  // the scroll bar's arrow counters: six frames of 8
 constexpr uint16_t kWidgetPalette = 0x3000;
+constexpr uint16_t kNameEntryFramePalette = kNameEntryFrameBank << 12;
 constexpr int kPriorityShift = 10;
 // Pieces that are the ground of a text stand behind the layer the text is
 // written on, as the practice entries do while their column is active: the
@@ -72,7 +73,8 @@ void LobbyButtonArrows(LobbyButtonState* button) {
 void DrawLobbyButton(Proc* proc) {
   LobbyButtonState* button = LobbyButton(proc);
   const int state = button->state % kArenaLobbyButtonStates;
-  Queue(kLobbyButtonLayer, button->x, button->y, ArenaShapeAt(kArenaShapeLobbyButton0, button->entry % 5),
+  Queue(kLobbyButtonLayer - (button->inFront ? 1 : 0), button->x, button->y,
+        ArenaShapeAt(kArenaShapeLobbyButton0, button->entry % 5),
         kArenaLobbyButtonAttributes[state] + kArenaWidgetTiles);
   const int pulse = button->pulse;
   button->pulse = static_cast<uint8_t>((pulse + 1) % kLobbyButtonPulseSteps);
@@ -189,17 +191,18 @@ void DrawNameEntryCursor(Proc* proc) {
   NameEntryCursorState* cursor = ProcUserArea<NameEntryCursorState>(proc);
   cursor->x = static_cast<int16_t>((cursor->x + cursor->targetX) / 2);
   cursor->y = static_cast<int16_t>((cursor->y + cursor->targetY) / 2);
-  const int attribute = kWidgetPalette + kArenaWidgetTiles;
   // The key highlight and the caret pulse: they take the cycle's bank.
   const int pulsing = ArenaColorCycleAttribute(kArenaCycleNameCursor) + kArenaWidgetTiles;
   Queue(kNameCursorLayer, cursor->x, cursor->y,
         ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes), pulsing);
   Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, pulsing);
-  // The name is written on its frame.
-  Queue(kNameCursorLayer, 96, 32, kArenaShapeNameFrameRight, attribute + kUnderBg0);
-  Queue(kNameCursorLayer, 80, 32, kArenaShapeNameFrameLeft, attribute + kUnderBg0);
-  Queue(kNameCursorLayer, 196, 120, kArenaShapeButtonHint, attribute);
-  Queue(kNameCursorLayer, 196, 136, kArenaShapeButtonHint, attribute);
+  // The name is written on its frame. The frame and the hints take the
+  // colours the name entry loads for them into their own bank.
+  const int framed = kNameEntryFramePalette + kArenaWidgetTiles;
+  Queue(kNameCursorLayer, 96, 32, kArenaShapeNameFrameRight, framed + kUnderBg0);
+  Queue(kNameCursorLayer, 80, 32, kArenaShapeNameFrameLeft, framed + kUnderBg0);
+  Queue(kNameCursorLayer, 196, 120, kArenaShapeButtonHint, framed);
+  Queue(kNameCursorLayer, 196, 136, kArenaShapeButtonHint, framed);
   StepArenaColorCycle(kArenaCycleNameCursor);
 }
 
@@ -352,6 +355,10 @@ void MoveLobbyButton(Proc* proc, int x, int y) {
 
 void SetLobbyButtonState(Proc* proc, int state) {
   if (LobbyButtonState* button = LobbyButton(proc)) button->state = static_cast<uint8_t>(state);
+}
+
+void SetLobbyButtonInFront(Proc* proc, bool inFront) {
+  if (LobbyButtonState* button = LobbyButton(proc)) button->inFront = inFront ? 1 : 0;
 }
 
 void KickLobbyButtonArrows(Proc* proc, int leftOffset, int rightOffset, int leftSpeed, int rightSpeed) {

@@ -30,10 +30,13 @@ struct LobbyButtonState {
   uint8_t rightSpeed;
   uint16_t leftFrames;  // frame accumulators, a frame per 32
   uint16_t rightFrames;
+  uint8_t inFront;  // drawn a layer nearer, over the other buttons
 };
 Proc* StartLobbyButton(Proc* parent, int x, int y, int entry, int state);
 void MoveLobbyButton(Proc* proc, int x, int y);
 void SetLobbyButtonState(Proc* proc, int state);
+// The chosen button in front of the others, which slide under it.
+void SetLobbyButtonInFront(Proc* proc, bool inFront);
 void KickLobbyButtonArrows(Proc* proc, int leftOffset, int rightOffset, int leftSpeed, int rightSpeed);
 LobbyButtonState* LobbyButton(Proc* proc);
 
@@ -113,6 +116,9 @@ void MoveTeamUnitPanel(int delta);
 
 // Name-entry cursor.
 constexpr int kNameCursorLayer = 4;
+// The object bank of the name's frame and the button hints: the name entry
+// loads their colours there (the cursor's pulsing pieces take their cycle's).
+constexpr int kNameEntryFrameBank = 4;
 struct NameEntryCursorState {
   int16_t x;
   int16_t y;

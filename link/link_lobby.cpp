@@ -360,6 +360,10 @@ void SlideOutArenaLobby(Proc* proc) {
     ProcStopRoutine(proc);
     return;
   }
+  // The buttons gather at the chosen one's place and stay there until the
+  // screen fades: the chosen button stands in front, so that the pile shows
+  // the entry taken (highlighted), not the last entry's.
+  if (s->frame == 0) SetLobbyButtonInFront(s->buttons[gLinkArena.mode % kLobbyEntryCount], true);
   if (s->frame <= kLobbySpreadFrames) PlaceButtonsBetween(s, -1, gLinkArena.mode, s->frame);
   if (++s->frame > kLobbySlideOutEnd) ProcStopRoutine(proc);
 }

@@ -191,7 +191,7 @@ void NameEntrySetup(Proc* proc) {
           RomAddressTableData(kNameEntryFrameGraphics, TextLanguage(), 4, "arena frame graphics"))
     DecompressBounded(frame, ConsoleAddress<void>(kNameEntryFrameVram), kNameEntryFrameBytes);
   LoadPaletteData(ConsoleAddress<const void>(kNameEntryCursorPalette), (16 + 3) * 32, 32);
-  LoadPaletteData(ConsoleAddress<const void>(kNameEntryHintPalette), (16 + 4) * 32, 32);
+  LoadPaletteData(ConsoleAddress<const void>(kNameEntryHintPalette), (16 + kNameEntryFrameBank) * 32, 32);
   CopyRomTileBlock(kNameEntryKeyboardMap, BgMapBuffer(2) + kNameEntryKeyboardRow * 32, 1 << 12,
                    SharedWorkBuffer(), kSharedWorkBufferSize);
   SelectLinkArenaFont();

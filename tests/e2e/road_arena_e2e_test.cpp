@@ -357,14 +357,29 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   // the saved game (the other two slots hold none); the preparations, Pick
   // Units, the first unit picked; then the name, "AB", typed on the
   // keyboard and ended with Start's jump to its end key.
-  ASSERT_TRUE(TapUntilShown(XK_x, "Make a new team")) << Shown();
+  // A on Teams: the buttons gather at Teams' place and the pile shows
+  // Teams, the entry taken, until the screen fades.
+  bool other = false;
+  ASSERT_TRUE(TapOnceUntil(XK_x, [&](const Picture& p) {
+    if (p.Shows("Make a new team")) return true;
+    if ((p.Shows("Rules") || p.Shows("Results") || p.Shows("Linked")) && !p.Shows("Teams")) other = true;
+    return false;
+  })) << Shown();
+  EXPECT_FALSE(other) << "another entry's button over Teams as they gather";
   Look("team_list");
   EXPECT_TRUE(WaitForProgram([&] { return Capture().Reads("New  ----"); }, 4)) << Shown();
-  // The list's window blends its panel with the backdrop behind it, as the
-  // rankings' does: right of the places' words, clear of the scroll bar,
-  // the backdrop's bands and hills show through the panel, in more than
-  // the panel's one colour.
-  EXPECT_GT(ColoursIn(Capture(), 112, 40, 220, 140), 1u) << "the team list's panel hides the backdrop";
+  // The list's window shows every layer but not the colour effects, as
+  // outside it: the panel's body is one colour on both sides of the
+  // window's top edge (y 40), right of the places' words and clear of the
+  // scroll bar, with no change of brightness where the window starts.
+  {
+    const Picture p = Capture();
+    const auto at = [&](int x, int y) {
+      return p.pixels[static_cast<size_t>(y * p.height / 160) * p.width + x * p.width / 240];
+    };
+    EXPECT_EQ(at(200, 37), at(200, 44)) << "the team list's panel changes at the window's edge";
+    EXPECT_EQ(ColoursIn(p, 196, 36, 212, 48), 1u) << "the panel's body across the window's edge";
+  }
   // A on New moves to the places (the hand points at them), A on the first
   // takes it.
   ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << "the places do not take the keys; " << Shown();
@@ -381,16 +396,18 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
     return p.Shows("Pick Units") && !p.Shows("A Pick");
   })) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_Return, "A B C D E F G")) << "no name entry; " << Shown();
-  // The key highlight frames the key the cursor starts on, A (console x 4
-  // to 10 on the first key row): a bar on either side of the letter, in
-  // one of its pulse's colours; over the frames it takes more than one.
+  // The key highlight frames the key the cursor starts on, A (console x 14
+  // to 20 on the first key row), inside the keyboard's window (from x 8): a
+  // bar on either side of the letter, in one of its pulse's colours; over
+  // the frames it takes more than one.
   std::set<int> pulse;
   EXPECT_TRUE(WaitForProgram(
       [&] {
         const Picture p = Capture();
         for (int step = 0; step < road_extras_rom::kArenaMarkPulseSteps; ++step) {
           const std::vector<int> bars = Bars(p, RoadArenaMarkPulse(step), 70, 100);
-          if (!bars.empty() && bars.front() < 4 && bars.back() > 10 && bars.back() < 20) pulse.insert(step);
+          if (!bars.empty() && bars.front() >= 8 && bars.front() < 14 && bars.back() > 20 && bars.back() < 30)
+            pulse.insert(step);
         }
         return pulse.size() > 1;
       },
@@ -490,24 +507,36 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   }
 
   // The standings: the own team first with the winner's points, the
-  // computer's second.
+  // computer's second, each team's points on its name's line ("53  AB"),
+  // not on a line of their own above the row, once the rows have slid in.
   ASSERT_TRUE(Shows({"#1", "#2"}, kLongWait)) << "no standings; " << Shown();
-  Look("standings");
-  const std::vector<PictureTextLine> lines = Capture().Text();
   std::string order;
-  for (const PictureTextLine& line : lines)
-    if (line.text == "#1" || line.text == "#2" || line.text == "AB") order += line.text + " ";
+  int namesWithPoints = 0;
+  const auto read = [&](const Picture& p) {
+    order.clear();
+    namesWithPoints = 0;
+    for (const PictureTextLine& line : p.Text()) {
+      const size_t name = line.text.rfind("AB");
+      if (name != std::string::npos && name + 2 == line.text.size()) {
+        order += "AB ";
+        if (line.text.find_first_of("0123456789") < name) ++namesWithPoints;
+      }
+      if (line.text == "#1" || line.text == "#2") order += line.text + " ";
+    }
+    return namesWithPoints == 2;
+  };
+  WaitForProgram([&] { return read(Capture()); }, 4);
+  Look("standings");
   EXPECT_EQ(order, "AB #1 AB #2 ") << Shown();
+  EXPECT_EQ(namesWithPoints, 2) << Shown();
   ASSERT_TRUE(TapOnceUntil(
       XK_x, [](const Picture& p) { return p.Shows("Fight computer teams"); }, 2, 8))
       << "the lobby did not come back; " << Shown();
   Look("lobby_after");
 
   // The rules, the lobby's last entry: on the second rule (the ranking,
-  // by score or by order, the second option drawn from the row below the
-  // first's), Right chooses by order, and the hand beside the options
-  // follows it down to its row, beside its icon, not onto the first
-  // option's letters.
+  // by score or by order, both options on the rule's row), Right chooses by
+  // order, and the hand stands beside it, at its icon.
   ASSERT_TRUE(StepUntilShown(XK_Down, "Set the arena rules")) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_x, "Show: others", kLongWait / 2)) << "no rules; " << Shown();
   ASSERT_TRUE(StepUntilShown(XK_Down, "Rank: by points")) << Shown();
@@ -530,6 +559,13 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
     EXPECT_GE(order, 0) << Shown();
     // The hand is as tall as a line of words: its middle is the words'.
     EXPECT_NEAR(line, order + 8, 4) << "the hand beside Order, whose line is at " << order << "; " << Shown();
+    // Both options of the rule on its row: "Order" beside "Score", not a
+    // row lower over it.
+    bool oneRow = false;
+    for (const PictureTextLine& l : p.Text())
+      oneRow =
+          oneRow || (l.text.find("Score") != std::string::npos && l.text.find("Order") != std::string::npos);
+    EXPECT_TRUE(oneRow) << Shown();
   }
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();

@@ -165,19 +165,19 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
     DrawReadableText(sheet, tilesWide, left + (width - ReadableTextWidth(text) + 1) / 2, top, text, kFrame);
   };
   std::vector<uint8_t> sheet(static_cast<size_t>(32 * kRowTiles * 3));
-  // The rule icons: by score (off), by order (on). The rules screen puts
-  // them at columns 14 and 18 beside the words at columns 16 and 20, the
-  // second a map row down under the first word's end, and scrolls their
-  // layer 2 pixels right: each leaves its right 3 columns blank, and the
-  // second its top 5 rows, so that neither covers a word. Each letter
-  // stands a blank row inside its frame, so that the frame's edge never
-  // joins it (an "O" touching the top edge reads "U").
+  // The rule icons: by score (off), by order (on), alike but for the
+  // letter, as the results show them in one column. The rules screen puts
+  // each two columns before its word, on the rule's row, and scrolls their
+  // layer 2 pixels right: each leaves its right 3 columns blank, so that
+  // neither covers a word. Each letter stands a blank row inside its frame,
+  // so that the frame's edge never joins it (an "O" touching the top edge
+  // reads "U").
   struct Icon {
     const char* mark;
     int top;
     int markTop;  // the capitals stand kReadableGlyphTop rows below it
   };
-  const Icon icons[] = {{"S", 0, -2}, {"O", 5, 1}};
+  const Icon icons[] = {{"S", 0, -2}, {"O", 0, -2}};
   constexpr int kIconWidth = 13;
   for (int icon = 0; icon < 2; ++icon) {
     std::vector<uint8_t> block(32 * 4);

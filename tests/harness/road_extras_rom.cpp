@@ -442,11 +442,16 @@ constexpr int kNameKeyBytes = 64;
 constexpr int kNameKeyCount = 81;
 constexpr int kNameKeyEnd = 5;
 // A grid key stands 12 pixels right of the one before it in its row, the
-// rows 16 pixels apart from the first label line (y 72): the last column's
-// words end left of x 192, clear of the two button hints the screen puts at
-// x 196 beside the last rows.
+// rows 16 pixels apart from the first label line (y 72). The first column
+// stands 14 pixels in, so that its highlight (4 pixels left of the key)
+// lies inside the keyboard's window, which starts a column in; the words
+// of the last row stand in the odd columns up to 13 and end left of x 192,
+// clear of the two button hints the screen puts at x 196 beside the last
+// rows.
 constexpr int kNameKeyStep = 12;
+constexpr int kNameKeyFirstX = 14;
 constexpr int kNameKeyFirstY = 72;
+constexpr int kNameKeyWordsFirstColumn = 7;
 
 struct NameKey {
   std::string labels[2][2];  // [page][variant]; "" none
@@ -471,13 +476,13 @@ NameKey GridKey(int row, int column) {
     both(std::string(1, static_cast<char>('0' + at - 26)));
   } else if (at < 30 + static_cast<int>(signs.size())) {
     both(signs.substr(static_cast<size_t>(at - 30), 1));
-  } else if (row == kTeamNameGridRows - 1 && column % 2 == 0 && column >= 8) {
+  } else if (row == kTeamNameGridRows - 1 && column % 2 == 1 && column >= kNameKeyWordsFirstColumn) {
     const struct {
       const char* label;
       uint8_t type;
     } specials[] = {
         {"ABC", kNameKeyPage0}, {"abc", kNameKeyPage1}, {"Del", kNameKeyDelete}, {"End", kNameKeyEnd}};
-    const auto& special = specials[(column - 8) / 2];
+    const auto& special = specials[(column - kNameKeyWordsFirstColumn) / 2];
     both(special.label);
     key.type = special.type;
     key.size = 1;
@@ -522,7 +527,7 @@ void PutNameKeyboard(RomBuilder& rom) {
     for (int column = 0; column < kTeamNameGridColumns; ++column) {
       const int neighbours[4] = {grid(row - 1, column), grid(row + 1, column), grid(row, column - 1),
                                  grid(row, column + 1)};
-      const int x = 4 + kNameKeyStep * column;
+      const int x = kNameKeyFirstX + kNameKeyStep * column;
       const int y = kNameKeyFirstY + 16 * row;
       const NameKey key = GridKey(row, column);
       put(grid(row, column), key, x, y, neighbours);
@@ -592,20 +597,23 @@ TileSheet ArenaWidgetSheet() {
   }
   // The rule bullet, a dot.
   sheet.Box(8 * 30 + 2, 2, 4, 4, 0, kWidgetMark, true);
-  // The marked action row: an arrow left of its label and a rule under it
-  // (its text line's letters stand in its top rows).
+  // The marked action row: an arrow left of its label, level with its
+  // letters and clear of the screen's edge, and a rule under the letters
+  // (the row lies under its label's whole text line, the letters in rows
+  // 3-12).
   {
     auto [x, y] = at(8, 2);
-    for (int i = 0; i < 4; ++i) sheet.Box(x + i, y + i, 1, 7 - 2 * i, 0, kWidgetMark);
-    sheet.Box(x + 8, y + 10, 52, 2, 0, kWidgetMark);
+    for (int i = 0; i < 4; ++i) sheet.Box(x + 2 + i, y + 5 + i, 1, 7 - 2 * i, 0, kWidgetMark);
+    sheet.Box(x + 8, y + 14, 52, 2, 0, kWidgetMark);
   }
   // A practice entry: a square in its team's colour (colour 1 of the
   // team's bank, 3 + entry) before its name; the entry being filled: a rule
   // over its name and a bar before it, in the frames' steel (colour 2 of
   // every team bank). The pieces rest 2 pixels left of the screen's edge,
-  // and the name's letters start 8 pixels in.
+  // and the name's letters start 8 pixels in: the square stands whole on
+  // the screen, level with the letters (rows 3-12 of the name's line).
   constexpr int kTeamColour = 1;
-  sheet.Box(8 * 16 + 2, 16 + 9, 5, 5, 0, kTeamColour);
+  sheet.Box(8 * 16 + 3, 16 + 5, 5, 5, 0, kTeamColour);
   sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetFrame);
   sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetFrame);
   // The key highlight's left end, middle and right end: a rule over the
@@ -633,6 +641,11 @@ TileSheet ArenaWidgetSheet() {
 void PutArenaWidgetSheets(RomBuilder& rom) {
   PutForEveryLanguage(rom, kArenaFrameGraphicsTable, ArenaWidgetSheet().Bytes());
   PutColours(rom, kArenaFramePalettes, {{kWidgetMark, kArenaMarkColour}, {kWidgetDark, Rgb(3, 4, 10)}});
+  // The name entry's second bank, which its name frame and button hints
+  // take: the frames' steel, as the other frames.
+  constexpr uint32_t kNameEntryFrameColours = 0x087CE648;
+  PutColours(rom, kNameEntryFrameColours,
+             {{kWidgetFrame, kLinkArenaBlockFrame}, {kWidgetWords, Rgb(31, 31, 31)}});
 
   // The team list's pictures after the sheet: the start prompt (sheet row 8,
   // two rows into these), a box that says what Start does.
@@ -682,13 +695,15 @@ std::vector<uint8_t> FrameTiles() {
 
 // A panel `columns` x `rows` with its edges, in a block of its size whose
 // entries count from `first`; the block stores its rows from the bottom up.
-std::vector<uint8_t> PanelBlock(int columns, int rows, int first, bool compressed) {
+std::vector<uint8_t> PanelBlock(int columns, int rows, int first, bool compressed, int indent = 0) {
   std::vector<uint16_t> entries;
+  columns += indent;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0; c < indent; ++c) entries.push_back(static_cast<uint16_t>(first + kFrameNone));
+    for (int c = indent; c < columns; ++c) {
       const FrameTile tile = r == 0             ? kFrameTop
                              : r == rows - 1    ? kFrameBottom
-                             : c == 0           ? kFrameLeft
+                             : c == indent      ? kFrameLeft
                              : c == columns - 1 ? kFrameRight
                                                 : kFrameBody;
       entries.push_back(static_cast<uint16_t>(first + tile));
@@ -711,10 +726,12 @@ void PutArenaFrames(RomBuilder& rom) {
   // Behind the title at (20, 8): from the map's top left, its tiles counted
   // from the title's tile offset.
   rom.PutBytes(kTitleFrameMap, PanelBlock(14, 4, 0, false));
-  rom.PutBytes(kTeamListFrameMap, PanelBlock(21, 14, kTitleTilesAt, true));           // from column 9, row 4
-  rom.PutBytes(kRankingFrameMap, PanelBlock(28, 14, kTitleTilesAt, true));            // from column 1, row 4
-  rom.PutBytes(kRulesFrameMap, PanelBlock(28, 12, kTitleTilesAt, true));              // from column 1, row 5
-  rom.PutBytes(kKeyboardFrameMap, PanelBlock(28, 11, kNameEntryTitleTilesAt, true));  // from row 8
+  rom.PutBytes(kTeamListFrameMap, PanelBlock(21, 14, kTitleTilesAt, true));  // from column 9, row 4
+  rom.PutBytes(kRankingFrameMap, PanelBlock(28, 14, kTitleTilesAt, true));   // from column 1, row 4
+  rom.PutBytes(kRulesFrameMap, PanelBlock(28, 12, kTitleTilesAt, true));     // from column 1, row 5
+  // From row 8 at the map's left edge: a column of nothing first, so that
+  // the window stands clear of the screen's edge.
+  rom.PutBytes(kKeyboardFrameMap, PanelBlock(28, 11, kNameEntryTitleTilesAt, true, 1));
 }
 
 // ---- The arena battle ----
@@ -770,9 +787,10 @@ void PutArenaBanner(RomBuilder& rom) {
 
 // The standings' sprites (object palette 7): on the first sheet (sprite
 // tile 0x300) each team's badge, a square in its colour; on the second
-// (tile 0x340, over the first's third row on) the row's frame piece, a rule
-// under the team's name, and the ranks' numerals, which the rows take 0x50
-// tiles after the first sheet's start.
+// (tile 0x340, over the first's third row on) team 3's badge in its first
+// columns, the row's frame piece from column 9, a rule under the team's
+// name, and the ranks' numerals, which the rows take 0x50 tiles after the
+// first sheet's start.
 constexpr int kStandingsInk = 6;
 constexpr int kStandingsRule = 5;
 
@@ -782,7 +800,8 @@ void PutArenaStandingsSheets(RomBuilder& rom) {
   for (int team = 0; team < 3; ++team)
     badges.Box(8 * badgeColumns[team] + 3, 3, 10, 10, kStandingsRule, 1 + team);
   TileSheet rows(kSheetRowTiles, 2);
-  rows.Box(0, 14, 32, 1, 0, kStandingsRule);
+  rows.Box(3, 3, 10, 10, kStandingsRule, 4);
+  rows.Box(8 * 9, 14, 32, 1, 0, kStandingsRule);
   const char* const numerals[4] = {"#1", "#2", "#3", "#4"};
   for (int rank = 0; rank < 4; ++rank) rows.Word(8 * (16 + 4 * rank) + 1, 3, numerals[rank], kStandingsInk);
   PutForEveryLanguage(rom, kArenaStandingsGraphicsTableA, badges.Bytes());
@@ -794,6 +813,31 @@ void PutArenaStandingsSheets(RomBuilder& rom) {
               {4, kTeamColours[3]},
               {kStandingsRule, Rgb(16, 20, 24)},
               {kStandingsInk, Rgb(31, 27, 8)}});
+}
+
+// The standings' backdrop on background 3 (palette banks 10-13): a night
+// sky darkening upwards in four bands of dithered rows, under the ranks'
+// bands, which blend over it.
+void PutArenaStandingsBackdrop(RomBuilder& rom) {
+  constexpr int kShades = 4;
+  TileSheet tiles(kShades, 1);
+  for (int shade = 0; shade < kShades; ++shade) {
+    tiles.Box(8 * shade, 0, 8, 8, 0, 1 + shade);
+    for (int x = 0; x < 8; x += 2) tiles.Pixel(8 * shade + x + (shade & 1), 3, 1 + (shade + 1) % kShades);
+  }
+  rom.PutBytes(kArenaStandingsBackdropTiles, EncodeLz77(tiles.Bytes()));
+  constexpr int kColumns = 30;
+  constexpr int kRows = 20;
+  std::vector<uint16_t> entries;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column)
+      entries.push_back(static_cast<uint16_t>(row * kShades / kRows));
+  }
+  rom.PutBytes(kArenaStandingsBackdropMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
+  for (uint32_t bank = 0; bank < 4; ++bank) {
+    PutColours(rom, kArenaStandingsBackdropPalettes + 32 * bank,
+               {{1, Rgb(2, 2, 8)}, {2, Rgb(3, 4, 11)}, {3, Rgb(4, 6, 14)}, {4, Rgb(6, 8, 17)}});
+  }
 }
 
 // The column of light a unit warps in and out by (the map's column effect):
@@ -902,6 +946,7 @@ void PutLinkArena(RulesRom& rom) {
   PutArenaBanner(builder);
   PutNoGameTitle(builder);
   PutArenaStandingsSheets(builder);
+  PutArenaStandingsBackdrop(builder);
   PutArenaWarpColumn(builder);
   PutNameKeyboard(builder);
   GuardLanguageTables(builder, kArenaFrameGraphicsTable, 2);  // the list panels' table follows it

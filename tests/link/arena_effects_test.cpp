@@ -569,6 +569,112 @@ TEST_F(ArenaStandingsScreenTest, ATeamWithoutAPortraitShowsNoFaceInItsRow) {
   EndProcsOfScript(kArenaStandingsScript);
 }
 
+// Each rank's points stand on its team's line, the name's, at its band's
+// top: a line above it they read as the rank above's, and the own team's
+// would stand outside its highlight.
+TEST_F(ArenaStandingsScreenTest, EachRanksPointsStandOnItsTeamsLineInItsBand) {
+  constexpr int kRowLayer = 5;
+  constexpr int kFontBank = 14;
+  constexpr int kGlyphTop = 3;  // a text line's letters and digits from its row 3
+  for (int teams = 2; teams <= 4; ++teams) {
+    SCOPED_TRACE(teams);
+    ProcSystemInit();
+    parent = ProcSpawn(kArenaEffectsTestParent, ProcTree(3));
+    gLinkArena.teamCount = static_cast<uint8_t>(teams);
+    gLinkState->activeMask = static_cast<uint8_t>((1 << teams) - 1);
+    for (int team = 0; team < 4; ++team) gLinkArena.teamScore[team] = 9999 - 1000 * team;
+    StartArenaStandings(parent);
+    for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+    ASSERT_TRUE(IsArenaStandingsTakingInput());
+    for (int frame = 0; frame < 80; ++frame) RunFrame();
+    // The font's sprites: a rank's points in one piece, a name in three.
+    std::vector<int> points;
+    std::vector<int> names;
+    for (const QueuedSprite& s : QueuedInLayer(kRowLayer)) {
+      if ((s.tileBase >> 12) != kFontBank) continue;
+      (s.list[0] == 1 ? points : names).push_back(s.y);
+    }
+    std::sort(points.begin(), points.end());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(points.size(), static_cast<size_t>(teams));
+    EXPECT_EQ(points, names) << "each rank's points on its name's line";
+    for (int rank = 0; rank < teams; ++rank) {
+      const int band = 8 * kArenaStandingsBandRows[teams - kArenaMinTeams][rank];
+      EXPECT_GE(points[rank] + kGlyphTop, band - 2) << "rank " << rank << ": its digits at its band's top";
+      EXPECT_LT(points[rank] + kGlyphTop, band + 8) << "rank " << rank;
+    }
+    EndProcsOfScript(kArenaStandingsScript);
+  }
+}
+
+// The second sheet starts 64 tiles after the first, so team 3's badge (the
+// first sheet's tile 64) is the second sheet's first tiles: the rows' frame
+// piece must read tiles of its own, or one shows the other's picture.
+TEST_F(ArenaStandingsScreenTest, TeamThreesBadgeAndTheRowFrameReadTilesOfTheirOwn) {
+  constexpr int kRowLayer = 5;
+  constexpr int kBadgeInk = 1;
+  constexpr int kOtherInk = 2;
+  constexpr int kSheetRowTiles = 32;  // sprite tiles lie 32 to a row
+  constexpr int kTileA = (kArenaStandingsGraphicsVramA - kObjVramBase) / kObjTileBytes;
+  constexpr int kTileB = (kArenaStandingsGraphicsVramB - kObjVramBase) / kObjTileBytes;
+  gLinkArena.teamCount = 4;
+  gLinkState->activeMask = 0xF;
+  for (int team = 0; team < 4; ++team) gLinkArena.teamScore[team] = 10 * (team + 1);
+  StartArenaStandings(parent);
+  RunFrame();
+  // Both sheets inked after the set-up: team 3's badge (the second sheet's
+  // first 2 x 2 tiles) in one ink, every other tile of both in another.
+  uint8_t* vram = ConsoleAddress<uint8_t>(kArenaStandingsGraphicsVramA);
+  std::memset(vram, kOtherInk * 0x11, 2u * 64 * kObjTileBytes);
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      const int tile = kTileB - kTileA + row * kSheetRowTiles + column;
+      std::memset(vram + tile * kObjTileBytes, kBadgeInk * 0x11, kObjTileBytes);
+    }
+  }
+  for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+  ASSERT_TRUE(IsArenaStandingsTakingInput());
+  for (int frame = 0; frame < 80; ++frame) RunFrame();  // the last row slides in
+  // The inks of every tile a sprite's pieces read (tiles by rows of 32).
+  auto inks = [&](const QueuedSprite& s) {
+    static constexpr int kWidths[3][4] = {{8, 16, 32, 64}, {16, 32, 32, 64}, {8, 8, 16, 32}};
+    static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+    std::vector<int> found;
+    for (int n = 0; n < s.list[0]; ++n) {
+      const uint16_t attr0 = s.list[1 + 3 * n];
+      const uint16_t attr1 = s.list[2 + 3 * n];
+      const int first = (s.tileBase & 0x3FF) + s.list[3 + 3 * n];
+      const int columns = kWidths[attr0 >> 14 & 3][attr1 >> 14] / 8;
+      const int rows = kHeights[attr0 >> 14 & 3][attr1 >> 14] / 8;
+      for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+          const int tile = first + row * kSheetRowTiles + column;
+          const uint8_t* bytes = ConsoleAddress<const uint8_t>(kObjVramBase) + tile * kObjTileBytes;
+          for (int i = 0; i < static_cast<int>(kObjTileBytes); ++i) found.push_back(bytes[i] & 0xF);
+        }
+      }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+  };
+  int badges = 0;
+  int frames = 0;
+  for (const QueuedSprite& s : QueuedInLayer(kRowLayer)) {
+    if ((s.tileBase >> 12) != 7) continue;  // the standings' own sheets
+    if (s.x == 124 && (s.tileBase & 0x3FF) == kTileA + 64) {
+      ++badges;
+      EXPECT_EQ(inks(s), std::vector<int>{kBadgeInk}) << "team 3's badge shows its own picture";
+    } else if (s.x == 96) {
+      ++frames;
+      EXPECT_EQ(inks(s), std::vector<int>{kOtherInk}) << "a row's frame piece shows no part of the badge";
+    }
+  }
+  EXPECT_EQ(badges, 1);
+  EXPECT_EQ(frames, 4);
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
 TEST_F(ArenaStandingsScreenTest, PanelsStandInTheirSlotsAndAnEmptyTeamTurnsGrey) {
   std::vector<uint8_t> grey;
   for (int i = 0; i < 16; ++i) grey.insert(grey.end(), {0x10, 0x42});

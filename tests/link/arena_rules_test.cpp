@@ -90,10 +90,9 @@ TEST_F(ArenaRulesTest, TheHandStandsAtEachOptionsText) {
     int x;
     int y;
   };
-  // Rule 2's "on" text is drawn from column 20 of the row below its title:
-  // the hand stands a row lower there, before its icon and under the first
-  // option's letters, not on them.
-  for (const Case& c : {Case{0, 0, 112, 48}, Case{0, 1, 208, 48}, Case{1, 0, 112, 72}, Case{1, 1, 144, 80},
+  // Rule 2's options stand beside their icons, both on the title's row: the
+  // hand points at the icon before each.
+  for (const Case& c : {Case{0, 0, 112, 48}, Case{0, 1, 208, 48}, Case{1, 0, 112, 72}, Case{1, 1, 176, 72},
                         Case{2, 0, 112, 96}, Case{2, 1, 208, 96}}) {
     EXPECT_EQ(ArenaRulePointerX(c.rule, c.option), c.x) << c.rule << " " << c.option;
     EXPECT_EQ(ArenaRulePointerY(c.rule, c.option), c.y) << c.rule << " " << c.option;
@@ -227,7 +226,10 @@ TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
     EXPECT_EQ(BgMapBuffer(2)[1], 0x1000 + kPlateTile + 6);
     EXPECT_TRUE(IsArenaTitlePictureShown());
     EXPECT_EQ(BgMapBuffer(1)[9 * 32 + 14], 0x6078) << "the off icon";
-    EXPECT_EQ(BgMapBuffer(1)[10 * 32 + 18], 0x607C) << "the on icon";
+    // The on icon and its "Order" on their title's row, right of the first
+    // option, not a row lower over it.
+    EXPECT_EQ(BgMapBuffer(1)[9 * 32 + 22], 0x607C) << "the on icon";
+    EXPECT_EQ(BgMapBuffer(1)[10 * 32 + 18], 0) << "nothing on the row below";
     EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].x, 254);
     EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].y, 0);
     // Tiles of the titles' and the options' map cells: never shared.
@@ -242,7 +244,7 @@ TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
       const std::set<int> title = tiles((6 + 3 * rule) * 32 + 6, 4);
       titles.insert(title.begin(), title.end());
       for (int option = 0; option < 2; ++option) {
-        const int column = rule == 1 ? (option ? 52 : 16) : (option ? 26 : 14);
+        const int column = rule == 1 ? (option ? 24 : 16) : (option ? 26 : 14);
         const std::set<int> text = tiles(192 + 96 * rule + column, 2);
         options.insert(text.begin(), text.end());
       }

@@ -535,6 +535,19 @@ TEST_F(ArenaWidgetsTest, TextGroundsStandUnderTheirTextsAndFramesClearOfThem) {
          StartTeamListPanels(ProcTree(3), 3, nullptr);
        },
        kTeamListFrameLayer, kArenaShapeListFrame, 32, 39, 0, 0},
+      {"the practice entries under their names",
+       [] {
+         gLinkArena.mode = kArenaModePractice;
+         StartTeamListPanels(ProcTree(3), 4, nullptr);
+       },
+       kTeamListPracticeLayer, kArenaShapePracticeEntry, 40, 55, 24, 1},
+      {"the entry being filled under its name",
+       [] {
+         gLinkArena.mode = kArenaModePractice;
+         const bool third[kTeamListPanelRows] = {false, false, true, false, false};
+         StartTeamListPanels(ProcTree(3), 4, third);
+       },
+       kTeamListPracticeLayer, kArenaShapePracticeHighlight, 88, 103, 0, 1},
       {"the name's frame behind the name", [] { StartNameEntryCursor(ProcTree(3), 0, 0); }, kNameCursorLayer,
        kArenaShapeNameFrameRight, 32, 47, 0, 1},
       {"the name frame's end behind the name", [] { StartNameEntryCursor(ProcTree(3), 0, 0); },

@@ -16,6 +16,7 @@
 #include "engine/core/play_state.h"
 #include "engine/sound/music_player.h"
 #include "link/arena_modes.h"
+#include "link/arena_shapes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -30,6 +31,7 @@
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -190,6 +192,39 @@ TEST_F(LinkLobbyTest, ButtonsSpreadToTheirHomesAndGatherOnTheChosenEntry) {
   for (int frame = 0; frame < 20; ++frame) driver.Frame();
   ASSERT_EQ(ProcScriptLabel(LobbyProc()), kArenaLobbyLabelMenu) << "still sliding out";
   for (int entry = 0; entry < kLobbyEntryCount; ++entry) EXPECT_TRUE(at(entry, kArenaModeLinked)) << entry;
+}
+
+// Gathered in one place, the buttons show one: the chosen entry's, in front,
+// for Teams (the first) as for Rules (the last), not the last button started.
+TEST_F(LinkLobbyTest, TheGatheredButtonsShowTheChosenEntryInFront) {
+  for (const int chosen : {0, 2, 4}) {
+    SCOPED_TRACE(chosen);
+    Save(true, true);
+    Enter();
+    for (int i = 0; i < chosen; ++i) driver.Play(KeyScript().Tap(kKeyDown));
+    ASSERT_EQ(Lobby()->cursor, chosen);
+    driver.Frame(kKeyA);
+    for (int frame = 0; frame < 20; ++frame) driver.Frame();
+    ASSERT_EQ(ProcScriptLabel(LobbyProc()), kArenaLobbyLabelMenu) << "still sliding out";
+    // The front-most button: the lowest layer, and in it the last queued.
+    int front = -1;
+    for (int layer = 0; layer < 16 && front < 0; ++layer) {
+      const std::vector<QueuedSprite> queued = QueuedInLayer(layer);
+      for (auto it = queued.rbegin(); it != queued.rend(); ++it) {
+        const QueuedSprite& s = *it;
+        for (int entry = 0; entry < kLobbyEntryCount; ++entry) {
+          if (s.list == ArenaShapeList(ArenaShapeAt(kArenaShapeLobbyButton0, entry))) {
+            front = entry;
+            break;
+          }
+        }
+        if (front >= 0) break;
+      }
+    }
+    EXPECT_EQ(front, chosen);
+    ProcSystemInit();
+    LeaveLinkArenaMode();
+  }
 }
 
 // The road's buttons read whole through the chosen button's pulse: with no

@@ -382,7 +382,10 @@ TEST_F(TeamListTest, BattleModeChoosesAStoredTeamBySlot) {
 // words ("all layers" inside, the listed layers elsewhere): both let the
 // arena blend through inside window 0 and nowhere else, so the blend each
 // sets shows on its list.
-TEST_F(TeamListTest, TheListWindowLetsTheArenaBlendThroughAsTheRankingsDo) {
+// "All layers" is the four backgrounds and the sprites: with the colour
+// effects in window 0 only, the arena blend would change a frame's
+// brightness at the window's edge.
+TEST_F(TeamListTest, TheListWindowShowsEveryLayerAndNoBlendSeamAsTheRankingsDo) {
   struct Case {
     const char* name;
     int mode;  // -1: the rankings
@@ -405,7 +408,7 @@ TEST_F(TeamListTest, TheListWindowLetsTheArenaBlendThroughAsTheRankingsDo) {
     }
     const DisplayRegisterShadow& d = gDisplayRegisterShadow;
     EXPECT_NE(d.displayControl & kDisplayWindow0, 0);
-    EXPECT_EQ(d.windowIn & 0xFF, 0x3F) << "window 0: every layer and the colour effects";
+    EXPECT_EQ(d.windowIn & 0xFF, 0x1F) << "window 0: every layer, the effects as outside it";
     EXPECT_EQ(d.windowOut & 0xFF, 0x1D) << "outside: BG0, BG2, BG3 and sprites, unblended";
     EXPECT_EQ(d.blendControl & 0x0FFF, 0x0844) << "the arena blend of BG2 over BG3";
   }

@@ -14,9 +14,11 @@
 #include "engine/core/fast_routines.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "link/arena_shapes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -448,6 +450,34 @@ TEST_F(TeamNameEntryTest, TheCursorFollowsTheKeyAndItsCaretStopsBeforeTheLimit) 
     EXPECT_EQ(cursor->highlightSize, key.size);
     EXPECT_EQ(cursor->caretOffset, 7 * step.caret) << Name();
   }
+}
+
+// The set-up loads two sprite banks: the frame sheet's colours into bank 3
+// and a second set into bank 4. The name's frame and the button hints are
+// the screen's only sprites left for the second: they are drawn in it.
+TEST_F(TeamNameEntryTest, TheNameFrameAndTheHintsTakeTheSecondBanksColours) {
+  constexpr uint32_t kFrameColours = 0x087CE428;
+  constexpr uint32_t kHintColours = 0x087CE648;
+  for (uint32_t i = 0; i < 16; ++i) {
+    rom.Put16(kFrameColours + 2 * i, static_cast<uint16_t>(0x0400 + i));
+    rom.Put16(kHintColours + 2 * i, static_cast<uint16_t>(0x2000 + i));
+  }
+  Open();
+  Frame();
+  int found = 0;
+  for (const ArenaShape piece :
+       {kArenaShapeNameFrameRight, kArenaShapeNameFrameLeft, kArenaShapeButtonHint}) {
+    for (const QueuedSprite& s : QueuedInLayer(kNameCursorLayer)) {
+      if (s.list != ArenaShapeList(piece)) continue;
+      ++found;
+      const int bank = s.tileBase >> 12;
+      for (int i = 1; i < 16; ++i) {
+        EXPECT_EQ(gPaletteBuffer[(16 + bank) * 16 + i], 0x2000 + i)
+            << "piece " << static_cast<int>(piece) << " colour " << i;
+      }
+    }
+  }
+  EXPECT_EQ(found, 4) << "two frame pieces and two hints";
 }
 
 TEST_F(TeamNameEntryTest, AStaleUserAreaIsClearedAtTheStart) {
