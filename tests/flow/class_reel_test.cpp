@@ -33,6 +33,7 @@
 #include "tests/harness/battle_platform_rom.h"
 #include "tests/harness/class_reel_rom.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/song_writer.h"
 
@@ -519,6 +520,9 @@ TEST_F(ClassReelTest, EachGaugeStandsBesideItsStatisticInTheGaugeColours) {
 // its tiles and its colours in sprite palettes 4 and 5, each glyph in
 // palette 4 from the font's first tile, and the name centred over the
 // animation's half, clear of the stat rows' labels, numbers and gauges.
+// The description's dialogue loads the map interface sprites over the
+// first sprite tiles on its first step: with that sheet in the ROM, the
+// font's tiles are still whole when the window has opened.
 TEST_F(ClassReelTest, TheSmallNameTakesTheSpriteFontsTilesAndColoursClearOfTheStatRows) {
   constexpr uint32_t kFontTiles = 0x08B0DECD;
   constexpr uint32_t kFontColours = 0x08B0E1CD;
@@ -534,6 +538,7 @@ TEST_F(ClassReelTest, TheSmallNameTakesTheSpriteFontsTilesAndColoursClearOfTheSt
     colours.push_back(0x03);
   }
   rom.PutBytes(kFontColours, colours);
+  map_interface_rom::PutMapInterfaceSheet(rom);
   const int klass = ClassReelEntries[20].classId;
   InstallRom({{klass, "Lance"}});
   StartStatsView(20, 21);
@@ -553,6 +558,52 @@ TEST_F(ClassReelTest, TheSmallNameTakesTheSpriteFontsTilesAndColoursClearOfTheSt
     EXPECT_LT(node->x + 16, 240);
   }
   EXPECT_EQ(drawn, 5) << "one composition a letter";
+}
+
+// The name's letters reach from y 5 past the second gauge's row, so every
+// name stands right of the gauges (x 88-135) and within the screen: a short
+// one centred over the animation's half, a wider one moved right, and one
+// wider than the 104 pixels there with its letters drawn closer together.
+TEST_F(ClassReelTest, NoClassNameMeetsAGaugeAndEachEndsOnTheScreen) {
+  constexpr int kGaugesRight = 136;
+  struct Case {
+    const char* name;
+    int width;
+  };
+  const Case cases[] = {{"Lance", 48}, {"Tide Sentry", 105}, {"Storm Caller", 111}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int klass = ClassReelEntries[20].classId;
+    InstallRom({{klass, c.name}});
+    Proc* view = StartStatsView(20, 21);
+    ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+    ASSERT_EQ(ProcUserArea<ClassStatsViewState>(view)->nameWidth, c.width);
+    int left = 240;
+    int right = 0;
+    int drawn = 0;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node; node = node->next) {
+      const ClassNameGlyph* glyph = nullptr;
+      for (const ClassNameGlyph& g : ClassNameGlyphs)
+        if (g.sprites && g.sprites == node->list) glyph = &g;
+      if (!glyph) continue;
+      ++drawn;
+      // Each object of the glyph, by its place in the list.
+      for (int i = 0; i < glyph->sprites[0]; ++i) {
+        const int objX = node->x + (glyph->sprites[2 + 3 * i] & 0x1FF);
+        EXPECT_GE(objX, kGaugesRight) << "object " << i << " of glyph at " << node->x;
+      }
+      left = std::min(left, node->x + glyph->left);
+      right = std::max(right, node->x + glyph->right);
+    }
+    const int letters = static_cast<int>(std::count_if(c.name, c.name + std::strlen(c.name), [](char ch) {
+      return FindClassNameGlyph(static_cast<uint8_t>(ch)) &&
+             FindClassNameGlyph(static_cast<uint8_t>(ch))->sprites;
+    }));
+    EXPECT_EQ(drawn, letters);
+    EXPECT_GE(left, kGaugesRight);
+    EXPECT_LE(right, 240) << "the last letter ends on the screen";
+  }
 }
 
 // The animation and the platforms slide in from the right as the window
