@@ -56,6 +56,7 @@ bool StandsOnMap(const MapUnit* unit) {
 // the map takes his place and the cursor starts on a unit on the screen.
 TileTarget LordTarget() {
   const MapUnit* lord = FindUnitByCharacter(GetPartyLeaderCharacter());
+  if (!lord) return {-1, -1};
   if (StandsOnMap(lord)) return {lord->x, lord->y};
   for (int id = 1; id < kFactionSlots; ++id) {
     const MapUnit* unit = UnitBySlot(id);
