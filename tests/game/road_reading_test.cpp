@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -27,6 +28,9 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
+#include "engine/sound/mixer.h"
+#include "engine/sound/music_player.h"
+#include "engine/sound/records.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "flow/class_reel.h"
@@ -464,6 +468,32 @@ TEST_F(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
     EXPECT_NE(std::string(GetMessageText(1442)), guideCategory);
   }
   SetLanguage(0);
+}
+
+// The sound room's songs have sound on the road: a song the room plays
+// reaches the sampled mix its level meters read, so the meters move and a
+// window plays it. The menus' sounds stay silent.
+TEST_F(RoadReadingTest, TheSoundRoomsSongsReachTheMixTheMetersRead) {
+  InstallFastRoutines();
+  SoundInit();
+  const auto peakOver = [](int frames) {
+    int peak = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+      RestartSoundDmaOnVBlank();
+      SoundVSync();
+      const SoundArea* area = CurrentSoundArea();
+      for (int i = 0; i < kMixBufferSize; ++i) {
+        peak = std::max(peak, std::abs(int{static_cast<int8_t>(area->mixBufferA[i])}));
+        peak = std::max(peak, std::abs(int{static_cast<int8_t>(area->mixBufferB[i])}));
+      }
+    }
+    return peak;
+  };
+  for (const int index : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "the room's song " << kSoundRoomSongs[index].song);
+    StartSong(kSoundRoomSongs[index].song);
+    EXPECT_GT(peakOver(30), 8);
+  }
 }
 
 // The practice list's entries rest 2 pixels left of the screen's edge: the
