@@ -96,19 +96,19 @@ void PutRoadSongs(RomBuilder& rom) {
       .Note(kMusicNoteTicks, 67, 100)
       .Wait(kMusicNoteTicks);
   tune.Jump(loop);
-  const uint32_t music = songs.AddSong({&tune, 1}, voices);
+  // Each song a header of its own: the program and the logs tell songs
+  // apart by their headers.
   const TrackWriter silent = TrackWriter().End();
-  const uint32_t quiet = songs.AddSong({&silent, 1}, 0);
   int n = 0;
   for (const int id : Songs()) {
     const bool isMusic = id == kTitleSong || id == kIntroSong;
-    songs.SetSong(id, quiet, isMusic ? 0 : 1 + n++ % kSoundPlayers);
+    songs.SetSong(id, songs.AddSong({&silent, 1}, 0), isMusic ? 0 : 1 + n++ % kSoundPlayers);
   }
   // The sound room's songs on the music player; the title's, the intro's
   // and the phases' among them.
   for (const SoundRoomSong& entry : kSoundRoomSongs) {
     if (entry.song < 0) break;
-    songs.SetSong(entry.song, music, 0);
+    songs.SetSong(entry.song, songs.AddSong({&tune, 1}, voices), 0);
   }
 }
 
