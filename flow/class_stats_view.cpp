@@ -118,17 +118,28 @@ void PutStatLabels(const ClassStatsViewState* view, const ClassSheet* sheet) {
 // fade before this view left every palette black and the sprite tiles
 // holding the entrance's large letters. Its tiles go to the first sprite
 // tiles, below the animation's (0x180 on), and its colours to sprite
-// palettes 4 and 5, which nothing else of this view uses.
+// palettes 4 and 5, which nothing else of this view uses. The description's
+// dialogue reloads the map interface sprites over the first sprite tiles on
+// its first step, so the font is loaded after that step, on the window's
+// second frame: the opening window reaches the name's rows only when it is
+// half open.
 constexpr int kNameLayer = 4;
 constexpr uint32_t kSmallNameFontVram = kObjVramBase;
 constexpr int kNameTileBase = 4 << 12 | 0;  // palette 4, the font's first tile
 // Where the name stands is left open beyond its centring in a 120-pixel
 // field: the left field holds the stat rows from y 8 down, where a name
 // 24 pixels high at y 5 would cover the first row. The name is centred
-// over the animation's half instead, above the battle animation.
+// over the animation's half instead, above the battle animation. Its
+// letters reach from y 5 past the second gauge's row, so a name must stay
+// right of the gauges (x 136 on): a wide one is moved right, and one wider
+// than the room left there has its letters drawn closer together until it
+// ends at the screen's right edge.
 constexpr int kNameOffset = 120;
 constexpr int kNameWidth = 120;
 constexpr int kNameTop = 5;
+constexpr int kGlyphShift = 2;       // each glyph is drawn 2 pixels left of its place
+constexpr int kNameFieldLeft = 136;  // the gauges end at x 88 + 48
+constexpr int kNameFieldRight = 240;
 constexpr int kGlyphLessAdvance = 4;
 
 int NameLength(const char* name) {
@@ -165,16 +176,24 @@ void DrawClassGauges(Proc* proc) {
   // Without its font the name's glyphs would show whatever the sprite
   // tiles held before (the entrance's letters, scraps of them): no name.
   if (!view->nameFont) return;
-  int x = (kNameWidth - width) / 2 + kNameOffset;
-  for (int i = 0; i < NameLength(view->name); ++i) {
+  const int length = NameLength(view->name);
+  const int room = kNameFieldRight - kNameFieldLeft;
+  const int squeeze = length > 1 ? std::max(width - room, 0) : 0;
+  int x = std::max((kNameWidth - width) / 2 + kNameOffset, kNameFieldLeft + kGlyphShift);
+  x = std::min(x, kNameFieldRight + kGlyphShift - (width - squeeze));
+  for (int i = 0; i < length; ++i) {
+    // The squeeze is spread over the gaps between letters, a pixel more on
+    // the first ones when it does not divide evenly.
+    const int closer = squeeze ? squeeze / (length - 1) + (i < squeeze % (length - 1)) : 0;
     const ClassNameGlyph* glyph = FindClassNameGlyph(static_cast<uint8_t>(view->name[i]));
     if (!glyph) {
-      x += kGlyphLessAdvance;
+      x += kGlyphLessAdvance - closer;
       continue;
     }
     if (glyph->sprites)
-      QueueSprite(kNameLayer, x - glyph->left - 2, kNameTop - glyph->top, glyph->sprites, kNameTileBase);
-    x += glyph->right - glyph->left;
+      QueueSprite(kNameLayer, x - glyph->left - kGlyphShift, kNameTop - glyph->top, glyph->sprites,
+                  kNameTileBase);
+    x += glyph->right - glyph->left - closer;
   }
 }
 
@@ -315,7 +334,6 @@ void SetupClassStatsView(Proc* proc) {
   ResetFontTiles();
   InitDefaultFont();
   PutStatLabels(view, sheet);
-  view->nameFont = LoadClassNameFont(kSmallNameFontVram);
   ProcSpawn(kClassGaugeScript, proc);
 
   SetupDialogueLines(kDialogueTile, kStatsDialogueLines, false);
@@ -331,10 +349,15 @@ void SetupClassStatsView(Proc* proc) {
   SetHBlankHookA(ClassStatsLineHook);
 }
 
+// After the description's first step, which loads the map interface sprites
+// over the first sprite tiles: that step falls on the window's first frame.
+void LoadSmallNameFont(ClassStatsViewState* view) { view->nameFont = LoadClassNameFont(kSmallNameFontVram); }
+
 // ---- The window opening and the timer ----
 
 constexpr int kWindowHalfHeight = 80;
 constexpr int kWindowStep = 4;
+constexpr int kNameFontOpening = kWindowStep;  // the window's second frame
 constexpr int kWindowCentre = 80;
 constexpr int kScreenWidth = 240;
 constexpr int kAnimRestX = 180;
@@ -383,6 +406,7 @@ void MoveStatsAnim(int x) {
 void OpenClassStatsWindow(Proc* proc) {
   ClassStatsViewState* view = ViewOf(proc);
   const int a = view->window;
+  if (a == kNameFontOpening) LoadSmallNameFont(view);
   DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
   shadow.displayControl |= kDisplayAllLayers | kDisplayWindow0;
   shadow.windowH[0] = kScreenWidth;

@@ -82,10 +82,12 @@ constexpr int kPickUnitsTileRingRows = 16;
 constexpr int kPickUnitsCountRow = 0;
 constexpr int kPickUnitsCountColumn = 1;
 constexpr int kPickUnitsNumbersColumn = 23;  // the cap ends at column 28, over the list's right edge
-// In text languages 1-3 message 1442's line reaches column 25 of the count's
-// row, so there the deployed count and the cap stand under the list's right
-// half instead (tile rows 16-17, ending at column 27), clear of the Start
-// legend on their left and of the scroll bar on their right.
+// In text languages 1-3 message 1442's line may reach column 25 of the
+// count's row: the deployed count and the cap stay at the row's end, where
+// every language shows them, while its words end before them, and only
+// words that would run into them send them under the list's right half
+// (tile rows 16-17, ending at column 27), clear of the Start legend on
+// their left and of the scroll bar on their right.
 constexpr int kPickUnitsSplitNumbersRow = 16;
 constexpr int kPickUnitsSplitNumbersColumn = 22;
 constexpr int kPickUnitsNameRow = 2;
@@ -291,10 +293,33 @@ void DrawPortraitPanel(Proc* screen) {
   RequestBgMapUpload(1 << 0);
 }
 
+// The column where message 1442's line starts, by text language 1-3.
+constexpr int kSplitSecondColumn[] = {0, 17, 18, 16};
+
+// Whether message 1442's words, after the remaining number, end past the
+// column before the deployed count's first place on the count's row.
+bool SplitWordsReachCounts(int language, int remaining) {
+  if (language < 1 || language > 3) return false;
+  const int start = 8 * kSplitSecondColumn[language] + (remaining >= 10 ? 19 : 11);
+  return start + TextWidth(GetMessageText(kPickUnitsCountAfterSplit)) > 8 * (kPickUnitsNumbersColumn + 1);
+}
+
+uint16_t* CountsPlace(bool low) {
+  return low ? BgMapBuffer(0) + kPickUnitsSplitNumbersRow * 32 + kPickUnitsSplitNumbersColumn
+             : BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
+}
+
 void DrawCountPanel(PickUnitsState* s) {
   const int remaining = s->cap - s->deployedCount;
   const bool full = s->deployedCount == s->cap;
   const int language = TextLanguage();
+  // Counts that change their place leave none behind at the old one; it is
+  // cleared before the words are drawn again over their own columns.
+  const bool low = SplitWordsReachCounts(language, remaining);
+  if (s->lastRemaining != 255 && SplitWordsReachCounts(language, s->lastRemaining) != low) {
+    uint16_t* old = CountsPlace(!low);
+    for (int place = 1; place <= 5; ++place) PutSpecialGlyph(old + place, 0, kNoSpecialGlyph);
+  }
   const bool twoDigits = remaining >= 10;
   uint16_t* map = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsCountColumn;
   uint16_t* number;  // where the remaining number's last digit goes
@@ -302,8 +327,7 @@ void DrawCountPanel(PickUnitsState* s) {
     // The number stands right before message 1442, which its line starts
     // 11 pixels in for one digit and 19 for two: the digits take the
     // line's first column or two.
-    static constexpr int kSecondColumn[] = {0, 17, 18, 16};  // by language
-    uint16_t* secondPlace = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kSecondColumn[language];
+    uint16_t* secondPlace = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kSplitSecondColumn[language];
     const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != twoDigits;
     if (widthChanged) {
       TextLine* first = &sPickUnitsText.countSplit[0];
@@ -332,9 +356,7 @@ void DrawCountPanel(PickUnitsState* s) {
     number = map + 4;
   }
   PrintNumberOrDashes(number, full ? 1 : kPickUnitsColorNumber, remaining);
-  uint16_t* numbers = language >= 1 && language <= 3
-                          ? BgMapBuffer(0) + kPickUnitsSplitNumbersRow * 32 + kPickUnitsSplitNumbersColumn
-                          : BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
+  uint16_t* numbers = CountsPlace(SplitWordsReachCounts(language, remaining));
   const int color = full ? 4 : kPickUnitsColorNumber;
   // The last count's digits go first: a count that loses one leaves none.
   for (int place = 1; place <= 5; ++place) PutSpecialGlyph(numbers + place, 0, kNoSpecialGlyph);

@@ -892,7 +892,10 @@ void PrepMapStartFormation() {
 void PlacePrepCursorOnLeader() {
   int x = 0;
   int y = 0;
+  // A leader the player left out of the chapter keeps a tile off the map:
+  // the cursor then goes where a leader left out of the list would send it.
   const MapUnit* leader = FindUnitByCharacter(GetPartyLeaderCharacter());
+  if (leader && (leader->state & kUnitUndeployed)) leader = nullptr;
   if (leader && EnforceChapterDeployLimit() != 0) {
     x = leader->x;
     y = leader->y;

@@ -24,7 +24,7 @@ constexpr int32_t kArcProgressEnd = 65536;
 constexpr int kArcSineEntries = 256;
 
 constexpr int kArcSpriteLayer = 4;
-constexpr int kShadowLift = 12;
+constexpr int kShadowLift = 20;  // the arrow from 20 to 22 pixels above the tile
 
 SwapArcState* ArcOf(Proc* proc) { return ProcUserArea<SwapArcState>(proc); }
 

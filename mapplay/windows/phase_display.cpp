@@ -43,9 +43,30 @@ struct TileTarget {
   int y;
 };
 
+// A unit that stands on the map: not left out of the chapter, hidden,
+// carried, dead or gone, and on a tile of the map.
+bool StandsOnMap(const MapUnit* unit) {
+  constexpr uint32_t kOffMap = kUnitHidden | kUnitDead | kUnitUndeployed | kUnitCarried | kUnitGone;
+  return unit && unit->character && !(unit->state & kOffMap) && unit->x < gBattleMapGrids.width &&
+         unit->y < gBattleMapGrids.height;
+}
+
+// The lord's tile; a lord the player left out of the chapter stands nowhere
+// on the map (his record keeps a tile off it), so the first player unit on
+// the map takes his place and the cursor starts on a unit on the screen.
+TileTarget LordTarget() {
+  const MapUnit* lord = FindUnitByCharacter(GetPartyLeaderCharacter());
+  if (!lord) return {-1, -1};
+  if (StandsOnMap(lord)) return {lord->x, lord->y};
+  for (int id = 1; id < kFactionSlots; ++id) {
+    const MapUnit* unit = UnitBySlot(id);
+    if (StandsOnMap(unit)) return {unit->x, unit->y};
+  }
+  return {-1, -1};
+}
+
 TileTarget PlayerPhaseTarget() {
-  TileTarget lord{-1, -1};
-  if (const MapUnit* unit = FindUnitByCharacter(GetPartyLeaderCharacter())) lord = {unit->x, unit->y};
+  const TileTarget lord = LordTarget();
   if (gPlayState.turn == 1) {
     gPlayState.cursorX = static_cast<uint8_t>(lord.x);
     gPlayState.cursorY = static_cast<uint8_t>(lord.y);

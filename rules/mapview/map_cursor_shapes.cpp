@@ -24,10 +24,15 @@ constexpr CornerShape kCursorStill = Corners(0);
 constexpr CornerShape kCursorIn = Corners(0);
 constexpr CornerShape kCursorOut = Corners(1);
 
-// Markers: one 8 x 8 arrow over the cell that rises (alternate 0) or falls
-// (alternate 1, the arrow upside down) a pixel per frame. Tile 3 is the
-// first the sheet's other pictures leave free: the pointing hand takes tiles
-// 0, 1, 32 and 33 (a 16 x 16 sprite at tile 0) and the cursor's corner tile 2.
+// Markers: one 8 x 8 arrow that rises (alternate 0) or falls (alternate 1,
+// the arrow upside down) a pixel per frame, from the place its caller gives
+// to two pixels above it. The callers give the place the arrow stands at: a
+// window's figure or icon it stands beside (the forecast's weapons, the item
+// window's figures, the status page's halved ones), so an arrow drawn
+// higher would stand on the row above, or off the screen over a window at
+// its top. Tile 3 is the first the sheet's other pictures leave free: the
+// pointing hand takes tiles 0, 1, 32 and 33 (a 16 x 16 sprite at tile 0)
+// and the cursor's corner tile 2.
 constexpr uint16_t kMapMarkerTile = 3;
 struct MarkerShape {
   uint16_t list[4];
@@ -36,8 +41,8 @@ constexpr MarkerShape Marker(int y, uint16_t flip) {
   return {{1, Y(y), static_cast<uint16_t>(X(4) | flip), kMapMarkerTile}};
 }
 constexpr MarkerShape kMarkers[2][kMapMarkerFrames] = {
-    {Marker(-8, 0), Marker(-9, 0), Marker(-10, 0)},
-    {Marker(-10, kVFlip), Marker(-9, kVFlip), Marker(-8, kVFlip)},
+    {Marker(0, 0), Marker(-1, 0), Marker(-2, 0)},
+    {Marker(-2, kVFlip), Marker(-1, kVFlip), Marker(0, kVFlip)},
 };
 
 constexpr uint16_t kKeyArrow[4] = {1, Y(0), X(0), 0};

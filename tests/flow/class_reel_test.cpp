@@ -33,6 +33,7 @@
 #include "tests/harness/battle_platform_rom.h"
 #include "tests/harness/class_reel_rom.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/song_writer.h"
 
@@ -513,27 +514,38 @@ TEST_F(ClassReelTest, EachGaugeStandsBesideItsStatisticInTheGaugeColours) {
   }
 }
 
+// Marked tiles of the small sprite font, packed into the room the ROM
+// leaves before the letters' colours.
+std::vector<uint8_t> PutMarkedSmallFont(RomBuilder& rom) {
+  constexpr uint32_t kFontTiles = 0x08B0DECD;
+  constexpr uint32_t kFontColours = 0x08B0E1CD;
+  std::vector<uint8_t> tiles(64 * 32);
+  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(i / 32 % 3 + 1);
+  EXPECT_LT(EncodeLz77(tiles).size(), kFontColours - kFontTiles);
+  rom.PutBytes(kFontTiles, EncodeLz77(tiles));
+  return tiles;
+}
+
 // The name in small letters is drawn from the class choice's sprite font,
 // which this view loads itself (the fade before it left every palette
 // black, and the first sprite tiles held the entrance's large letters):
 // its tiles and its colours in sprite palettes 4 and 5, each glyph in
 // palette 4 from the font's first tile, and the name centred over the
 // animation's half, clear of the stat rows' labels, numbers and gauges.
+// The description's dialogue loads the map interface sprites over the
+// first sprite tiles on its first step: with that sheet in the ROM, the
+// font's tiles are still whole when the window has opened.
 TEST_F(ClassReelTest, TheSmallNameTakesTheSpriteFontsTilesAndColoursClearOfTheStatRows) {
-  constexpr uint32_t kFontTiles = 0x08B0DECD;
   constexpr uint32_t kFontColours = 0x08B0E1CD;
   constexpr int kStatRowsRight = 136;  // the gauges end at x 88 + 48
-  // Marked tiles that pack into the room the ROM leaves before the colours.
-  std::vector<uint8_t> tiles(64 * 32);
-  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(i / 32 % 3 + 1);
-  ASSERT_LT(EncodeLz77(tiles).size(), kFontColours - kFontTiles);
-  rom.PutBytes(kFontTiles, EncodeLz77(tiles));
+  const std::vector<uint8_t> tiles = PutMarkedSmallFont(rom);
   std::vector<uint8_t> colours;
   for (int i = 0; i < 32; ++i) {
     colours.push_back(static_cast<uint8_t>(0x20 + i));
     colours.push_back(0x03);
   }
   rom.PutBytes(kFontColours, colours);
+  map_interface_rom::PutMapInterfaceSheet(rom);
   const int klass = ClassReelEntries[20].classId;
   InstallRom({{klass, "Lance"}});
   StartStatsView(20, 21);
@@ -579,6 +591,53 @@ TEST_F(ClassReelTest, WithoutTheSpriteFontTheSmallNameIsNotDrawn) {
   const ClassStatsViewState* view =
       ProcUserArea<ClassStatsViewState>(ProcFindByScript(kClassStatsViewScript));
   EXPECT_EQ(view->nameWidth, 17 + 8 + 9 + 6 + 8) << "the name is still measured";
+}
+
+// The name's letters reach from y 5 past the second gauge's row, so every
+// name stands right of the gauges (x 88-135) and within the screen: a short
+// one centred over the animation's half, a wider one moved right, and one
+// wider than the 104 pixels there with its letters drawn closer together.
+TEST_F(ClassReelTest, NoClassNameMeetsAGaugeAndEachEndsOnTheScreen) {
+  constexpr int kGaugesRight = 136;
+  struct Case {
+    const char* name;
+    int width;
+  };
+  const Case cases[] = {{"Lance", 48}, {"Tide Sentry", 105}, {"Storm Caller", 111}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    PutMarkedSmallFont(rom);
+    const int klass = ClassReelEntries[20].classId;
+    InstallRom({{klass, c.name}});
+    Proc* view = StartStatsView(20, 21);
+    ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+    ASSERT_EQ(ProcUserArea<ClassStatsViewState>(view)->nameWidth, c.width);
+    int left = 240;
+    int right = 0;
+    int drawn = 0;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node; node = node->next) {
+      const ClassNameGlyph* glyph = nullptr;
+      for (const ClassNameGlyph& g : ClassNameGlyphs)
+        if (g.sprites && g.sprites == node->list) glyph = &g;
+      if (!glyph) continue;
+      ++drawn;
+      // Each object of the glyph, by its place in the list.
+      for (int i = 0; i < glyph->sprites[0]; ++i) {
+        const int objX = node->x + (glyph->sprites[2 + 3 * i] & 0x1FF);
+        EXPECT_GE(objX, kGaugesRight) << "object " << i << " of glyph at " << node->x;
+      }
+      left = std::min(left, node->x + glyph->left);
+      right = std::max(right, node->x + glyph->right);
+    }
+    const int letters = static_cast<int>(std::count_if(c.name, c.name + std::strlen(c.name), [](char ch) {
+      return FindClassNameGlyph(static_cast<uint8_t>(ch)) &&
+             FindClassNameGlyph(static_cast<uint8_t>(ch))->sprites;
+    }));
+    EXPECT_EQ(drawn, letters);
+    EXPECT_GE(left, kGaugesRight);
+    EXPECT_LE(right, 240) << "the last letter ends on the screen";
+  }
 }
 
 // The animation and the platforms slide in from the right as the window

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -27,6 +28,10 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
+#include "engine/sound/mixer.h"
+#include "engine/sound/music_player.h"
+#include "engine/sound/records.h"
+#include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "flow/class_reel.h"
 #include "flow/opening.h"
@@ -35,6 +40,7 @@
 #include "port/core/fresh_state.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/items.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "screens/language_select.h"
@@ -51,6 +57,7 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/opening_stars_rom.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/road_battle_rom.h"
 
 namespace {
 
@@ -439,6 +446,54 @@ TEST_F(RoadReadingTest, TheRulesOptionsKeepTheirWordsOverTheSongNames) {
     EXPECT_EQ(std::string(GetMessageText(arena->first)), arena->second) << arena->first;
   }
   EXPECT_GT(shared, 0);
+}
+
+// The road's words where a player reads them on the map: the heal staff's
+// item window gives its use (a staff shows words where a weapon shows its
+// figures), the heal's target choice has its line in the band, and Pick
+// Units' count in languages 1-3 reads words of its own, not the guide's
+// first category, which shares message 1442 in language 0.
+TEST_F(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
+  InstallFastRoutines();
+  const int staff = road_battle::kHealStaff;
+  ASSERT_NE(ItemSheetOf(staff), nullptr);
+  EXPECT_NE(ItemSheetOf(staff)->useTextId, 0);
+  EXPECT_STRNE(GetMessageText(ItemSheetOf(staff)->useTextId), "");
+  EXPECT_STRNE(GetMessageText(2134), "") << "the heal's target band";
+  const std::string guideCategory = GetMessageText(1442);
+  for (int language = 1; language <= 3; ++language) {
+    SCOPED_TRACE(testing::Message() << "language " << language);
+    SetLanguage(language);
+    EXPECT_STRNE(GetMessageText(1441), "");
+    EXPECT_NE(std::string(GetMessageText(1442)), guideCategory);
+  }
+  SetLanguage(0);
+}
+
+// The sound room's songs have sound on the road: a song the room plays
+// reaches the sampled mix its level meters read, so the meters move and a
+// window plays it. The menus' sounds stay silent.
+TEST_F(RoadReadingTest, TheSoundRoomsSongsReachTheMixTheMetersRead) {
+  InstallFastRoutines();
+  SoundInit();
+  const auto peakOver = [](int frames) {
+    int peak = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+      RestartSoundDmaOnVBlank();
+      SoundVSync();
+      const SoundArea* area = CurrentSoundArea();
+      for (int i = 0; i < kMixBufferSize; ++i) {
+        peak = std::max(peak, std::abs(int{static_cast<int8_t>(area->mixBufferA[i])}));
+        peak = std::max(peak, std::abs(int{static_cast<int8_t>(area->mixBufferB[i])}));
+      }
+    }
+    return peak;
+  };
+  for (const int index : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "the room's song " << kSoundRoomSongs[index].song);
+    StartSong(kSoundRoomSongs[index].song);
+    EXPECT_GT(peakOver(30), 8);
+  }
 }
 
 // The practice list's entries rest 2 pixels left of the screen's edge: the

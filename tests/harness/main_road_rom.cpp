@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/class_change_tables.h"
+#include "data/sound_room_songs.h"
 #include "engine/core/bit_field.h"
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
@@ -71,14 +72,43 @@ constexpr int kTitleSong = 67;
 constexpr int kIntroSong = 3;
 constexpr int kSounds[] = {101, 103, 104, 105, 106, 107, 108, 109, 115};
 
-void PutSilentSongs(RomBuilder& rom) {
+// The road's music has sound: one looping note on a sampled square wave,
+// so that a song that plays shows on the sound room's level meters (which
+// read the sampled mix) and is heard in a window. The sound effects and
+// every song no screen of the road starts stay silent.
+constexpr int kMusicNoteTicks = 24;
+constexpr uint32_t kMusicWaveRate = 8000;
+
+void PutRoadSongs(RomBuilder& rom) {
   SongWriter songs(rom);
   songs.SetAllPlayers();
-  const TrackWriter track = TrackWriter().End();
+  std::vector<int8_t> square(64);
+  for (size_t i = 0; i < square.size(); ++i)
+    square[i] = static_cast<int8_t>(i < square.size() / 2 ? 40 : -40);
+  const uint32_t wave = songs.AddWave(square, kMusicWaveRate, true);
+  const VoiceRecord voice[] = {SampleVoice(wave, 255, 0, 255, 200)};
+  const uint32_t voices = songs.AddVoices(voice);
+  TrackWriter tune;
+  const TrackWriter::Label loop = tune.NewLabel();
+  tune.Command(song::kVoice, {0}).Command(song::kVolume, {80}).Bind(loop);
+  tune.Note(kMusicNoteTicks, 60, 100)
+      .Wait(kMusicNoteTicks)
+      .Note(kMusicNoteTicks, 67, 100)
+      .Wait(kMusicNoteTicks);
+  tune.Jump(loop);
+  // Each song a header of its own: the program and the logs tell songs
+  // apart by their headers.
+  const TrackWriter silent = TrackWriter().End();
   int n = 0;
   for (const int id : Songs()) {
-    const bool music = id == kTitleSong || id == kIntroSong;
-    songs.SetSong(id, songs.AddSong({&track, 1}, 0), music ? 0 : 1 + n++ % kSoundPlayers);
+    const bool isMusic = id == kTitleSong || id == kIntroSong;
+    songs.SetSong(id, songs.AddSong({&silent, 1}, 0), isMusic ? 0 : 1 + n++ % kSoundPlayers);
+  }
+  // The sound room's songs on the music player; the title's, the intro's
+  // and the phases' among them.
+  for (const SoundRoomSong& entry : kSoundRoomSongs) {
+    if (entry.song < 0) break;
+    songs.SetSong(entry.song, songs.AddSong({&tune, 1}, voices), 0);
   }
 }
 
@@ -356,7 +386,7 @@ void PutMainRoadContent(RulesRom& rom, const OpeningChanges& changes) {
   // sequence before each chapter pictures of its own.
   intro_pictures_rom::PutNewGameIntroPages(builder, 1);
   intro_pictures_rom::PutChapterIntroPictures(builder);
-  PutSilentSongs(builder);
+  PutRoadSongs(builder);
   PutUnitsAndClass(rom);
   map_sprite_rom::PutFigureTable(builder, kMapSpriteTable);
   // One colour per army, the hand, the cursor, the phase banners, the unit

@@ -14,6 +14,8 @@ namespace {
 // Texts of the items: name n and description n + 1.
 constexpr int kItemTexts = 0xF00;
 constexpr int kDornNameText = 0xF40;
+constexpr int kItemUseTexts =
+    0xF30;  // + the item's place in the list: what a staff's or an item's window says
 
 // Every weapon: sure to hit (hit 120 with the skill of 1 everyone has, less
 // at most 15 for the weapon triangle and 6 for the opponent's speed), never
@@ -27,16 +29,19 @@ struct RoadItem {
   int type;
   uint32_t attributes;
   int uses, might, range, useEffect;
+  const char* use;  // the item window's words in place of a weapon's figures; null: none
 };
 
 // The use effect of the vulnerary only needs to be nonzero: the program
 // keys the heal on the kind.
 constexpr RoadItem kItems[] = {
-    {kSword, "Sword", "A plain sword.", kSwordType, kItemWeapon, kWeaponUses, 5, 0x11, 0},
-    {kLance, "Lance", "A plain lance.", kLanceType, kItemWeapon, kWeaponUses, 5, 0x11, 0},
-    {kAxe, "Axe", "A plain axe.", kAxeType, kItemWeapon, kWeaponUses, 6, 0x11, 0},
-    {kHealStaff, "Heal", "Heals a unit next to you.", kStaffType, kItemStaff, 20, 0, 0x11, 0},
-    {kVulnerary, "Vulnerary", "Heals 10 HP.", 9, 0, 3, 0, 0, 1},
+    {kSword, "Sword", "A plain sword.", kSwordType, kItemWeapon, kWeaponUses, 5, 0x11, 0, nullptr},
+    {kLance, "Lance", "A plain lance.", kLanceType, kItemWeapon, kWeaponUses, 5, 0x11, 0, nullptr},
+    {kAxe, "Axe", "A plain axe.", kAxeType, kItemWeapon, kWeaponUses, 6, 0x11, 0, nullptr},
+    {kHealStaff, "Heal", "Heals a unit next to you.", kStaffType, kItemStaff, 20, 0, 0x11, 0,
+     "Restores HP to an\x01"
+     "ally next to you"},
+    {kVulnerary, "Vulnerary", "Heals 10 HP.", 9, 0, 3, 0, 0, 1, "Restores 10 HP"},
 };
 
 // Base stats (levels come from the chapters' unit lists). Speed 3 for all:
@@ -76,6 +81,10 @@ void PutItems(RulesRom& rom) {
     rom.SetText(text, item.name);
     rom.SetText(text + 1, item.description);
     text += 2;
+    if (item.use) {
+      sheet.useTextId = static_cast<uint16_t>(kItemUseTexts + (&item - kItems));
+      rom.SetText(sheet.useTextId, item.use);
+    }
     sheet.number = static_cast<uint8_t>(item.kind);
     sheet.weaponType = static_cast<uint8_t>(item.type);
     sheet.attributes = item.attributes;

@@ -187,6 +187,8 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1771, "The weapon it holds"},
     {1772, "Its condition"},
     {1780, "Whether it is shown"},
+    // The band under the heal staff's target choice.
+    {2134, "Heal which ally?"},
     // The file menu's warning before a choice that ends the kept chapter.
     {2148,
      "Yes ends the kept\x01"

@@ -13,6 +13,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/text/glyph_cache.h"
+#include "engine/text/messages.h"
 #include "engine/ui/help_box.h"
 #include "events/text/face_slots.h"
 #include "link/link_arena.h"
@@ -647,13 +648,52 @@ TEST_F(PickUnitsTest, TheWindowTilesOutliveTheMapUploads) {
   ProcTerminate(menu_);
 }
 
+// Text languages 1-3 with words that end before the counts' place: the
+// deployed count and the cap stand at the count row's end, where every
+// language shows them, and not under the list.
+TEST_F(PickUnitsTest, ShortSplitWordsLeaveTheCountsWhereEveryLanguageShowsThem) {
+  ReadScreens();  // a font whose letters have widths
+  PrepChapter(12);
+  struct Case {
+    int language;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {{1, "Einheiten", "frei"}, {2, "Encore", "libre"}, {3, "Unita", "libere"}};
+  for (const Case& c : cases) {
+    rom_.SetText(1441 + c.language * kMessagesPerLanguage, c.before);
+    rom_.SetText(1442 + c.language * kMessagesPerLanguage, c.after);
+  }
+  rom_.Install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "language " << c.language);
+    SetLanguage(c.language);
+    for (int id = 1; id <= 12; ++id) PrepUnit(id, id <= 10 ? 0 : kUnitUndeployed | 2);
+    Proc* screen = OpenPickUnits();
+    ASSERT_NE(screen, nullptr);
+    uint16_t glyphs[64] = {};
+    PrintNumberOrDashes(glyphs + 1, 2, 10);
+    PutSpecialGlyph(glyphs + 2, 2, 22);
+    PrintNumberOrDashes(glyphs + 4, 2, 12);
+    const uint16_t* map = BgMapBuffer(0);
+    EXPECT_TRUE(std::equal(glyphs, glyphs + 5, map + 24)) << "the counts 10/12 end the count row";
+    for (int cell = 32 * 2; cell < 32 * 20 - 4; ++cell)
+      EXPECT_FALSE(std::equal(glyphs, glyphs + 5, map + cell)) << "a second count at cell " << cell;
+    ProcTerminate(menu_);
+  }
+  SetLanguage(0);
+}
+
 // Text languages 1-3: message 1442's line keeps its own tiles past the
 // remaining number's columns, and the deployed count and the cap stand
 // clear of it.
 TEST_F(PickUnitsTest, TheSplitCountLineReadsWholeBesideTheCounts) {
+  ReadScreens();  // a font whose letters have widths
   PrepChapter(12);
-  rom_.SetText(1441, "Add");
-  rom_.SetText(1442, "moremoremoremore");
+  for (int language = 1; language <= 3; ++language) {
+    rom_.SetText(1441 + language * kMessagesPerLanguage, "Add");
+    rom_.SetText(1442 + language * kMessagesPerLanguage, "moremoremoremore");
+  }
   rom_.Install();
   static constexpr int kSecondColumn[] = {0, 17, 18, 16};
   for (int language = 1; language <= 3; ++language) {

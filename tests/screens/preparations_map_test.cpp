@@ -394,19 +394,21 @@ TEST_F(PrepMapTest, CursorStartsOnTheLeaderOrTheFirstFreeDeploymentTile) {
     bool leaderPresent;
     bool anyDeployed;
     PrepMapTile cursor;
+    bool leaderLeftOut = false;
   };
   // Character 1 leads; character 2 is fixed, so the first free tile is the
-  // list's second.
+  // list's second. A leader the player left out keeps a tile off the map.
   const Case cases[] = {
       {"the leader", true, true, {7, 6}},
       {"no leader", false, true, {4, 2}},
       {"nobody deployed", true, false, {4, 2}},
+      {"the leader left out", true, true, {4, 2}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Chapter({{3, 2}, {4, 2}, {5, 2}}, {2});
     const uint32_t out = c.anyDeployed ? 0 : kUnitUndeployed;
-    Unit(1, 7, 6, out, c.leaderPresent ? 1 : 9);
+    Unit(1, c.leaderLeftOut ? 255 : 7, 6, c.leaderLeftOut ? kUnitUndeployed : out, c.leaderPresent ? 1 : 9);
     Unit(2, 3, 2, out);
     BuildPrepUnitList();
     PlacePrepCursorOnLeader();

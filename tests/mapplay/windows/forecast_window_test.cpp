@@ -541,6 +541,33 @@ TEST_F(ForecastWindowTest, CompactWindowBobsItsMarksAndFlashesEffectiveWeapons) 
   EXPECT_EQ(gPaletteBuffer[3 * 16 + 1], ForecastFlashPalettes[0][1]);
 }
 
+// The triangle arrows stand beside the weapons they tell of, on the
+// weapon's row and on the screen, in every frame of their bobbing: the
+// actor's beside its icon (rows 1-2 of the window, y 8-23) and the
+// target's beside its weapon (y 88-103), not a row higher, where the first
+// is cut by the screen's top and the second lies on Crit's row.
+TEST_F(ForecastWindowTest, TheTriangleArrowsStandOnTheirWeaponsRowsInEveryFrame) {
+  gBattleActor.triangleHitBonus = 15;
+  gBattleTarget.triangleHitBonus = -15;
+  Open();
+  for (int frame = 0; frame < 4; ++frame) RunFrame();
+  for (int step = 0; step < 24; ++step) {
+    SCOPED_TRACE(testing::Message() << "frame " << step);
+    RunFrame();
+    const std::vector<QueuedSprite> queued = QueuedInLayer(4);
+    ASSERT_GE(queued.size(), 2u);
+    const int rowTops[2] = {88, 8};  // the target's arrow is queued first
+    for (int i = 0; i < 2; ++i) {
+      const uint16_t* list = queued[static_cast<size_t>(i)].list;
+      ASSERT_EQ(list[0], 1);
+      const int top = queued[static_cast<size_t>(i)].y + static_cast<int8_t>(list[1] & 0xFF);
+      EXPECT_GE(top, rowTops[i] - 2) << "arrow " << i;
+      EXPECT_LE(top + 8, rowTops[i] + 16) << "arrow " << i;
+      EXPECT_GE(top, 0);
+    }
+  }
+}
+
 TEST_F(ForecastWindowTest, WeaponHelpTextsFollowTheTriangleAndTheEffectiveFlag) {
   struct Case {
     const char* name;

@@ -169,6 +169,43 @@ TEST_F(PhaseDisplayTest, PhaseStartCameraGoesWhereThePhaseBegins) {
   }
 }
 
+// A lord the player left out of the chapter (or one hidden, carried or dead)
+// stands on no tile of the map: the first turn's cursor starts on the first
+// player unit on the map instead, and the camera shows it.
+TEST_F(PhaseDisplayTest, TheFirstTurnsCursorStartsOnAUnitWhenTheLordIsNotOnTheMap) {
+  struct Case {
+    const char* name;
+    uint32_t state;
+    int x;
+  };
+  const Case cases[] = {
+      {"left out in the preparations", kUnitUndeployed, 255},
+      {"hidden", kUnitHidden, 3},
+      {"carried", kUnitCarried, 3},
+      {"dead", kUnitDead, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    ProcSystemInit();
+    gPlayState.phase = 0;
+    gPlayState.turn = 1;
+    MapUnit* lord = UnitBySlot(1);
+    lord->state |= c.state;
+    lord->x = static_cast<uint8_t>(c.x);
+    gMapScreenState.cameraX = 240;
+    gMapScreenState.cameraY = 0;
+    ProcSpawn(kPhaseStartCameraScript, 3);
+    EXPECT_EQ(gMapScreenState.cursorX, 10);
+    EXPECT_EQ(gMapScreenState.cursorY, 2);
+    EXPECT_EQ(gPlayState.cursorX, 10);
+    EXPECT_EQ(gPlayState.cursorY, 2);
+    for (int frame = 0; frame < 200 && ProcFindByScript(kPhaseStartCameraScript); ++frame) RunFrame();
+    EXPECT_LE(gMapScreenState.cameraX, 16 * 10);
+    EXPECT_GT(gMapScreenState.cameraX + 240, 16 * 10 + 15) << "the cursor's tile whole on the screen";
+  }
+}
+
 // The upper-left tile of a metatile in the wipe: palette 5, the tile by the
 // level k = min(max(21 + c - r - counter, 0), 16), flipped on the way out.
 TEST_F(PhaseDisplayTest, BannerWipeStepsEachMetatileAlongTheDiagonal) {
