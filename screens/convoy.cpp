@@ -126,9 +126,6 @@ constexpr int kConvoyScrollBarY = 47;
 constexpr int kConvoyHintX = 195;
 constexpr int kConvoyHintY = 147;
 constexpr int kConvoyHintPalette = 2;
-constexpr int kConvoyArrowLeftX = 120;
-constexpr int kConvoyArrowRightX = 233;
-constexpr int kConvoyArrowY = 24;
 
 // Window 0: x 128..223, y 40..151, background 2 only inside it.
 constexpr uint16_t kConvoyListWindowX = 128 << 8 | 224;
@@ -499,9 +496,7 @@ void ConvoyScreenInit(Proc* proc) {
   DrawUnitPanel(s);
   DrawConvoyCountWindow();
 
-  StartScrollArrows(proc);
-  SetScrollArrowsPosition(kConvoyArrowLeftX, kConvoyArrowY, kConvoyArrowRightX, kConvoyArrowY);
-  SetScrollArrowsShown(3);
+  StartItemTabArrows(proc);
   // The marker's sheet and colours, as the party item list loads them: the
   // screen before this one (the Items screen's frame sprites) left other
   // tiles there.

@@ -62,16 +62,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    // A run that begins with the box already open (the store's start state,
-    // in the Take view) finds its tiles loaded before the checker began, so
-    // the rows below match whoever loaded them.
-    {"", ScreenChecker::kOverlap, ",73) tile 04B (its tiles by ",
-     "kept as written: the convoy's Give/Take box is a sprite box given 6 by 5 tiles at (64,33) (6 by 3 at "
-     "(64,49) for Take alone), and the box routine draws one tile more each way, so its bottom edge lies "
-     "on y 73-80; the unit's first item row stands at y 72, where the hand points at slot 0, so the edge "
-     "crosses that row's name and uses"},
-    {"", ScreenChecker::kOverlap, ",73) tile 04A (its tiles by ",
-     "kept as written: the convoy's Give/Take box's bottom left corner, as the row above"},
     {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
      "kept as written: the status screen shows the page number, a separator and the page count as 8 x 16 "
      "sprites at y 17 (x 215, 222 and 228), and the page area's first row stands at y 24 of the screen; "
