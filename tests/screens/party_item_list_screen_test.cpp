@@ -404,13 +404,19 @@ TEST_F(PartyItemListScreenTest, RightSlidesTheOldListOutToTheLeft) {
 
 // While the rows slide, they show only inside the list's window (x 128-223,
 // y 40-151): none passes over the face or the unit's items at the left.
-TEST_F(PartyItemListScreenTest, TheSlidingRowsShowOnlyInsideTheListsWindow) {
+class PartyItemListReadScreenTest : public PartyItemListScreenTest {
+ protected:
+  PartyItemListReadScreenTest() { readScreens_ = true; }
+};
+
+TEST_F(PartyItemListReadScreenTest, TheSlidingRowsShowOnlyInsideTheListsWindow) {
   for (int uses = 1; uses <= 9; ++uses) AddToConvoy(PartyListScreenSword(uses));
   unit_->items[0] = PartyListScreenSword(3);
   Open();
   for (const uint16_t key : {kKeyRight, kKeyLeft}) {
     SCOPED_TRACE(key == kKeyRight ? "Right" : "Left");
     driver_.Frame(key);
+    int shown = 0;
     for (int frame = 1; frame <= kItemTabSlideFrames; ++frame) {
       PictureSources sources;
       ComposePictureSources(&sources);
@@ -422,8 +428,10 @@ TEST_F(PartyItemListScreenTest, TheSlidingRowsShowOnlyInsideTheListsWindow) {
           (x >= 128 && x < 224 && y >= 40 && y < 152 ? inside : outside) += 1;
         }
       EXPECT_EQ(outside, 0) << "frame " << frame;
+      shown += inside;
       driver_.Frame();
     }
+    EXPECT_GT(shown, 0) << "the rows show";
     ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
   }
 }
