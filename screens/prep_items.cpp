@@ -679,6 +679,10 @@ void EnterPartnerChoice(Proc* screen) {
   s->commandWindow = 0;
   PlaceChosenMarker(s);
   ClearChosenPanel();
+  // The command box is no longer drawn from this frame on: its words go
+  // with it, not a frame later under the partner's items.
+  ClearItemsWindowText();
+  RequestOneBgMapUpload(0);
 }
 
 void DrawPartnerPanels(Proc* screen) {

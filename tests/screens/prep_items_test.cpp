@@ -819,8 +819,8 @@ TEST_F(PrepItemsTest, TheCommandBoxAndTheHeaderWindowReadOnlyTheirOwnWords) {
 
 namespace {
 
-// The partner choice sets itself up, and its two item panels follow one
-// frame later.
+// The partner choice sets itself up, the command box's words leaving with
+// the box, and its two item panels follow one frame later.
 TEST_F(PrepItemsTest, ThePartnerChoiceDrawsTheItemPanelsAFrameAfterItsSetUp) {
   Open(2);
   Press(kKeyA);
@@ -839,6 +839,11 @@ TEST_F(PrepItemsTest, ThePartnerChoiceDrawsTheItemPanelsAFrameAfterItsSetUp) {
     ++frames;
   }
   ASSERT_EQ(State()->commandWindow, 0) << "the partner choice set up";
+  // The command box is gone from this frame on, and its words with it
+  // (rows 10-16, columns 18-27 of background 0).
+  for (int row = 10; row <= 16; ++row)
+    for (int column = 18; column < 28; ++column)
+      EXPECT_EQ(BgMapBuffer(0)[row * 32 + column], 0) << "row " << row << " column " << column;
   const std::vector<uint16_t> atSetUp = partnerPanel();
   driver_.Frame();
   const std::vector<uint16_t> next = partnerPanel();
