@@ -82,16 +82,21 @@ constexpr int kItemsScrollBarX = 224;
 constexpr int kItemsScrollBarY = 11;
 constexpr int kItemsScrollBarGfxOffset = 512;
 constexpr int kItemsScrollBarPalette = 2;
-constexpr int kItemsGoldX = 168;
-constexpr int kItemsGoldY = 133;
+// The band under the command box (y 137-151, x 104-231, the panel's last
+// column 28) holds, left to right, the help hint (40 pixels), the gold
+// indicator (32), the gold (up to six digits: 999,999) and its icon, each
+// clear of the next: hint x 104-143, indicator 144-175, digits 176-223,
+// icon 224-231. The indicator stands a pixel below the command box's last
+// row (y 136); the hint stays right of the fifth item row's uses (to x 103).
+constexpr int kItemsGoldX = 144;
+constexpr int kItemsGoldY = 137;
 constexpr int kItemsGoldPalette = 11;
 constexpr int kItemsGoldRow = 17;
-// The gold's last digit, with the gold icon after it in the screen's last
-// column: the digits begin right of the indicator sprite's 32 pixels (to
-// x 199) for up to four of them.
-constexpr int kItemsGoldColumn = 28;
+constexpr int kItemsGoldColumn = 27;  // the last digit; the icon after it
 constexpr int kItemsGoldIcon = 30;
-constexpr int kItemsHintX = 120;
+// The gold's text line (six tiles) under the digits, right of the indicator.
+constexpr int kItemsGoldLineColumn = kItemsGoldColumn - 5;
+constexpr int kItemsHintX = 104;
 constexpr int kItemsHintY = 140;
 constexpr int kItemsHintPalette = 9;
 constexpr int kItemsChosenMarker = 0;
@@ -275,7 +280,7 @@ void DrawHeader() {
 void ShowPrepItemsGold(Proc* screen) {
   TextLine* line = &sPrepItemsText.gold;
   ClearTextLine(line);
-  PutTextLineOnMap(line, BgMapBuffer(0) + kItemsGoldRow * 32 + 21);
+  PutTextLineOnMap(line, BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldLineColumn);
   PrintNumber(BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldColumn, kTextColorValue, GetPartyGold());
   PutIcon(BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldColumn + 1, kTextColorLabel, kItemsGoldIcon);
   RequestOneBgMapUpload(0);
@@ -283,7 +288,7 @@ void ShowPrepItemsGold(Proc* screen) {
 }
 
 void HidePrepItemsGold() {
-  ClearTextLineFromMap(&sPrepItemsText.gold, BgMapBuffer(0) + kItemsGoldRow * 32 + 21);
+  ClearTextLineFromMap(&sPrepItemsText.gold, BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldLineColumn);
   // The digits and the icon stand two tile rows tall.
   for (int row = kItemsGoldRow; row <= kItemsGoldRow + 1; ++row)
     for (int x = 21; x < 30; ++x) BgMapBuffer(0)[row * 32 + x] = 0;

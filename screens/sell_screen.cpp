@@ -55,8 +55,11 @@ constexpr int kSellHandY = 72;
 constexpr int kSellFaceX = 68;
 constexpr int kSellFaceY = 72;
 constexpr uint32_t kSellFaceBits = 1283;
-constexpr int kSellGoldX = 165;
-constexpr int kSellGoldY = 128;
+// The gold indicator left of the gold's two tile rows (y 128-143) and above
+// the help hint (y 140 on): x 144-175, y 124-139, clear of the six digits
+// of 999,999 (x 176-223) and their icon (224-231).
+constexpr int kSellGoldX = 144;
+constexpr int kSellGoldY = 124;
 constexpr int kSellGoldPalette = 10;
 constexpr int kSellTickerPalette = 13;
 constexpr int kSellTickerVram = 0x5000;
@@ -77,9 +80,8 @@ constexpr int kSellItemsColumn = 3;
 constexpr int kSellItemsRow = 9;
 constexpr int kSellPriceColumn = 27;
 constexpr int kSellPriceRow = 9;
-// The gold's last digit, with its icon after it in the screen's last column:
-// up to four digits begin right of the indicator sprite (to x 196).
-constexpr int kSellGoldColumn = 28;
+// The gold's last digit, with its icon after it in the panel's last column.
+constexpr int kSellGoldColumn = 27;
 constexpr int kSellGoldRow = 16;
 constexpr int kSellTitleColumn = 2;
 constexpr int kSellTitleRow = 1;

@@ -114,15 +114,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "128-223, "
      "y 40-151), whose seventh row (y 136-151) ends with the item's uses right-aligned at the window's right "
      "edge; the icon's lower half lies over that row's tens digit (x 208-215)"},
-    {"", ScreenChecker::kOverlap, "at (188,45) tile 262",
-     "kept as written: the gold window's label is six 16 x 8 sprites drawn every frame at (172,45), a box "
-     "over x 172-219, y 45-60, and the gold amount is printed right-aligned in the two tile rows of six "
-     "tiles that end at background 0's tile (27,6), x 176-223, y 48-63; the shops and the arena place "
-     "both, so the label's box lies over the amount's digits"},
-    {"", ScreenChecker::kOverlap, "at (204,45) tile 264", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (172,45) tile 260", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (188,53) tile 268", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (204,53) tile 26A", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (172,53) tile 266", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (162,44) tile 380",
      "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "

@@ -401,18 +401,14 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
     driver_.Frame();
 
-    // The gold ends in the next-to-last column, its icon in the last; up to
-    // four digits stand right of the gold indicator sprite (168 to 199).
+    // The gold ends in column 27, its icon in the panel's last column, 28.
     uint16_t gold[64] = {};
-    PrintNumber(gold + 28, 2, static_cast<int>(c.gold));
-    PutIcon(gold + 29, 3, 30);
-    const int first = 29 - static_cast<int>(std::to_string(c.gold).size());
+    PrintNumber(gold + 27, 2, static_cast<int>(c.gold));
+    PutIcon(gold + 28, 3, 30);
+    const int first = 28 - static_cast<int>(std::to_string(c.gold).size());
     for (int row = 0; row < 2; ++row)
       EXPECT_EQ(std::memcmp(at(17 + row, first), gold + 32 * row + first, (30 - first) * sizeof(uint16_t)), 0)
           << "the gold and its icon, tile row " << row;
-    if (c.gold <= 9999) {
-      EXPECT_GE(8 * first, 200) << "the gold clear of its indicator";
-    }
 
     uint16_t figures[64] = {};
     PrintSpecialGlyphPair(figures + 1, 3, 36, 37);
@@ -991,6 +987,65 @@ TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandToTheirLeft) {
     const int sprite = 64 * c.column + 24;
     EXPECT_LE(handRight, sprite);
     EXPECT_GE(handRight, sprite - 8);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct PrepItemsTestBox {
+  int x, y, width, height;
+};
+bool PrepItemsTestBoxesMeet(const PrepItemsTestBox& a, const PrepItemsTestBox& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The shown sprites' boxes in sprite palette `palette`.
+std::vector<PrepItemsTestBox> PrepItemsTestSpriteBoxes(int palette) {
+  static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                          {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                          {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+  std::vector<PrepItemsTestBox> boxes;
+  PrepItemsTestSpritesShown([&](const uint16_t* a) {
+    const int shape = a[0] >> 14;
+    if (a[2] >> 12 == palette && shape < 3)
+      boxes.push_back(
+          {a[1] & 0x1FF, a[0] & 0xFF, kSizes[shape][a[1] >> 14][0], kSizes[shape][a[1] >> 14][1]});
+    return false;
+  });
+  return boxes;
+}
+
+// Gold of one to six digits: the gold indicator, the digits with their icon
+// and the help hint stand apart in the band under the command box, and the
+// icon ends in the panel's last column (x 231).
+TEST_F(PrepItemsTest, GoldOfUpToSixDigitsStandsApartFromItsIndicatorAndTheHint) {
+  for (const int amount : {9, 9999, 10000, 999999}) {
+    SCOPED_TRACE(amount);
+    PrepChapter(8);
+    Open(2);
+    gPlayState.gold = static_cast<uint32_t>(amount);
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+    const std::vector<PrepItemsTestBox> indicator = PrepItemsTestSpriteBoxes(11);
+    ASSERT_EQ(indicator.size(), 1u);
+    const std::vector<PrepItemsTestBox> hint = PrepItemsTestSpriteBoxes(9);
+    ASSERT_FALSE(hint.empty());
+    int cells = 0;
+    for (int row = 17; row <= 18; ++row)
+      for (int column = 18; column < 32; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        ++cells;
+        EXPECT_LE(column, 28) << "inside the panel";
+        const PrepItemsTestBox cell{8 * column, 8 * row, 8, 8};
+        EXPECT_FALSE(PrepItemsTestBoxesMeet(cell, indicator[0])) << "the indicator over column " << column;
+        for (const PrepItemsTestBox& piece : hint)
+          EXPECT_FALSE(PrepItemsTestBoxesMeet(cell, piece)) << "the hint over column " << column;
+      }
+    EXPECT_GE(cells, 2 * (static_cast<int>(std::to_string(amount).size()) + 1)) << "the digits and the icon";
+    for (const PrepItemsTestBox& piece : hint) EXPECT_FALSE(PrepItemsTestBoxesMeet(piece, indicator[0]));
   }
 }
 
