@@ -61,6 +61,13 @@ constexpr int kItemsGridX = 24;
 constexpr int kItemsColumnWidth = 64;
 constexpr int kItemsHandBeforeSprite = 4;
 constexpr int kItemsNameColumnAfterSprite = 2;  // tiles: the 16-pixel sprite
+// A name in columns 0 and 1 ends before the next column's hand, whose
+// sprite reaches 14 pixels left of its x (12 for the chosen marker): 30
+// pixels. A longer name is cut before the glyph that would pass them, so
+// that no letter stands half under the hand or the marker.
+constexpr int kItemsHandReach = 14;
+constexpr int kItemsNameRoom =
+    kItemsColumnWidth - kItemsHandBeforeSprite - kItemsHandReach - 8 * kItemsNameColumnAfterSprite;
 constexpr int kItemsGridTop = 4;
 constexpr int kItemsLeaveNotice = 2158;
 constexpr uint32_t kItemsTakesPart = 0x8;  // state bit of a unit the link arena leaves out
@@ -197,6 +204,18 @@ bool GreyedInPicker(const MapUnit* unit) {
 
 uint16_t* GridMap(int row) { return BgMapBuffer(2) + 2 * (row % kItemsTileRingRows) * 32; }
 
+// Draws the glyphs of `text` that fit in `room` pixels, whole.
+void DrawTextWithin(TextLine* line, const char* text, int room) {
+  int used = 0;
+  while (static_cast<unsigned char>(*text) >= 2) {
+    int width = 0;
+    DecodeGlyph(text, &width);
+    if (used + width > room) break;
+    text = DrawNextCharacter(line, text);
+    used += width;
+  }
+}
+
 void DrawNameRow(int row) {
   if (row < 0 || row > LastRow()) return;
   for (int column = 0; column < kPrepItemsColumns; ++column) {
@@ -206,7 +225,12 @@ void DrawNameRow(int row) {
     TextLine* line = &sPrepItemsText.names[(row % 5) * kPrepItemsColumns + column];
     ClearTextLine(line);
     SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
-    DrawTextString(line, GetMessageText(unit->character ? unit->character->nameTextId : 0));
+    const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
+    if (column < kPrepItemsColumns - 1) {
+      DrawTextWithin(line, name, kItemsNameRoom);
+    } else {
+      DrawTextString(line, name);
+    }
     PutTextLineOnMap(line, GridMap(row) + kItemsGridX / 8 + 8 * column + kItemsNameColumnAfterSprite);
   }
   RequestBgMapUpload(1 << 2);

@@ -1050,3 +1050,36 @@ TEST_F(PrepItemsTest, GoldOfUpToSixDigitsStandsApartFromItsIndicatorAndTheHint) 
 }
 
 }  // namespace
+
+namespace {
+
+// A name wider than the room before the next column's hand is cut before
+// the glyph that would reach it: no ink of a column-0 name at x 70 or
+// beyond, where the hand (x 70 on) and the chosen marker (x 72 on) of the
+// unit to its right stand; the next column's name keeps its start.
+TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
+  ReadableUnits();
+  rom_.SetText(0xB01, "Wolfgangwilhelm");
+  rom_.Install();
+  Open(2);
+  // Grid row 0: tile rows 0 and 1 of background 2; column 0's name from
+  // tile column 5 (x 40).
+  int rightmost = -1;
+  int inked = 0;
+  for (int tileRow = 0; tileRow < 2; ++tileRow)
+    for (int column = 5; column < 10; ++column) {
+      const uint16_t entry = BgMapBuffer(2)[tileRow * 32 + column];
+      const uint8_t* tile = ConsoleAddress<const uint8_t>(kVramBase + 32u * (entry & 0x3FF));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const int pixel = tile[4 * y + x / 2] >> (4 * (x & 1)) & 0xF;
+          if (pixel == 0) continue;
+          ++inked;
+          rightmost = std::max(rightmost, 8 * column + x);
+        }
+    }
+  EXPECT_GT(inked, 0) << "the name shows";
+  EXPECT_LT(rightmost, 70);
+}
+
+}  // namespace
