@@ -55,11 +55,11 @@ constexpr int kSellHandY = 72;
 constexpr int kSellFaceX = 68;
 constexpr int kSellFaceY = 72;
 constexpr uint32_t kSellFaceBits = 1283;
-// The gold indicator left of the gold's two tile rows (y 128-143) and above
-// the help hint (y 140 on): x 144-175, y 124-139, clear of the six digits
-// of 999,999 (x 176-223) and their icon (224-231).
+// The gold's band (y 128-143) holds, left to right, the gold indicator
+// (x 144-175), up to six digits (999,999: x 176-223) and their icon
+// (224-231), each clear of the next; the prompt's lines end above it (y 127).
 constexpr int kSellGoldX = 144;
-constexpr int kSellGoldY = 124;
+constexpr int kSellGoldY = 128;
 constexpr int kSellGoldPalette = 10;
 constexpr int kSellTickerPalette = 13;
 constexpr int kSellTickerVram = 0x5000;
@@ -69,8 +69,10 @@ constexpr int kSellTickerX = 16;
 constexpr int kSellTickerY = 32;
 constexpr int kSellTickerPieces = 4;
 constexpr int kSellTickerLayer = 4;
+// The help hint under the indicator's band, right of the unit's item rows
+// (to x 119), so that neither covers the other.
 constexpr int kSellHintX = 120;
-constexpr int kSellHintY = 140;
+constexpr int kSellHintY = 144;
 constexpr int kSellHintPalette = 8;
 constexpr int kSellSlotMarker = 0;           // the menu cursor sprite marking the slot at the prompt
 constexpr int kSellSlotMarkerAlternate = 2;  // its alternate graphics
