@@ -123,8 +123,8 @@ constexpr int kConvoyTabPanelVram = 0x4000;
 constexpr int kConvoyTabPanelPalette = 3;
 constexpr int kConvoyScrollBarX = 225;
 constexpr int kConvoyScrollBarY = 47;
-constexpr int kConvoyHintX = 195;
-constexpr int kConvoyHintY = 147;
+constexpr int kConvoyHintX = kItemTabHintX;
+constexpr int kConvoyHintY = kItemTabHintY;
 constexpr int kConvoyHintPalette = 2;
 
 // Window 0: x 128..223, y 40..151, background 2 only inside it.

@@ -80,6 +80,11 @@ constexpr int kItemTabArrowLeftX = 112;
 constexpr int kItemTabArrowRightX = 233;
 constexpr int kItemTabArrowY = 32;
 Proc* StartItemTabArrows(Proc* parent);
+// R's help hint (40 x 16) in the top band's right end, above the title and
+// the tab strip: inside the list's window (x 128-223, y 40-151) it would
+// stand over the seventh row's uses, which end at the window's right edge.
+constexpr int kItemTabHintX = 195;
+constexpr int kItemTabHintY = 0;
 
 // The tab sheet's tiles and colours where the marker takes them.
 void LoadItemTabMarkerSprites();

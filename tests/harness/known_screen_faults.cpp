@@ -109,11 +109,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "33 of the flight's 48 steps, so that they stop just short of it over the panel's total, drawn "
      "right-aligned at the panel's column + 4, row + 1; the count then shows in the same cells"},
     {"", ScreenChecker::kOverlap, "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
-    {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
-     "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
-     "128-223, "
-     "y 40-151), whose seventh row (y 136-151) ends with the item's uses right-aligned at the window's right "
-     "edge; the icon's lower half lies over that row's tens digit (x 208-215)"},
     {"", ScreenChecker::kOverlap, "at (172,53) tile 266", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (162,44) tile 380",
      "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "

@@ -997,3 +997,36 @@ TEST_F(ConvoyScreenPictureTest, TheTabArrowsShowTheirOwnPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// R's help hint stands outside the list's window (x 128-223, y 40-151),
+// clear of every row's uses, and on the picture.
+TEST_F(ConvoyScreenPictureTest, TheHelpHintStandsOutsideTheListsWindow) {
+  AddToConvoy(ConvoyHeld(2));
+  Give({ConvoyHeld(1)});
+  OpenFromPrep();
+  for (const uint16_t key : {uint16_t{0}, kKeyA}) {
+    SCOPED_TRACE(key);
+    if (key) Press(key);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    int pieces = 0;
+    for (int n = 0; n < 128; ++n) {
+      const uint16_t* a = oam + 4 * n;
+      // The hint's pieces: tiles 11 and 15 of the hand sheet in bank 2.
+      if ((a[0] & 0x300) == 0x200 || (a[0] & 0xFF) >= 160 || a[2] >> 12 != 2) continue;
+      if ((a[2] & 0x3FF) != 11 && (a[2] & 0x3FF) != 15) continue;
+      ++pieces;
+      const int x = a[1] & 0x1FF;
+      const int y = a[0] & 0xFF;
+      const int width = (a[2] & 0x3FF) == 11 ? 32 : 8;
+      EXPECT_FALSE(x < 224 && 128 < x + width && y < 152 && 40 < y + 16)
+          << "piece at (" << x << "," << y << ")";
+      EXPECT_LE(x + width, 240);
+    }
+    EXPECT_EQ(pieces, 2);
+  }
+}
+
+}  // namespace
