@@ -226,11 +226,8 @@ void DrawNameRow(int row) {
     ClearTextLine(line);
     SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
     const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-    if (column < kPrepItemsColumns - 1) {
-      DrawTextWithin(line, name, kItemsNameRoom);
-    } else {
-      DrawTextString(line, name);
-    }
+    // The last column's name has its line's five tiles.
+    DrawTextWithin(line, name, column < kPrepItemsColumns - 1 ? kItemsNameRoom : 8 * kItemsNameTiles);
     PutTextLineOnMap(line, GridMap(row) + kItemsGridX / 8 + 8 * column + kItemsNameColumnAfterSprite);
   }
   RequestBgMapUpload(1 << 2);
@@ -334,8 +331,10 @@ void DrawChosenPanel(const MapUnit* unit) {
   TextLine* line = &sPrepItemsText.panelName;
   ClearTextLine(line);
   const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-  SetTextCursorX(line, CenteringOffset(kItemsPanelNameWidth, name));
-  DrawTextString(line, name);
+  // A name wider than its 40 pixels starts at their left and is cut there.
+  const int offset = CenteringOffset(kItemsPanelNameWidth, name);
+  SetTextCursorX(line, offset > 0 ? offset : 0);
+  DrawTextWithin(line, name, kItemsPanelNameWidth);
   PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
   uint16_t* level = PanelAt(kItemsPanelLevelRow, 0);
   PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);

@@ -1054,7 +1054,7 @@ TEST_F(PrepItemsTest, GoldOfUpToSixDigitsStandsApartFromItsIndicatorAndTheHint) 
 namespace {
 
 // A name wider than the room before the next column's hand is cut before
-// the glyph that would reach it: no ink of a column-0 name at x 70 or
+// the glyph that would reach it (and, chosen, within its panel's line): no ink of a column-0 name at x 70 or
 // beyond, where the hand (x 70 on) and the chosen marker (x 72 on) of the
 // unit to its right stand; the next column's name keeps its start.
 TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
@@ -1080,6 +1080,11 @@ TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
     }
   EXPECT_GT(inked, 0) << "the name shows";
   EXPECT_LT(rightmost, 70);
+  // Chosen, the name heads the unit's panel within its 40 pixels: the
+  // screen checker finds no glyph written past its line.
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
 }
 
 }  // namespace
