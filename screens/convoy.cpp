@@ -123,12 +123,9 @@ constexpr int kConvoyTabPanelVram = 0x4000;
 constexpr int kConvoyTabPanelPalette = 3;
 constexpr int kConvoyScrollBarX = 225;
 constexpr int kConvoyScrollBarY = 47;
-constexpr int kConvoyHintX = 195;
-constexpr int kConvoyHintY = 147;
+constexpr int kConvoyHintX = kItemTabHintX;
+constexpr int kConvoyHintY = kItemTabHintY;
 constexpr int kConvoyHintPalette = 2;
-constexpr int kConvoyArrowLeftX = 120;
-constexpr int kConvoyArrowRightX = 233;
-constexpr int kConvoyArrowY = 24;
 
 // Window 0: x 128..223, y 40..151, background 2 only inside it.
 constexpr uint16_t kConvoyListWindowX = 128 << 8 | 224;
@@ -141,8 +138,8 @@ constexpr int kConvoyLabelVram = 0x6800;
 constexpr int kConvoyLabelPalette = 11;
 constexpr int kConvoyLabelLayer = 4;
 constexpr int kConvoyLabelBoxX = 64;
-constexpr int kConvoyLabelBoxTop = 33;
-constexpr int kConvoyLabelBoxTakeTop = 49;
+constexpr int kConvoyLabelBoxTop = 32;
+constexpr int kConvoyLabelBoxTakeTop = 48;
 constexpr int kConvoyLabelX = 72;
 constexpr int kConvoyGiveLabelY = 37;
 constexpr int kConvoyTakeLabelY = 53;
@@ -338,18 +335,30 @@ void QueueLabel(int which, int y) {
   QueueSprite(kConvoyLabelLayer, kConvoyLabelX, y, SpritePieceList(kPiece32x16, kFlipNone), tile);
 }
 
+// The boxes are 6 x 5 and 6 x 3 tiles in all: the box routine draws one
+// tile more each way than it is given. They stand a pixel above the rows of
+// 33 and 49 the box is otherwise given, so that their bottom edge ends at
+// y 71, above the unit's first item row (y 72 on, its name and uses under
+// the box's right half); the labels stay 5 pixels below their boxes' tops.
+constexpr int kConvoyLabelBoxWidth = 5;
+constexpr int kConvoyLabelBoxTwoHeight = 4;
+constexpr int kConvoyLabelBoxOneHeight = 2;
+
 void ConvoyBothLabelsStep(Proc*) {
   QueueLabel(0, kConvoyGiveLabelY);
   QueueLabel(1, kConvoyTakeLabelY);
-  DrawSpriteWindowBox(kConvoyLabelBoxX, kConvoyLabelBoxTop, 6, 5, kConvoyLabelBoxTiles);
+  DrawSpriteWindowBox(kConvoyLabelBoxX, kConvoyLabelBoxTop, kConvoyLabelBoxWidth, kConvoyLabelBoxTwoHeight,
+                      kConvoyLabelBoxTiles);
 }
 void ConvoyGiveLabelStep(Proc*) {
   QueueLabel(0, kConvoyGiveLabelY);
-  DrawSpriteWindowBox(kConvoyLabelBoxX, kConvoyLabelBoxTop, 6, 3, kConvoyLabelBoxTiles);
+  DrawSpriteWindowBox(kConvoyLabelBoxX, kConvoyLabelBoxTop, kConvoyLabelBoxWidth, kConvoyLabelBoxOneHeight,
+                      kConvoyLabelBoxTiles);
 }
 void ConvoyTakeLabelStep(Proc*) {
   QueueLabel(1, kConvoyTakeLabelY);
-  DrawSpriteWindowBox(kConvoyLabelBoxX, kConvoyLabelBoxTakeTop, 6, 3, kConvoyLabelBoxTiles);
+  DrawSpriteWindowBox(kConvoyLabelBoxX, kConvoyLabelBoxTakeTop, kConvoyLabelBoxWidth,
+                      kConvoyLabelBoxOneHeight, kConvoyLabelBoxTiles);
 }
 
 void ShowLabels(Proc* proc, ProcRoutine step) {
@@ -487,9 +496,7 @@ void ConvoyScreenInit(Proc* proc) {
   DrawUnitPanel(s);
   DrawConvoyCountWindow();
 
-  StartScrollArrows(proc);
-  SetScrollArrowsPosition(kConvoyArrowLeftX, kConvoyArrowY, kConvoyArrowRightX, kConvoyArrowY);
-  SetScrollArrowsShown(3);
+  StartItemTabArrows(proc);
   // The marker's sheet and colours, as the party item list loads them: the
   // screen before this one (the Items screen's frame sprites) left other
   // tiles there.
@@ -707,12 +714,17 @@ void ConvoyTakeInput(Proc* proc) {
   ConvoyProc* s = StateOf(proc);
   int16_t& scroll = s->tabScrolls[s->tab];
   if (scroll % kConvoyRowHeight != 0) {
+    // The glide goes on by its step alone: the row that enters was drawn
+    // when it began, and drawing "the row that enters" again from a scroll
+    // already part way would draw the row after it into the text line of
+    // the row at the other end of the view.
     const int y = ListHandY(s);
     if (y <= kConvoyListTopEdgeY) {
-      ConvoyScrollList(s, -s->scrollStep);
+      scroll = static_cast<int16_t>(scroll - s->scrollStep);
     } else if (y >= kConvoyListBottomEdgeY) {
-      ConvoyScrollList(s, s->scrollStep);
+      scroll = static_cast<int16_t>(scroll + s->scrollStep);
     }
+    SetListScroll(s, 0);
     if (scroll % kConvoyRowHeight == 0) PlaceListHand(s);
     return;
   }
@@ -766,14 +778,19 @@ void ConvoyTakeInput(Proc* proc) {
   if (cursor == before) return;
   PlayInterfaceSound(kSoundCursor);
   const int y = kConvoyRowHeight * cursor - scroll;
+  // The help box goes where the hand comes to rest: a row further down or
+  // up than it stands while the list glides.
+  int restY = y + kConvoyListTop;
   if (y <= 15 && cursor != 0) {
     ConvoyScrollList(s, -s->scrollStep);
+    restY += kConvoyRowHeight;
   } else if (y >= 81 && cursor != count - 1) {
     ConvoyScrollList(s, s->scrollStep);
+    restY -= kConvoyRowHeight;
   } else {
     PlaceListHand(s);
   }
-  if (s->helpState == kItemHelpOpen) PopUpItemHelpBox(kConvoyListHandX, ListHandY(s), CursorItem(s));
+  if (s->helpState == kItemHelpOpen) PopUpItemHelpBox(kConvoyListHandX, restY, CursorItem(s));
 }
 
 // --- Tab slide ----------------------------------------------------------------------

@@ -264,15 +264,17 @@ constexpr int kPartyListScrollBarPalette = 7;
 constexpr int kPartyListFaceX = 64;
 constexpr int kPartyListFaceY = -4;
 constexpr uint32_t kPartyListFaceBits = 515;
-constexpr int kPartyListArrowLeftX = 120;
-constexpr int kPartyListArrowRightX = 233;
-constexpr int kPartyListArrowY = 24;
-constexpr int kPartyListHintX = 195;
-constexpr int kPartyListHintY = 147;
+constexpr int kPartyListHintX = kItemTabHintX;
+constexpr int kPartyListHintY = kItemTabHintY;
 constexpr int kPartyListHintPalette = 2;
 constexpr int kPartyListPanelVram = 0x4000;
 constexpr int kPartyListPanelPalette = 3;
 constexpr size_t kPartyListFrameMapCapacity = 0x800;
+// Window 0: x 128..223, y 40..151, background 2 (the rows) only inside it.
+constexpr uint16_t kPartyListWindowX = 128 << 8 | 224;
+constexpr uint16_t kPartyListWindowY = 40 << 8 | 152;
+constexpr uint16_t kPartyListWindowInsideAll = 0x003F;
+constexpr uint16_t kPartyListWindowOutsideNoBg2 = 0x003B;
 
 struct PartyItemListText {
   TextLine rows[kPartyListVisibleRows + 1];
@@ -432,11 +434,18 @@ void PartyItemListInit(Proc* proc) {
   FillTileStrip15x2(BgMapBuffer(0) + kItemListStripRow * 32 + kItemListStripColumn, kPartyListPanelVram,
                     kPartyListPanelPalette);
   LoadItemTabMarkerSprites();
-  StartScrollArrows(proc);
-  SetScrollArrowsPosition(kPartyListArrowLeftX, kPartyListArrowY, kPartyListArrowRightX, kPartyListArrowY);
-  SetScrollArrowsShown(3);
+  StartItemTabArrows(proc);
   ShowHelpHintIcon(kPartyListHintX, kPartyListHintY, kPartyListHintPalette, proc);
   StartFrameCallback(PartyItemListFrame, proc);
+  // Window 0 over the list's rows, as on the convoy screen: background 2
+  // shows only inside it, so that the rows sliding out and in on a tab
+  // change pass under the frame, not over the face and the unit's items.
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.displayControl |= kDisplayWindow0;
+  shadow.windowH[0] = kPartyListWindowX;
+  shadow.windowV[0] = kPartyListWindowY;
+  shadow.windowIn = kPartyListWindowInsideAll;
+  shadow.windowOut = kPartyListWindowOutsideNoBg2;
   StartDefaultBackdrop();
   PlacePointer(s);
   DrawItemOwnerLine(s);
@@ -453,6 +462,7 @@ void LeavePartyItemList(Proc* proc) {
   EndMenuCursorSprites();
   EndFaceSlot(0);
   EndDefaultBackdrop();
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindow0);
 }
 
 // --- List input --------------------------------------------------------------------

@@ -61,6 +61,13 @@ constexpr int kItemsGridX = 24;
 constexpr int kItemsColumnWidth = 64;
 constexpr int kItemsHandBeforeSprite = 4;
 constexpr int kItemsNameColumnAfterSprite = 2;  // tiles: the 16-pixel sprite
+// A name in columns 0 and 1 ends before the next column's hand, whose
+// sprite reaches 14 pixels left of its x (12 for the chosen marker): 30
+// pixels. A longer name is cut before the glyph that would pass them, so
+// that no letter stands half under the hand or the marker.
+constexpr int kItemsHandReach = 14;
+constexpr int kItemsNameRoom =
+    kItemsColumnWidth - kItemsHandBeforeSprite - kItemsHandReach - 8 * kItemsNameColumnAfterSprite;
 constexpr int kItemsGridTop = 4;
 constexpr int kItemsLeaveNotice = 2158;
 constexpr uint32_t kItemsTakesPart = 0x8;  // state bit of a unit the link arena leaves out
@@ -82,16 +89,21 @@ constexpr int kItemsScrollBarX = 224;
 constexpr int kItemsScrollBarY = 11;
 constexpr int kItemsScrollBarGfxOffset = 512;
 constexpr int kItemsScrollBarPalette = 2;
-constexpr int kItemsGoldX = 168;
-constexpr int kItemsGoldY = 133;
+// The band under the command box (y 137-151, x 104-231, the panel's last
+// column 28) holds, left to right, the help hint (40 pixels), the gold
+// indicator (32), the gold (up to six digits: 999,999) and its icon, each
+// clear of the next: hint x 104-143, indicator 144-175, digits 176-223,
+// icon 224-231. The indicator stands a pixel below the command box's last
+// row (y 136); the hint stays right of the fifth item row's uses (to x 103).
+constexpr int kItemsGoldX = 144;
+constexpr int kItemsGoldY = 137;
 constexpr int kItemsGoldPalette = 11;
 constexpr int kItemsGoldRow = 17;
-// The gold's last digit, with the gold icon after it in the screen's last
-// column: the digits begin right of the indicator sprite's 32 pixels (to
-// x 199) for up to four of them.
-constexpr int kItemsGoldColumn = 28;
+constexpr int kItemsGoldColumn = 27;  // the last digit; the icon after it
 constexpr int kItemsGoldIcon = 30;
-constexpr int kItemsHintX = 120;
+// The gold's text line (six tiles) under the digits, right of the indicator.
+constexpr int kItemsGoldLineColumn = kItemsGoldColumn - 5;
+constexpr int kItemsHintX = 104;
 constexpr int kItemsHintY = 140;
 constexpr int kItemsHintPalette = 9;
 constexpr int kItemsChosenMarker = 0;
@@ -192,6 +204,18 @@ bool GreyedInPicker(const MapUnit* unit) {
 
 uint16_t* GridMap(int row) { return BgMapBuffer(2) + 2 * (row % kItemsTileRingRows) * 32; }
 
+// Draws the glyphs of `text` that fit in `room` pixels, whole.
+void DrawTextWithin(TextLine* line, const char* text, int room) {
+  int used = 0;
+  while (static_cast<unsigned char>(*text) >= 2) {
+    int width = 0;
+    DecodeGlyph(text, &width);
+    if (used + width > room) break;
+    text = DrawNextCharacter(line, text);
+    used += width;
+  }
+}
+
 void DrawNameRow(int row) {
   if (row < 0 || row > LastRow()) return;
   for (int column = 0; column < kPrepItemsColumns; ++column) {
@@ -201,7 +225,9 @@ void DrawNameRow(int row) {
     TextLine* line = &sPrepItemsText.names[(row % 5) * kPrepItemsColumns + column];
     ClearTextLine(line);
     SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
-    DrawTextString(line, GetMessageText(unit->character ? unit->character->nameTextId : 0));
+    const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
+    // The last column's name has its line's five tiles.
+    DrawTextWithin(line, name, column < kPrepItemsColumns - 1 ? kItemsNameRoom : 8 * kItemsNameTiles);
     PutTextLineOnMap(line, GridMap(row) + kItemsGridX / 8 + 8 * column + kItemsNameColumnAfterSprite);
   }
   RequestBgMapUpload(1 << 2);
@@ -275,7 +301,7 @@ void DrawHeader() {
 void ShowPrepItemsGold(Proc* screen) {
   TextLine* line = &sPrepItemsText.gold;
   ClearTextLine(line);
-  PutTextLineOnMap(line, BgMapBuffer(0) + kItemsGoldRow * 32 + 21);
+  PutTextLineOnMap(line, BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldLineColumn);
   PrintNumber(BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldColumn, kTextColorValue, GetPartyGold());
   PutIcon(BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldColumn + 1, kTextColorLabel, kItemsGoldIcon);
   RequestOneBgMapUpload(0);
@@ -283,7 +309,7 @@ void ShowPrepItemsGold(Proc* screen) {
 }
 
 void HidePrepItemsGold() {
-  ClearTextLineFromMap(&sPrepItemsText.gold, BgMapBuffer(0) + kItemsGoldRow * 32 + 21);
+  ClearTextLineFromMap(&sPrepItemsText.gold, BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldLineColumn);
   // The digits and the icon stand two tile rows tall.
   for (int row = kItemsGoldRow; row <= kItemsGoldRow + 1; ++row)
     for (int x = 21; x < 30; ++x) BgMapBuffer(0)[row * 32 + x] = 0;
@@ -305,8 +331,10 @@ void DrawChosenPanel(const MapUnit* unit) {
   TextLine* line = &sPrepItemsText.panelName;
   ClearTextLine(line);
   const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-  SetTextCursorX(line, CenteringOffset(kItemsPanelNameWidth, name));
-  DrawTextString(line, name);
+  // A name wider than its 40 pixels starts at their left and is cut there.
+  const int offset = CenteringOffset(kItemsPanelNameWidth, name);
+  SetTextCursorX(line, offset > 0 ? offset : 0);
+  DrawTextWithin(line, name, kItemsPanelNameWidth);
   PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
   uint16_t* level = PanelAt(kItemsPanelLevelRow, 0);
   PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);
@@ -679,6 +707,10 @@ void EnterPartnerChoice(Proc* screen) {
   s->commandWindow = 0;
   PlaceChosenMarker(s);
   ClearChosenPanel();
+  // The command box is no longer drawn from this frame on: its words go
+  // with it, not a frame later under the partner's items.
+  ClearItemsWindowText();
+  RequestOneBgMapUpload(0);
 }
 
 void DrawPartnerPanels(Proc* screen) {

@@ -55,7 +55,10 @@ constexpr int kSellHandY = 72;
 constexpr int kSellFaceX = 68;
 constexpr int kSellFaceY = 72;
 constexpr uint32_t kSellFaceBits = 1283;
-constexpr int kSellGoldX = 165;
+// The gold's band (y 128-143) holds, left to right, the gold indicator
+// (x 144-175), up to six digits (999,999: x 176-223) and their icon
+// (224-231), each clear of the next; the prompt's lines end above it (y 127).
+constexpr int kSellGoldX = 144;
 constexpr int kSellGoldY = 128;
 constexpr int kSellGoldPalette = 10;
 constexpr int kSellTickerPalette = 13;
@@ -66,8 +69,10 @@ constexpr int kSellTickerX = 16;
 constexpr int kSellTickerY = 32;
 constexpr int kSellTickerPieces = 4;
 constexpr int kSellTickerLayer = 4;
+// The help hint under the indicator's band, right of the unit's item rows
+// (to x 119), so that neither covers the other.
 constexpr int kSellHintX = 120;
-constexpr int kSellHintY = 140;
+constexpr int kSellHintY = 144;
 constexpr int kSellHintPalette = 8;
 constexpr int kSellSlotMarker = 0;           // the menu cursor sprite marking the slot at the prompt
 constexpr int kSellSlotMarkerAlternate = 2;  // its alternate graphics
@@ -77,9 +82,8 @@ constexpr int kSellItemsColumn = 3;
 constexpr int kSellItemsRow = 9;
 constexpr int kSellPriceColumn = 27;
 constexpr int kSellPriceRow = 9;
-// The gold's last digit, with its icon after it in the screen's last column:
-// up to four digits begin right of the indicator sprite (to x 196).
-constexpr int kSellGoldColumn = 28;
+// The gold's last digit, with its icon after it in the panel's last column.
+constexpr int kSellGoldColumn = 27;
 constexpr int kSellGoldRow = 16;
 constexpr int kSellTitleColumn = 2;
 constexpr int kSellTitleRow = 1;

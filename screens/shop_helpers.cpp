@@ -27,8 +27,12 @@ namespace {
 constexpr uint32_t kGoldLabelVram = 0x06014C00;
 constexpr int kGoldLabelTileBase = 0x4260;
 constexpr int kGoldLabelPaletteBank = 4;
-constexpr int kGoldLabelX = 172;
-constexpr int kGoldLabelY = 45;
+// The label (48 x 16) stands left of the amount on its two tile rows
+// (y 48-63): the amount takes up to six digits (999,999) right-aligned in
+// x 176-223, so the label ends at x 171, below the dialogue's second line
+// (to y 47) and above the list window (from y 64).
+constexpr int kGoldLabelX = 124;
+constexpr int kGoldLabelY = 48;
 constexpr int kGoldLabelLayer = 4;
 constexpr int kGoldSymbolColor = 3;
 constexpr int kGoldSymbolGlyph = 30;

@@ -11,6 +11,7 @@
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
 #include "port/core/memory_map.h"
@@ -153,6 +154,20 @@ void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette) {
           static_cast<uint16_t>((palette << 12) + first + row * kStripWidth + column);
     }
   }
+}
+
+Proc* StartItemTabArrows(Proc* parent) {
+  // The arrows stand beside the strip's ends one tile row below the tabs'
+  // letters: on the letters' row the left one would cover the first tab's
+  // letter and stand in the ticker's line (the ticker's sprites span x 48-175
+  // over y 16-31). So placed, the left one is clear of the list's frame and
+  // hand (x 120 on) and of the convoy's Give/Take box (to x 111), the right
+  // one right of the scroll bar (x 225-232).
+  Proc* arrows = StartScrollArrows(parent);
+  SetScrollArrowsGfx(0, kItemTabArrowsVram, kItemTabArrowsPalette);
+  SetScrollArrowsPosition(kItemTabArrowLeftX, kItemTabArrowY, kItemTabArrowRightX, kItemTabArrowY);
+  SetScrollArrowsShown(3);
+  return arrows;
 }
 
 void LoadItemTabMarkerSprites() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct MapUnit;
+struct Proc;
 struct TextLine;
 
 constexpr int kItemTabCount = 9;
@@ -69,6 +70,21 @@ void DrawItemTabListRow(TextLine* lines, uint16_t* map, int row, const MapUnit* 
                         const ItemTabRows* rows);
 void RedrawItemTabListIcons(uint16_t* map, int firstRow, const ItemTabRows* rows);
 void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette);
+
+// The two tab arrows (the scroll-arrow process's side arrows, 8 x 16) with
+// their own picture: 12 sprite tiles from 0x4800 in object palette 12,
+// which neither list screen uses for anything else.
+constexpr int kItemTabArrowsVram = 0x4800;
+constexpr int kItemTabArrowsPalette = 12;
+constexpr int kItemTabArrowLeftX = 112;
+constexpr int kItemTabArrowRightX = 233;
+constexpr int kItemTabArrowY = 32;
+Proc* StartItemTabArrows(Proc* parent);
+// R's help hint (40 x 16) in the top band's right end, above the title and
+// the tab strip: inside the list's window (x 128-223, y 40-151) it would
+// stand over the seventh row's uses, which end at the window's right edge.
+constexpr int kItemTabHintX = 195;
+constexpr int kItemTabHintY = 0;
 
 // The tab sheet's tiles and colours where the marker takes them.
 void LoadItemTabMarkerSprites();

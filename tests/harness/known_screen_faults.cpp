@@ -62,16 +62,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    // A run that begins with the box already open (the store's start state,
-    // in the Take view) finds its tiles loaded before the checker began, so
-    // the rows below match whoever loaded them.
-    {"", ScreenChecker::kOverlap, ",73) tile 04B (its tiles by ",
-     "kept as written: the convoy's Give/Take box is a sprite box given 6 by 5 tiles at (64,33) (6 by 3 at "
-     "(64,49) for Take alone), and the box routine draws one tile more each way, so its bottom edge lies "
-     "on y 73-80; the unit's first item row stands at y 72, where the hand points at slot 0, so the edge "
-     "crosses that row's name and uses"},
-    {"", ScreenChecker::kOverlap, ",73) tile 04A (its tiles by ",
-     "kept as written: the convoy's Give/Take box's bottom left corner, as the row above"},
     {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
      "kept as written: the status screen shows the page number, a separator and the page count as 8 x 16 "
      "sprites at y 17 (x 215, 222 and 228), and the page area's first row stands at y 24 of the screen; "
@@ -119,20 +109,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "33 of the flight's 48 steps, so that they stop just short of it over the panel's total, drawn "
      "right-aligned at the panel's column + 4, row + 1; the count then shows in the same cells"},
     {"", ScreenChecker::kOverlap, "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
-    {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
-     "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
-     "128-223, "
-     "y 40-151), whose seventh row (y 136-151) ends with the item's uses right-aligned at the window's right "
-     "edge; the icon's lower half lies over that row's tens digit (x 208-215)"},
-    {"", ScreenChecker::kOverlap, "at (188,45) tile 262",
-     "kept as written: the gold window's label is six 16 x 8 sprites drawn every frame at (172,45), a box "
-     "over x 172-219, y 45-60, and the gold amount is printed right-aligned in the two tile rows of six "
-     "tiles that end at background 0's tile (27,6), x 176-223, y 48-63; the shops and the arena place "
-     "both, so the label's box lies over the amount's digits"},
-    {"", ScreenChecker::kOverlap, "at (204,45) tile 264", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (172,45) tile 260", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (188,53) tile 268", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (204,53) tile 26A", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (172,53) tile 266", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "at (162,44) tile 380",
      "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "

@@ -20,6 +20,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
 #include "events/text/face_portraits.h"
 #include "flow/world_map.h"
@@ -32,6 +33,7 @@
 #include "rules/convoy.h"
 #include "rules/unit_actions.h"
 #include "screens/convoy_discard.h"
+#include "screens/kit/item_tab_list.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_windows.h"
@@ -40,6 +42,7 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
@@ -692,8 +695,18 @@ namespace {
 
 // The count window shows image 171, the small portrait, beside its title:
 // its sixteen tiles on background 0 in the portrait's own colours, on
-// opening and after a tab slide hands the icon slots to the new tab's items.
+// opening and after a tab slide hands the icon slots to the new tab's items;
+// the item icons keep theirs in the bank they are drawn in.
 TEST_F(ConvoyScreenTest, TheCountWindowShowsImage171AfterEveryTabSlide) {
+  constexpr uint32_t kIconColours = 0x087AA9C0;
+  for (uint32_t i = 1; i < 16; ++i)
+    rom_.Builder().Put16(kIconColours + 2 * i, static_cast<uint16_t>(Rgb(static_cast<int>(i), 31, 3)));
+  const auto iconColoursKept = [] {
+    for (int i = 1; i < 16; ++i) {
+      if (gPaletteBuffer[4 * 16 + i] != Rgb(i, 31, 3)) return false;
+    }
+    return true;
+  };
   std::vector<uint8_t> tiles(512);
   for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(i / 32 + 1);
   const uint32_t faceTiles = rom_.Builder().Add(EncodeLz77(tiles));
@@ -724,12 +737,14 @@ TEST_F(ConvoyScreenTest, TheCountWindowShowsImage171AfterEveryTabSlide) {
   };
   OpenFromPrep();
   EXPECT_EQ(portraitTiles(), 16) << "on opening";
+  EXPECT_TRUE(iconColoursKept()) << "on opening";
   Press(kKeyA);
   for (const uint16_t key : {kKeyLeft, kKeyRight, kKeyRight}) {
     SCOPED_TRACE(key == kKeyLeft ? "Left" : "Right");
     driver_.Frame(key);
     for (int frame = 0; frame < 12; ++frame) driver_.Frame(0);
     EXPECT_EQ(portraitTiles(), 16);
+    EXPECT_TRUE(iconColoursKept());
   }
   gFaceTable[171] = {};
   gFaceTableFound = tableFound;
@@ -771,6 +786,246 @@ TEST_F(ConvoyScreenReadPictureTest, TheMenusHandLeavesTheCountWhole) {
     for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))
       whole = whole || line.text.find("97/100") != std::string::npos;
     EXPECT_TRUE(whole);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The shown sprites drawn from sprite tiles [first, first + count): their
+// OAM index, box and tile.
+struct ConvoyOamSprite {
+  int index, x, y, width, height, tile, bank;
+};
+std::vector<ConvoyOamSprite> ConvoySpritesOfTiles(int first, int count) {
+  static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                          {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                          {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+  std::vector<ConvoyOamSprite> shown;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n) {
+    const uint16_t a0 = oam[4 * n];
+    const uint16_t a1 = oam[4 * n + 1];
+    const uint16_t a2 = oam[4 * n + 2];
+    if ((a0 & 0x300) == 0x200) continue;  // hidden
+    const int tile = a2 & 0x3FF;
+    const int shape = a0 >> 14;
+    if (tile < first || tile >= first + count || shape > 2) continue;
+    int y = a0 & 0xFF;
+    if (y >= 160) y -= 256;
+    int x = a1 & 0x1FF;
+    if (x >= 240) x -= 512;
+    const int width = kSizes[shape][a1 >> 14][0];
+    const int height = kSizes[shape][a1 >> 14][1];
+    if (y + height <= 0 || x + width <= 0) continue;  // off the picture
+    shown.push_back({n, x, y, width, height, tile, a2 >> 12});
+  }
+  return shown;
+}
+
+// The Give/Take box ends above the unit's first item row (y 72 on, where
+// the hand points at slot 0) in the menu, the give list and the convoy
+// list: no pixel of its frame sprites lies on that row's name or uses.
+TEST_F(ConvoyScreenPictureTest, TheGiveTakeBoxEndsAboveTheFirstItemRow) {
+  AddToConvoy(ConvoyHeld(2));
+  Give({ConvoyHeld(1, 40)});
+  OpenFromPrep();
+  struct Case {
+    const char* state;
+    uint16_t key;  // from the menu
+    int label;
+  };
+  const Case cases[] = {{"menu", 0, kConvoyLabelMenuInput},
+                        {"give list", kKeyA, kConvoyLabelGive},
+                        {"convoy list", kKeyA, kConvoyLabelTake}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    if (c.label == kConvoyLabelTake) Press(kKeyDown);
+    if (c.key) Press(c.key);
+    driver_.Frame();
+    ASSERT_EQ(Label(screen_), c.label);
+    std::vector<ConvoyOamSprite> frame = ConvoySpritesOfTiles(0x800 / 32, 14);
+    // The frame sprites' own bank: the box's, not another picture's tiles.
+    std::erase_if(frame, [](const ConvoyOamSprite& sprite) { return sprite.bank != 10; });
+    ASSERT_FALSE(frame.empty()) << "the box shows";
+    int top = 160;
+    for (const ConvoyOamSprite& sprite : frame) {
+      top = std::min(top, sprite.y);
+      for (const int at : SpritePicturePixels(sprite.index))
+        EXPECT_LT(at / 240, 72) << "frame sprite at (" << sprite.x << "," << sprite.y << ") tile "
+                                << sprite.tile;
+    }
+    EXPECT_EQ(top, c.label == kConvoyLabelTake ? 48 : 32);
+    if (c.label == kConvoyLabelMenuInput) continue;
+    Press(kKeyB);
+    ASSERT_GE(driver_.RunUntil([&] { return Label(screen_) == kConvoyLabelMenuInput; }, 10), 0);
+  }
+}
+
+// An item help box opened by R follows the hand: after a move that
+// scrolls the list it stands where the hand comes to rest, a row off the
+// glide's first step, with L held or not and either way.
+int sConvoyHelpAnchorY = -1;
+void RecordConvoyHelpAnchor(HelpBoxProc* box) { sConvoyHelpAnchorY = box->helpItem->y; }
+
+TEST_F(ConvoyScreenPictureTest, AnOpenHelpBoxStandsOnTheHandsRestAfterAScroll) {
+  const HelpBoxHooks hooks = gHelpBoxHooks;
+  gHelpBoxHooks.itemValue = RecordConvoyHelpAnchor;
+  for (int n = 0; n < 14; ++n) AddToConvoy(ConvoyHeld(1 + n % 5, n + 1));
+  OpenFromPrep();
+  Press(kKeyA);  // Take: the unit carries nothing
+  Press(kKeyR);
+  ASSERT_EQ(State()->helpState, kItemHelpOpen);
+  const auto atRest = [&] { return State()->tabScrolls[0] % 16 == 0; };
+  struct Case {
+    uint16_t key;
+    bool fast;
+  };
+  const Case cases[] = {{kKeyDown, false}, {kKeyDown, true}, {kKeyUp, false}, {kKeyUp, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key == kKeyDown ? "Down" : "Up") + (c.fast ? " with L" : ""));
+    const uint16_t held = c.fast ? kKeyL : 0;
+    bool scrolled = false;
+    for (int press = 0; press < 14 && !scrolled; ++press) {
+      const int scroll = State()->tabScrolls[0];
+      driver_.Frame(c.key | held);
+      scrolled = State()->tabScrolls[0] != scroll;
+      driver_.Frame(held);
+      ASSERT_GE(driver_.RunUntil(atRest, 10), 0);
+    }
+    ASSERT_TRUE(scrolled);
+    ASSERT_EQ(State()->helpState, kItemHelpOpen);
+    EXPECT_EQ(sConvoyHelpAnchorY, 40 + 16 * State()->tabCursors[0] - State()->tabScrolls[0]);
+  }
+  gHelpBoxHooks = hooks;
+}
+
+// While the list glides a row in, the rows it shows keep their words: the
+// bottom row's name tiles hold the same picture on every glide frame.
+TEST_F(ConvoyScreenTextTest, TheListGlidesWithoutRedrawingItsRows) {
+  for (int n = 0; n < 12; ++n) AddToConvoy(ConvoyHeld(1 + n % 5, n + 1));
+  OpenFromPrep();
+  Press(kKeyA);
+  const auto atRest = [&] { return State()->tabScrolls[0] % 16 == 0; };
+  for (int i = 0; i < 7; ++i) {
+    Press(kKeyDown);
+    ASSERT_GE(driver_.RunUntil(atRest, 10), 0);
+  }
+  ASSERT_EQ(State()->tabScrolls[0], 32);
+  // Row 8, the bottom one shown (y 136-151): its name's tiles.
+  const uint16_t* row8 = BgMapBuffer(2) + 2 * 8 * 32 + 15 + 3;
+  const auto nameTiles = [row8] {
+    std::vector<uint8_t> bytes;
+    for (int line = 0; line < 2; ++line)
+      for (int column = 0; column < 9; ++column) {
+        const uint8_t* tile =
+            ConsoleAddress<const uint8_t>(kVramBase + 32u * (row8[line * 32 + column] & 0x3FF));
+        bytes.insert(bytes.end(), tile, tile + 32);
+      }
+    return bytes;
+  };
+  for (int i = 0; i < 4; ++i) {
+    Press(kKeyUp);
+    ASSERT_GE(driver_.RunUntil(atRest, 10), 0);
+  }
+  ASSERT_EQ(State()->tabScrolls[0], 32);
+  const std::vector<uint8_t> before = nameTiles();
+  driver_.Frame(kKeyUp);
+  ASSERT_EQ(State()->tabScrolls[0], 28) << "the glide began";
+  while (!atRest()) {
+    driver_.Frame(0);
+    EXPECT_EQ(nameTiles(), before) << "at scroll " << State()->tabScrolls[0];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The tab arrows' picture: 12 tiles, each of its own ink, and its colours.
+std::vector<uint8_t> PutTabArrowPicture(RomBuilder& rom) {
+  std::vector<uint8_t> tiles(12 * 32);
+  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(0x11 * (1 + i / 32 % 15));
+  PutCompressed(rom, kSmallArrowTiles, tiles);
+  for (uint32_t i = 1; i < 16; ++i)
+    rom.Put16(kInterfaceSpritePalette + 2 * i, static_cast<uint16_t>(Rgb(31, i, 9)));
+  return tiles;
+}
+
+// Each shown tab arrow reads its tiles where its picture was loaded, in the
+// bank its colours went to, and stands clear of the tabs' letters (y 24-31)
+// and the ticker's line (x 48-175, y 16-31).
+void ExpectTabArrowsShowTheirPicture(const std::vector<uint8_t>& tiles) {
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  int arrows = 0;
+  for (int n = 0; n < 128; ++n) {
+    const uint16_t a0 = oam[4 * n];
+    const uint16_t a2 = oam[4 * n + 2];
+    if ((a0 & 0x300) == 0x200 || (a0 & 0xFF) >= 160 || (a2 >> 12) != kItemTabArrowsPalette) continue;
+    ++arrows;
+    const int tile = a2 & 0x3FF;
+    EXPECT_GE(tile, kItemTabArrowsVram / 32);
+    EXPECT_LT(tile, kItemTabArrowsVram / 32 + 12);
+    const uint8_t* vram = ConsoleAddress<const uint8_t>(kObjVramBase + 32u * static_cast<uint32_t>(tile));
+    const size_t at = 32u * static_cast<size_t>(tile - kItemTabArrowsVram / 32);
+    if (at + 32 <= tiles.size()) {
+      EXPECT_TRUE(std::equal(vram, vram + 32, tiles.begin() + static_cast<std::ptrdiff_t>(at)))
+          << "tile " << tile;
+    }
+    EXPECT_GE(a0 & 0xFF, 32) << "below the letters and the ticker";
+  }
+  EXPECT_EQ(arrows, 4) << "two arrows of two pieces";
+  for (int i = 1; i < 16; ++i)
+    EXPECT_EQ(gPaletteBuffer[(16 + kItemTabArrowsPalette) * 16 + i], Rgb(31, i, 9)) << "colour " << i;
+}
+
+// The tab arrows show their own picture, through the menu, the list and a
+// tab slide.
+TEST_F(ConvoyScreenPictureTest, TheTabArrowsShowTheirOwnPicture) {
+  const std::vector<uint8_t> tiles = PutTabArrowPicture(rom_.Builder());
+  rom_.Install();
+  AddToConvoy(ConvoyHeld(2));
+  Give({ConvoyHeld(1)});
+  OpenFromPrep();
+  for (const uint16_t key : {uint16_t{0}, kKeyDown, kKeyA, kKeyRight}) {
+    SCOPED_TRACE(key);
+    if (key) Press(key);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+    ExpectTabArrowsShowTheirPicture(tiles);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// R's help hint stands outside the list's window (x 128-223, y 40-151),
+// clear of every row's uses, and on the picture.
+TEST_F(ConvoyScreenPictureTest, TheHelpHintStandsOutsideTheListsWindow) {
+  AddToConvoy(ConvoyHeld(2));
+  Give({ConvoyHeld(1)});
+  OpenFromPrep();
+  for (const uint16_t key : {uint16_t{0}, kKeyA}) {
+    SCOPED_TRACE(key);
+    if (key) Press(key);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    int pieces = 0;
+    for (int n = 0; n < 128; ++n) {
+      const uint16_t* a = oam + 4 * n;
+      // The hint's pieces: tiles 11 and 15 of the hand sheet in bank 2.
+      if ((a[0] & 0x300) == 0x200 || (a[0] & 0xFF) >= 160 || a[2] >> 12 != 2) continue;
+      if ((a[2] & 0x3FF) != 11 && (a[2] & 0x3FF) != 15) continue;
+      ++pieces;
+      const int x = a[1] & 0x1FF;
+      const int y = a[0] & 0xFF;
+      const int width = (a[2] & 0x3FF) == 11 ? 32 : 8;
+      EXPECT_FALSE(x < 224 && 128 < x + width && y < 152 && 40 < y + 16)
+          << "piece at (" << x << "," << y << ")";
+      EXPECT_LE(x + width, 240);
+    }
+    EXPECT_EQ(pieces, 2);
   }
 }
 

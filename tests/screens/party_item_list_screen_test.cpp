@@ -28,6 +28,7 @@
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
@@ -401,6 +402,40 @@ TEST_F(PartyItemListScreenTest, RightSlidesTheOldListOutToTheLeft) {
   }
 }
 
+// While the rows slide, they show only inside the list's window (x 128-223,
+// y 40-151): none passes over the face or the unit's items at the left.
+class PartyItemListReadScreenTest : public PartyItemListScreenTest {
+ protected:
+  PartyItemListReadScreenTest() { readScreens_ = true; }
+};
+
+TEST_F(PartyItemListReadScreenTest, TheSlidingRowsShowOnlyInsideTheListsWindow) {
+  for (int uses = 1; uses <= 9; ++uses) AddToConvoy(PartyListScreenSword(uses));
+  unit_->items[0] = PartyListScreenSword(3);
+  Open();
+  for (const uint16_t key : {kKeyRight, kKeyLeft}) {
+    SCOPED_TRACE(key == kKeyRight ? "Right" : "Left");
+    driver_.Frame(key);
+    int shown = 0;
+    for (int frame = 1; frame <= kItemTabSlideFrames; ++frame) {
+      PictureSources sources;
+      ComposePictureSources(&sources);
+      int inside = 0;
+      int outside = 0;
+      for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x) {
+          if (sources.top[static_cast<size_t>(240 * y + x)] != 2) continue;
+          (x >= 128 && x < 224 && y >= 40 && y < 152 ? inside : outside) += 1;
+        }
+      EXPECT_EQ(outside, 0) << "frame " << frame;
+      shown += inside;
+      driver_.Frame();
+    }
+    EXPECT_GT(shown, 0) << "the rows show";
+    ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -485,6 +520,93 @@ TEST_F(PartyItemListScreenTest, TheScrollBarEndsAboveTheFrameInItsOwnColours) {
   for (const PartyListOamSprite& other : ShownSpritesOfTiles(0, 1024)) {
     if (other.tile >= 512 / 32 && other.tile < 512 / 32 + 16) continue;
     EXPECT_NE(other.palette, bar[0].palette) << "tile " << other.tile << " shares the bar's colours";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The tab arrows' picture: 12 tiles, each of its own ink, and its colours.
+std::vector<uint8_t> PutPartyListTabArrowPicture(RomBuilder& rom) {
+  std::vector<uint8_t> tiles(12 * 32);
+  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(0x11 * (1 + i / 32 % 15));
+  PutCompressed(rom, kSmallArrowTiles, tiles);
+  for (uint32_t i = 1; i < 16; ++i)
+    rom.Put16(kInterfaceSpritePalette + 2 * i, static_cast<uint16_t>(Rgb(31, i, 9)));
+  return tiles;
+}
+
+// Each shown tab arrow reads its tiles where its picture was loaded, in the
+// bank its colours went to, and stands clear of the tabs' letters (y 24-31)
+// and the ticker's line (x 48-175, y 16-31).
+void ExpectPartyListTabArrowsShowTheirPicture(const std::vector<uint8_t>& tiles) {
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  int arrows = 0;
+  for (int n = 0; n < 128; ++n) {
+    const uint16_t a0 = oam[4 * n];
+    const uint16_t a2 = oam[4 * n + 2];
+    if ((a0 & 0x300) == 0x200 || (a0 & 0xFF) >= 160 || (a2 >> 12) != kItemTabArrowsPalette) continue;
+    ++arrows;
+    const int tile = a2 & 0x3FF;
+    EXPECT_GE(tile, kItemTabArrowsVram / 32);
+    EXPECT_LT(tile, kItemTabArrowsVram / 32 + 12);
+    const uint8_t* vram = ConsoleAddress<const uint8_t>(kObjVramBase + 32u * static_cast<uint32_t>(tile));
+    const size_t at = 32u * static_cast<size_t>(tile - kItemTabArrowsVram / 32);
+    if (at + 32 <= tiles.size()) {
+      EXPECT_TRUE(std::equal(vram, vram + 32, tiles.begin() + static_cast<std::ptrdiff_t>(at)))
+          << "tile " << tile;
+    }
+    EXPECT_GE(a0 & 0xFF, 32) << "below the letters and the ticker";
+  }
+  EXPECT_EQ(arrows, 4) << "two arrows of two pieces";
+  for (int i = 1; i < 16; ++i)
+    EXPECT_EQ(gPaletteBuffer[(16 + kItemTabArrowsPalette) * 16 + i], Rgb(31, i, 9)) << "colour " << i;
+}
+
+// The tab arrows show their own picture, also after a tab slide.
+TEST_F(PartyItemListScreenTest, TheTabArrowsShowTheirOwnPicture) {
+  const std::vector<uint8_t> tiles = PutPartyListTabArrowPicture(rom_.Builder());
+  rom_.Install();
+  unit_->items[0] = PartyListScreenSword(3);
+  Open();
+  for (const uint16_t key : {uint16_t{0}, kKeyRight}) {
+    SCOPED_TRACE(key);
+    if (key) Press(key);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+    ExpectPartyListTabArrowsShowTheirPicture(tiles);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// R's help hint stands outside the list's window (x 128-223, y 40-151),
+// clear of every row's uses, and on the picture.
+TEST_F(PartyItemListScreenTest, TheHelpHintStandsOutsideTheListsWindow) {
+  AddToConvoy(PartyListScreenSword(1));
+  Open();
+  for (const uint16_t key : {uint16_t{0}, kKeyRight}) {
+    SCOPED_TRACE(key);
+    if (key) Press(key);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    int pieces = 0;
+    for (int n = 0; n < 128; ++n) {
+      const uint16_t* a = oam + 4 * n;
+      // The hint's pieces: tiles 11 and 15 of the hand sheet in bank 2.
+      if ((a[0] & 0x300) == 0x200 || (a[0] & 0xFF) >= 160 || a[2] >> 12 != 2) continue;
+      if ((a[2] & 0x3FF) != 11 && (a[2] & 0x3FF) != 15) continue;
+      ++pieces;
+      const int x = a[1] & 0x1FF;
+      const int y = a[0] & 0xFF;
+      const int width = (a[2] & 0x3FF) == 11 ? 32 : 8;
+      EXPECT_FALSE(x < 224 && 128 < x + width && y < 152 && 40 < y + 16)
+          << "piece at (" << x << "," << y << ")";
+      EXPECT_LE(x + width, 240);
+    }
+    EXPECT_EQ(pieces, 2);
   }
 }
 

@@ -401,18 +401,14 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
     driver_.Frame();
 
-    // The gold ends in the next-to-last column, its icon in the last; up to
-    // four digits stand right of the gold indicator sprite (168 to 199).
+    // The gold ends in column 27, its icon in the panel's last column, 28.
     uint16_t gold[64] = {};
-    PrintNumber(gold + 28, 2, static_cast<int>(c.gold));
-    PutIcon(gold + 29, 3, 30);
-    const int first = 29 - static_cast<int>(std::to_string(c.gold).size());
+    PrintNumber(gold + 27, 2, static_cast<int>(c.gold));
+    PutIcon(gold + 28, 3, 30);
+    const int first = 28 - static_cast<int>(std::to_string(c.gold).size());
     for (int row = 0; row < 2; ++row)
       EXPECT_EQ(std::memcmp(at(17 + row, first), gold + 32 * row + first, (30 - first) * sizeof(uint16_t)), 0)
           << "the gold and its icon, tile row " << row;
-    if (c.gold <= 9999) {
-      EXPECT_GE(8 * first, 200) << "the gold clear of its indicator";
-    }
 
     uint16_t figures[64] = {};
     PrintSpecialGlyphPair(figures + 1, 3, 36, 37);
@@ -819,8 +815,8 @@ TEST_F(PrepItemsTest, TheCommandBoxAndTheHeaderWindowReadOnlyTheirOwnWords) {
 
 namespace {
 
-// The partner choice sets itself up, and its two item panels follow one
-// frame later.
+// The partner choice sets itself up, the command box's words leaving with
+// the box, and its two item panels follow one frame later.
 TEST_F(PrepItemsTest, ThePartnerChoiceDrawsTheItemPanelsAFrameAfterItsSetUp) {
   Open(2);
   Press(kKeyA);
@@ -839,6 +835,11 @@ TEST_F(PrepItemsTest, ThePartnerChoiceDrawsTheItemPanelsAFrameAfterItsSetUp) {
     ++frames;
   }
   ASSERT_EQ(State()->commandWindow, 0) << "the partner choice set up";
+  // The command box is gone from this frame on, and its words with it
+  // (rows 10-16, columns 18-27 of background 0).
+  for (int row = 10; row <= 16; ++row)
+    for (int column = 18; column < 28; ++column)
+      EXPECT_EQ(BgMapBuffer(0)[row * 32 + column], 0) << "row " << row << " column " << column;
   const std::vector<uint16_t> atSetUp = partnerPanel();
   driver_.Frame();
   const std::vector<uint16_t> next = partnerPanel();
@@ -987,6 +988,103 @@ TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandToTheirLeft) {
     EXPECT_LE(handRight, sprite);
     EXPECT_GE(handRight, sprite - 8);
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct PrepItemsTestBox {
+  int x, y, width, height;
+};
+bool PrepItemsTestBoxesMeet(const PrepItemsTestBox& a, const PrepItemsTestBox& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The shown sprites' boxes in sprite palette `palette`.
+std::vector<PrepItemsTestBox> PrepItemsTestSpriteBoxes(int palette) {
+  static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                          {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                          {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+  std::vector<PrepItemsTestBox> boxes;
+  PrepItemsTestSpritesShown([&](const uint16_t* a) {
+    const int shape = a[0] >> 14;
+    if (a[2] >> 12 == palette && shape < 3)
+      boxes.push_back(
+          {a[1] & 0x1FF, a[0] & 0xFF, kSizes[shape][a[1] >> 14][0], kSizes[shape][a[1] >> 14][1]});
+    return false;
+  });
+  return boxes;
+}
+
+// Gold of one to six digits: the gold indicator, the digits with their icon
+// and the help hint stand apart in the band under the command box, and the
+// icon ends in the panel's last column (x 231).
+TEST_F(PrepItemsTest, GoldOfUpToSixDigitsStandsApartFromItsIndicatorAndTheHint) {
+  for (const int amount : {9, 9999, 10000, 999999}) {
+    SCOPED_TRACE(amount);
+    PrepChapter(8);
+    Open(2);
+    gPlayState.gold = static_cast<uint32_t>(amount);
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+    const std::vector<PrepItemsTestBox> indicator = PrepItemsTestSpriteBoxes(11);
+    ASSERT_EQ(indicator.size(), 1u);
+    const std::vector<PrepItemsTestBox> hint = PrepItemsTestSpriteBoxes(9);
+    ASSERT_FALSE(hint.empty());
+    int cells = 0;
+    for (int row = 17; row <= 18; ++row)
+      for (int column = 18; column < 32; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        ++cells;
+        EXPECT_LE(column, 28) << "inside the panel";
+        const PrepItemsTestBox cell{8 * column, 8 * row, 8, 8};
+        EXPECT_FALSE(PrepItemsTestBoxesMeet(cell, indicator[0])) << "the indicator over column " << column;
+        for (const PrepItemsTestBox& piece : hint)
+          EXPECT_FALSE(PrepItemsTestBoxesMeet(cell, piece)) << "the hint over column " << column;
+      }
+    EXPECT_GE(cells, 2 * (static_cast<int>(std::to_string(amount).size()) + 1)) << "the digits and the icon";
+    for (const PrepItemsTestBox& piece : hint) EXPECT_FALSE(PrepItemsTestBoxesMeet(piece, indicator[0]));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A name wider than the room before the next column's hand is cut before
+// the glyph that would reach it (and, chosen, within its panel's line): no ink of a column-0 name at x 70 or
+// beyond, where the hand (x 70 on) and the chosen marker (x 72 on) of the
+// unit to its right stand; the next column's name keeps its start.
+TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
+  ReadableUnits();
+  rom_.SetText(0xB01, "Wolfgangwilhelm");
+  rom_.Install();
+  Open(2);
+  // Grid row 0: tile rows 0 and 1 of background 2; column 0's name from
+  // tile column 5 (x 40).
+  int rightmost = -1;
+  int inked = 0;
+  for (int tileRow = 0; tileRow < 2; ++tileRow)
+    for (int column = 5; column < 10; ++column) {
+      const uint16_t entry = BgMapBuffer(2)[tileRow * 32 + column];
+      const uint8_t* tile = ConsoleAddress<const uint8_t>(kVramBase + 32u * (entry & 0x3FF));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const int pixel = tile[4 * y + x / 2] >> (4 * (x & 1)) & 0xF;
+          if (pixel == 0) continue;
+          ++inked;
+          rightmost = std::max(rightmost, 8 * column + x);
+        }
+    }
+  EXPECT_GT(inked, 0) << "the name shows";
+  EXPECT_LT(rightmost, 70);
+  // Chosen, the name heads the unit's panel within its 40 pixels: the
+  // screen checker finds no glyph written past its line.
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
 }
 
 }  // namespace

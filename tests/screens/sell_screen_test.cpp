@@ -192,20 +192,49 @@ TEST_F(SellScreenTest, ASaleAddsTheOfferAndMovesTheCursorOnlyPastTheEnd) {
   }
 }
 
-// The party's gold ends in the next-to-last column of its row, with the
-// gold icon after it, so that up to four digits stand right of the gold
-// indicator sprite (x 165 to 196).
-TEST_F(SellScreenTest, TheGoldStandsRightOfItsIndicator) {
-  for (int gold : {7, 9999}) {
+// The party's gold, of one to six digits, ends in the next-to-last column
+// of its rows with the gold icon after it, and the gold indicator sprite
+// stands left of it and above the help hint: no digit under either.
+TEST_F(SellScreenTest, TheGoldStandsApartFromItsIndicator) {
+  for (int gold : {9, 9999, 10000, 999999}) {
     SCOPED_TRACE(gold);
     SetPartyGold(gold);
     Open({SellFullItem(kSellSword)});
     const uint16_t* row = BgMapBuffer(0) + 16 * 32;
-    const int first = 29 - static_cast<int>(std::to_string(gold).size());
-    EXPECT_GE(8 * first, 197);
-    for (int column = 22; column < first; ++column) EXPECT_EQ(row[column], 0) << "column " << column;
-    for (int column = first; column <= 28; ++column) EXPECT_NE(row[column], 0) << "digit, column " << column;
-    EXPECT_NE(row[29], 0) << "the icon";
+    const int first = 28 - static_cast<int>(std::to_string(gold).size());
+    for (int column = 18; column < first; ++column) EXPECT_EQ(row[column], 0) << "column " << column;
+    for (int column = first; column <= 27; ++column) EXPECT_NE(row[column], 0) << "digit, column " << column;
+    EXPECT_NE(row[28], 0) << "the icon";
+    EXPECT_EQ(row[29], 0) << "nothing past the icon";
+    // The indicator (palette 10) and the hint (palette 8), as queued: each
+    // piece's box against the digits' and the icon's cells (y 128-143).
+    static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                            {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                            {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+    int indicators = 0;
+    {
+      // The layers' heads are linked in one chain, from layer 0's.
+      for (const SpriteLayerNode* node = gSpriteLayers.heads[0].next; node; node = node->next) {
+        const int bank = node->tileBase >> 12;
+        // The indicator's tiles from 0x2C0; the hint's from the hand sheet.
+        if (!node->list || (bank != 8 && node->tileBase != (10 << 12 | 0x2C0))) continue;
+        indicators += bank == 10;
+        for (int piece = 0; piece < node->list[0]; ++piece) {
+          const uint16_t* a = node->list + 1 + 3 * piece;
+          const int shape = a[0] >> 14;
+          const int x = node->x + static_cast<int8_t>(a[1] & 0xFF);
+          const int y = node->y + static_cast<int8_t>(a[0] & 0xFF);
+          const int width = kSizes[shape][a[1] >> 14][0];
+          const int height = kSizes[shape][a[1] >> 14][1];
+          for (int column = first; column <= 28; ++column) {
+            const bool meets = 8 * column < x + width && x < 8 * column + 8 && 128 < y + height && y < 144;
+            EXPECT_FALSE(meets) << "bank " << bank << " piece at (" << x << "," << y << ") over column "
+                                << column;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(indicators, 1);
     Press(kKeyB);
     Frames(40);
   }

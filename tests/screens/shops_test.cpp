@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -647,6 +648,49 @@ TEST_F(ShopsScreenTextTest, TheStockResumedAtItsSavedRowReadsItsOwnNames) {
   EXPECT_EQ(rows, (std::vector<std::string>{"Lance", "Pebble"}));
   Play({kKeyA, kKeyA});
   EXPECT_EQ(Items(), (std::vector<int>{kShopTrinket, kShopPebble}));
+}
+
+}  // namespace
+
+namespace {
+
+// The gold window's label stands apart from the amount, of one to six
+// digits: no label sprite's box meets a cell of the amount or its icon.
+// The arena draws the same window.
+TEST_F(ShopsTest, TheGoldWindowsLabelStandsApartFromTheAmount) {
+  for (const int amount : {9, 9999, 10000, 999999}) {
+    SCOPED_TRACE(amount);
+    Boot();
+    SetPartyGold(amount);
+    static const uint16_t kStock[] = {kShopSword, 0};
+    OpenShop(nullptr, kStock, kShopVendor, nullptr);
+    Settle();
+    // The label as queued: six 16 x 8 pieces from tile 0x260 in palette 4.
+    std::vector<std::array<int, 2>> pieces;
+    {
+      // The layers' heads are linked in one chain, from layer 0's.
+      for (const SpriteLayerNode* node = gSpriteLayers.heads[0].next; node; node = node->next) {
+        if (!node->list || node->tileBase != (4 << 12 | 0x260)) continue;
+        for (int piece = 0; piece < node->list[0]; ++piece) {
+          const uint16_t* a = node->list + 1 + 3 * piece;
+          pieces.push_back({node->x + (a[1] & 0xFF), node->y + (a[0] & 0xFF)});
+        }
+      }
+    }
+    const int labels = static_cast<int>(pieces.size());
+    int cells = 0;
+    for (int row = 6; row <= 7; ++row)
+      for (int column = 16; column < 32; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        ++cells;
+        for (const auto& [x, y] : pieces)
+          EXPECT_FALSE(x < 8 * column + 8 && 8 * column < x + 16 && y < 8 * row + 8 && 8 * row < y + 8)
+              << "label piece at (" << x << "," << y << ") over column " << column << ", row " << row;
+      }
+    EXPECT_EQ(labels, 6) << "the label shows";
+    EXPECT_EQ(cells, 2 * (static_cast<int>(std::to_string(amount).size()) + 1)) << "the amount and its icon";
+    EndProcsOfScript(kShopScript);
+  }
 }
 
 }  // namespace
