@@ -1136,9 +1136,9 @@ TEST_F(UnitListPictureTest, NoRowShowsOverTheTitleWhileTheRowsScroll) {
 
 // The top band's words stand clear of its sprites: the fixed label outside
 // the page's heading sprite (16, 8, 32 x 16), the page number outside the
-// sort arrow's box (x 226, y 7 to 9 + 16) and below the sort title, which
-// reads whole at its line's width; the headings' line top at y 40, with the
-// hand and the page arrows.
+// sort arrow's box (x 226, y 7 to 9 + 16) and the band below it, and below
+// the sort title, which reads whole at its line's width; the headings' line
+// top at y 40, with the hand and the page arrows.
 TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   std::string title = "Max";
   while (ReadableTextWidth(title) < 56) title += 'n';
@@ -1163,6 +1163,9 @@ TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   };
   EXPECT_EQ(inkIn(16, 8, 47, 23), 0) << "text under the page's heading sprite";
   EXPECT_EQ(inkIn(226, 7, 241, 24), 0) << "text under the sort arrow";
+  // The page number's line (y 24-39) keeps left of the arrow's x span too:
+  // a number below the arrow reads as its caption.
+  EXPECT_EQ(inkIn(226, 24, 241, 39), 0) << "the page number below the sort arrow";
   const std::string top = TextAt(8);
   EXPECT_NE(top.find("Sort"), std::string::npos) << top;
   EXPECT_NE(top.find(title), std::string::npos) << top;
