@@ -390,13 +390,15 @@ void PutUnitStatusPageGraphics(RomBuilder& rom) {
           sheet.Pixel(8 * 2 * f + x, 8 * kArrowRow + y, kPageInk);
     }
   }
+  // The digits, the separator and the marker are shown 8 x 8, from the
+  // upper tile of their pair: their ink stays in it.
   for (int d = 0; d <= 10; ++d)
-    sheet.Word(8 * 2 * d + 1, 8 * kDigitRow + kWordTop - 4, d == 10 ? "/" : std::to_string(d), kPageInk);
+    sheet.Word(8 * 2 * d + 1, 8 * kDigitRow, d == 10 ? "/" : std::to_string(d), kPageInk);
   // The marker: a ring. The two fixed sprites beside the title and the
   // unit's picture stay clear: the road has nothing to show there.
-  for (int y = 4; y < 12; ++y)
+  for (int y = 0; y < 8; ++y)
     for (int x = 1; x < 7; ++x)
-      if (y == 4 || y == 11 || x == 1 || x == 6) sheet.Pixel(x, 8 * kMarkRow + y, kPageInk);
+      if (y == 0 || y == 7 || x == 1 || x == 6) sheet.Pixel(x, 8 * kMarkRow + y, kPageInk);
   const uint32_t address = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kStatusPageGraphicsTable + 4u * language, address);
