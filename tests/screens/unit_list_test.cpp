@@ -1177,6 +1177,25 @@ TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   EXPECT_EQ(GetPointingHandY(), 40);
 }
 
+// A heading in a page's last column that runs past the headings' line
+// leaves the sort title whole: the title's tiles are not the next ones the
+// headings' line would spill into.
+TEST_F(UnitListPictureTest, ALongLastHeadingLeavesTheSortTitleWhole) {
+  std::string heading = "Affinity";
+  while (ReadableTextWidth(heading) < 56) heading += 'y';
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(1223, "Sort");
+    rom_.SetText(1254, "Class");
+    rom_.SetText(1265, heading);
+  });
+  gPlayState.unitListState[1] = 2;  // sorted by class, whose heading is the title
+  ASSERT_NE(OpenOnPage(2), nullptr);
+  driver_.Frame();
+  const std::string top = TextAt(8);
+  EXPECT_NE(top.find("Sort Class"), std::string::npos) << top;
+  EXPECT_EQ(top.find('?'), std::string::npos) << top;
+}
+
 // A left turn from the heading row's first column takes the hand to the
 // previous page's last column, gliding there from where it was.
 TEST_F(UnitListScreenTest, ALeftTurnTakesTheHeadingHandToThePreviousPagesLastColumn) {
