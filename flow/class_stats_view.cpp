@@ -119,7 +119,6 @@ void PutStatLabels(const ClassStatsViewState* view, const ClassSheet* sheet) {
 // holding the entrance's large letters. Its tiles go to the first sprite
 // tiles, below the animation's (0x180 on), and its colours to sprite
 // palettes 4 and 5, which nothing else of this view uses.
-constexpr int kNameLayer = 4;
 constexpr uint32_t kSmallNameFontVram = kObjVramBase;
 constexpr int kNameTileBase = 4 << 12 | 0;  // palette 4, the font's first tile
 // Where the name stands is left open beyond its centring in a 120-pixel
@@ -170,7 +169,8 @@ void DrawClassGauges(Proc* proc) {
       continue;
     }
     if (glyph->sprites)
-      QueueSprite(kNameLayer, x - glyph->left - 2, kNameTop - glyph->top, glyph->sprites, kNameTileBase);
+      QueueSprite(kClassNameSpriteLayer, x - glyph->left - 2, kNameTop - glyph->top, glyph->sprites,
+                  kNameTileBase);
     x += glyph->right - glyph->left;
   }
 }

@@ -43,6 +43,8 @@ int ClassChangeTraineeRow(int character);
 uint16_t ClassChangeBattleConfig(int mode);
 
 const ClassNameGlyph* FindClassNameGlyph(int character);  // null without a glyph
+// The sprite layer the class names' small letters are queued in.
+constexpr int kClassNameSpriteLayer = 4;
 // Queues a class name (at most 20 letters) in the sprite font from x on;
 // answers the x after it.
 int DrawClassNameGlyphs(const char* name, int x, int y, int tileBase);
