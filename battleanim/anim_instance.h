@@ -29,6 +29,8 @@ constexpr uint16_t kAnimControlKeptAfterSheet = 0xD700;
 
 // `oamAttrAdd`: the semi-transparent sprite mode (attribute 0 bit 10).
 constexpr uint32_t kAnimOamSemiTransparent = 0x400;
+// `oamBase`: the priority field of attribute 2 (bits 10-11).
+constexpr uint16_t kAnimOamPriorityBits = 0x0C00;
 
 struct AnimInstance {
   uint16_t state;

@@ -255,15 +255,13 @@ void StartObj(Proc* proc, const EfxObjLayer& d, AnimInstance* owner) {
     e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & 0x0FFF) | (owner->oamBase & 0xF000));
   } else if (d.gfxFrom == kEfxObjFacingTiles && owner) {
     // Of the base only the priority stays; the facing side's bank and tiles.
-    constexpr uint16_t kPriorityBits = 0x0C00;
     const uint16_t facing = IsAnimOnRight(owner) ? 0x7000 | 512 : 0x9000 | 768;
-    e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & kPriorityBits) | facing);
+    e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & kAnimOamPriorityBits) | facing);
   }
   e->anim->oamAttrAdd += d.attrAdd;
   if (d.attrPriority) {
-    constexpr uint16_t kPriorityBits = 0x0C00;
     e->anim->oamBase =
-        static_cast<uint16_t>((e->anim->oamBase & ~kPriorityBits) | ((d.attrPriority - 1) << 10));
+        static_cast<uint16_t>((e->anim->oamBase & ~kAnimOamPriorityBits) | ((d.attrPriority - 1) << 10));
   }
   PlaceSprite(e, d);
 }
@@ -598,8 +596,8 @@ Proc* StartEfxScreenSprite(const EfxRoutineLayer& layer, AnimInstance* owner, ui
     e->anim->x = static_cast<int16_t>(x);
     e->anim->y = static_cast<int16_t>(y);
     if (attrPriority >= 0) {
-      constexpr uint16_t kPriorityBits = 0x0C00;
-      e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & ~kPriorityBits) | (attrPriority << 10));
+      e->anim->oamBase =
+          static_cast<uint16_t>((e->anim->oamBase & ~kAnimOamPriorityBits) | (attrPriority << 10));
     }
   }
   return proc;

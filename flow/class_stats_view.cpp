@@ -123,7 +123,6 @@ void PutStatLabels(const ClassStatsViewState* view, const ClassSheet* sheet) {
 // its first step, so the font is loaded after that step, on the window's
 // second frame: the opening window reaches the name's rows only when it is
 // half open.
-constexpr int kNameLayer = 4;
 constexpr uint32_t kSmallNameFontVram = kObjVramBase;
 constexpr int kNameTileBase = 4 << 12 | 0;  // palette 4, the font's first tile
 // Where the name stands is left open beyond its centring in a 120-pixel
@@ -191,7 +190,7 @@ void DrawClassGauges(Proc* proc) {
       continue;
     }
     if (glyph->sprites)
-      QueueSprite(kNameLayer, x - glyph->left - kGlyphShift, kNameTop - glyph->top, glyph->sprites,
+      QueueSprite(kClassNameSpriteLayer, x - glyph->left - kGlyphShift, kNameTop - glyph->top, glyph->sprites,
                   kNameTileBase);
     x += glyph->right - glyph->left - closer;
   }

@@ -110,10 +110,11 @@ void EndLinkedRulesDisplay(Proc* proc);
 // (a child of `proc`) fades in and out.
 void SetupLinkedExchangeScreen(Proc* proc);
 // Sends the own five units, one a frame, and takes the partners' units.
-// Both steps share one count: 600 frames after the own team was loaded
-// without the exchange done, the communication-error screen.
+// It counts no frames: however long the other consoles take, a partner that
+// falls silent is the link watchdog's.
 void RunLinkedExchange(Proc* proc);
-// Waits for the acknowledgements and every console's ready packet.
+// Waits for the acknowledgements and every console's ready packet: 600
+// frames without them, the communication-error screen.
 void FinishLinkedExchange(Proc* proc);
 
 // "SIOBAT" (declared with the other modes in link/arena_modes.h).

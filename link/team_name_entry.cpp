@@ -38,7 +38,7 @@ namespace {
 
 constexpr uint32_t kNameEntryFrameGraphics = kArenaFrameGraphicsTable;  // per language
 constexpr uint32_t kNameEntryFrameVram = kArenaSpriteGraphicsVram;
-constexpr size_t kNameEntryFrameBytes = 0x06018000 - kNameEntryFrameVram;
+constexpr size_t kNameEntryFrameBytes = kVramEnd - kNameEntryFrameVram;
 constexpr uint32_t kNameEntryCursorPalette = kArenaFramePalettes;
 constexpr uint32_t kNameEntryHintPalette = 0x087CE648;
 constexpr uint32_t kNameEntryKeyboardMap = 0x087CE970;

@@ -1,5 +1,6 @@
 #include "screens/chapter_status.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "engine/core/key_state.h"
@@ -155,7 +156,10 @@ constexpr int kChapterStatusFigureLabelRow = 13;
 constexpr int kChapterStatusLevelLabelColumn = 13;
 constexpr int kChapterStatusHpLabelColumn = 18;
 
-// Places on BG0 (row, column).
+// Places on BG0 (row, column); BG0 is scrolled so that its picture stands
+// 2 pixels right and 4 down.
+constexpr int kChapterStatusBg0ShiftX = 2;
+constexpr int kChapterStatusBg0ShiftY = 4;
 constexpr int kChapterStatusGoalRow = 8;
 constexpr int kChapterStatusGoalColumn = 1;
 constexpr int kChapterStatusGoalWidthColumns = kChapterStatusGoalWidth / 8;
@@ -163,7 +167,9 @@ constexpr int kChapterStatusPlayerCountRow = 15;
 constexpr int kChapterStatusPlayerCountColumn = 5;
 constexpr int kChapterStatusEnemyCountColumn = 11;
 constexpr int kChapterStatusTurnRow = 5;
-constexpr int kChapterStatusTurnColumn = 5;
+// The turn's number ends at x 65, right of its label, which stands right of
+// the help hand's place (x 20).
+constexpr int kChapterStatusTurnColumn = 7;
 constexpr int kChapterStatusGoldColumn = 13;
 constexpr int kChapterStatusClockRow = 17;
 constexpr int kChapterStatusClockColumn = 2;
@@ -246,7 +252,7 @@ void SetUpChapterStatus(Proc* proc) {
   // the BG2 picture passes through that buffer too, so it is unpacked first.
   LoadRomTileBlock(kChapterStatusScreenMap, 2, 0);
   LoadWindowSkinByIndex(2);
-  SetBgScroll(0, -2, -4);
+  SetBgScroll(0, -kChapterStatusBg0ShiftX, -kChapterStatusBg0ShiftY);
   SetBgScroll(1, 0, -2);
   SetBgScroll(2, 0, -36);
   SetBgScroll(3, 0, 0);
@@ -339,6 +345,20 @@ void DrawUnitPanel(ChapterStatusState* status) {
   SetBlendSecondTargets(0, 0, 0, 1, 0);
 }
 
+// The goal's help hand stands left of the goal's first line, which is
+// centred: at a fixed place it stood on the first letters of any goal wider
+// than 28 pixels. Its box (16 pixels to the hand's x + 1, wobbling 4 more)
+// ends a pixel before the text. A goal of the line's whole width leaves the
+// hand 6 pixels of the screen, its fingertip: the text stays readable.
+extern HelpItem gChapterStatusHelp[7];
+
+void PlaceGoalHelp(int textOffset) {
+  constexpr int kGoalHelpItem = 3;
+  constexpr int kHandReach = 1 + 4 + 1;
+  const int textX = 8 * kChapterStatusGoalColumn + kChapterStatusBg0ShiftX + std::max(textOffset, 0);
+  gChapterStatusHelp[kGoalHelpItem].x = static_cast<uint8_t>(textX - kHandReach);
+}
+
 void DrawGoal(ChapterStatusState* status) {
   const ChapterInfo* chapter =
       IsChapterAvailable(gPlayState.chapter) ? GetChapterInfo(gPlayState.chapter) : nullptr;
@@ -350,6 +370,7 @@ void DrawGoal(ChapterStatusState* status) {
   for (TextLine& line : gGoalLines) ClearTextLine(&line);
   const int firstWidth = TextWidth(text);
   SetTextCursorAndColor(&gGoalLines[0], (kChapterStatusGoalWidth - firstWidth) / 2, 0);
+  PlaceGoalHelp((kChapterStatusGoalWidth - firstWidth) / 2);
   DrawTextString(&gGoalLines[0], text);
   status->goalLines = second != nullptr ? 2 : 1;
   if (second != nullptr) {
@@ -419,13 +440,15 @@ constexpr ChapterStatusHelpRow kChapterStatusHelpRows[] = {
 };
 static_assert(std::size(kChapterStatusHelpRows) == 7);
 
-extern const HelpItem kChapterStatusHelp[7];
-constexpr const HelpItem* HelpLink(int n) { return n == 0 ? nullptr : &kChapterStatusHelp[n - 1]; }
+extern HelpItem gChapterStatusHelp[7];
+constexpr const HelpItem* HelpLink(int n) { return n == 0 ? nullptr : &gChapterStatusHelp[n - 1]; }
 constexpr HelpItem HelpItemOf(const ChapterStatusHelpRow& r) {
   return {HelpLink(r.up), HelpLink(r.down), HelpLink(r.left), HelpLink(r.right), r.x, r.y,
           r.text,         nullptr,          nullptr};
 }
-const HelpItem kChapterStatusHelp[7] = {
+// The goal's entry takes its place from the goal's text when the panel is
+// drawn (below); the others keep their places.
+HelpItem gChapterStatusHelp[7] = {
     HelpItemOf(kChapterStatusHelpRows[0]), HelpItemOf(kChapterStatusHelpRows[1]),
     HelpItemOf(kChapterStatusHelpRows[2]), HelpItemOf(kChapterStatusHelpRows[3]),
     HelpItemOf(kChapterStatusHelpRows[4]), HelpItemOf(kChapterStatusHelpRows[5]),
@@ -439,7 +462,7 @@ void ChapterStatusInput(Proc* proc) {
   if (pressed & kKeyR) {
     status->helpOpen = 1;
     LoadHelpBoxGfx(ConsoleAddress<void>(kChapterStatusHelpGraphicsVram), kChapterStatusHelpGraphicsPalette);
-    StartHelpItemBrowser(&kChapterStatusHelp[0], proc);
+    StartHelpItemBrowser(&gChapterStatusHelp[0], proc);
     // The browser takes its first step this frame; the opening R is spent.
     gKeyState->newPresses &= static_cast<uint16_t>(~kKeyR);
     return;

@@ -401,13 +401,12 @@ bool LoadClassNameFont(uint32_t vram) {
 }
 
 int DrawClassNameGlyphs(const char* name, int x, int y, int tileBase) {
-  constexpr int kNameLayer = 4;
   for (int i = 0; i < kNameLetters && name[i]; ++i) {
     const ClassNameGlyph* glyph = FindClassNameGlyph(static_cast<uint8_t>(name[i]));
     if (!glyph) {
       x += kNameGlyphLessAdvance;
     } else if (glyph->sprites) {
-      QueueSprite(kNameLayer, x - glyph->left - 2, y + glyph->top, glyph->sprites, tileBase);
+      QueueSprite(kClassNameSpriteLayer, x - glyph->left - 2, y + glyph->top, glyph->sprites, tileBase);
       x += glyph->right - glyph->left;
     }
   }

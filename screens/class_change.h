@@ -48,6 +48,8 @@ const ClassNameGlyph* FindClassNameGlyph(int character);  // null without a glyp
 // with data at the font's address. Without one the glyphs' tiles keep what
 // another picture put there, so a caller draws no name.
 bool LoadClassNameFont(uint32_t vram);
+// The sprite layer the class names' small letters are queued in.
+constexpr int kClassNameSpriteLayer = 4;
 // Queues a class name (at most 20 letters) in the sprite font from x on;
 // answers the x after it.
 int DrawClassNameGlyphs(const char* name, int x, int y, int tileBase);

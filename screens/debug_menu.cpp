@@ -119,8 +119,11 @@ void StartDebugMenu() {
   SetDialogueStringArg(kDebugStringArgument);
   MenuProc* menu = OpenMenuDefault(&kDebugMainMenu);
   gMapScreenState.flags |= kMapFlagLinkArena;
+  // The backdrop takes the default bank, as the other menus' backdrops do:
+  // banks 0 and 1 hold the debug font's colours (colour 2 of bank 0 white)
+  // and the menus'.
   StartScrollingBackdrop(menu != nullptr ? menu->proc : nullptr, ConsoleAddress<void>(kDebugBackdropTiles),
-                         0);
+                         -1);
   gMapScreenState.flags &= static_cast<uint8_t>(~kMapFlagLinkArena);
   uint16_t* map = BgMapBuffer(2);
   FormatDebugChars(map + 18 * 32 + 2, kDebugBuildYear);
@@ -397,10 +400,12 @@ namespace {
 
 constexpr int kDebugNewGameNameId = 588;
 
-int StartDebugNewGame(int chapter, int route, int difficultyBit) {
+// A fresh game in mode 0 (`hardMode` from L held in the selected chapter's
+// variant), saved into slot 0 at `chapter`.
+int StartDebugNewGame(int chapter, int route, bool hardMode) {
   SeedRandom(static_cast<int>(ReadPlayFrameCounter()));
   WipeAllUnitRecords();
-  InitNewGameSave(kNoGameSlot, false, 0, difficultyBit);
+  InitNewGameSave(kNoGameSlot, hardMode, 0, 0);
   CopyToTempStringBuffer(GetMessageText(kDebugNewGameNameId));
   gPlayState.chapter = static_cast<uint8_t>(chapter);
   if (route >= 0) gPlayState.route = static_cast<uint8_t>(route);
@@ -411,11 +416,11 @@ int StartDebugNewGame(int chapter, int route, int difficultyBit) {
 
 }  // namespace
 
-int DebugNewGameChapter1() { return StartDebugNewGame(1, -1, 0); }
+int DebugNewGameChapter1() { return StartDebugNewGame(1, -1, false); }
 
 int DebugNewGameSelectedChapter() {
   return StartDebugNewGame(kDebugChapterList[gDebugMenu.chapterIndex % kDebugChapterListCount],
-                           gDebugMenu.route, (gKeyState->held & kKeyL) ? 1 : 0);
+                           gDebugMenu.route, (gKeyState->held & kKeyL) != 0);
 }
 
 int DebugSongSelectorStart() {

@@ -129,6 +129,16 @@ uint16_t* PaneRow(int bg, int row, int column) {
   return BgMapBuffer(bg) + (kPaneFirstTileRow + 2 * row) * 32 + column;
 }
 
+// The message's body stands half a row below the pane's rows, at y 64 to
+// 127, between its scroll arrows (y 56 and 128): on the pane's own rows the
+// up arrow would cover the first visible line.
+constexpr int kMessageBodyTileRow = kPaneFirstTileRow + 3;
+constexpr int kMessageBodyLines = 4;
+
+uint16_t* MessageBodyRow(int line, int column) {
+  return BgMapBuffer(1) + (kMessageBodyTileRow + 2 * line) * 32 + column;
+}
+
 void ClearPaneColumns(int column, int count) {
   for (int r = 0; r < kPaneTileRows; ++r) {
     uint16_t* map = BgMapBuffer(1) + (kPaneFirstTileRow + r) * 32 + column;
@@ -216,11 +226,11 @@ void DrawMessagePage(const GuideEntry& e) {
   PutTextLineOnMap(titleLine, PaneRow(1, 0, kEntryColumn));
   const char* text = GetMessageText(e.bodyId);
   for (int n = 0; n < g.messageFirst && text != nullptr; ++n) text = FindNextTextLine(text);
-  for (int n = 0; n < 4 && text != nullptr; ++n) {
+  for (int n = 0; n < kMessageBodyLines && text != nullptr; ++n) {
     TextLine* line = &g.entryLines[1 + (g.messageFirst + n) % kGuideMessageLines];
     ClearTextLine(line);
     DrawTextAt(line, 0, 0, text);
-    PutTextLineOnMap(line, PaneRow(1, 1 + n, kEntryColumn));
+    PutTextLineOnMap(line, MessageBodyRow(n, kEntryColumn));
     text = FindNextTextLine(text);
   }
   RequestBgMapUpload(2);
@@ -289,8 +299,8 @@ void MessageLineStep(Proc* proc) {
 // the new line.
 void MessageSlideStep(Proc* proc) {
   GuideRedrawState* s = ProcUserArea<GuideRedrawState>(proc);
-  constexpr int kTop = kPaneFirstTileRow + 2;
-  constexpr int kBottom = kTop + 2 * 4 - 1;
+  constexpr int kTop = kMessageBodyTileRow;
+  constexpr int kBottom = kTop + 2 * kMessageBodyLines - 1;
   uint16_t* map = BgMapBuffer(1);
   if (s->direction == 1) {
     for (int r = kTop; r < kBottom; ++r)

@@ -8,7 +8,6 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
-#include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
@@ -106,10 +105,10 @@ const ProcCommand kOptionsExplanationScript[] = {
     ProcCmdEnd(),
 };
 
-void OptionsCursorObjInit(Proc*) {
-  LoadIconPalette(1, 16 + 2);
-  LoadMenuSpriteGraphics(128, 3);
-}
+// Sprite palette 2 holds the title's colours from the set-up on: no sprite
+// of this screen draws an icon, and icon palette 1 loaded there would turn
+// the title into the icons' colours.
+void OptionsCursorObjInit(Proc*) { LoadMenuSpriteGraphics(128, 3); }
 
 void OptionsCursorObjDraw(Proc* obj) {
   const OptionsScreenState& o = gOptionsScreen;
@@ -460,7 +459,11 @@ void DrawOptionRow(int row, int lineSlot, int tileRow) {
     DrawTextAt(line, def.values[v].labelX - kLabelOrigin, v == current ? kColorCurrent : kColorOther,
                GetMessageText(def.values[v].labelId));
   }
-  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 + def.values[0].labelX / 8 - 1);
+  // The line starts at the first value's labelX, so that each label stands
+  // at its own labelX and the hand (finger at labelX - 2) stands left of it,
+  // as in every other list: a line one column further left put the chosen
+  // label's first letters under the hand.
+  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 + def.values[0].labelX / 8);
 }
 
 void DrawOptionRows(int row, int offset) {

@@ -96,14 +96,19 @@ constexpr uint32_t kStatusTitleTileBases = 0x08A8ED32;
 constexpr int kStatusTitleAttribute = 0x3E40;
 constexpr uint32_t kStatusTitleColors = 0x08A93870;
 constexpr int kStatusTitleColorOffset = 512 + 3 * 32 + 14 * 2;  // sprite palette 3, colour 14
+constexpr int kStatusOwnSpriteBankOffset = 512 + 3 * 32;        // sprite palette 3
 constexpr int kStatusTitleAffineGroup = 8;
 
 // Sprite tiles of the page graphics: the arrows, the digits and the marks
-// are single 8 x 16 objects of this program's own lists. An 8 x 16 object
-// takes its tile and the one a sprite tile row (32 tiles) below, so each
-// group has a pair of tile rows to itself: the arrows' frames from row 2,
-// the digits and the separator from row 4, the marker and the fixed sprite
-// from row 6.
+// are single objects of this program's own lists, each picture a pair of
+// tiles one sprite tile row (32 tiles) apart, so each group has a pair of
+// tile rows to itself: the arrows' frames from row 2, the digits and the
+// separator from row 4, the marker and the fixed sprite from row 6.
+// The arrows and the fixed sprites show both tiles, 8 x 16. The page number,
+// its separator and count (y 17) and the rescue markers show the upper tile
+// alone, 8 x 8: at 8 x 16 their lower halves lay over the page's first row
+// (from y 24: the items' uses, the movement's bonus) and over the names and
+// labels beside the markers, where a player reads them as scraps on the text.
 constexpr int kStatusObjTile = 0x240;  // the page graphics' first sprite tile
 constexpr int kStatusArrowTile = kStatusObjTile + 0x40;
 constexpr int kStatusDigitTile = kStatusObjTile + 0x80;
@@ -114,6 +119,7 @@ constexpr int kStatusSpriteLayer = 4;
 // The shape word (y), size word (x) and tile word of one 8 x 16 object.
 constexpr uint16_t kStatusTallShape = 0x8000;
 const uint16_t kStatusOneObject[] = {1, kStatusTallShape, 0, 0};
+const uint16_t kStatusSmallObject[] = {1, 0, 0, 0};  // 8 x 8
 const uint16_t kStatusFlippedObject[] = {1, kStatusTallShape, 0x1000, 0};
 
 // ---- Processes' records ----
@@ -325,8 +331,11 @@ constexpr int kStatusTitleColorCount = 16;
 constexpr int kStatusTitleEntryBytes = 8;
 constexpr int kStatusTitleLanguageBytes = 24;
 
+// A saved page value past the last page shows the statistics page.
+int StatusShownTitlePage(int page) { return page < kStatusPageCount ? page : kStatusPageStatistics; }
+
 void DrawStatusTitle(int page, int scaleSixths) {
-  if (page >= kStatusPageCount) page = kStatusPageStatistics;
+  page = StatusShownTitlePage(page);
   const uint32_t entry = kStatusTitleTable +
                          kStatusTitleLanguageBytes * static_cast<uint32_t>(TextLanguage()) +
                          kStatusTitleEntryBytes * static_cast<uint32_t>(page);
@@ -367,7 +376,7 @@ void StatusTitleStep(Proc* proc) {
   QueueSprite(kStatusSpriteLayer, kStatusTitleFixedX, kStatusTitleFixedY, kStatusOneObject,
               kStatusFixedTile | 0x3000);
   if (t->frames % kStatusTitleColorFrames == 0) {
-    const int shown = t->shownPage < kStatusPageCount ? t->shownPage : kStatusPageStatistics;
+    const int shown = StatusShownTitlePage(t->shownPage);
     const int k = t->frames / kStatusTitleColorFrames % kStatusTitleColorCount;
     const uint16_t* color = RomColors(kStatusTitleColors + 32u * static_cast<uint32_t>(shown) + 2u * k, 1);
     if (color != nullptr) {
@@ -430,12 +439,12 @@ void DrawStatusMarkers() {
   if (gStatusScreen.page == kStatusPageStatistics && (unit->state & kUnitCarrying)) {
     for (int y : kStatusMapMarkerY) DrawMapMarkerSprite(kStatusMapMarkerX, y, 1);
     if (!blinkOut) {
-      QueueSprite(kStatusSpriteLayer, kStatusCarriedMarkerX, kStatusCarriedMarkerY, kStatusOneObject,
+      QueueSprite(kStatusSpriteLayer, kStatusCarriedMarkerX, kStatusCarriedMarkerY, kStatusSmallObject,
                   kStatusMarkerTile | StatusMarkerPalette(unit->rescue) << 12);
     }
   }
   if ((unit->state & kUnitCarried) && !blinkOut) {
-    QueueSprite(kStatusSpriteLayer, kStatusCarrierMarkerX, kStatusCarrierMarkerY, kStatusOneObject,
+    QueueSprite(kStatusSpriteLayer, kStatusCarrierMarkerX, kStatusCarrierMarkerY, kStatusSmallObject,
                 kStatusMarkerTile | StatusMarkerPalette(unit->rescue) << 12);
   }
 }
@@ -453,11 +462,11 @@ void StatusArrowsStep(Proc* proc) {
                 i == 0 ? kStatusOneObject : kStatusFlippedObject,
                 (kStatusArrowTile + 2 * frames[i]) | 0x3000);
   }
-  QueueSprite(kStatusSpriteLayer, kStatusPageNumberX, kStatusPageNumberY, kStatusOneObject,
+  QueueSprite(kStatusSpriteLayer, kStatusPageNumberX, kStatusPageNumberY, kStatusSmallObject,
               (kStatusDigitTile + 2 * ((gStatusScreen.page + 1) % 10)) | 0x3000);
-  QueueSprite(kStatusSpriteLayer, kStatusSeparatorX, kStatusPageNumberY, kStatusOneObject,
+  QueueSprite(kStatusSpriteLayer, kStatusSeparatorX, kStatusPageNumberY, kStatusSmallObject,
               (kStatusDigitTile + 2 * kStatusSeparatorDigit) | 0x3000);
-  QueueSprite(kStatusSpriteLayer, kStatusPageCountX, kStatusPageNumberY, kStatusOneObject,
+  QueueSprite(kStatusSpriteLayer, kStatusPageCountX, kStatusPageNumberY, kStatusSmallObject,
               (kStatusDigitTile + 2 * gStatusScreen.pageCount) | 0x3000);
   QueueSprite(kStatusSpriteLayer, kStatusFixedSpriteX, kStatusFixedSpriteY, kStatusOneObject,
               kStatusFixedTile | 0x3000);
@@ -503,6 +512,13 @@ void LoadStatusScreenGraphics(Proc*) {
   LoadRomColors(kStatusBackdropPalettes, 12 * 32, 4 * 16);
   LoadRomTileBlock(kStatusBackdropMap, 3, kStatusBackdropBase);
   DecompressRomData(RomAddressAt(kStatusPageGraphicsTable + 4u * TextLanguage()), kStatusPageGraphicsVram);
+  // The page graphics (title, arrows, page number, fixed sprites) are drawn
+  // in sprite palette 3, which nothing else here loads: without this they
+  // take whatever the screen underneath left there. The screen's own
+  // colours for that bank are the shown page's row of the title's colour
+  // table, whose colour 14 the title process then keeps cycling.
+  LoadRomColors(kStatusTitleColors + 32u * static_cast<uint32_t>(StatusShownTitlePage(gStatusScreen.page)),
+                kStatusOwnSpriteBankOffset, 16);
   LoadIconPalettes(kStatusIconPalettes);
   LoadWindowPaletteC(kStatusWindowPaletteC);
   DecompressRomData(kStatusPictureTiles, kStatusPictureTilesVram);

@@ -1440,8 +1440,11 @@ void SetupUnitListScreen(Proc* list) {
     InitTextLine(&sUnitListText.narrow[n], 5);
   }
   InitTextLine(&sUnitListText.fixedLabel, 4);
-  InitTextLine(&sUnitListText.headings, kHeadingLineTiles);
+  // The headings' line takes the last font columns: a long heading in a
+  // page's last column draws past the line's end into the columns after it,
+  // which no other line uses (the sort title's, were it allocated after).
   InitTextLine(&sUnitListText.title, 8);
+  InitTextLine(&sUnitListText.headings, kHeadingLineTiles);
   ShowUnitListPageTitle(s->sortKey);
 
   if (s->inputState == kUnitListBackFromStatus) {

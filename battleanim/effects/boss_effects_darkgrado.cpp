@@ -410,10 +410,9 @@ Proc* StartDarkGradoObj02PieceB(AnimInstance* owner, int shift, int y, int speed
   Proc* proc = StartStraightPiece(owner, kDarkGradoPieceBScripts, kStraightBBaseX, shift, y, speed, lifetime);
   AnimInstance* sprite = proc ? EfxProcOf(proc)->anim : nullptr;
   if (!sprite) return proc;
-  constexpr uint16_t kPriorityBits = 0x0C00;
   sprite->priority = kStraightBDrawPriority;
   sprite->oamBase =
-      static_cast<uint16_t>((sprite->oamBase & ~kPriorityBits) | (kStraightBSpritePriority << 10));
+      static_cast<uint16_t>((sprite->oamBase & ~kAnimOamPriorityBits) | (kStraightBSpritePriority << 10));
   ResortAnimList();
   return proc;
 }

@@ -19,7 +19,6 @@ constexpr uint32_t kMainGlyphTable = 0x08798340;
 constexpr uint32_t kSecondGlyphTable = 0x0879B248;
 constexpr uint32_t kDefaultFontVram = kVramBase + 0x1000;
 constexpr int kDefaultFontFirstTile = 128;
-constexpr uint32_t kVramEnd = kVramBase + kVramSize;
 constexpr int kMapTileNumbers = 1024;
 
 uint8_t gTextLanguage;

@@ -219,9 +219,18 @@ void AnchorOf(const HelpItem* item, int* x, int* y) {
   *y = item->y + 8 * gHelpBrowser.scrollY;
 }
 
+// A box holds the hint icon once, from its open step to its close step,
+// however often it is reopened and dismissed between them.
 void HelpBoxOpenStart(Proc* proc) {
-  HoldHintIcon();
-  if (!ProcUserArea<HelpBoxProc>(proc)->quiet) PlayInterfaceSound(kSoundHelpOpen);
+  HelpBoxProc* box = ProcUserArea<HelpBoxProc>(proc);
+  if (!box->holdsHint) HoldHintIcon();
+  box->holdsHint = 1;
+  if (!box->quiet) PlayInterfaceSound(kSoundHelpOpen);
+}
+
+void HelpBoxLetHintGo(HelpBoxProc* box) {
+  if (box->holdsHint) ReleaseHintIcon();
+  box->holdsHint = 0;
 }
 
 void HelpBoxGrowStep(Proc* proc) {
@@ -232,7 +241,7 @@ void HelpBoxGrowStep(Proc* proc) {
 
 void HelpBoxBeginShrink(Proc* proc) {
   HelpBoxProc* box = ProcUserArea<HelpBoxProc>(proc);
-  ReleaseHintIcon();
+  HelpBoxLetHintGo(box);
   if (box->quiet) return;
   PlayInterfaceSound(kSoundHelpClose);
   ResetHelpBoxRectSize(box);
@@ -264,16 +273,18 @@ constexpr ProcCommand kHelpBoxScript[] = {
 // opens it again takes its help as open: a box asked for again before it
 // has gone opens again instead, from where it is drawn, as a box started
 // anew does (its hint icon held and its sound played once more when it had
-// begun to shrink; only its growth again when the dismissal has not run).
+// begun to shrink, or had not yet opened; only its growth again when it had
+// opened and the dismissal has not run).
 bool HelpBoxDismissedNotYetShrinking(const Proc* proc) {
   return proc->routine == nullptr && proc->currentCommand == &kHelpBoxScript[3];
 }
 
 void ReopenClosingHelpBox(Proc* proc) {
+  const bool opened = ProcUserArea<HelpBoxProc>(proc)->holdsHint != 0;
   if (proc->routine == HelpBoxShrinkStep) {
     ProcJumpToScript(proc, &kHelpBoxScript[1]);
   } else if (HelpBoxDismissedNotYetShrinking(proc)) {
-    ProcJumpToScript(proc, &kHelpBoxScript[2]);
+    ProcJumpToScript(proc, &kHelpBoxScript[opened ? 2 : 1]);
   }
 }
 
@@ -573,6 +584,7 @@ void PopUpHelpBoxAt(int x, int y, int textId) {
   Proc* proc = ProcSpawn(kHelpBoxScript, 3);
   HelpBoxProc* box = ProcUserArea<HelpBoxProc>(proc);
   box->quiet = 1;
+  box->holdsHint = 0;
   PrepareHelpBox(box, &gHelpBrowser.popUpItem);
   ResetHelpBoxRectSize(box);
   int width;
@@ -602,6 +614,7 @@ void OpenHelpBoxForItem(const HelpItem* item, int quiet) {
   } else {
     box = ProcUserArea<HelpBoxProc>(ProcSpawn(kHelpBoxScript, 3));
     box->quiet = static_cast<uint8_t>(quiet);
+    box->holdsHint = 0;
     box->startX = static_cast<int16_t>(anchorX);
     box->startY = static_cast<int16_t>(anchorY);
     ResetHelpBoxRectSize(box);
@@ -621,6 +634,7 @@ void RemoveHelpBox() {
   Proc* proc = ProcFindByScript(kHelpBoxScript);
   if (!proc) return;
   CloseHelpBox();
+  HelpBoxLetHintGo(ProcUserArea<HelpBoxProc>(proc));
   ProcTerminate(proc);
 }
 

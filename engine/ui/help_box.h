@@ -67,8 +67,9 @@ struct HelpBoxProc {
   int16_t step;
   int16_t stepCount;
   uint16_t textId;
-  uint16_t item;  // ItemValue; 0 plain text
-  uint8_t quiet;  // no sounds; the close shrinks towards where it grew from
+  uint16_t item;      // ItemValue; 0 plain text
+  uint8_t quiet;      // no sounds; the close shrinks towards where it grew from
+  uint8_t holdsHint;  // 1 from the box's open step until its close step
 };
 
 // The state of the browser process.

@@ -225,9 +225,7 @@ void PrepareEventEnemyWave(Proc*) {
 }
 
 bool HasLivingEnemy() {
-  constexpr int kFirstEnemySlot = 129;
-  constexpr int kLastEnemySlot = 191;
-  for (int id = kFirstEnemySlot; id <= kLastEnemySlot; ++id) {
+  for (int id = kFirstEnemyId; id <= kLastEnemyId; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (unit && unit->character && !(unit->state & kUnitDead)) return true;
   }

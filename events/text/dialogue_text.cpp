@@ -109,11 +109,14 @@ constexpr int kDialogueTileBytes = 32;
 
 void ClearSpriteDialogueLine(TextLine* line) {
   ClearTextLineTiles(line);
+  if (line->width == 0) return;
   TextLine last = *line;
   last.firstColumn = static_cast<uint16_t>(last.firstColumn + kSpriteLineClearedColumns);
   last.cursorX = 0;
   uint8_t* top = reinterpret_cast<uint8_t*>(CurrentFont()->tileAddress(&last));
   for (uint8_t* tile : {top, top + kSpriteTileRowBytes}) {
+    // Kept within video memory, as the rest of the line's clear is.
+    if (!VramSpanFits(tile, kDialogueTileBytes)) continue;
     std::memset(tile, 0, kDialogueTileBytes);
     NoteVideoWrite(tile, kDialogueTileBytes, TextLineWriter(line));
   }

@@ -109,8 +109,6 @@ constexpr uint16_t kPlayPseudoItem = 205;
 constexpr uint16_t kDancePseudoItem = 165;
 
 // The second summon stops at this many units on the enemy side.
-constexpr int kFirstEnemySlot = 129;
-constexpr int kLastEnemySlot = 191;
 constexpr int kSecondSummonEnemyLimit = 40;
 
 // The supply's owner by route.
@@ -440,7 +438,7 @@ uint8_t SecondSummonAvailability(const MenuItemDef*, int) {
   if (!unit) return kMenuItemHidden;
   if (ClassNumber(unit) != kClassSecondSummoner || MovingAgain(unit)) return kMenuItemHidden;
   int count = 0;
-  for (int id = kFirstEnemySlot; id <= kLastEnemySlot; ++id) {
+  for (int id = kFirstEnemyId; id <= kLastEnemyId; ++id) {
     const MapUnit* other = UnitBySlot(id);
     if (other && other->character) ++count;
   }

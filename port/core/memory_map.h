@@ -24,6 +24,7 @@ constexpr uint32_t kPaletteBase = 0x05000000;
 constexpr uint32_t kPaletteSize = 0x400;
 constexpr uint32_t kVramBase = 0x06000000;
 constexpr uint32_t kVramSize = 0x18000;
+constexpr uint32_t kVramEnd = kVramBase + kVramSize;
 // Video RAM holds background tiles and maps in its first 64 KB and sprite
 // tiles, 32 bytes each in 4-bit colour, after them.
 constexpr uint32_t kBgVramSize = 0x10000;

@@ -62,13 +62,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
-     "kept as written: the status screen shows the page number, a separator and the page count as 8 x 16 "
-     "sprites at y 17 (x 215, 222 and 228), and the page area's first row stands at y 24 of the screen; "
-     "its figures at the right end of that row (the movement's bonus on the statistics page) lie under "
-     "the sprites' lower half. Both places are the screen's fixed layout"},
-    {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "tile 198 (its tiles by",
      "kept as written: the chapter status's selection marker (64 x 32 at (0,44) for the leader, (56,44) "
      "for the boss) frames the half of the top panel the shown unit belongs to; the marker's two places "

@@ -67,13 +67,16 @@ constexpr uint32_t kOptionsColours = 0x08A99820;     // background palette 4
 constexpr uint32_t kOptionsRowIcons = 0x08A992D4;    // compressed, to background tile 512
 constexpr uint32_t kOptionsFrameMap = 0x08A9973C;    // compressed block, window skin tiles
 constexpr uint32_t kOptionsTitleTable = 0x08B0BAFC;  // a compressed sheet per language
-// The title shows in the sprite palette the screen's sprites get: the
-// second icon palette.
+// The second icon palette's colour 2, which the road's other screens have
+// always had as ink.
 constexpr uint32_t kTitleColours = 0x087AA9C0 + 32;
 constexpr int kOptionCount = 17;
 constexpr int kIconFill = 1;
 constexpr int kIconEdge = 2;
 constexpr int kTitleInk = 2;
+// The title shows in the screen's own colours (sprite palette 2, loaded from
+// the same 32 bytes as the rows' icons), in a colour the icons do not use.
+constexpr int kOwnTitleInk = 3;
 // What each value does, by its message id.
 constexpr std::pair<int, const char*> kExplanations[] = {
     {199, "Battle scenes shown"},   {200, "Scenes on their ground"},
@@ -200,11 +203,14 @@ void PutOptions(RulesRom& rules) {
     icons.Box(x + 3 + 2 * (k % 5), y + 3 + 2 * (k / 5), 3, 3, 0, kIconEdge);
   }
   rom.PutBytes(kOptionsRowIcons, EncodeLz77(icons.Bytes()));
-  PutColours(rom, kOptionsColours, {{kIconFill, Rgb(12, 4, 10)}, {kIconEdge, Rgb(24, 10, 20)}});
+  PutColours(rom, kOptionsColours,
+             {{kIconFill, Rgb(12, 4, 10)},
+              {kIconEdge, Rgb(24, 10, 20)},
+              {kOwnTitleInk, ReadableInkColors().front()}});
 
   // The title, 96 x 16: three 32 x 16 pictures side by side.
   TileSheet title(kSheetRowTiles, 2);
-  title.Word(4, kReadableGlyphTop, "Options", kTitleInk);
+  title.Word(4, kReadableGlyphTop, "Options", kOwnTitleInk);
   PutPerLanguage(rom, kOptionsTitleTable, title.Bytes());
   PutColours(rom, kTitleColours, {{kTitleInk, ReadableInkColors().front()}});
 

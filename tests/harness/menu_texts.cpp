@@ -85,12 +85,11 @@ std::map<int, std::string> AllTexts() {
       {197, "Autocur"},
       {198, "Stereo"},
   };
-  // The values' labels. The screen draws each a column left of the place
-  // its hand points at, which a space fills, so that the hand (right of
-  // that place less 14, 4 pixels wide, wobbling 4 to the right) stays clear
-  // of its value and of the one before, 15 pixels back for the numbers and
-  // 23 for On and Off; each ends within the line of 112 pixels that holds
-  // its row's labels from the first one's place.
+  // The values' labels. The screen draws each at its own place, two pixels
+  // right of where its hand points; a leading space keeps the hand's box
+  // (16 pixels ending at that place + 1, wobbling 4 to the right) off the
+  // letters. Each ends within the line of 112 pixels that holds its row's
+  // labels from the first one's place.
   const std::string blank = " ";
   texts[227] = blank + "On";
   texts[228] = blank + "Off";

@@ -89,8 +89,10 @@ struct FrameWord {
   int x;
 };
 constexpr FrameWord kChapterStatusWords[] = {
-    {"Turn", 44, 8},   // the turn's number ends at pixel 50
-    {"Gold", 44, 56},  // the gold ends at pixel 114, its G after it
+    // The help hand points at x 20 for the turn and 76 for the gold: each
+    // word starts right of the hand's box (to x 25 as it wobbles).
+    {"Turn", 44, 26},  // the turn's number ends at pixel 66, two digits from 50
+    {"Gold", 44, 68},  // the gold ends at pixel 114, its G after it
     {"Time", 140, 4},  // in line with the counts' label above; the clock starts at pixel 34
 };
 constexpr int kFrameColumns = 30;
@@ -230,8 +232,6 @@ void PutChapterStatusMarker(RomBuilder& rom) {
   rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(bytes));
 }
 
-namespace {
-
 void PutChapterStatusFrame(RomBuilder& rom) {
   constexpr int kWidth = 8 * kFrameColumns, kHeight = 8 * kFrameRows;
   std::vector<int> owner(kWidth * kHeight, -1);
@@ -289,6 +289,8 @@ void PutChapterStatusFrame(RomBuilder& rom) {
   // cross the panel's words the road's walks read.
   rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0)));
 }
+
+namespace {
 
 // The backdrop: a navy field with a lighter diagonal weave, at the size a
 // full backdrop takes (320 tiles from 0x0600B000, each drawn on the screen
@@ -390,13 +392,15 @@ void PutUnitStatusPageGraphics(RomBuilder& rom) {
           sheet.Pixel(8 * 2 * f + x, 8 * kArrowRow + y, kPageInk);
     }
   }
+  // The digits, the separator and the marker are shown 8 x 8, from the
+  // upper tile of their pair: their ink stays in it.
   for (int d = 0; d <= 10; ++d)
-    sheet.Word(8 * 2 * d + 1, 8 * kDigitRow + kWordTop - 4, d == 10 ? "/" : std::to_string(d), kPageInk);
+    sheet.Word(8 * 2 * d + 1, 8 * kDigitRow, d == 10 ? "/" : std::to_string(d), kPageInk);
   // The marker: a ring. The two fixed sprites beside the title and the
   // unit's picture stay clear: the road has nothing to show there.
-  for (int y = 4; y < 12; ++y)
+  for (int y = 0; y < 8; ++y)
     for (int x = 1; x < 7; ++x)
-      if (y == 4 || y == 11 || x == 1 || x == 6) sheet.Pixel(x, 8 * kMarkRow + y, kPageInk);
+      if (y == 0 || y == 7 || x == 1 || x == 6) sheet.Pixel(x, 8 * kMarkRow + y, kPageInk);
   const uint32_t address = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kStatusPageGraphicsTable + 4u * language, address);

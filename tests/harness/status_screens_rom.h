@@ -26,6 +26,8 @@ constexpr uint16_t kItemIconGem = Rgb(12, 26, 30);
 void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second);
 // The chapter status's selection marker, drawn in the colour it pulses.
 void PutChapterStatusMarker(RomBuilder& rom);
+// The chapter status's frame picture with its words (turn, gold, time).
+void PutChapterStatusFrame(RomBuilder& rom);
 // The affinities' and rescue states' icons, which no road unit shows: a
 // framed "a1" to "a7" and "r1" to "r3".
 void PutSymbolIcons(RomBuilder& rom);

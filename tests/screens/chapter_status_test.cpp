@@ -14,6 +14,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/display/vram_queue.h"
 #include "engine/sound/music_player.h"
@@ -460,6 +461,72 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     EXPECT_EQ(shown.find("Find"), std::string::npos) << shown;
   }
   Close();
+}
+
+// R's help hand stands left of the words it points at, its box (16 pixels
+// to the hand's x + 1, 4 more as it wobbles) clear of them: on the turn's
+// entry the frame's "Turn" (the road's frame picture, its words in colour
+// 7), and on the goal's entry the goal's centred line, short or wide, which
+// reads whole on every frame of the wobble.
+TEST_F(ChapterStatusPictureTest, TheHelpHandStandsLeftOfItsWords) {
+  // Pixels of colour 7 on the frame's layer (scrolled 36 down) in a box.
+  const auto frameInkIn = [](int left, int top, int right, int bottom) {
+    const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2)));
+    int count = 0;
+    for (int y = std::max(top, 0); y <= bottom; ++y) {
+      for (int x = std::max(left, 0); x <= right; ++x) {
+        const int mapY = (y - 36 + 256) % 256;
+        const uint16_t entry = BgMapBuffer(2)[(mapY / 8) * 32 + x / 8];
+        const uint8_t* tile = tiles + 32 * (entry & 0x3FF);
+        count += (tile[4 * (mapY % 8) + (x % 8) / 2] >> (4 * (x & 1)) & 0xF) == 7;
+      }
+    }
+    return count;
+  };
+  // A goal as wide as its 96 pixels allow.
+  std::string widest = "Defeat";
+  while (ReadableTextWidth(widest + "e") <= 94) widest += "e";
+  for (const std::string& goal : {std::string("Rout foes"), std::string("Seize it"), widest}) {
+    SCOPED_TRACE(goal);
+    SetUp();
+    status_screens_rom::PutChapterStatusFrame(rom_.Builder());
+    // The marker's corner pixel alone, in the colour it pulses: its outline
+    // is not what this case looks at.
+    std::vector<uint8_t> marker(3 * 0x400 + 8 * 32, 0);
+    marker[0] = 0x0E;
+    rom_.Builder().PutBytes(0x08B0A658, EncodeLz77(marker));
+    PutHelpBoxGraphics(rom_.Builder());
+    // The hand's colours, the map interface's first sprite bank.
+    for (uint32_t i = 1; i < 16; ++i)
+      rom_.Builder().Put16(kMapUiPalettesAddress + 2 * i, static_cast<uint16_t>(0x2100 + i));
+    rom_.SetText(kChapterStatusTestOneLineGoal, goal);
+    rom_.Install();
+    Chapter()->textField140 = kChapterStatusTestOneLineGoal;
+    Put(1, 1);
+    gPlayState.turn = 12;
+    OpenFromPrep();
+    driver.Play(KeyScript().Idle(4));
+    const auto lineAt = [](int y) {
+      for (const PictureTextLine& line : ReadShownText())
+        if (line.y == y) return line.text;
+      return std::string();
+    };
+    ASSERT_EQ(lineAt(68), goal);
+    ASSERT_NE(lineAt(44).find("12"), std::string::npos) << lineAt(44);
+    driver.Play(KeyScript().Tap(kKeyR, 12));
+    ASSERT_NE(FindHelpBox(), nullptr);
+    const int x = GetPointingHandX(), y = GetPointingHandY();
+
+    ASSERT_GT(frameInkIn(0, y + 2, 239, y + 17), 0) << "no word on the turn's line";
+    EXPECT_EQ(frameInkIn(x - 14, y + 2, x + 5, y + 17), 0) << "the hand on the turn's word";
+    driver.Play(KeyScript().Tap(kKeyDown, 12));
+    for (int frame = 0; frame < 32; ++frame) {
+      driver.Frame();
+      EXPECT_EQ(lineAt(68), goal) << "frame " << frame;
+    }
+    driver.Play(KeyScript().Tap(kKeyB, 12));
+    Close();
+  }
 }
 
 // The window skin's tiles wait in the shared work buffer for the vertical

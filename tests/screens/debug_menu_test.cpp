@@ -10,8 +10,10 @@
 
 #include "data/debug_menu_tables.h"
 #include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/save_header.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/text/debug_text.h"
 #include "engine/text/font.h"
@@ -141,6 +143,30 @@ TEST_F(DebugMenuTest, NewGameForChapter1StartsFromAFreshGame) {
   uint8_t flags[kPermanentEventFlagsSize];
   ASSERT_TRUE(ReadSaveRam(GetSaveBlockAddress(0) + kSlotPermanentFlagsOffset, flags, sizeof flags));
   EXPECT_FALSE(IsPermanentFlagSetInBuffer(150, flags));
+}
+
+// The selected chapter's new game: with L held a hard-mode game in mode 0,
+// without L a normal one, also in mode 0.
+TEST_F(DebugMenuTest, TheSelectedChaptersNewGameTakesLAsHardMode) {
+  struct Case {
+    const char* name;
+    uint16_t held;
+    bool hard;
+  };
+  for (const Case& c : {Case{"without L", 0, false}, Case{"with L held", kKeyL, true}}) {
+    SCOPED_TRACE(c.name);
+    SaveImageBuilder image;
+    gDebugMenu = DebugMenuState{};
+    InitKeyState(gKeyState);
+    FeedKeyState(gKeyState, c.held);
+    GameOptions() = 0xFFFFFFFFu;
+    ASSERT_EQ(DebugNewGameSelectedChapter(), 2);
+    EXPECT_EQ((gPlayState.flags & kPlayStateHard) != 0, c.hard);
+    EXPECT_EQ(GetGameOption(OptionField::kDifficulty), 0u) << "mode 0";
+    PlayState saved;
+    ASSERT_TRUE(ReadSavedPlayState(0, &saved));
+    EXPECT_EQ((saved.flags & kPlayStateHard) != 0, c.hard);
+  }
 }
 
 // The map menu opened for real: the default font, chapters 0 and 1.
@@ -316,6 +342,16 @@ TEST_F(DebugMapMenuTest, TheBackdropsTilesLieAt0x600B000) {
   InitChapterMap(0);
   StartDebugMenu();
   EXPECT_EQ(BgMapBuffer(3)[0] & 0x3FF, (0xB000 - BgTileBaseOffset(3)) / 32);
+  ProcSystemInit();
+}
+
+// The backdrop's colours go to the default bank (14 and 15), as the other
+// menus' backdrops do; banks 0 and 1 keep the debug font's colours.
+TEST_F(DebugMapMenuTest, TheBackdropLeavesTheDebugFontsColours) {
+  InitChapterMap(0);
+  StartDebugMenu();
+  EXPECT_EQ(BgMapBuffer(3)[0] >> 12, 14) << "the backdrop's bank";
+  EXPECT_EQ(gPaletteBuffer[2], 0x7FFF) << "the debug font's white";
   ProcSystemInit();
 }
 

@@ -416,10 +416,10 @@ TEST_F(GuideTest, AMessageLineScrollsInByOneTileRowAFrame) {
     Tap(kKeyA);
     if (c.key == kKeyUp) Tap(kKeyDown);
     ASSERT_EQ(gGuideScreen.messageFirst, c.key == kKeyUp ? 1 : 0);
-    // The message rows: tile rows 7 to 14, from column 11.
+    // The message rows: tile rows 8 to 15, from column 11.
     auto rows = [] {
       std::vector<std::vector<uint16_t>> r;
-      for (int row = 7; row <= 14; ++row) {
+      for (int row = 8; row <= 15; ++row) {
         const uint16_t* at = BgMapBuffer(1) + row * 32 + 11;
         r.emplace_back(at, at + 18);
       }
@@ -443,6 +443,62 @@ TEST_F(GuideTest, AMessageLineScrollsInByOneTileRowAFrame) {
   }
 }
 
+// The message's body stands between its scroll arrows, (144, 56) and
+// (144, 128), 16 x 8 each: at the first and the last line scroll of a
+// nine-line entry, on every frame of the slide and after it, no map cell
+// under either arrow holds ink.
+TEST_F(GuideTest, TheMessageBodyStandsBetweenItsScrollArrows) {
+  PutReadableFont(rom.Builder());
+  // Lines as wide as the pane's 18 columns let them be.
+  std::string body;
+  for (int n = 0; n < 9; ++n) {
+    std::string line = "Line " + std::to_string(n) + " ";
+    while (ReadableTextWidth(line + "M") <= 8 * 18) line += 'M';
+    body += (n > 0 ? "\x01" : "") + line;
+  }
+  rom.SetText(1549 + kGuideTestNineLineEntry, body);
+  rom.Install();
+  Unlock({kGuideTestNineLineEntry});
+  Open();
+  Tap(kKeyA);
+  Tap(kKeyA);
+  ASSERT_EQ(gGuideScreen.pane, kGuidePaneMessage);
+  const auto inked = [](int column, int row) {
+    const uint16_t cell = BgMapBuffer(1)[row * 32 + column];
+    const auto* tile = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1)) +
+                                                     32u * (cell & 0x3FFu));
+    return std::any_of(tile, tile + 32, [](uint8_t b) { return b != 0; });
+  };
+  // Tile columns 18 and 19; tile rows 7 (y 56-63) and 16 (y 128-135).
+  const auto underArrows = [&inked] {
+    std::vector<std::string> found;
+    for (const int row : {7, 16})
+      for (const int column : {18, 19})
+        if (inked(column, row)) found.push_back(std::to_string(column) + "," + std::to_string(row));
+    return found;
+  };
+  bool sawInk = false;
+  for (int row = 7; row <= 16 && !sawInk; ++row)
+    for (int column = 11; column < 29; ++column) sawInk = sawInk || inked(column, row);
+  ASSERT_TRUE(sawInk) << "the body reads nothing";
+  EXPECT_TRUE(underArrows().empty());
+  struct Step {
+    const char* name;
+    int first;  // the first line after the scroll
+  };
+  for (const Step step : {Step{"first scroll", 1}, Step{"second", 2}, Step{"third", 3}, Step{"fourth", 4},
+                          Step{"last scroll", 5}}) {
+    SCOPED_TRACE(step.name);
+    driver.Frame(kKeyDown);
+    for (int n = 0; n < 8; ++n) {
+      EXPECT_EQ(underArrows(), std::vector<std::string>{}) << "frame " << n;
+      driver.Frame();
+    }
+    ASSERT_EQ(gGuideScreen.messageFirst, step.first);
+    EXPECT_EQ(underArrows(), std::vector<std::string>{});
+  }
+}
+
 // A line scrolled back in shows its two tile rows in order: the page is
 // what it was before the scroll.
 TEST_F(GuideTest, ALineScrolledBackInStandsUpright) {
@@ -452,7 +508,7 @@ TEST_F(GuideTest, ALineScrolledBackInStandsUpright) {
   Tap(kKeyA);
   auto rows = [] {
     std::vector<uint16_t> r;
-    for (int row = 7; row <= 14; ++row) {
+    for (int row = 8; row <= 15; ++row) {
       const uint16_t* at = BgMapBuffer(1) + row * 32 + 11;
       r.insert(r.end(), at, at + 18);
     }

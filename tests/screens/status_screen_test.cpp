@@ -563,7 +563,7 @@ TEST_F(StatusScreenTest, ThePageSpritesEachKeepTheirOwnTiles) {
       Frame();
       std::vector<std::pair<int, int>> owners;  // tile, the object's first tile
       for (const QueuedSprite& s : QueuedInLayer(4)) {
-        if (s.list[0] != 1 || s.list[1] != 0x8000) continue;  // one 8 x 16 object
+        if (s.list[0] != 1 || (s.list[1] != 0x8000 && s.list[1] != 0)) continue;  // one 8 x 16 or 8 x 8
         const int top = s.tileBase & 0x3FF;
         for (const int tile : {top, top + 32}) {
           for (const auto& [owned, owner] : owners)
@@ -576,6 +576,81 @@ TEST_F(StatusScreenTest, ThePageSpritesEachKeepTheirOwnTiles) {
     Press(kKeyRight);
     SettleChange();
   }
+}
+
+// The height of the first object of a queued sprite list.
+int StatusObjectHeight(const uint16_t* list) {
+  static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+  return kHeights[list[1] >> 14 & 3][list[2] >> 14 & 3];
+}
+
+// The page number, its separator and count stand at y 17 above the page,
+// whose first row starts at y 24; the rescue markers stand beside names and
+// labels: each keeps to an 8 x 8 box, clear of the rows below it.
+TEST_F(StatusScreenTest, TheNumberAndMarkerSpritesKeepOffTheRowsBelowThem) {
+  struct Place {
+    const char* name;
+    int x, y;
+    int page;
+    uint32_t state;
+  };
+  const Place places[] = {
+      {"page number", 215, 17, 0, 0},
+      {"separator", 222, 17, 1, 0},
+      {"page count", 228, 17, 2, 0},
+      {"carried unit's marker", 184, 78, 0, kUnitCarrying},
+      {"carrier's marker", 10, 86, 1, kUnitCarried},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    Unit(6);
+    MapUnit* unit = Unit(1, place.state);
+    unit->rescue = 6;
+    gPlayState.flags = static_cast<uint8_t>(place.page);
+    Open(unit);
+    SettleScreen();
+    WritePlayFrameCounter(0);
+    Frame();
+    int found = 0;
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+      if ((sprite.x & 0x1FF) != place.x || (sprite.y & 0xFF) != place.y) continue;
+      ++found;
+      EXPECT_EQ(sprite.list[0], 1);
+      EXPECT_LE(place.y + StatusObjectHeight(sprite.list), place.y + 8) << "the box reaches the row below";
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+// The screen's own sprites take sprite palette 3, which the screen loads at
+// set-up: whatever the screen underneath left in that bank, the same colours
+// show.
+TEST_F(StatusScreenTest, ItsOwnSpriteColoursDoNotDependOnTheScreenBeneath) {
+  for (int page = 0; page < 3; ++page) {
+    for (int k = 0; k < 16; ++k)
+      rom_.Builder().Put16(0x08A93870 + 32 * page + 2 * k, static_cast<uint16_t>(0x1000 + 0x100 * page + k));
+  }
+  rom_.Install();
+  struct Starter {
+    const char* name;
+    uint16_t fill;
+  };
+  std::vector<std::vector<uint16_t>> seen;
+  for (const Starter starter : {Starter{"left dark", 0x0000}, Starter{"left bright", 0x7FFF}}) {
+    SCOPED_TRACE(starter.name);
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    MapUnit* unit = Unit(1);
+    gPlayState.flags = 1;
+    for (int c = 0; c < 16; ++c) gPaletteBuffer[256 + 3 * 16 + c] = starter.fill;
+    Open(unit);
+    SettleScreen();
+    seen.emplace_back(gPaletteBuffer + 256 + 3 * 16, gPaletteBuffer + 256 + 4 * 16);
+    EXPECT_EQ(seen.back()[1], 0x1101) << "the items page's own colour 1";
+  }
+  EXPECT_EQ(seen[0], seen[1]);
 }
 
 // The bytes of every tile the ranks page's frames layer shows, as the

@@ -1136,9 +1136,9 @@ TEST_F(UnitListPictureTest, NoRowShowsOverTheTitleWhileTheRowsScroll) {
 
 // The top band's words stand clear of its sprites: the fixed label outside
 // the page's heading sprite (16, 8, 32 x 16), the page number outside the
-// sort arrow's box (x 226, y 7 to 9 + 16) and below the sort title, which
-// reads whole at its line's width; the headings' line top at y 40, with the
-// hand and the page arrows.
+// sort arrow's box (x 226, y 7 to 9 + 16) and the band below it, and below
+// the sort title, which reads whole at its line's width; the headings' line
+// top at y 40, with the hand and the page arrows.
 TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   std::string title = "Max";
   while (ReadableTextWidth(title) < 56) title += 'n';
@@ -1163,6 +1163,9 @@ TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   };
   EXPECT_EQ(inkIn(16, 8, 47, 23), 0) << "text under the page's heading sprite";
   EXPECT_EQ(inkIn(226, 7, 241, 24), 0) << "text under the sort arrow";
+  // The page number's line (y 24-39) keeps left of the arrow's x span too:
+  // a number below the arrow reads as its caption.
+  EXPECT_EQ(inkIn(226, 24, 241, 39), 0) << "the page number below the sort arrow";
   const std::string top = TextAt(8);
   EXPECT_NE(top.find("Sort"), std::string::npos) << top;
   EXPECT_NE(top.find(title), std::string::npos) << top;
@@ -1172,6 +1175,25 @@ TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   Tap(kKeyUp);
   ASSERT_EQ(ProcUserArea<UnitListState>(list)->inputState, kUnitListHeading);
   EXPECT_EQ(GetPointingHandY(), 40);
+}
+
+// A heading in a page's last column that runs past the headings' line
+// leaves the sort title whole: the title's tiles are not the next ones the
+// headings' line would spill into.
+TEST_F(UnitListPictureTest, ALongLastHeadingLeavesTheSortTitleWhole) {
+  std::string heading = "Affinity";
+  while (ReadableTextWidth(heading) < 56) heading += 'y';
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(1223, "Sort");
+    rom_.SetText(1254, "Class");
+    rom_.SetText(1265, heading);
+  });
+  gPlayState.unitListState[1] = 2;  // sorted by class, whose heading is the title
+  ASSERT_NE(OpenOnPage(2), nullptr);
+  driver_.Frame();
+  const std::string top = TextAt(8);
+  EXPECT_NE(top.find("Sort Class"), std::string::npos) << top;
+  EXPECT_EQ(top.find('?'), std::string::npos) << top;
 }
 
 // A left turn from the heading row's first column takes the hand to the

@@ -436,3 +436,77 @@ TEST_F(HelpBoxTest, InstantTextCentresEachLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box asked for, dismissed and asked for again within one frame, from
+// every state a box can be in (none, growing, open, closing): while the box
+// stands the hint icon is held, and once it has closed (dismissed, or
+// removed at once) the icon shows again.
+TEST_F(HelpBoxTest, AskedDismissedAndAskedAgainInOneFrameTheHintIconComesBack) {
+  constexpr static ProcCommand kParent[] = {ProcCmdHalt(), ProcCmdEnd()};
+  struct Case {
+    const char* name;
+    int openFrames;    // -1: no box before; else frames after a first pop-up
+    int shrinkFrames;  // -1: not dismissed before; else frames after the dismissal
+    bool at;           // asked through PopUpHelpBoxAt
+  };
+  const Case cases[] = {
+      {"no box", -1, -1, false},
+      {"no box, at a place", -1, -1, true},
+      {"growing", 2, -1, false},
+      {"open", kHelpBoxSteps + 1, -1, false},
+      {"just dismissed", kHelpBoxSteps + 1, 0, false},
+      {"shrinking", kHelpBoxSteps + 1, 2, false},
+      {"growing, at a place", 2, -1, true},
+      {"open, at a place", kHelpBoxSteps + 1, -1, true},
+      {"shrinking, at a place", kHelpBoxSteps + 1, 2, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool removed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (removed ? ", removed" : ", dismissed"));
+      ProcSystemInit();
+      Proc* parent = ProcSpawn(kParent, 3);
+      ShowHelpHintIcon(170, 140, 2, parent);
+      Frame();
+      const auto ask = [&c] {
+        if (c.at) {
+          PopUpHelpBoxAt(40, 40, kShortText);
+        } else {
+          PopUpHelpBox(40, 40, kShortText);
+        }
+      };
+      if (c.openFrames >= 0) {
+        ask();
+        for (int i = 0; i < c.openFrames; ++i) Frame();
+        if (c.shrinkFrames >= 0) {
+          DismissHelpBox();
+          for (int i = 0; i < c.shrinkFrames; ++i) Frame();
+        }
+      }
+      ask();
+      DismissHelpBox();
+      ask();
+      for (int i = 0; i < kHelpBoxSteps + 2; ++i) Frame();
+      const auto hintShown = [] {
+        for (const QueuedSprite& q : QueuedInLayer(0))
+          if (q.tileBase == 2 * 4096 + 11) return true;
+        return false;
+      };
+      ASSERT_NE(FindHelpBox(), nullptr);
+      EXPECT_FALSE(hintShown()) << "the hint icon shows beside an open box";
+      if (removed) {
+        RemoveHelpBox();
+      } else {
+        DismissHelpBox();
+      }
+      for (int i = 0; i < 12; ++i) Frame();
+      EXPECT_EQ(FindHelpBox(), nullptr);
+      Frame();
+      EXPECT_TRUE(hintShown()) << "the hint icon stays held";
+      HideHelpHintIcon();
+    }
+  }
+}
+
+}  // namespace

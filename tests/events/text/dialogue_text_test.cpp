@@ -345,6 +345,19 @@ TEST_F(DialogueTest, SpriteLinesAreClearedAsFarAsTheBoxShows) {
   SetupDialogueLines(0x80, 2, true);
 }
 
+// Lines asked for at the end of sprite video memory, where a full-width
+// line does not fit: the font refuses them, and their clear, the extra last
+// column too, writes nothing (the column lay past the memory's end).
+TEST_F(DialogueTest, SpriteLinesAtTheEndOfVideoMemoryWriteNothingPastIt) {
+  constexpr uint32_t kLastTiles = 0x06017D00;  // sprite tile 1000 of 1024
+  std::memset(ConsoleAddress<uint8_t>(kLastTiles), 0x11, 24 * 32);
+  SetupSpriteDialogueLines(1000, 2, 2);
+  EXPECT_EQ(DialogueTextLine(0)->width, 0);
+  const uint8_t* bytes = ConsoleAddress<const uint8_t>(kLastTiles);
+  EXPECT_TRUE(std::all_of(bytes, bytes + 24 * 32, [](uint8_t b) { return b == 0x11; }));
+  SetupDialogueLines(0x80, 2, true);
+}
+
 TEST_F(DialogueTest, SpriteTextShiftsAFullPage) {
   SetupSpriteDialogueLines(512, 2, 2);
   Open(
