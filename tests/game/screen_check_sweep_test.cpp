@@ -99,6 +99,9 @@ struct SweepRow {
 };
 
 class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterface<SweepRow> {
+ public:
+  void Sweep();
+
  protected:
   // The state the next frames show, in the findings.
   void State(const std::string& state) { checker_->SetState(state); }
@@ -1603,11 +1606,11 @@ const SweepRow kSweepRows[] = {
 };
 
 // Each screen walked with the checker on shows only the known faults.
-TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
+void ScreenSweepTest::Sweep() {
   const SweepRow& row = GetParam();
   std::string report;
   if (!row.walk) {
-    report += std::string(row.screen) + ": left out: " + row.leftOut + "\n";
+    report += std::string(fullRoad_ ? "full road: " : "") + row.screen + ": left out: " + row.leftOut + "\n";
   } else {
     ScreenChecker checker;
     if (row.checksItsFrames) {
@@ -1627,8 +1630,8 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
     // Every frame the walk presented went through the checker.
     EXPECT_GE(checker.Frames(), stepper_.Host().presentedFrames - presentedBefore);
     EXPECT_GT(checker.Frames(), 0);
-    report +=
-        std::string(row.screen) + " (" + row.walked + "): " + std::to_string(checker.Frames()) + " frames\n";
+    report += std::string(fullRoad_ ? "full road: " : "") + row.screen + " (" + row.walked +
+              "): " + std::to_string(checker.Frames()) + " frames\n";
     report += ExpectOnlyKnownScreenFaults(checker);
   }
   if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
@@ -1639,12 +1642,67 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenSweepTest, ::testing::ValuesIn(kSweepRows),
-                         [](const ::testing::TestParamInfo<SweepRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.screen; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) { Sweep(); }
+
+// A known fault's row excuses its tile on the screens it names and on no
+// other: a screen of the same name's start, a suite's tests by the suite.
+TEST(KnownScreenFaultsTest, ARowExcusesItsTileOnlyOnTheScreensItNames) {
+  const struct {
+    const char* screens;
+    const char* screen;
+    bool named;
+  } cases[] = {
+      {"chapter status|convoy", "convoy", true},
+      {"chapter status|convoy", "chapter status", true},
+      {"chapter status|convoy", "chapter status from the map", false},
+      {"chapter status|convoy", "base convoy", false},
+      {"chapter status|convoy", "store", false},
+      {"ChapterStatusTest", "ChapterStatusTest.ThePulseRuns", true},
+      {"ChapterStatusTest", "ChapterStatusTestMore.ThePulseRuns", false},
+      {"", "convoy", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.screens) + " / " + c.screen);
+    EXPECT_EQ(ScreenNamedIn(c.screen, c.screens), c.named);
+  }
+  ScreenChecker::Finding finding{};
+  finding.kind = ScreenChecker::kOverlap;
+  finding.screen = "pick units";
+  EXPECT_NE(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (215,17) tile 2C4 (its tiles by x)"),
+            nullptr);
+  finding.screen = "trade";
+  EXPECT_EQ(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (215,17) tile 2C4 (its tiles by x)"),
+            nullptr);
+  // Every row names its screens; with KVD_KNOWN_FAULTS_LIST naming a file,
+  // every row is written there (tools/known_faults_unused.sh).
+  FILE* list =
+      std::getenv("KVD_KNOWN_FAULTS_LIST") ? std::fopen(std::getenv("KVD_KNOWN_FAULTS_LIST"), "w") : nullptr;
+  for (size_t row = 0; row < KnownScreenFaults().size(); ++row) {
+    EXPECT_NE(*KnownScreenFaults()[row].screens, '\0') << KnownScreenFaults()[row].mentions;
+    if (list) std::fprintf(list, "%zu\t%s\n", row, KnownScreenFaults()[row].mentions);
+  }
+  if (list) std::fclose(list);
+}
+
+std::string SweepParamName(const ::testing::TestParamInfo<SweepRow>& info) {
+  std::string name;
+  for (const char* c = info.param.screen; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenSweepTest, ::testing::ValuesIn(kSweepRows), SweepParamName);
+
+// The same walks on the full road (tests/harness/full_road_rom.h): the
+// screens with names, numbers and lists at their limits and every picture
+// sheet inked tile by tile.
+class FullRoadScreenSweepTest : public ScreenSweepTest {
+ public:
+  FullRoadScreenSweepTest() { fullRoad_ = true; }
+};
+
+TEST_P(FullRoadScreenSweepTest, ShowsOnlyTheKnownFaults) { Sweep(); }
+
+INSTANTIATE_TEST_SUITE_P(FullRoad, FullRoadScreenSweepTest, ::testing::ValuesIn(kSweepRows), SweepParamName);
 
 }  // namespace

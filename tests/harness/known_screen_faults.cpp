@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// Each row names a fault found but not yet mended, with its reason. Rows
-// with no screen match the screen tests, whose findings carry the test's
-// name.
+// Each row names a fault found but not yet mended, with its reason, and
+// the screens it is found on.
 // The file menu's drawing process turns colour 1 of the slot panels' bank
 // every frame: 10 + 2 x the menu's slot (10 for slot 0, 12 for slot 1, as
 // New leaves it).
@@ -21,30 +23,42 @@ constexpr const char* kFileMenuHighlightCycle =
 
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
-    {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
+    {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
+     "from the preparations",
+     ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
      "kept as written: the preparations' variant of the chapter status closes with a bank fade to black "
      "started under the screen (not as a blocking child, unlike the map menu's variant), yields once and "
      "ends, which ends the fade with it; the preparations then rebuild their menu and fade it in. No menu "
      "entry starts this variant; the screen tests open it directly"},
     // Colours no one sees.
-    {"", ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
+    {"ConvoyScreenReadPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|SoundRoomPictureTest|"
+     "StatusRecordsEndToEndTest|UnitListPictureTest|bonus recipients|chapter map|class change|class "
+     "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
+     "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
+     "from pick units|unit list from the map|unit status|unit status in language 2|world map",
+     ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens and the map's windows start for their whole "
      "run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 1; colour 1 cycles",
+    {"PreparationsEndToEndTest|slot picker", ScreenChecker::kUnseenColours,
+     "sprite palette bank 1; colour 1 cycles",
      "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
      "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
      "save-slot picker, which never shows it; a run that begins there sees the cycle with nothing to draw "
      "it"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles", kFileMenuHighlightCycle},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 11; colour 3 cycles",
+    {"bonus items|extras|file menu|link arena|support viewer", ScreenChecker::kUnseenColours,
+     "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
+    {"extras", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles",
+     kFileMenuHighlightCycle},
+    {"class change|road preparations", ScreenChecker::kUnseenColours,
+     "sprite palette bank 11; colour 3 cycles",
      "kept as written: the battle scene's HP-bar colour change turns the banks of both bars, the left "
      "bar's (sprite bank 11) and the right bar's, for as long as it runs; the promotion's scene hides the "
      "gauge's left panel, so nothing draws bank 11 (colour 3 is the one that moves)"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 2; colours 1-3, 9-15 cycle",
+    {"class change|road preparations", ScreenChecker::kUnseenColours,
+     "sprite palette bank 2; colours 1-3, 9-15 cycle",
      "kept as written: the level-up box after the promotion loads its arrows' two banks (sprite banks 1 and "
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
      "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
@@ -54,7 +68,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
      "cursor hidden"},
     // Two in one place that the screens' own layout puts there.
-    {"", ScreenChecker::kOverlap, "(its tiles by tile rows from InitForecastWindow",
+    {"map attack list|map action menu", ScreenChecker::kOverlap,
+     "(its tiles by tile rows from InitForecastWindow",
      "kept as written: the battle forecast's x2 and x4 marks are 16 x 16 sprites that bob round (72, 40) "
      "and (24, 40) of the window, and the acting unit's and the target's damage on row 5 end in columns 8 "
      "and 2 (x 64-71 and 16-23): both places are the window's own, so a mark's box reaches over the units "
@@ -65,105 +80,140 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // A run that begins with the box already open (the store's start state,
     // in the Take view) finds its tiles loaded before the checker began, so
     // the rows below match whoever loaded them.
-    {"", ScreenChecker::kOverlap, ",73) tile 04B (its tiles by ",
+    {"ConvoyScreenReadPictureTest|PrepItemsEndToEndTest|store|store at the base", ScreenChecker::kOverlap,
+     ",73) tile 04B (its tiles by ",
      "kept as written: the convoy's Give/Take box is a sprite box given 6 by 5 tiles at (64,33) (6 by 3 at "
      "(64,49) for Take alone), and the box routine draws one tile more each way, so its bottom edge lies "
      "on y 73-80; the unit's first item row stands at y 72, where the hand points at slot 0, so the edge "
      "crosses that row's name and uses"},
-    {"", ScreenChecker::kOverlap, ",73) tile 04A (its tiles by ",
+    {"ConvoyScreenReadPictureTest", ScreenChecker::kOverlap, ",73) tile 04A (its tiles by ",
      "kept as written: the convoy's Give/Take box's bottom left corner, as the row above"},
-    {"", ScreenChecker::kOverlap, "at (215,17) tile 2C4",
+    {"PreparationsEndToEndTest|items|map status|pick units|pick units in language 1|pick units in language "
+     "3|practice battle|unit list from the map|unit status|unit status and unit list with every icon place "
+     "filled|unit status in language 2",
+     ScreenChecker::kOverlap, "at (215,17) tile 2C4",
      "kept as written: the status screen shows the page number, a separator and the page count as 8 x 16 "
      "sprites at y 17 (x 215, 222 and 228), and the page area's first row stands at y 24 of the screen; "
      "its figures at the right end of that row (the movement's bonus on the statistics page) lie under "
      "the sprites' lower half. Both places are the screen's fixed layout"},
-    {"", ScreenChecker::kOverlap, "at (222,17) tile 2D4", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (228,17) tile 2C6", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 198 (its tiles by",
+    {"PreparationsEndToEndTest|items|map status|pick units|pick units in language 1|pick units in language "
+     "3|practice battle|unit list from the map|unit status|unit status and unit list with every icon place "
+     "filled|unit status in language 2",
+     ScreenChecker::kOverlap, "at (222,17) tile 2D4", "kept as written: as the row above"},
+    {"PreparationsEndToEndTest|items|map status|pick units|pick units in language 1|pick units in language "
+     "3|practice battle|unit list from the map|unit status|unit status and unit list with every icon place "
+     "filled|unit status in language 2",
+     ScreenChecker::kOverlap, "at (228,17) tile 2C6", "kept as written: as the row above"},
+    {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|StatusRecordsEndToEndTest|"
+     "chapter map|chapter status|main road",
+     ScreenChecker::kOverlap, "tile 198 (its tiles by",
      "kept as written: the chapter status's selection marker (64 x 32 at (0,44) for the leader, (56,44) "
      "for the boss) frames the half of the top panel the shown unit belongs to; the marker's two places "
      "and the help places of that panel's entries at (20,43), (76,43) and (36,68) put the turn, the gold "
      "and the goal's lines inside its frame"},
-    {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
+    {"extras|main road|mode choice", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
-    {"", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
+    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
      "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
      "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
      "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
-    {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
+    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C4 (its tiles by",
+     "kept as written: as the row above"},
+    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C8 (its tiles by",
+     "kept as written: as the row above"},
+    {"support pair|support viewer", ScreenChecker::kOverlap, "at (205,25) tile 002",
      "kept as written: in the support viewer's pair view the hand's blinking marker (the map's animated "
      "cursor shape, tile base 2) is drawn at the hand's place plus 2 lines, x 196 + 8 x column, y 26 + 16 x "
      "row, 16 pixels square; the hand points at the chosen level mark, at x 200 + 8 x column, so the "
      "shape marks the mark it stands on (and its neighbour)"},
-    {"", ScreenChecker::kOverlap, "at (196,26) tile 002", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
-     "kept as written: in random play the sound room puts the song's name line as five 32-pixel sprites "
-     "at x 36 + 32 i, y 110 (8 x the panel's row + 14), and the elapsed time at (48,132), over the song "
-     "grid on background 2, which stays shown, shifted right, while the player bar is out; both places "
-     "are the room's own"},
-    {"", ScreenChecker::kOverlap, "tile 204 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 200 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 208 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (133,132) tile 085",
-     "kept as written: the sound room's random play moves the song's position marker (sheet tile 0x85) "
-     "along the player bar at y 132, x 124 + the elapsed share of 66; the song grid on background 2 "
-     "shows under the bar's row"},
-    {"", ScreenChecker::kOverlap, "at (19,134) tile 180",
+    {"support viewer", ScreenChecker::kOverlap, "at (196,26) tile 002", "kept as written: as the row above"},
+    {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
+     "at (19,134) tile 180",
      "kept as written: a team's gained points fly as a sprite from the unit towards its score panel's "
      "figures, the target 8 pixels into the panel (16,136 for the own team's panel at column 1, row 16), in "
      "33 of the flight's 48 steps, so that they stop just short of it over the panel's total, drawn "
      "right-aligned at the panel's column + 4, row + 1; the count then shows in the same cells"},
-    {"", ScreenChecker::kOverlap, "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
-    {"", ScreenChecker::kOverlap, "at (195,147) tile 00B",
+    {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
+     "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
+    {"ConvoyScreenTextTest|PrepItemsEndToEndTest|convoy|base convoy", ScreenChecker::kOverlap,
+     "at (195,147) tile 00B",
      "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
      "128-223, "
      "y 40-151), whose seventh row (y 136-151) ends with the item's uses right-aligned at the window's right "
      "edge; the icon's lower half lies over that row's tens digit (x 208-215)"},
-    {"", ScreenChecker::kOverlap, "at (188,45) tile 262",
+    {"PrepItemsEndToEndTest|arena (on the map)|arena (on the map): the pay-out|arena on the map|armory at "
+     "the base|armory buy|armory sell|road preparations|vendor at the base",
+     ScreenChecker::kOverlap, "at (188,45) tile 262",
      "kept as written: the gold window's label is six 16 x 8 sprites drawn every frame at (172,45), a box "
      "over x 172-219, y 45-60, and the gold amount is printed right-aligned in the two tile rows of six "
      "tiles that end at background 0's tile (27,6), x 176-223, y 48-63; the shops and the arena place "
      "both, so the label's box lies over the amount's digits"},
-    {"", ScreenChecker::kOverlap, "at (204,45) tile 264", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (172,45) tile 260", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (188,53) tile 268", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (204,53) tile 26A", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (172,53) tile 266", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (162,44) tile 380",
+    {"PrepItemsEndToEndTest|arena (on the map)|arena (on the map): the pay-out|arena on the map|armory at "
+     "the base|armory buy|armory sell|road preparations|vendor at the base",
+     ScreenChecker::kOverlap, "at (204,45) tile 264", "kept as written: as the row above"},
+    {"PrepItemsEndToEndTest|arena (on the map)|arena (on the map): the pay-out|arena on the map|armory at "
+     "the base|armory buy|armory sell|road preparations|vendor at the base",
+     ScreenChecker::kOverlap, "at (172,45) tile 260", "kept as written: as the row above"},
+    {"PrepItemsEndToEndTest|arena (on the map)|arena (on the map): the pay-out|arena on the map|armory at "
+     "the base|armory buy|armory sell|road preparations|vendor at the base",
+     ScreenChecker::kOverlap, "at (188,53) tile 268", "kept as written: as the row above"},
+    {"PrepItemsEndToEndTest|arena (on the map)|arena (on the map): the pay-out|arena on the map|armory at "
+     "the base|armory buy|armory sell|road preparations|vendor at the base",
+     ScreenChecker::kOverlap, "at (204,53) tile 26A", "kept as written: as the row above"},
+    {"PrepItemsEndToEndTest|arena (on the map)|arena (on the map): the pay-out|arena on the map|armory at "
+     "the base|armory buy|armory sell|road preparations|vendor at the base",
+     ScreenChecker::kOverlap, "at (172,53) tile 266", "kept as written: as the row above"},
+    {"road preparations", ScreenChecker::kOverlap, "at (162,44) tile 380",
      "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "
      "stands at a place the item-use screen is given (x 176 for the left column's stats, 232 for the "
      "right's), so the flash lies on the stat's value, as the level-up box's flash lies on the value it "
      "raises"},
-    {"", ScreenChecker::kOverlap, "at (162,52) tile 381", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (151,49) tile 384", "kept as written: as the row above"},
+    {"road preparations", ScreenChecker::kOverlap, "at (162,52) tile 381",
+     "kept as written: as the row above"},
+    {"road preparations", ScreenChecker::kOverlap, "at (151,49) tile 384",
+     "kept as written: as the row above"},
 };
 
 }  // namespace
 
-const std::vector<SharedTiles> kAllowedScreenOverlaps = {
-    // The small portrait is loaded at sprite tile 640 and R's help box puts
-    // its graphics at the same place; the screen loads the portrait again
-    // when the help box closes.
-    {"chapter status", 0x06015000, 0x06015500,
-     "the unit panel's small portrait and the help box's graphics both lie at sprite tile 640"},
-};
+// None now: the chapter status's small portrait and its help box's
+// graphics, which shared sprite tile 640, each have tiles of their own.
+const std::vector<SharedTiles> kAllowedScreenOverlaps = {};
 
-const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding, const std::string& line,
-                                           bool anyScreen) {
+bool ScreenNamedIn(const std::string& screen, const char* screens) {
+  for (const char* at = screens; *at;) {
+    const char* end = std::strchr(at, '|');
+    const size_t size = end ? static_cast<size_t>(end - at) : std::strlen(at);
+    // A suite's name names its tests ("Suite.Test").
+    if (screen.compare(0, size, at, size) == 0 && (screen.size() == size || screen[size] == '.')) return true;
+    if (!end) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+const std::vector<KnownScreenFault>& KnownScreenFaults() { return kKnownScreenFaults; }
+
+const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding, const std::string& line) {
   for (const KnownScreenFault& known : kKnownScreenFaults) {
-    if ((anyScreen || !*known.screen || finding.screen == known.screen) && finding.kind == known.kind &&
-        line.find(known.mentions) != std::string::npos)
+    if (finding.kind == known.kind && line.find(known.mentions) != std::string::npos &&
+        ScreenNamedIn(finding.screen, known.screens)) {
+      if (const char* path = std::getenv("KVD_KNOWN_FAULTS_LOG")) {
+        if (FILE* file = std::fopen(path, "a")) {
+          std::fprintf(file, "%d\t%s\t%s\n", static_cast<int>(&known - kKnownScreenFaults.data()),
+                       known.mentions, finding.screen.c_str());
+          std::fclose(file);
+        }
+      }
       return &known;
+    }
   }
   return nullptr;
 }
 
-std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anyScreen) {
+std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker) {
   std::string report;
   const std::string lines = checker.Report();
   size_t at = 0;
@@ -171,7 +221,7 @@ std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anySc
     const size_t end = lines.find('\n', at);
     const std::string line = lines.substr(at, end - at);
     at = end + 1;
-    const KnownScreenFault* known = KnownScreenFaultOf(finding, line, anyScreen);
+    const KnownScreenFault* known = KnownScreenFaultOf(finding, line);
     report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
     EXPECT_NE(known, nullptr) << line;
   }

@@ -31,6 +31,7 @@
 #include "screens/prep_menu_list.h"
 #include "screens/save_menu.h"
 #include "tests/harness/boot_prompt_wait.h"
+#include "tests/harness/full_road_rom.h"
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
@@ -42,7 +43,10 @@
 
 void RoadWalkTest::SetUp() {
   ConsoleTest::SetUp();
-  main_road::PutMainRoadContent(rom_);
+  if (fullRoad_)
+    full_road::PutFullRoadContent(rom_);
+  else
+    main_road::PutMainRoadContent(rom_);
   rom_.Install();
   stepper_.SetPaced(false);
   setenv("KVD_WARP", "2", 1);

@@ -1,4 +1,4 @@
-// A walk of the whole program on the main road's ROM, headless, led by the
+// A walk of the whole program on the main road's ROM (or the full road's), headless, led by the
 // words read off the presented picture: keys tapped, frames run until a
 // state or words show, and the road's way from power-on to the title and to
 // the preparations before chapter 2. With a screen checker following the
@@ -96,6 +96,10 @@ class RoadWalkTest : public ConsoleTest {
   // than a page of their tab, so that its screens have items to scroll.
   static void FillTheConvoy();
 
+  // The road walked: the main road, or the full road (its content at the
+  // limits, tests/harness/full_road_rom.h) when a fixture sets this before
+  // SetUp (in its constructor).
+  bool fullRoad_ = false;
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
   ScreenChecker* checker_ = nullptr;  // the checker following the walk, if any
