@@ -1,7 +1,405 @@
+// The full road's data: the main road's names and texts widened to the room
+// their fields leave (a few past it, as a translation's might be), its
+// numbers at their most digits and its lists longer than their windows.
+// Every widened name keeps the main road's name as its start, so that a
+// walk that finds a unit, a class or an item by its name on the screen
+// finds it on the full road too.
+#include "tests/harness/full_road_data.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/sound_room_songs.h"
+#include "engine/core/bit_field.h"
+#include "engine/text/font.h"
+#include "engine/text/messages.h"
+#include "events/event_quotes.h"
+#include "rules/chapter_data.h"
+#include "rules/items.h"
+#include "rules/unit_create.h"
+#include "rules/unit_table.h"
 #include "tests/harness/full_road_rom.h"
+#include "tests/harness/link_arena_texts.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_rom.h"
+#include "tests/harness/road_faces_rom.h"
+#include "tests/harness/road_map_lists.h"
+#include "tests/harness/road_preparations_rom.h"
 
 namespace full_road {
+// Own names for the helpers: the harness is built as one unit, where the
+// full road's other files' helpers would meet these.
+namespace data_limits {
+namespace {
 
-void PutFullRoadData(RulesRom&) {}
+// The room, in pixels, that the narrowest field of each kind of name
+// leaves: a unit's name in the lists' five-tile lines, a class's in the
+// unit list's seven, an item's in the item lines' seven, a song's in the
+// sound room's centred line, a guide topic's in its nine tiles, a guide
+// entry's lines in the eighteen of its pane, a help text's line in the help
+// box's widest.
+constexpr int kNamePixels = 5 * 8;
+constexpr int kWideNamePixels = 6 * 8;  // a translation's: past the lists' room, within the trade screen's
+constexpr int kWidestNamePixels = 7 * 8;
+constexpr int kClassNamePixels = 7 * 8;
+constexpr int kWideClassNamePixels = 8 * 8;  // past the unit list's room, within the item-use screen's
+constexpr int kItemNamePixels = 7 * 8;
+constexpr int kWideItemNamePixels = 8 * 8;
+constexpr int kSongNamePixels = 176;
+constexpr int kGuideTopicPixels = 9 * 8;
+constexpr int kGuideLinePixels = 18 * 8;
+constexpr int kHelpLinePixels = 192;
+
+constexpr int kGuideTitleTexts = 1493;  // + entry
+constexpr int kGuideBodyTexts = 1549;   // + entry
+constexpr int kGuideRoadEntries = 4;    // the entries chapter 0's end unlocks
+constexpr int kHelpFirstText = 0x6A0;   // the commands' and the map menu's help texts
+constexpr int kHelpLastText = 0x6C8;
+// Free message ids for the joiners' names, the conversations and the
+// arena's words: past every id the road and the screens' own rows use.
+constexpr int kFirstFreeText = 0xC80;
+
+constexpr int kLastCopiedLanguage = kLanguageCount - 1;  // the road copies to 1..3; the full road to 4 too
+
+// A name made `pixels` wide in the readable font: `base`, then the widest
+// letters while they fit, then narrower ones to fill what is left.
+std::string Widen(const std::string& base, int pixels) {
+  std::string name = base;
+  static const char kFill[] = "WMrl.";
+  for (const char c : kFill) {
+    if (c == '\0') break;
+    const bool widest = c == 'W' || c == 'M';
+    while (ReadableTextWidth(name + c) <= pixels) {
+      name += c;
+      if (!widest) break;
+    }
+  }
+  return name;
+}
+
+// Each line of `text` widened to `pixels`.
+std::string WidenLines(const std::string& text, int pixels) {
+  std::string out;
+  size_t from = 0;
+  for (;;) {
+    const size_t end = text.find('\x01', from);
+    out += Widen(text.substr(from, end == std::string::npos ? std::string::npos : end - from), pixels);
+    if (end == std::string::npos) break;
+    out += '\x01';
+    from = end + 1;
+  }
+  return out;
+}
+
+template <typename T>
+T ReadRecord(const std::vector<uint8_t>& image, uint32_t address) {
+  T record{};
+  const size_t at = address - kRomBase;
+  if (at + sizeof record <= image.size()) std::memcpy(&record, &image[at], sizeof record);
+  return record;
+}
+
+uint32_t CharacterSheetAt(int character) {
+  return rules_rom::kCharacterSheets + static_cast<uint32_t>(sizeof(CharacterSheet) * (character - 1));
+}
+uint32_t ClassSheetAt(int klass) {
+  return rules_rom::kClassSheets + static_cast<uint32_t>(sizeof(ClassSheet) * (klass - 1));
+}
+uint32_t ItemSheetAt(int kind) {
+  return rules_rom::kItemSheets + static_cast<uint32_t>(sizeof(ItemSheet) * kind);
+}
+
+void SetWidened(RulesRom& rom, int id, int pixels) {
+  if (id <= 0 || !rom.HasText(id)) return;
+  rom.SetText(id, WidenLines(rom.Texts().at(id), pixels));
+}
+
+int NextFreeText(RulesRom& rom, int& next) {
+  while (rom.HasText(next)) ++next;
+  if (next >= kMessagesPerLanguage) {
+    std::fprintf(stderr, "full road: no message id left\n");
+    std::abort();
+  }
+  return next++;
+}
+
+// A fixed place the full road writes past the main road's own bytes must be
+// blank in the main road's image: otherwise it would overwrite a table.
+void RequireBlank(const std::vector<uint8_t>& image, uint32_t from, uint32_t to, const char* what) {
+  for (uint32_t a = from; a < to; ++a) {
+    const size_t at = a - kRomBase;
+    if (at < image.size() && image[at] != 0) {
+      std::fprintf(stderr, "full road: %s at %08X would overwrite the road's bytes\n", what, a);
+      std::abort();
+    }
+  }
+}
+
+// ---- Names ----
+
+void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
+  for (int character = 1; character <= kJoinerEnd; ++character) {
+    const auto sheet = ReadRecord<CharacterSheet>(image, CharacterSheetAt(character));
+    const int pixels = character == road_battle::kBrisa ? kWideNamePixels
+                       : character == kWidestJoiner     ? kWidestNamePixels
+                                                        : kNamePixels;
+    SetWidened(rom, sheet.nameTextId, pixels);
+  }
+  for (int klass = 1; klass <= rules_rom::kClassCount; ++klass) {
+    const auto sheet = ReadRecord<ClassSheet>(image, ClassSheetAt(klass));
+    SetWidened(rom, sheet.nameTextId,
+               klass == road_preparations_rom::kPromotedClass ? kWideClassNamePixels : kClassNamePixels);
+  }
+  for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
+    const auto sheet = ReadRecord<ItemSheet>(image, ItemSheetAt(kind));
+    if (sheet.nameTextId == 0) continue;
+    SetWidened(rom, sheet.nameTextId,
+               kind == road_battle::kVulnerary ? kWideItemNamePixels : kItemNamePixels);
+    SetWidened(rom, sheet.descriptionTextId, kHelpLinePixels);
+  }
+  // The songs (the arena rules' options share four of their ids and keep
+  // their words); one a translation's width past the room.
+  for (int k = 0; k < kSoundRoomSongCount; ++k) {
+    const int id = static_cast<int>(kSoundRoomSongs[k].nameId);
+    if (LinkArenaTexts().count(id) != 0) continue;
+    SetWidened(rom, id, k == 0 ? kSongNamePixels + 12 : kSongNamePixels);
+  }
+  for (int id = kHelpFirstText; id <= kHelpLastText; ++id) SetWidened(rom, id, kHelpLinePixels);
+}
+
+// The guide's four entries: topics as wide as the list leaves, and bodies
+// of more lines than the pane shows, each as wide as the pane; the first
+// entry's the longest, twelve lines.
+void PutLongGuide(RulesRom& rom) {
+  for (int entry = 0; entry < kGuideRoadEntries; ++entry) {
+    SetWidened(rom, kGuideTitleTexts + entry, kGuideTopicPixels);
+    const int id = kGuideBodyTexts + entry;
+    if (!rom.HasText(id)) continue;
+    std::string body = rom.Texts().at(id);
+    const int lines = entry == 0 ? 12 : 9;
+    int have = 1;
+    for (const char c : body) have += c == '\x01';
+    for (int line = have; line < lines; ++line)
+      body += "\x01Line " + std::to_string(line + 1) + " of the entry";
+    rom.SetText(id, WidenLines(body, kGuideLinePixels));
+  }
+}
+
+// ---- The party ----
+
+// The joiners' classes in turn: the foot soldiers, the squires and the two
+// promoted classes, all drawn with the foot soldiers' pictures.
+constexpr int kJoinerClasses[] = {main_road::kFootClass, road_preparations_rom::kRecruitClass,
+                                  road_preparations_rom::kPromotedClass,
+                                  road_preparations_rom::kSecondPromotedClass};
+constexpr int kMostLuck = 30;
+constexpr uint8_t kTopRank = 251;  // weapon experience of the top rank
+constexpr int kConversationTexts = 3;
+
+void PutJoiners(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
+  for (int n = 0; n < kJoinerCount; ++n) {
+    const int character = kFirstJoiner + n;
+    const int klass = kJoinerClasses[n % std::size(kJoinerClasses)];
+    const auto classSheet = ReadRecord<ClassSheet>(image, ClassSheetAt(klass));
+    CharacterSheet sheet{};
+    sheet.number = static_cast<uint8_t>(character);
+    sheet.defaultClass = static_cast<uint8_t>(klass);
+    sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+    sheet.descriptionTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+    rom.SetText(sheet.nameTextId, kJoinerNames[n]);
+    rom.SetText(sheet.descriptionTextId, "One who joined the march late, and stayed to its end.");
+    sheet.portraitId = static_cast<uint16_t>(road_faces::PortraitOf(1 + n % 5));
+    sheet.affinity = static_cast<uint8_t>(1 + n % 7);
+    sheet.baseLevel = static_cast<int8_t>(kJoinerLevel);
+    // Every stat at its class's cap: the class's own base is added.
+    sheet.baseHp = static_cast<int8_t>(classSheet.maxHp - classSheet.baseHp);
+    sheet.basePower = static_cast<int8_t>(classSheet.maxPower - classSheet.basePower);
+    sheet.baseSkill = static_cast<int8_t>(classSheet.maxSkill - classSheet.baseSkill);
+    sheet.baseSpeed = static_cast<int8_t>(classSheet.maxSpeed - classSheet.baseSpeed);
+    sheet.baseDefense = static_cast<int8_t>(classSheet.maxDefense - classSheet.baseDefense);
+    sheet.baseResistance = static_cast<int8_t>(classSheet.maxResistance - classSheet.baseResistance);
+    sheet.baseLuck = kMostLuck;
+    for (uint8_t& rank : sheet.weaponExp) rank = kTopRank;
+    for (uint8_t& growth : sheet.growths) growth = 100;
+    rom.PutCharacter(character, sheet);
+    // Seven partners each, the next seven joiners round the party.
+    CharacterSupports supports{};
+    for (int slot = 0; slot < kSupportSlots; ++slot) {
+      supports.partners[slot] = static_cast<uint8_t>(kFirstJoiner + (n + 1 + slot) % kJoinerCount);
+      supports.initialPoints[slot] = static_cast<uint8_t>(slot == 0 ? 240 : 20 * slot);
+      supports.growth[slot] = 2;
+    }
+    supports.partnerCount = kSupportSlots;
+    rom.Builder().Put32(CharacterSheetAt(character) + offsetof(CharacterSheet, supportList),
+                        rom.AddSupportList(supports));
+  }
+}
+
+// The support conversations: the road's pair first, then each joiner with
+// the next, three levels each.
+void PutConversations(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
+  constexpr uint32_t kEntryBytes = 16;
+  constexpr uint32_t kRoadEntries = 1;
+  RequireBlank(image, kSupportConversationTable + kRoadEntries * kEntryBytes + 2,
+               kSupportConversationTable + (kRoadEntries + kJoinerCount + 1) * kEntryBytes,
+               "the support conversations");
+  std::vector<uint8_t> table;
+  for (int n = 0; n < kJoinerCount; ++n) {
+    uint16_t entry[8] = {static_cast<uint16_t>(kFirstJoiner + n),
+                         static_cast<uint16_t>(kFirstJoiner + (n + 1) % kJoinerCount)};
+    for (int level = 0; level < kConversationTexts; ++level) {
+      const int id = NextFreeText(rom, nextText);
+      entry[2 + level] = static_cast<uint16_t>(id);
+      rom.SetText(id, WidenLines(std::string(kJoinerNames[n]) + ": Level " + std::to_string(level + 1) +
+                                     " words.\x01" + kJoinerNames[(n + 1) % kJoinerCount] + ": And mine.",
+                                 kGuideLinePixels));
+    }
+    table.insert(table.end(), reinterpret_cast<const uint8_t*>(entry),
+                 reinterpret_cast<const uint8_t*>(entry) + kEntryBytes);
+  }
+  table.insert(table.end(), {0xFF, 0xFF});
+  rom.Builder().PutBytes(kSupportConversationTable + kRoadEntries * kEntryBytes, table);
+}
+
+// The joiners' records for chapter 2's opening: level 20, on the map's
+// edge rows (the preparations deploy the road's first units only), each
+// carrying four items; one of them a ring.
+uint32_t PlaceJoiners(RomBuilder& rom) {
+  std::vector<uint8_t> list;
+  const std::vector<std::string>& rows = main_road::MapRows();
+  int x = 0;
+  int y = static_cast<int>(rows.size()) - 1;
+  for (int n = 0; n < kJoinerCount; ++n) {
+    while (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.') {
+      if (++x == static_cast<int>(rows[0].size())) x = 0, --y;
+    }
+    UnitDefinition definition{};
+    definition.character = static_cast<uint8_t>(kFirstJoiner + n);
+    definition.unitClass = static_cast<uint8_t>(kJoinerClasses[n % std::size(kJoinerClasses)]);
+    WriteBitField(definition.word, 1, 2, main_road::kPlayerSide);
+    WriteBitField(definition.word, 3, 5, kJoinerLevel);
+    WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(x));
+    WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(y));
+    const int items[] = {road_battle::kSword, road_battle::kLance,
+                         n == kRingBearer ? road_map_lists::kRing : road_battle::kAxe,
+                         road_battle::kVulnerary};
+    for (size_t i = 0; i < std::size(items); ++i) definition.items[i] = static_cast<uint8_t>(items[i]);
+    const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
+    list.insert(list.end(), raw, raw + sizeof definition);
+    if (++x == static_cast<int>(rows[0].size())) x = 0, --y;
+  }
+  list.resize(list.size() + sizeof(UnitDefinition), 0);
+  return rom.Add(list);
+}
+
+// ---- Items ----
+
+// Every item's uses at the most two digits show; the weapons' prices at
+// five digits.
+void FillItemNumbers(RulesRom& rom, const std::vector<uint8_t>& image) {
+  for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
+    const auto sheet = ReadRecord<ItemSheet>(image, ItemSheetAt(kind));
+    if (sheet.nameTextId == 0 || sheet.maxUses < 3) continue;  // one-use items stay so
+    const uint32_t at = ItemSheetAt(kind);
+    rom.Builder().Put8(at + offsetof(ItemSheet, maxUses), kMostUses);
+    if (sheet.costPerUse != 0) rom.Builder().Put16(at + offsetof(ItemSheet, costPerUse), kCostPerUse);
+  }
+}
+
+constexpr int kWeaponTypeBow = 3;
+constexpr int kWeaponTypeAnima = 5;
+constexpr int kWeaponTypeLight = 6;
+constexpr int kWeaponTypeDark = 7;
+
+// The bow and the three kinds of magic, made from the sword's sheet.
+void PutMoreWeapons(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
+  const auto sword = ReadRecord<ItemSheet>(image, ItemSheetAt(road_battle::kSword));
+  const struct {
+    int kind, type;
+    uint32_t attributes;
+    const char* name;
+  } weapons[] = {{kBow, kWeaponTypeBow, kItemWeapon, "Longbow"},
+                 {kAnima, kWeaponTypeAnima, kItemWeapon | kItemMagic, "Emberfall"},
+                 {kLight, kWeaponTypeLight, kItemWeapon | kItemMagic, "Dawnmoth"},
+                 {kDark, kWeaponTypeDark, kItemWeapon | kItemMagic, "Gloamwyrm"}};
+  for (const auto& weapon : weapons) {
+    ItemSheet sheet = sword;
+    sheet.number = static_cast<uint8_t>(weapon.kind);
+    sheet.weaponType = static_cast<uint8_t>(weapon.type);
+    sheet.attributes = weapon.attributes;
+    sheet.range = weapon.type == kWeaponTypeBow ? 0x22 : 0x12;
+    sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+    sheet.descriptionTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+    rom.SetText(sheet.nameTextId, weapon.name);
+    rom.SetText(sheet.descriptionTextId, std::string("A weapon of its kind: ") + weapon.name + ".");
+    rom.PutItem(weapon.kind, sheet);
+  }
+}
+
+// ---- Languages ----
+
+// The road's words in every language the game offers: the main road copied
+// them into 1 to 3 before they were widened; copy the widened ones again,
+// and into language 4, where the table has room.
+void CopyToEveryLanguage(RulesRom& rom, const std::map<int, std::string>& before,
+                         const std::vector<uint8_t>& image) {
+  constexpr uint32_t kMessageTable = 0x0835B8AC;
+  RequireBlank(image, kMessageTable + 4u * kLastCopiedLanguage * kMessagesPerLanguage,
+               kMessageTable + 4u * (kLastCopiedLanguage + 1) * kMessagesPerLanguage,
+               "the last language's messages");
+  const std::map<int, std::string> words = rom.Texts();
+  for (const auto& [id, text] : words) {
+    if (id <= 0 || id >= kMessagesPerLanguage) continue;
+    const auto old = before.find(id);
+    for (int language = 1; language <= kLastCopiedLanguage; ++language) {
+      const int own = id + language * kMessagesPerLanguage;
+      // A language's own words stay; the road's copies follow the widened.
+      const bool copy = !rom.HasText(own) || (old != before.end() && rom.Texts().at(own) == old->second);
+      if (copy) rom.SetText(own, text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace data_limits
+
+using namespace data_limits;
+
+void PutFullRoadData(RulesRom& rom) {
+  const std::map<int, std::string> before = rom.Texts();
+  std::vector<uint8_t> image = rom.Builder().Bytes();
+  int nextText = kFirstFreeText;
+  // The dancer, the thief and the ring the action menu's lists show.
+  road_map_lists::PutMapLists(rom);
+  PutJoiners(rom, image, nextText);
+  PutConversations(rom, image, nextText);
+  PutMoreWeapons(rom, image, nextText);
+  image = rom.Builder().Bytes();
+  WidenNames(rom, image);
+  PutLongGuide(rom);
+  FillItemNumbers(rom, image);
+  // Chapter 2's map under fog: the units see three cells about them.
+  rom.Builder().Put8(rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter +
+                         offsetof(ChapterInfo, fogVision) - 4,
+                     kFogVision);
+  CopyToEveryLanguage(rom, before, image);
+}
+
+main_road::OpeningChanges FullRoadOpening() {
+  main_road::OpeningChanges changes;
+  changes.gold = kFullGold;
+  changes.beforePreparations = [](EventScript& opening, RomBuilder& builder) {
+    opening.OpWord(0x2C, 0, {0}, PlaceJoiners(builder)).Op(0x30, 0);
+  };
+  return changes;
+}
 
 }  // namespace full_road

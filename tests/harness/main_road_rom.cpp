@@ -144,6 +144,7 @@ uint32_t AddWords(RomBuilder& rom, const std::vector<uint32_t>& words) {
 struct ChapterPlan {
   int goalKind = 0;
   bool preparations = false;  // the opening ends by starting the preparations
+  OpeningChanges changes;     // with the preparations: what the road changes in them
   EventScript openingTail;
   uint32_t ending = 0;
   uint32_t afterAction = 0;
@@ -176,7 +177,9 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
   const uint32_t emptyList = builder.Add(std::vector<uint8_t>(16, 0));
   EventScript openingScript = EventScript().OpWord(0x2C, 0, {0}, PlaceUnitList(builder, units)).Op(0x30, 0);
   for (const uint16_t half : plan.openingTail.Halves()) openingScript.Raw(half);
-  if (plan.preparations) road_preparations_rom::AddPreparationsToOpening(openingScript, builder);
+  if (plan.preparations)
+    road_preparations_rom::AddPreparationsToOpening(openingScript, builder, plan.changes.gold,
+                                                    plan.changes.beforePreparations);
   const uint32_t opening = openingScript.End().Place(builder);
   const uint32_t ending = plan.ending ? plan.ending : EventScript().End().Place(builder);
   std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
@@ -328,7 +331,7 @@ void PutNewGameIntroPictures(RomBuilder& rom, const std::array<IntroHolds, kLang
   rom.PutBytes(kBackdropTilesRom, EncodeLz77(std::vector<uint8_t>(64, 0x66)));
 }
 
-void PutMainRoadContent(RulesRom& rom) {
+void PutMainRoadContent(RulesRom& rom, const OpeningChanges& changes) {
   RomBuilder& builder = rom.Builder();
   PutBootScreenPictures(builder);
   PutTitleScreenPictures(builder);
@@ -423,6 +426,7 @@ void PutMainRoadContent(RulesRom& rom) {
   ChapterPlan next;
   next.goalKind = kGoalDefeatAll;
   next.preparations = true;
+  next.changes = changes;
   road_battle::QueueFirstBattleStrikes(next.openingTail);
   // The action that defeats the last foe reaches the goal: the ending
   // follows it, as a chapter's own events tell the game.

@@ -16,11 +16,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/text/font.h"
 #include "flow/new_game_intro.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/rules_rom.h"
 
@@ -88,8 +91,16 @@ const std::vector<int>& Songs();
 using IntroHolds = std::array<int, kNewGameIntroPages>;
 void PutNewGameIntroPictures(RomBuilder& rom, const std::array<IntroHolds, kLanguageCount>& holds);
 
+// What another road built on this one changes in chapter 2's opening: the
+// gold the party receives, and commands run after the recruit joins and
+// before the preparations begin (more units joining).
+struct OpeningChanges {
+  int gold = road_preparations_rom::kGold;
+  std::function<void(EventScript&, RomBuilder&)> beforePreparations;
+};
+
 // All of it: pictures, songs, class, characters, map sprites, the moving
 // units' pictures, the range squares, the menus' texts and the chapters.
-void PutMainRoadContent(RulesRom& rom);
+void PutMainRoadContent(RulesRom& rom, const OpeningChanges& changes = {});
 
 }  // namespace main_road

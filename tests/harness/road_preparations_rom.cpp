@@ -610,7 +610,8 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   PutPromotionTerrain(builder);
 }
 
-void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
+void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom, int gold,
+                              const std::function<void(EventScript&, RomBuilder&)>& more) {
   UnitDefinition recruit{};
   recruit.character = kRecruit;
   WriteBitField(recruit.word, 1, 2, kPlayerSide);
@@ -623,7 +624,8 @@ void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
   std::vector<uint8_t> list(2 * sizeof recruit, 0);
   std::memcpy(list.data(), &recruit, sizeof recruit);
   opening.OpWord(0x2C, 0, {0}, rom.Add(list)).Op(0x30, 0);
-  opening.SetSlot(kGoldSlot, kGold).Op(0x37, 1, {kLeader});
+  opening.SetSlot(kGoldSlot, static_cast<uint32_t>(gold)).Op(0x37, 1, {kLeader});
+  if (more) more(opening, rom);
   opening.Op(0x3E, 0);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "tests/harness/event_script.h"
@@ -70,8 +71,11 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter);
 void PutGoldIndicator(RomBuilder& rom);
 
 // What chapter 2's opening does after its units are in: the recruit joins,
-// the party receives its gold, and the preparations begin.
-void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom);
+// the party receives `gold`, then `more` adds its commands (a road of more
+// units lets them join there, after the recruit), and the preparations
+// begin.
+void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom, int gold = kGold,
+                              const std::function<void(EventScript&, RomBuilder&)>& more = {});
 
 // The chapter's player-unit list: one deployment tile for each player unit
 // among `tiles` (x, y), so that the units the chapter loads stand where it

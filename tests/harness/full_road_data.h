@@ -1,0 +1,78 @@
+// What the full road's data holds at its limits, for the tests that read
+// it on the screens and for the saves written for it: the party that joins
+// in chapter 2, the numbers at their most digits, and saves of the full
+// road's game (a cleared game with every extra at its limit, the bonus
+// items, the arena's teams) and the convoy and map states the ROM alone
+// cannot start a chapter with.
+// No data of any real cartridge is used.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/harness/main_road_rom.h"
+
+class SaveImageBuilder;
+
+namespace full_road {
+
+// The characters who join after the recruit in chapter 2's opening: a
+// party of the road's three and these, more than Pick Units and the unit
+// list show at once. Each supports the next seven round the party and has
+// a conversation with the next; their stats stand at their classes' caps,
+// their weapon ranks at the top.
+constexpr int kFirstJoiner = 9;  // past the characters other screens' rows add (6 to 8)
+constexpr int kJoinerCount = 24;
+constexpr int kJoinerEnd = kFirstJoiner + kJoinerCount - 1;
+constexpr int kJoinerLevel = 20;
+// Names as wide as a list's five tiles leave (40 pixels of the readable
+// font's widest letters); the fifth joiner's is widened to a translation's,
+// wider than that room.
+inline constexpr const char* kJoinerNames[kJoinerCount] = {
+    "Hemwald", "Gemwald", "Wendmal", "Sawmeld", "Mawbeln", "Bowland", "Hawlund", "Mowbeal",
+    "Wynmald", "Gaswold", "Haldwen", "Wigmund", "Ealmund", "Sigmund", "Holmwen", "Welmond",
+    "Dunwelm", "Anselmo", "Oswalde", "Godwald", "Baldwen", "Maudlyn", "Swanhel", "Almaden",
+};
+constexpr int kWidestJoiner = kFirstJoiner + 4;
+constexpr int kRingBearer = 2;  // the third joiner carries a ring
+
+// Every weapon's, staff's and usable item's uses at two digits, and a use's
+// price so that a weapon's price reaches five digits.
+constexpr int kMostUses = 99;
+constexpr int kCostPerUse = 999;
+// Weapons of the types the road's own leave out (bows and the three kinds of
+// magic), so that every tab of the item lists has items to hold.
+constexpr int kBow = 45;
+constexpr int kAnima = 53;
+constexpr int kLight = 59;
+constexpr int kDark = 63;
+
+// The gold chapter 2's opening gives: six digits, the most the party holds.
+constexpr int kFullGold = 999999;
+// Chapter 2's map lies under fog.
+constexpr int kFogVision = 3;
+
+// Chapter 2's opening of the full road: its gold and its joiners.
+main_road::OpeningChanges FullRoadOpening();
+
+// A finished game of the full road in the save memory (the full road's ROM
+// installed): slot 0 at chapter 2 with the whole party, gold at 999,999 and
+// the play clock at 999 hours and 58 minutes, a header marking a cleared game, every
+// character seen and every conversation viewed (more than the support
+// viewer's list shows), every song heard.
+void PutFullClearedGame(SaveImageBuilder& image);
+// After the cleared game: a second game whose records take bonus items, and
+// all sixteen waiting (more than the list shows), each labelled as wide as
+// its label allows.
+void PutFullBonusItems(SaveImageBuilder& image);
+// The link arena's ten team slots filled (more than its list shows), each
+// team of five at their limits with a name of every letter the name entry
+// gives. The arena's save block is set up from the game's own words: call
+// it with the game running (e.g. while the extras wait).
+void PutFullArenaTeams();
+
+// With chapter 2's map in play: the convoy full in every tab, the first
+// unit carrying the second, every deployed unit's experience at 99.
+void FillFullConvoy();
+void FillFullMap();
+
+}  // namespace full_road

@@ -1,0 +1,169 @@
+// The full road's saves and map states: the cleared game, the bonus items
+// and the arena's teams at their limits, the convoy full in every tab and a
+// unit carrying another. No data of any real cartridge is used.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "data/sound_room_songs.h"
+#include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
+#include "engine/core/save_header.h"
+#include "rules/convoy.h"
+#include "rules/items.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_states.h"
+#include "rules/unit_table.h"
+#include "screens/bonus_items.h"
+#include "tests/harness/full_road_data.h"
+#include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_rom.h"
+#include "tests/harness/road_extras_rom.h"
+#include "tests/harness/road_map_lists.h"
+#include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/save_image_builder.h"
+
+namespace full_road {
+// Own names for the helpers: the harness is built as one unit, where the
+// full road's other files' helpers would meet these.
+namespace save_limits {
+namespace {
+
+// The play clock at its most digits, two minutes before it stops counting.
+constexpr uint32_t kFramesPerMinute = 60 * 60;
+constexpr uint32_t kClock = (999 * 60 + 58) * kFramesPerMinute;
+constexpr int kMostExp = 99;
+constexpr uint8_t kTopRank = 251;
+constexpr int kMostLuck = 30;
+constexpr int kMostSupportPoints = 240;
+
+// The road's three, then the joiners.
+std::vector<int> Party() {
+  std::vector<int> party = {road_battle::kArdan, road_battle::kBrisa, road_preparations_rom::kRecruit};
+  for (int n = 0; n < kJoinerCount; ++n) party.push_back(kFirstJoiner + n);
+  return party;
+}
+
+// A unit of the party at its limits: level 20, 99 experience... where the
+// game keeps a unit it may still level; its class's caps, top ranks and
+// five items at two-digit uses.
+void MakeUnitAtItsLimits(MapUnit* unit, int character) {
+  unit->character = CharacterSheetOf(character);
+  const int klass = unit->character && unit->character->defaultClass ? unit->character->defaultClass
+                                                                     : main_road::kFootClass;
+  unit->unitClass = ClassSheetOf(klass);
+  const ClassSheet* sheet = unit->unitClass;
+  unit->level = static_cast<int8_t>(kJoinerLevel);
+  unit->exp = kMostExp;
+  unit->maxHp = unit->hp = sheet->maxHp;
+  unit->power = sheet->maxPower;
+  unit->skill = sheet->maxSkill;
+  unit->speed = sheet->maxSpeed;
+  unit->defense = sheet->maxDefense;
+  unit->resistance = sheet->maxResistance;
+  unit->luck = kMostLuck;
+  for (uint8_t& rank : unit->weaponExp) rank = kTopRank;
+  const int kit[kUnitItemSlots] = {road_battle::kSword, road_battle::kLance, road_battle::kAxe,
+                                   road_battle::kHealStaff, road_battle::kVulnerary};
+  for (int slot = 0; slot < kUnitItemSlots; ++slot)
+    unit->items[slot] = static_cast<uint16_t>(kit[slot] | (ItemMaxUses(kit[slot]) & 0xFF) << 8);
+  for (uint8_t& points : unit->supports) points = kMostSupportPoints;
+}
+
+}  // namespace
+}  // namespace save_limits
+
+using namespace save_limits;
+
+void PutFullClearedGame(SaveImageBuilder& image) {
+  gPlayState = {};
+  gPlayState.chapter = main_road::kNextChapter;
+  gPlayState.gold = kFullGold;
+  PlayFrameCounter() = kClock;
+  WipeAllUnitRecords();
+  const std::vector<int> party = Party();
+  for (size_t n = 0; n < party.size(); ++n)
+    MakeUnitAtItsLimits(UnitBySlot(static_cast<int>(n) + 1), party[n]);
+  SaveGame(0);
+  image.Header([](SaveHeader& header) { header.completionMarks |= 1; });
+  for (const int character : party) SetCharacterSeenBit(character, nullptr);
+  RecordSupportViewed(road_battle::kArdan, road_battle::kBrisa, 3);
+  for (int n = 0; n < kJoinerCount; ++n)
+    RecordSupportViewed(kFirstJoiner + n, kFirstJoiner + (n + 1) % kJoinerCount, 3);
+  for (int k = 0; k < kSoundRoomSongCount; ++k) image.UnlockSong(kSoundRoomSongs[k].song);
+  gPlayState = {};
+  PlayFrameCounter() = 0;
+  WipeAllUnitRecords();
+}
+
+void PutFullBonusItems(SaveImageBuilder& image) {
+  image.Slot({.slot = 1,
+              .chapter = main_road::kNextChapter,
+              .gold = kFullGold,
+              .clock = kClock,
+              .characters = {1, 2},
+              .permanentFlags = {138}});
+  const int kinds[] = {road_battle::kSword, road_battle::kLance, road_battle::kAxe, road_battle::kVulnerary};
+  for (int n = 0; n < kBonusRecordCount; ++n) {
+    BonusEntryBytes item{kBonusStatusNew, kBonusKindItem, static_cast<uint8_t>(kinds[n % 4])};
+    // Labels of every byte the record holds, in the widest letters: the
+    // first a number's, the rest the label's room and past it.
+    std::string label = "GIFT " + std::to_string(10 + n) + " ";
+    while (label.size() < kBonusLabelBytes - 1) label += label.size() % 2 ? 'M' : 'W';
+    std::memcpy(&item[3], label.data(), label.size());
+    image.Bonus(n, item);
+  }
+}
+
+void PutFullArenaTeams() {
+  if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+  const std::vector<int> party = Party();
+  for (int slot = 0; slot < kLinkArenaTeamSlots; ++slot) {
+    MapUnit units[kLinkArenaTeamUnits] = {};
+    for (int n = 0; n < kLinkArenaTeamUnits; ++n)
+      MakeUnitAtItsLimits(&units[n],
+                          party[static_cast<size_t>(slot * kLinkArenaTeamUnits + n) % party.size()]);
+    // Names of every byte the name entry gives, in the widest letters.
+    std::string text = "WM" + std::to_string(10 + slot);
+    while (text.size() < kLinkArenaNameBytes - 1) text += text.size() % 2 ? 'M' : 'W';
+    char name[kLinkArenaNameBytes] = {};
+    std::memcpy(name, text.data(), text.size());
+    WriteLinkArenaTeam(slot, units, name);
+  }
+}
+
+void FillFullConvoy() {
+  struct Kept {
+    int kind;
+    int count;
+  };
+  const Kept kept[] = {{road_battle::kSword, 11},
+                       {road_battle::kLance, 11},
+                       {road_battle::kAxe, 11},
+                       {kBow, 11},
+                       {road_battle::kHealStaff, 11},
+                       {kAnima, 11},
+                       {kLight, 11},
+                       {kDark, 11},
+                       {road_battle::kVulnerary, 6},
+                       {road_preparations_rom::kRope, 3},
+                       {road_map_lists::kRing, 3}};
+  ClearConvoy();
+  for (const Kept& item : kept)
+    for (int n = 0; n < item.count; ++n)
+      AddToConvoy(static_cast<uint16_t>(item.kind | (ItemMaxUses(item.kind) & 0xFF) << 8));
+}
+
+void FillFullMap() {
+  MapUnit* carrier = FindUnitByCharacter(road_battle::kArdan);
+  MapUnit* carried = FindUnitByCharacter(road_battle::kBrisa);
+  if (carrier && carried && !(carrier->state & kUnitCarrying)) RescueUnit(carrier, carried);
+  for (int slot = 1; slot < 64; ++slot) {
+    MapUnit* unit = UnitBySlot(slot);
+    if (unit && unit->character) unit->exp = kMostExp;
+  }
+}
+
+}  // namespace full_road
