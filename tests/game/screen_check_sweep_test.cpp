@@ -69,6 +69,7 @@
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/full_road_data.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_arena_rom.h"
@@ -114,9 +115,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
 
   // A finished game in the save, so that the title's file menu offers the
   // extras.
-  static void PutClearedSave() {
+  void PutClearedSave() const {
     SaveImageBuilder image;
-    road_cleared_save::PutClearedGame(image);
+    PutTheClearedGame(image);
   }
 
   // From power-on with the cleared save to the file menu's extras list.
@@ -133,9 +134,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
 
   // The cleared save with a second game whose records let it take bonus
   // items, and an item waiting among the bonuses.
-  static void PutBonusSave() {
+  void PutBonusSave() const {
     SaveImageBuilder image;
-    road_cleared_save::PutClearedGame(image);
+    PutTheClearedGame(image);
     image.Slot(
         {.slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}});
     BonusEntryBytes item{1, kBonusKindItem, road_extras_rom::kArenaSword};
@@ -143,8 +144,8 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     image.Bonus(0, item);
   }
 
-  void ToTheExtras(void (*putSave)() = PutClearedSave) {
-    putSave();
+  void ToTheExtras(void (ScreenSweepTest::*putSave)() const = &ScreenSweepTest::PutClearedSave) {
+    (this->*putSave)();
     ASSERT_NO_FATAL_FAILURE(ToTheTitle());
     const auto menu = [] {
       Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
@@ -1103,6 +1104,9 @@ void ScreenSweepTest::WalkLinkArena() {
 
 void ScreenSweepTest::WalkArenaRankingsAndRules() {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  // The full road's arena: every team slot filled, more than the rankings
+  // show (the other arena walks make a team, which needs a free slot).
+  if (fullRoad_) full_road::PutFullArenaTeams();
   PutArenaRecords();
   // The walk's findings are the link arena's, whose known faults they share.
   checker_->BeginScreen("link arena");
@@ -1195,7 +1199,7 @@ void ScreenSweepTest::WalkPartyItemList() {
 }
 
 void ScreenSweepTest::WalkBonusItems() {
-  ASSERT_NO_FATAL_FAILURE(ToTheExtras(PutBonusSave));
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras(&ScreenSweepTest::PutBonusSave));
   ASSERT_TRUE(Shows("Bonus")) << Text();
   const ScreenSpace before = ScreenChecker::TakeSpace();
   State("extras: bonus items chosen");
@@ -1703,6 +1707,43 @@ class FullRoadScreenSweepTest : public ScreenSweepTest {
 
 TEST_P(FullRoadScreenSweepTest, ShowsOnlyTheKnownFaults) { Sweep(); }
 
-INSTANTIATE_TEST_SUITE_P(FullRoad, FullRoadScreenSweepTest, ::testing::ValuesIn(kSweepRows), SweepParamName);
+// Walks that do not get through on the full road yet, each with why.
+const struct {
+  const char* screen;
+  const char* why;
+} kSweepNotOnTheFullRoad[] = {
+    {"items", road_unreached::kRecruitsItems},
+    {"trade", road_unreached::kRecruitsItems},
+    {"item use", road_unreached::kRecruitsItems},
+    {"armory sell", road_unreached::kRecruitsItems},
+    {"armory buy", road_unreached::kRecruitsItems},
+    {"store", road_unreached::kRecruitsItems},
+    {"class change", road_unreached::kRecruitsItems},
+    {"party item list", road_unreached::kRecruitsItems},
+    {"supports", road_unreached::kSupportTitle},
+    {"support viewer", road_unreached::kSupportTitle},
+    {"armory at the base", road_unreached::kBaseGoldShort},
+    {"vendor at the base", road_unreached::kBaseGoldShort},
+    {"arena (on the map): the pay-out",
+     "the walk waits for the pay-out to add twice the bet to the gold, which the full road's gold, at its "
+     "most (999,999), cannot take"},
+    {"unit list's pages, a unit with three support partners", road_unreached::kThreePartners},
+    {"unit list's pages in language 1", road_unreached::kThreePartners},
+    {"link arena", road_unreached::kTeamOfTwo},
+    {"notice box", road_unreached::kTeamOfTwo},
+};
+
+std::vector<SweepRow> FullRoadSweepRows() {
+  std::vector<SweepRow> rows;
+  for (const SweepRow& row : kSweepRows) {
+    bool walked = true;
+    for (const auto& left : kSweepNotOnTheFullRoad) walked = walked && std::string(left.screen) != row.screen;
+    if (walked) rows.push_back(row);
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(FullRoad, FullRoadScreenSweepTest, ::testing::ValuesIn(FullRoadSweepRows()),
+                         SweepParamName);
 
 }  // namespace

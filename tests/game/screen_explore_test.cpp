@@ -75,6 +75,7 @@
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/full_road_data.h"
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
@@ -283,8 +284,10 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     return proc ? SaveMenuStateOf(proc) : nullptr;
   }
   void ToTheFileMenu() {
-    SaveImageBuilder image;
-    road_cleared_save::PutClearedGame(image);
+    {
+      SaveImageBuilder image;
+      PutTheClearedGame(image);
+    }
     ASSERT_NO_FATAL_FAILURE(ToTheTitle());
     ASSERT_NO_FATAL_FAILURE(TapUntil(
         kKeyStart,
@@ -330,6 +333,9 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     if (withLists) {
       ASSERT_NO_FATAL_FAILURE(road_map_lists::FillMapLists());
     }
+    // The full road's map: a unit carrying another, experience at its most
+    // (not with the lists' units, whose places and partners the lists need).
+    if (fullRoad_ && !withLists) full_road::FillFullMap();
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
   // The character's unit selected and moved to (x, y): its action menu.
@@ -372,6 +378,10 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   void ToTheArenasMode(int entry, const ProcCommand* script, const std::string& what) {
     ASSERT_NO_FATAL_FAILURE(ToTheExtras());
     if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+    // The full road's arena: every team slot filled, more than the
+    // rankings show (the road's other arena states make a team of their
+    // own, which needs a free slot).
+    if (fullRoad_) full_road::PutFullArenaTeams();
     arena_records::PutPracticeRecords(1, main_road::kFootClass);
     ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
     ASSERT_NO_FATAL_FAILURE(Until([] { return ExploreArenaLobby() != nullptr; }, "the lobby"));
@@ -897,8 +907,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   void ReachBonusItems() {
     {
       SaveImageBuilder image;
-      road_cleared_save::PutClearedGame(image);
-      road_cleared_save::PutBonusItems(image, kBonusRecordCount);
+      PutTheClearedGame(image, true);
     }
     ASSERT_NO_FATAL_FAILURE(ToTheTitle());
     ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -1385,8 +1394,33 @@ class FullRoadScreenExploreTest : public ScreenExploreTest {
   FullRoadScreenExploreTest() { fullRoad_ = true; }
 };
 
+// Start states the full road's walk does not reach yet, each with why.
+const struct {
+  const char* screen;
+  const char* why;
+} kExploreNotOnTheFullRoad[] = {
+    {"items", road_unreached::kRecruitsItems},
+    {"party item list", road_unreached::kRecruitsItems},
+    {"store", road_unreached::kRecruitsItems},
+    {"armory", road_unreached::kRecruitsItems},
+    {"convoy", road_unreached::kRecruitsItems},
+    {"support viewer", road_unreached::kSupportTitle},
+    {"support pair", road_unreached::kSupportTitle},
+    {"trade", road_unreached::kRecruitsItems},
+    {"item use result", road_unreached::kRecruitsItems},
+    {"class choice", road_unreached::kRecruitsItems},
+    {"class confirmation", road_unreached::kRecruitsItems},
+    {"arena name entry", road_unreached::kTeamOfTwo},
+};
+
 std::vector<ExploreRow> FullRoadRows() {
-  std::vector<ExploreRow> rows(std::begin(kExploreRows), std::end(kExploreRows));
+  std::vector<ExploreRow> rows;
+  for (const ExploreRow& row : kExploreRows) {
+    bool reached = true;
+    for (const auto& left : kExploreNotOnTheFullRoad)
+      reached = reached && std::string(left.screen) != row.screen;
+    if (reached) rows.push_back(row);
+  }
   for (ExploreRow& row : rows) {
     row.depth = 1;
     row.pairDepth = 1;

@@ -21,6 +21,14 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
+// A name or item name wider than the line a screen gives it (the full
+// road's widest joiner, \"Wynmald\" widened as a translation might, and
+// item names at their fields' width) is drawn on past the line, into the
+// next line's tiles.
+constexpr const char* kNameWiderThanItsLine =
+    "pending mend: a name wider than the text line its screen gives it is drawn past the line's last tile, "
+    "into the tiles of the next line, instead of being cut at the line's end";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -80,13 +88,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // A run that begins with the box already open (the store's start state,
     // in the Take view) finds its tiles loaded before the checker began, so
     // the rows below match whoever loaded them.
-    {"ConvoyScreenReadPictureTest|PrepItemsEndToEndTest|store|store at the base", ScreenChecker::kOverlap,
-     ",73) tile 04B (its tiles by ",
+    {"ConvoyScreenReadPictureTest|PrepItemsEndToEndTest|store|store at the base|base convoy",
+     ScreenChecker::kOverlap, ",73) tile 04B (its tiles by ",
      "kept as written: the convoy's Give/Take box is a sprite box given 6 by 5 tiles at (64,33) (6 by 3 at "
      "(64,49) for Take alone), and the box routine draws one tile more each way, so its bottom edge lies "
      "on y 73-80; the unit's first item row stands at y 72, where the hand points at slot 0, so the edge "
      "crosses that row's name and uses"},
-    {"ConvoyScreenReadPictureTest", ScreenChecker::kOverlap, ",73) tile 04A (its tiles by ",
+    {"ConvoyScreenReadPictureTest|store at the base|base convoy", ScreenChecker::kOverlap,
+     ",73) tile 04A (its tiles by ",
      "kept as written: the convoy's Give/Take box's bottom left corner, as the row above"},
     {"PreparationsEndToEndTest|items|map status|pick units|pick units in language 1|pick units in language "
      "3|practice battle|unit list from the map|unit status|unit status and unit list with every icon place "
@@ -174,6 +183,25 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: as the row above"},
     {"road preparations", ScreenChecker::kOverlap, "at (151,49) tile 384",
      "kept as written: as the row above"},
+    // Pending mends, found on the full road: remove each with its mend.
+    {"unit status|pick units|map status|sell screen|unit status and unit list with every icon place "
+     "filled|unit list from the map|unit list from pick units",
+     ScreenChecker::kOutside, "puts pixels past the line's columns", kNameWiderThanItsLine},
+    {"unit status and unit list with every icon place filled|unit list from pick units|unit list from the "
+     "map",
+     ScreenChecker::kOverwritten, "showed text line (font 06001000 column 165), now text line",
+     kNameWiderThanItsLine},
+    {"link arena|link arena's practice battle|link arena's giving up|linked wait screen|link arena's "
+     "communication-error screen",
+     ScreenChecker::kOverlap, "tile 15E (its tiles by",
+     "pending trace: the arena's team rows (the team list, the practice setup) draw a team's units as map "
+     "sprites from x 152, 14 apart; with the full road's teams of five, the second (x 166) stands over the "
+     "row's text line on background 1 (x 152-175); the main road's teams of one show the first alone"},
+    {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
+     "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
+    {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",
+     "pending trace: a bonus label as wide as its record allows (the full road's) runs under the sprites the "
+     "list draws at x 201 (tiles 0x380-0x389) on its rows"},
 };
 
 }  // namespace
