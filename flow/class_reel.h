@@ -62,6 +62,7 @@ struct ClassStatsViewState {
   int8_t stats[kClassStatCount];
   uint8_t gauges[kClassStatCount];  // the gauges' lengths as last drawn
   int16_t nameWidth;                // of the name in small letters, as last drawn
+  bool nameFont;                    // the ROM held the small letters' font: the name is drawn
   Proc* timer;
   char name[kClassNameBufferSize];
 };

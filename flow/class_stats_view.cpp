@@ -162,6 +162,9 @@ void DrawClassGauges(Proc* proc) {
 
   const int width = SmallNameWidth(view->name);
   view->nameWidth = static_cast<int16_t>(width);
+  // Without its font the name's glyphs would show whatever the sprite
+  // tiles held before (the entrance's letters, scraps of them): no name.
+  if (!view->nameFont) return;
   int x = (kNameWidth - width) / 2 + kNameOffset;
   for (int i = 0; i < NameLength(view->name); ++i) {
     const ClassNameGlyph* glyph = FindClassNameGlyph(static_cast<uint8_t>(view->name[i]));
@@ -312,8 +315,7 @@ void SetupClassStatsView(Proc* proc) {
   ResetFontTiles();
   InitDefaultFont();
   PutStatLabels(view, sheet);
-  DecompressRomData(kClassNameFontTilesRom, kSmallNameFontVram);
-  LoadRomColors(kClassNameFontColorsRom, kClassNameFontFirstPalette * kPaletteBytes, kClassNameFontColors);
+  view->nameFont = LoadClassNameFont(kSmallNameFontVram);
   ProcSpawn(kClassGaugeScript, proc);
 
   SetupDialogueLines(kDialogueTile, kStatsDialogueLines, false);

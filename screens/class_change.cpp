@@ -6,6 +6,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "engine/text/procs.h"
@@ -17,6 +18,7 @@
 #include "events/text/face_slots.h"
 #include "events/text/speech_bubble.h"
 #include "flow/game_controller.h"
+#include "flow/screen_display.h"
 #include "mapplay/anims/promotion_start.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -382,6 +384,20 @@ const ClassNameGlyph* FindClassNameGlyph(int character) {
   if (character >= 'a' && character <= 'z') return &ClassNameGlyphs[26 + character - 'a'];
   if (character == '.') return &ClassNameGlyphs[52];
   return nullptr;
+}
+
+bool LoadClassNameFont(uint32_t vram) {
+  LoadRomColors(kClassNameFontColorsRom, kClassNameFontFirstPalette * 32, kClassNameFontColors);
+  const uint8_t* header = RomData(kClassNameFontTilesRom, 4);
+  if (!header) return false;
+  // A plain block counts its own four header bytes; the other kinds count
+  // only what they unpack to.
+  const uint32_t word = static_cast<uint32_t>(header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24);
+  const uint32_t kind = word >> 4 & 0xF;
+  const uint32_t size = word >> 8;
+  const bool font = kind == kCompressionRaw ? size > 4 : kind <= kCompressionRunLength && size > 0;
+  if (font) DecompressRomData(kClassNameFontTilesRom, vram);
+  return font;
 }
 
 int DrawClassNameGlyphs(const char* name, int x, int y, int tileBase) {

@@ -43,6 +43,11 @@ int ClassChangeTraineeRow(int character);
 uint16_t ClassChangeBattleConfig(int mode);
 
 const ClassNameGlyph* FindClassNameGlyph(int character);  // null without a glyph
+// Loads the class names' sprite font (its tiles to `vram`, its colours to
+// sprite palettes 4 and 5) and answers whether the ROM holds one: a picture
+// with data at the font's address. Without one the glyphs' tiles keep what
+// another picture put there, so a caller draws no name.
+bool LoadClassNameFont(uint32_t vram);
 // Queues a class name (at most 20 letters) in the sprite font from x on;
 // answers the x after it.
 int DrawClassNameGlyphs(const char* name, int x, int y, int tileBase);

@@ -82,10 +82,7 @@ constexpr int kWindowBlockRow = 13;
 constexpr uint32_t kWindowBlockHeaderBytes = 2;
 constexpr int kMapBufferRows = 32;
 constexpr int kWindowBlockBase = 0x1180;  // palette 1, the tiles at +0x3000
-constexpr uint32_t kNameFontTilesRom = kClassNameFontTilesRom;
-constexpr uint32_t kNameFontColorsRom = kClassNameFontColorsRom;
 constexpr uint32_t kNameFontVram = kObjVramBase + 0x1000;
-constexpr int kPaletteBytesEach = 32;
 constexpr uint32_t kChoiceMenuFontVram = kVramBase + 0x1400;
 constexpr uint32_t kConfirmFontVram = kVramBase + 0x1000;
 constexpr int kChoiceFontPalette = 5;
@@ -242,13 +239,8 @@ void DrawChoiceWindow() {
   CopyChoiceWindowBlock();
 }
 
-// The sprite font the highlighted class's name is drawn in.
-void LoadClassNameFont() {
-  DecompressRomData(kNameFontTilesRom, kNameFontVram);
-  LoadRomColors(kNameFontColorsRom, kClassNameFontFirstPalette * kPaletteBytesEach, kClassNameFontColors);
-}
-
 void DrawHighlightedClassName(const ClassChoiceProc* screen) {
+  if (!screen->nameFont) return;
   if (const ClassSheet* sheet = ClassSheetOf(screen->candidates[screen->highlighted]))
     DrawClassNameGlyphs(GetMessageText(sheet->nameTextId), kChoiceNameX, kChoiceNameY, kChoiceNameTileBase);
 }
@@ -536,7 +528,7 @@ void ClassChangeMenuSetup(Proc* screen) {
   for (int i = 0; i < 3; ++i) state->descriptions[i] = DescriptionOf(state->candidates[i]);
   state->preview = kClassPreviewSlidingOut;
   state->highlighted = 0;
-  LoadClassNameFont();
+  state->nameFont = LoadClassNameFont(kNameFontVram);
   DrawHighlightedClassName(state);
   LoadMapSpriteGraphics();
   ProcSpawn(kClassChoiceMenuHolderScript, screen);

@@ -30,6 +30,7 @@ struct ClassChoiceProc {
   uint8_t frames;        // counts up to 255
   uint8_t previewClass;  // the class the preview was last built for
   int16_t platformX;     // the left platform; the right one stands 96 further on
+  bool nameFont;         // the ROM held the class names' font: the name is drawn
 };
 
 // The preview: the unit's battle animation in the highlighted class and

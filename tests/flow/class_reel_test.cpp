@@ -555,6 +555,32 @@ TEST_F(ClassReelTest, TheSmallNameTakesTheSpriteFontsTilesAndColoursClearOfTheSt
   EXPECT_EQ(drawn, 5) << "one composition a letter";
 }
 
+// Without a font at its address (as where the ROM keeps the letters'
+// colours there and nothing else: an empty plain block), the small name is
+// not drawn: its glyphs would show the sprite tiles' earlier contents, the
+// entrance's large letters, as scraps where the name would stand.
+TEST_F(ClassReelTest, WithoutTheSpriteFontTheSmallNameIsNotDrawn) {
+  constexpr uint32_t kFontTiles = 0x08B0DECD;
+  rom.Put16(kFontTiles, 0);
+  rom.Put16(kFontTiles + 2, 0);
+  rom.Put16Run(kFontTiles + 4, 14, 0x7FFF);
+  const int klass = ClassReelEntries[20].classId;
+  InstallRom({{klass, "Lance"}});
+  std::memset(ConsoleAddress<uint8_t>(kObjVramBase), 0x11, 64 * 32);  // what the entrance left
+  StartStatsView(20, 21);
+  ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+  EXPECT_EQ(*ConsoleAddress<uint8_t>(kObjVramBase), 0x11) << "nothing was loaded as a font";
+  std::vector<const uint16_t*> lists;
+  for (const char c : std::string("Lance")) lists.push_back(FindClassNameGlyph(c)->sprites);
+  int drawn = 0;
+  for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node; node = node->next)
+    drawn += std::find(lists.begin(), lists.end(), node->list) != lists.end();
+  EXPECT_EQ(drawn, 0);
+  const ClassStatsViewState* view =
+      ProcUserArea<ClassStatsViewState>(ProcFindByScript(kClassStatsViewScript));
+  EXPECT_EQ(view->nameWidth, 17 + 8 + 9 + 6 + 8) << "the name is still measured";
+}
+
 // The animation and the platforms slide in from the right as the window
 // opens, and rest at x 180.
 TEST_F(ClassReelTest, TheWindowOpensAndTheAnimationComesToRestAt180) {

@@ -8,19 +8,26 @@
 // only has to get through, and the long lists to run past their windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/text/font.h"
+#include "engine/text/messages.h"
 #include "engine/ui/menu.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
+#include "rules/items.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
+#include "screens/chapter_status.h"
 #include "screens/extras_menu.h"
 #include "screens/pick_units.h"
 #include "screens/prep_main_menu.h"
@@ -31,8 +38,11 @@
 #include "screens/unit_list.h"
 #include "tests/harness/full_road_data.h"
 #include "tests/harness/full_road_rom.h"
+#include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_rom.h"
+#include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -58,6 +68,72 @@ bool PickerSlotsTakeKeys() {
   return s->screenState == kSaveMenuLabelSlotList && s->animCounter == 0;
 }
 
+// The name text of the sheet at `address` in `rom`'s image.
+std::string SheetName(const RulesRom& rom, const std::vector<uint8_t>& image, uint32_t address) {
+  uint16_t id = 0;
+  std::memcpy(&id, &image[address - kRomBase], 2);
+  return rom.Texts().count(id) ? rom.Texts().at(id) : std::string();
+}
+
+// The full road's names against the main road's: each keeps the road's as
+// its start and is widened to its field's room in the readable font (the
+// few wider ones to a translation's), and the fifth language reads them
+// too; the guide's first entry runs to twelve lines of the pane's width.
+TEST(FullRoadData, NamesFillTheirFieldsAndKeepTheRoadsNamesAsTheirStart) {
+  RulesRom road;
+  RulesRom full;
+  main_road::PutMainRoadContent(road);
+  full_road::PutFullRoadContent(full);
+  const std::vector<uint8_t> roadImage = road.Builder().Bytes();
+  const std::vector<uint8_t> fullImage = full.Builder().Bytes();
+  const struct {
+    const char* what;
+    uint32_t address;
+    int pixels;
+  } names[] = {
+      {"Ardan", rules_rom::kCharacterSheets, 40},
+      {"Brisa", rules_rom::kCharacterSheets + sizeof(CharacterSheet), 48},
+      {"Delia", rules_rom::kCharacterSheets + sizeof(CharacterSheet) * (road_preparations_rom::kRecruit - 1),
+       40},
+      {"the foot soldiers", rules_rom::kClassSheets, 56},
+      {"the captains",
+       rules_rom::kClassSheets + sizeof(ClassSheet) * (road_preparations_rom::kPromotedClass - 1), 64},
+      {"the sword", rules_rom::kItemSheets + sizeof(ItemSheet) * road_battle::kSword, 56},
+      {"the vulnerary", rules_rom::kItemSheets + sizeof(ItemSheet) * road_battle::kVulnerary, 64},
+  };
+  for (const auto& name : names) {
+    const std::string before = SheetName(road, roadImage, name.address);
+    const std::string after = SheetName(full, fullImage, name.address);
+    ASSERT_FALSE(before.empty()) << name.what;
+    EXPECT_EQ(after.rfind(before, 0), 0u) << name.what << ": " << after;
+    EXPECT_LE(ReadableTextWidth(after), name.pixels) << name.what << ": " << after;
+    EXPECT_GT(ReadableTextWidth(after), name.pixels - 2) << name.what << ": " << after;
+    uint16_t id = 0;
+    std::memcpy(&id, &fullImage[name.address - kRomBase], 2);
+    const int last = id + (kLanguageCount - 1) * kMessagesPerLanguage;
+    ASSERT_TRUE(full.HasText(last)) << name.what << " in the last language";
+    EXPECT_EQ(full.Texts().at(last), after) << name.what << " in the last language";
+  }
+  for (int n = 0; n < kJoinerCount; ++n) {
+    const std::string joiner =
+        SheetName(full, fullImage,
+                  rules_rom::kCharacterSheets + sizeof(CharacterSheet) * (full_road::kFirstJoiner + n - 1));
+    EXPECT_EQ(joiner.rfind(kJoinerNames[n], 0), 0u) << joiner;
+    EXPECT_EQ(ReadableTextWidth(joiner), full_road::kFirstJoiner + n == full_road::kWidestJoiner ? 56 : 40)
+        << joiner;
+  }
+  constexpr int kFirstGuideBody = 1549;
+  ASSERT_TRUE(full.HasText(kFirstGuideBody));
+  const std::string body = full.Texts().at(kFirstGuideBody);
+  int lines = 0;
+  for (size_t from = 0; from <= body.size(); ++lines) {
+    const size_t end = std::min(body.find('\x01', from), body.size());
+    EXPECT_LE(ReadableTextWidth(body.substr(from, end - from)), 18 * 8) << body.substr(from, end - from);
+    from = end + 1;
+  }
+  EXPECT_EQ(lines, 12);
+}
+
 class FullRoadTest : public RoadWalkTest {
  protected:
   void SetUp() override {
@@ -66,6 +142,24 @@ class FullRoadTest : public RoadWalkTest {
     rom_.Install();
     stepper_.SetPaced(false);
     setenv("KVD_WARP", "2", 1);
+  }
+
+  // With KVD_FULL_ROAD_PICTURES naming a folder, the picture as it stands
+  // is written there as NAME.ppm, for a person to look at what the limits
+  // do to a screen.
+  void Picture(const std::string& name) {
+    const char* folder = std::getenv("KVD_FULL_ROAD_PICTURES");
+    if (!folder || !RoadWalkTest::Picture()) return;
+    if (FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb")) {
+      std::fprintf(file, "P6\n240 160\n255\n");
+      for (int n = 0; n < 240 * 160; ++n) {
+        const uint32_t pixel = RoadWalkTest::Picture()[n];
+        const uint8_t rgb[3] = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
+                                static_cast<uint8_t>(pixel >> 16)};
+        std::fwrite(rgb, 1, 3, file);
+      }
+      std::fclose(file);
+    }
   }
 
   // How many of the joiners' names the picture shows.
@@ -164,6 +258,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
       kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("pick-units");
   EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
   EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
   EXPECT_GT(JoinersShown(), 4) << Text();
@@ -175,6 +270,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
   EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its page\n" << Text();
   EXPECT_TRUE(Shows("60/60")) << "a joiner's HP at the class's cap\n" << Text();
+  Picture("unit-list");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kUnitListPrepScript) == nullptr; }, "the unit list's end"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
@@ -189,6 +285,91 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NE(ardan, nullptr);
   EXPECT_EQ(ardan->x, 4);
   EXPECT_EQ(ardan->y, 4);
+  int deployed = 0;
+  for (int slot = 1; slot < 0x40; ++slot) {
+    const MapUnit* unit = UnitBySlot(slot);
+    deployed += unit && unit->character && !(unit->state & (kUnitUndeployed | kUnitDead | kUnitGone));
+  }
+  EXPECT_EQ(deployed, full_road::kDeployed);
+
+  // The map menu's Status (its second entry) counts the units and the foes
+  // in two digits.
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 1));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "the map menu"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(kChapterStatusScript) != nullptr; }, "the chapter status"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Picture("chapter-status");
+  EXPECT_TRUE(Shows("Units 12")) << Text();
+  EXPECT_TRUE(Shows("999999")) << "the gold at six digits\n" << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
+
+  // The road's first battle under the fog: Ardan walks up to Corvo and
+  // strikes him with his sword; the strikes told in advance defeat him.
+  const MapUnit* corvo = FindUnitByCharacter(road_battle::kCorvo);
+  ASSERT_TRUE(corvo && corvo->hp > 0) << "Corvo on the map before the battle";
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(4, 4));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 4, MapCursorSettled));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "Ardan's commands"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  for (int n = 0; n < 3; ++n) {  // Attack, the sword, Corvo
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [] {
+        const MapUnit* corvo = FindUnitByCharacter(road_battle::kCorvo);
+        return (corvo == nullptr || corvo->hp <= 0 || (corvo->state & kUnitDead)) && MapIdle();
+      },
+      "Corvo defeated and the free cursor back", 6000));
+
+  // The map's state at its limits: Ardan carries Brisa.
+  full_road::FillFullMap();
+  EXPECT_TRUE(FindUnitByCharacter(road_battle::kArdan)->state & kUnitCarrying);
+  EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+// The convoy full in every tab: the store, opened from the recruit's
+// commands, counts 100 of 100 beside its give-or-take choice, and its
+// list's first tab holds more swords than its seven rows.
+TEST_F(FullRoadTest, TheStoreTakesFromAConvoyFullInEveryTab) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  full_road::FillFullConvoy();
+  ASSERT_EQ(CountConvoyItems(), kConvoySize);
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // the store, the left column's last
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("100/100"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Picture("store-take-list");
+  int rows = 0;
+  for (const std::string& line : Lines()) rows += line.find("Sword") != std::string::npos;
+  EXPECT_EQ(rows, 7) << "seven of the tab's eleven swords\n" << Text();
+}
+
+// Every text language the game offers reads the full road's words: the
+// last one, chosen at power-on, names the party in Pick Units.
+TEST_F(FullRoadTest, TheLastTextLanguageReadsThePartysNames) {
+  language_ = kLanguageCount - 1;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
+  EXPECT_TRUE(Shows("Ardan")) << Text();
 }
 
 // The extras of the full road's cleared game: the support viewer lists
@@ -202,15 +383,18 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
   ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   // Sixteen or more characters: the window shows six rows of three.
+  Picture("support-viewer");
   EXPECT_GE(JoinersShown(), 14) << Text();
   EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("support-pairs");
   ASSERT_NO_FATAL_FAILURE(BackToTheExtras(kSupportListScript));
 
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSoundRoom));
   ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Picture("sound-room");
   ASSERT_NO_FATAL_FAILURE(BackToTheExtras(kSoundRoomScript));
 
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraBonusItems));
@@ -219,6 +403,7 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
       kKeyA, [] { return ProcFindByScript(kBonusClaimScript) != nullptr; }, "the bonus items"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("bonus-items");
   EXPECT_TRUE(Shows("GIFT 10")) << Text();
   EXPECT_FALSE(Shows("GIFT 25")) << "the list runs past its window\n" << Text();
 }

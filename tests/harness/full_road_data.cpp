@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/sound_room_songs.h"
@@ -21,6 +22,7 @@
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "events/event_quotes.h"
+#include "events/event_triggers.h"
 #include "rules/chapter_data.h"
 #include "rules/items.h"
 #include "rules/unit_create.h"
@@ -57,15 +59,17 @@ constexpr int kSongNamePixels = 176;
 constexpr int kGuideTopicPixels = 9 * 8;
 constexpr int kGuideLinePixels = 18 * 8;
 constexpr int kHelpLinePixels = 192;
+constexpr int kChapterTitlePixels = 14 * 8;  // the preparations' header line
 
 constexpr int kGuideTitleTexts = 1493;  // + entry
 constexpr int kGuideBodyTexts = 1549;   // + entry
 constexpr int kGuideRoadEntries = 4;    // the entries chapter 0's end unlocks
 constexpr int kHelpFirstText = 0x6A0;   // the commands' and the map menu's help texts
 constexpr int kHelpLastText = 0x6C8;
-// Free message ids for the joiners' names, the conversations and the
-// arena's words: past every id the road and the screens' own rows use.
-constexpr int kFirstFreeText = 0xC80;
+// Free message ids for the new characters' names, the conversations and
+// the new weapons: the widest run of ids the road leaves free (0x8B3 to
+// 0xC3B), away from the chapter titles' ids from 0xD00.
+constexpr int kFirstFreeText = 0x900;
 
 constexpr int kLastCopiedLanguage = kLanguageCount - 1;  // the road copies to 1..3; the full road to 4 too
 
@@ -173,6 +177,13 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
     SetWidened(rom, id, k == 0 ? kSongNamePixels + 12 : kSongNamePixels);
   }
   for (int id = kHelpFirstText; id <= kHelpLastText; ++id) SetWidened(rom, id, kHelpLinePixels);
+  // The chapters' titles.
+  for (int chapter = 0; chapter < kChapterCount; ++chapter) {
+    const uint32_t field = rules_rom::kChapterRecords +
+                           kRomChapterRecordSize * static_cast<uint32_t>(chapter) +
+                           offsetof(ChapterInfo, titleTextId) - 4;
+    SetWidened(rom, ReadRecord<uint16_t>(image, field), kChapterTitlePixels);
+  }
 }
 
 // The guide's four entries: topics as wide as the list leaves, and bodies
@@ -300,6 +311,55 @@ uint32_t PlaceJoiners(RomBuilder& rom) {
   return rom.Add(list);
 }
 
+// The foes who join chapter 2's two: they keep their places and strike
+// only at a unit beside them, along the map's top row, where the road's
+// way does not lead; under the fog the map hides most of them.
+uint32_t PlaceFoes(RomBuilder& rom) {
+  std::vector<uint8_t> list;
+  for (int n = 0; n < kFoeCount; ++n) {
+    UnitDefinition definition{};
+    definition.character = static_cast<uint8_t>(kFirstFoe + n);
+    definition.unitClass = static_cast<uint8_t>(main_road::kFootClass);
+    WriteBitField(definition.word, 1, 2, main_road::kEnemySide);
+    WriteBitField(definition.word, 3, 5, kFoeLevel);
+    WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(n));
+    WriteBitField(definition.word, 14, 6, 0);
+    definition.items[0] = static_cast<uint8_t>(road_battle::kLance);
+    definition.ai1Script = static_cast<uint8_t>(road_battle::kAiStrikeInPlace);
+    definition.ai2Script = static_cast<uint8_t>(road_battle::kAiStay);
+    const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
+    list.insert(list.end(), raw, raw + sizeof definition);
+  }
+  list.resize(list.size() + sizeof(UnitDefinition), 0);
+  return rom.Add(list);
+}
+
+void PutFoes(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
+  const auto corvo = ReadRecord<CharacterSheet>(image, CharacterSheetAt(road_battle::kCorvo));
+  for (int n = 0; n < kFoeCount; ++n) {
+    CharacterSheet sheet = corvo;
+    sheet.number = static_cast<uint8_t>(kFirstFoe + n);
+    sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+    rom.SetText(sheet.nameTextId, Widen(std::string("Warg") + static_cast<char>('A' + n), kNamePixels));
+    sheet.supportList = 0;
+    rom.PutCharacter(kFirstFoe + n, sheet);
+  }
+}
+
+// Chapter 2 deploys twelve: the road's two tiles, then ten down the map's
+// left edge, so that Pick Units and the map count units in two digits.
+void PutTwelveDeployed(RulesRom& rom, const std::vector<uint8_t>& image) {
+  const uint32_t record = rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter;
+  const uint8_t asset = image[record + offsetof(ChapterInfo, eventDataAsset) - 4 - kRomBase];
+  const auto eventData = ReadRecord<uint32_t>(image, rules_rom::kChapterAssets + 4u * asset);
+  std::vector<std::pair<int, int>> tiles;
+  for (const main_road::Placement& p : main_road::kNextChapterUnits)
+    if (p.side == main_road::kPlayerSide) tiles.emplace_back(p.x, p.y);
+  for (int n = 0; static_cast<int>(tiles.size()) < kDeployed; ++n) tiles.emplace_back(n % 2, 3 + n / 2);
+  rom.Builder().Put32(eventData + kChapterPlayerGroupOffset,
+                      road_preparations_rom::PlaceDeploymentList(rom.Builder(), tiles));
+}
+
 // ---- Items ----
 
 // Every item's uses at the most two digits show; the weapons' prices at
@@ -352,12 +412,9 @@ void PutMoreWeapons(RulesRom& rom, const std::vector<uint8_t>& image, int& nextT
 void CopyToEveryLanguage(RulesRom& rom, const std::map<int, std::string>& before,
                          const std::vector<uint8_t>& image) {
   constexpr uint32_t kMessageTable = 0x0835B8AC;
-  RequireBlank(image, kMessageTable + 4u * kLastCopiedLanguage * kMessagesPerLanguage,
-               kMessageTable + 4u * (kLastCopiedLanguage + 1) * kMessagesPerLanguage,
-               "the last language's messages");
   const std::map<int, std::string> words = rom.Texts();
   for (const auto& [id, text] : words) {
-    if (id <= 0 || id >= kMessagesPerLanguage) continue;
+    if (id <= 0) continue;
     const auto old = before.find(id);
     for (int language = 1; language <= kLastCopiedLanguage; ++language) {
       const int own = id + language * kMessagesPerLanguage;
@@ -366,6 +423,12 @@ void CopyToEveryLanguage(RulesRom& rom, const std::map<int, std::string>& before
       if (copy) rom.SetText(own, text);
     }
   }
+  // The table grows past the main road's highest message: its room must
+  // be free.
+  const int highest = before.empty() ? 0 : before.rbegin()->first;
+  RequireBlank(image, kMessageTable + 4u * static_cast<uint32_t>(highest + 1),
+               kMessageTable + 4u * static_cast<uint32_t>(rom.Texts().rbegin()->first + 1),
+               "the messages' table");
 }
 
 }  // namespace
@@ -382,6 +445,8 @@ void PutFullRoadData(RulesRom& rom) {
   PutJoiners(rom, image, nextText);
   PutConversations(rom, image, nextText);
   PutMoreWeapons(rom, image, nextText);
+  PutFoes(rom, image, nextText);
+  PutTwelveDeployed(rom, image);
   image = rom.Builder().Bytes();
   WidenNames(rom, image);
   PutLongGuide(rom);
@@ -398,6 +463,7 @@ main_road::OpeningChanges FullRoadOpening() {
   changes.gold = kFullGold;
   changes.beforePreparations = [](EventScript& opening, RomBuilder& builder) {
     opening.OpWord(0x2C, 0, {0}, PlaceJoiners(builder)).Op(0x30, 0);
+    opening.OpWord(0x2C, 0, {0}, PlaceFoes(builder)).Op(0x30, 0);
   };
   return changes;
 }

@@ -35,6 +35,16 @@ inline constexpr const char* kJoinerNames[kJoinerCount] = {
 constexpr int kWidestJoiner = kFirstJoiner + 4;
 constexpr int kRingBearer = 2;  // the third joiner carries a ring
 
+// Chapter 2 deploys twelve of the party (Pick Units counts in two digits),
+// and twelve more foes stand along the map's top row, keeping their places
+// and striking only at a unit beside them: fourteen foes, so the chapter
+// status counts them in two digits. The main road's win of chapter 2 (its
+// two foes routed) does not end the full road's chapter.
+constexpr int kDeployed = 12;
+constexpr int kFirstFoe = kJoinerEnd + 1;
+constexpr int kFoeCount = 12;
+constexpr int kFoeLevel = 5;
+
 // Every weapon's, staff's and usable item's uses at two digits, and a use's
 // price so that a weapon's price reaches five digits.
 constexpr int kMostUses = 99;
@@ -51,7 +61,7 @@ constexpr int kFullGold = 999999;
 // Chapter 2's map lies under fog.
 constexpr int kFogVision = 3;
 
-// Chapter 2's opening of the full road: its gold and its joiners.
+// Chapter 2's opening of the full road: its gold, its joiners and foes.
 main_road::OpeningChanges FullRoadOpening();
 
 // A finished game of the full road in the save memory (the full road's ROM

@@ -1,7 +1,408 @@
+// The full road's pictures: every tile sheet a screen decompresses from a
+// fixed place or a per-language table is unpacked as the main road wrote
+// it, each blank tile (and each copy of a one-colour placeholder tile) is
+// given a numbered mark of its own (all but a blank first tile, which maps'
+// empty cells name), and the sheet is packed again in its
+// place. A sprite or map entry that reads another picture's tiles, or two
+// loads in one tile range, then shows in the pixels instead of blending
+// into blank. The class names' sprite font, which the main road cannot
+// hold, is given one that fits its room.
+#include "tests/harness/full_road_pictures.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "data/class_change_tables.h"
+#include "engine/text/font.h"
+#include "port/core/firmware.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/full_road_rom.h"
 
 namespace full_road {
 
-void PutFullRoadPictures(RulesRom&) {}
+namespace {
+
+// Sheets at fixed places, each with the next address the program or the
+// road's writers read data at: a sheet packed again must end before it.
+struct FixedSheet {
+  uint32_t address;
+  uint32_t end;
+};
+constexpr FixedSheet kFixedSheets[] = {
+    {0x087B15E4, 0x087B684C},  // the arena's phase badge
+    {0x087B684C, 0x087B69AC},  // the wipe band (phase banners, credits)
+    {0x087B9BE0, 0x087B9C78},  // rain
+    {0x087B9C78, 0x087B9CB4},  // glow
+    {0x087B9CF4, 0x087BA210},  // clouds
+    {0x087CAE04, 0x087CAFE0},  // the standings' band
+    {0x087CAFE0, 0x087CDAE0},  // the arena results' picture
+    {0x087D19E4, 0x087D3090},  // the standings' backdrop
+    {0x08A54240, 0x08A543A4},  // the world map's encounter
+    {0x08A91498, 0x08A91AFC},  // the status screen's picture
+    {0x08A94924, 0x08A974CC},  // the status screen's backdrop
+    {0x08A97A9C, 0x08A987B8},  // the status screen's background
+    {0x08B0A658, 0x08B0B2C0},  // the chapter status's markers
+    {0x08B0B408, 0x08B0B70C},  // the chapter status's screen
+    {0x08B0D1A4, 0x08B0D3A4},  // the class reel's weapon icons
+    {0x08B0DBEC, 0x08B0DD64},  // the class choice's and stats view's window
+    {0x08B0E069, 0x08B0E0BD},  // the class reel's frame
+    {0x08B0E218, 0x08B12874},  // the stats view's backdrop
+    {0x08B18958, 0x08B1A900},  // the title's pictures
+    {0x08B1A900, 0x08B1C088}, {0x08B1C60C, 0x08B1D49C}, {0x08B1D7A4, 0x08B21F04},
+    {0x08B21FA4, 0x08B229B8}, {0x08B22C88, 0x08B23CC4}, {0x08B240B0, 0x08B242AC},
+    {0x08B242AC, 0x08B244B0}, {0x08B244D0, 0x08B24DBC}, {0x08B24EE0, 0x08B25C2C},
+    {0x08B25FC0, 0x08B264A8}, {0x08B26508, 0x08B26554}, {0x08B26574, 0x08B2A12C},  // the prologue's layers
+    {0x08B2A6C8, 0x08B2BE5C}, {0x08B2C16C, 0x08B2CB7C},                            // the opening's wipe
+    {0x08B2D068, 0x08B2D7C8},                            // the opening's first portrait
+    {0x08B65E84, 0x08B65EB4},                            // the opening's sprites
+    {0x08B65ED4, 0x08B6634C}, {0x08B68334, 0x08B68DEC},  // the opening's stars
+    {0x08B68E0C, 0x08B69D2C},                            // the opening's clouds
+    {0x08B86310, 0x08B8679C},                            // the boot logos
+    {0x08B86984, 0x08B87544}, {0x08B8BFE0, 0x08B90778},  // the epilogue's backdrop
+    {0x090C08EC, 0x090C1188},                            // the epilogue's frame
+    {0x091184E0, 0x091195E8},                            // the world map's units
+    {0x091195E8, 0x09119C18},                            // the world map's marks
+    {0x09119C58, 0x09119CA4},                            // the location window's icons
+    {0x0911A0B0, 0x0911A17C},                            // the world map's background
+    {0x0911CB34, 0x09121968},                            // the region map
+    {0x09121F38, 0x09121FB0},                            // the entry effect's beam
+    {0x0912DA80, 0x0912DAC4},                            // the region map's marker
+    {0x0912DB04, 0x0912F9F0},                            // the world map's cursor
+};
+
+// Tables of one sheet per language; the sheets they point at are packed
+// anew in free space and the entries pointed there.
+constexpr uint32_t kSheetTables[] = {
+    0x087BF708,  // the arena's frames
+    0x087BF71C,  // the team list's panels
+    0x087BF9A0,  // the standings
+    0x087BFB34,  // the arena's rankings
+    0x087C0108,  // the lobby's buttons
+    0x087C0E70,  // the arena's banner texts
+    0x08A8EDC8,  // the status pages
+    0x08A8EDDC,  // the status labels
+    0x08A910A0,  // the chapter status's labels
+    0x08A91204,  // the chapter status's cards
+    0x08ADE154,  // the support viewer's list
+    0x08ADE28C,  // the support viewer's title
+    0x090BF9FC,  // the world map lord's labels
+};
+
+// Colours the screens load from fixed places: the address and the number
+// of colours (whole banks of 16, or a part of one).
+struct ColourLoad {
+  uint32_t address;
+  int colours;
+};
+constexpr ColourLoad kColourLoads[] = {
+    {0x087B1334, 32},  {0x087B14C4, 16}, {0x087B69AC, 16}, {0x087CE3C8, 48}, {0x087CE428, 16},
+    {0x087CE4A8, 16},  {0x08A91AFC, 16}, {0x08A988D8, 16}, {0x08AE34CC, 16}, {0x08AE5154, 32},
+    {0x08AE90BC, 16},  {0x08AEA8A8, 16}, {0x08B0B2C0, 16}, {0x08B0B70C, 16}, {0x08B0E1CD, 32},
+    {0x08B12D28, 128}, {0x08B14920, 16}, {0x08B244B0, 16}, {0x08B24EC0, 16}, {0x08B26554, 16},
+    {0x0909DB64, 16},  {0x090C1750, 16}, {0x090C3544, 16}, {0x09119C18, 32}, {0x09119C38, 16},
+    {0x0911A000, 16},  {0x0911A17C, 16}, {0x0911C39C, 48}, {0x0911CB14, 16}, {0x09121EB8, 64},
+    {0x09121FB0, 16},  {0x0912207C, 16}, {0x0912DAE4, 16}, {0x0912F9F0, 16},
+};
+
+uint32_t Read32(const RomBuilder& rom, uint32_t address) {
+  uint32_t word = 0;
+  rom.Read(address, &word, sizeof word);
+  return word;
+}
+
+void PackTiles(std::vector<uint8_t>& packed, const std::vector<uint8_t>& tiles) {
+  packed = EncodeLz77(tiles);
+  std::vector<uint8_t> runs = EncodeRunLength(tiles);
+  if (runs.size() < packed.size()) packed = std::move(runs);
+}
+
+// The colour index most of the sheet's ink uses, so that a mark shows in the
+// colours the sheet is loaded with; a sheet without ink takes one by its
+// number.
+int InkColour(const std::vector<uint8_t>& tiles, int sheet) {
+  std::array<int, 16> uses{};
+  for (const uint8_t byte : tiles) {
+    ++uses[byte & 0xF];
+    ++uses[byte >> 4];
+  }
+  uses[0] = 0;
+  const auto most = std::max_element(uses.begin(), uses.end());
+  return *most > 0 ? static_cast<int>(most - uses.begin()) : 1 + sheet % 15;
+}
+
+void SetPixel(Tile& tile, int x, int y, int colour) {
+  uint8_t& byte = tile[static_cast<size_t>(y * 4 + x / 2)];
+  byte = x % 2 ? static_cast<uint8_t>((byte & 0x0F) | colour << 4)
+               : static_cast<uint8_t>((byte & 0xF0) | colour);
+}
+
+// The mark: a line on top, the sheet's number in the row under it and the
+// tile's number in the two rows after (one bit a pixel), and two corner
+// dots at the bottom.
+void Mark(Tile& tile, int sheet, int index, int colour) {
+  for (int x = 0; x < 8; ++x) {
+    SetPixel(tile, x, 0, colour);
+    if (sheet >> x & 1) SetPixel(tile, x, 2, colour);
+    if (index >> x & 1) SetPixel(tile, x, 4, colour);
+    if (index >> (8 + x) & 1) SetPixel(tile, x, 5, colour);
+  }
+  SetPixel(tile, 0, 7, colour);
+  SetPixel(tile, 7, 7, colour);
+}
+
+bool OneColour(const Tile& tile) {
+  const uint8_t first = tile[0];
+  return (first >> 4) == (first & 0xF) &&
+         std::all_of(tile.begin(), tile.end(), [&](uint8_t b) { return b == first; });
+}
+
+}  // namespace
+
+std::vector<uint8_t> UnpackRomPicture(const RomBuilder& rom, uint32_t address) {
+  const uint32_t header = Read32(rom, address);
+  const uint32_t kind = header >> 4 & 0xF;
+  const size_t size = header >> 8;
+  if ((header & 0xF) != 0 || size == 0 || size > 0x40000) return {};
+  std::vector<uint8_t> stream(size * 2 + 64);
+  rom.Read(address, stream.data(), stream.size());
+  std::vector<uint8_t> out((size + 3) & ~size_t{3}, 0);
+  switch (kind) {
+    case 0:
+      if (size <= 4) return {};
+      out.assign(stream.begin() + 4, stream.begin() + static_cast<std::ptrdiff_t>(size));
+      return out;
+    case 1: Lz77DecompressToRam(stream.data(), out.data(), out.size()); break;
+    case 2: HuffUnComp(stream.data(), out.data(), out.size()); break;
+    case 3: RunLengthDecompressToRam(stream.data(), out.data(), out.size()); break;
+    default: return {};
+  }
+  out.resize(size);
+  return out;
+}
+
+void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t limit) {
+  const int colour = InkColour(tiles, sheet);
+  for (size_t at = 0, index = 0; at + kTileBytes <= tiles.size() && index < limit;
+       at += kTileBytes, ++index) {
+    Tile tile;
+    std::memcpy(tile.data(), tiles.data() + at, kTileBytes);
+    const bool blank = std::all_of(tile.begin(), tile.end(), [](uint8_t b) { return b == 0; });
+    const bool copy = !seen.insert(tile).second;
+    if (!blank && !(copy && OneColour(tile))) continue;
+    // A sheet's first tile stays blank: a map's empty cells name it.
+    if (blank && index == 0) continue;
+    // A one-colour placeholder's copies are marked in holes, a blank tile
+    // in ink.
+    Mark(tile, sheet, static_cast<int>(index), blank ? colour : 0);
+    std::memcpy(tiles.data() + at, tile.data(), kTileBytes);
+    seen.insert(tile);
+  }
+}
+
+namespace {
+
+// A sheet the road leaves out is given this many blank tiles to mark, or
+// as many as its room takes.
+constexpr size_t kMissingSheetTiles = 64;
+
+// Marks the sheet's tiles and packs it: all of them when the packed sheet
+// fits `room`, else as many from its start as do. Answers the tiles marked.
+size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t room, bool added,
+                std::vector<uint8_t>& packed) {
+  const size_t count = tiles.size() / kTileBytes;
+  auto attempt = [&](size_t limit, std::set<Tile>& marks) {
+    std::vector<uint8_t> marked = tiles;
+    InkTiles(marked, sheet, marks, limit);
+    std::vector<uint8_t> out;
+    PackTiles(out, marked);
+    return std::make_pair(out, marked);
+  };
+  size_t low = 0, high = count;
+  if (std::set<Tile> marks = seen; attempt(count, marks).first.size() <= room) low = count;
+  if (added) {
+    // A sheet of its own: as many tiles as fit, each marked.
+    while (high > 0) {
+      std::set<Tile> marks = seen;
+      tiles.resize(high * kTileBytes);
+      if (attempt(high, marks).first.size() <= room) break;
+      --high;
+    }
+    low = high;
+  }
+  while (low < high) {  // the most tiles whose marks still fit
+    const size_t middle = (low + high + 1) / 2;
+    std::set<Tile> marks = seen;
+    if (attempt(middle, marks).first.size() <= room)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  auto [out, marked] = attempt(low, seen);
+  if (out.size() > room) return 0;
+  packed = std::move(out);
+  tiles = std::move(marked);
+  return low;
+}
+
+}  // namespace
+
+std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
+  std::vector<PictureInked> inked;
+  std::set<Tile> seen;  // one-colour tiles are copies across sheets too
+  int sheet = 1;
+  for (const FixedSheet& fixed : kFixedSheets) {
+    std::vector<uint8_t> tiles = UnpackRomPicture(rom, fixed.address);
+    PictureInked entry{fixed.address, fixed.address, sheet, 0, 0, tiles.empty()};
+    if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
+    entry.tiles = tiles.size() / kTileBytes;
+    std::vector<uint8_t> packed;
+    entry.marked = InkToFit(tiles, sheet, seen, fixed.end - fixed.address, entry.added, packed);
+    entry.tiles = tiles.size() / kTileBytes;
+    if (entry.marked > 0) rom.PutBytes(fixed.address, packed);
+    inked.push_back(entry);
+    ++sheet;
+  }
+  auto inRom = [](uint32_t address) { return address >= 0x08000000 && address < 0x0A000000; };
+  for (const uint32_t table : kSheetTables) {
+    std::map<uint32_t, uint32_t> moved;
+    // A language the road gives no sheet keeps its empty entry (the start's
+    // table search reads runs of sheet addresses as other tables); a table
+    // the road leaves out entirely gets one sheet, for its first language.
+    bool any = false;
+    for (int language = 0; language < kLanguageCount; ++language)
+      any |= inRom(Read32(rom, table + 4u * static_cast<uint32_t>(language)));
+    for (int language = 0; language < kLanguageCount; ++language) {
+      const uint32_t slot = table + 4u * static_cast<uint32_t>(language);
+      const uint32_t address = Read32(rom, slot);
+      if (any ? !inRom(address) : language > 0) continue;
+      if (auto it = moved.find(address); it != moved.end()) {
+        rom.Put32(slot, it->second);
+        continue;
+      }
+      std::vector<uint8_t> tiles = address >= 0x08000000 && address < 0x0A000000
+                                       ? UnpackRomPicture(rom, address)
+                                       : std::vector<uint8_t>{};
+      PictureInked entry{slot, address, sheet, 0, 0, tiles.empty()};
+      if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
+      entry.tiles = tiles.size() / kTileBytes;
+      std::vector<uint8_t> packed;
+      entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, entry.added, packed);
+      entry.address = rom.Add(packed);
+      rom.Put32(slot, entry.address);
+      moved[address] = entry.address;
+      inked.push_back(entry);
+      ++sheet;
+    }
+  }
+  return inked;
+}
+
+namespace {
+
+// Every tile a glyph's objects take, in rows of 32 tiles, each run of
+// `group` tiles filled with a colour of its own turn.
+std::vector<uint8_t> GlyphTiles(int group) {
+  static constexpr int kWidths[3][4] = {{1, 2, 4, 8}, {2, 4, 4, 8}, {1, 1, 2, 4}};
+  static constexpr int kHeights[3][4] = {{1, 2, 4, 8}, {1, 1, 2, 4}, {2, 4, 4, 8}};
+  std::vector<uint8_t> tiles;
+  for (const ClassNameGlyph& glyph : ClassNameGlyphs) {
+    if (!glyph.sprites) continue;
+    for (int i = 0; i < glyph.sprites[0]; ++i) {
+      const uint16_t* object = glyph.sprites + 1 + 3 * i;
+      const int shape = object[0] >> 14;
+      const int size = object[1] >> 14;
+      if (shape > 2) continue;
+      const int first = object[2] & 0x3FF;
+      for (int row = 0; row < kHeights[shape][size]; ++row) {
+        for (int column = 0; column < kWidths[shape][size]; ++column) {
+          const size_t tile = static_cast<size_t>(first + row * 32 + column);
+          if (tiles.size() < (tile + 1) * kTileBytes) tiles.resize((tile + 1) * kTileBytes, 0);
+          const int colour = 1 + static_cast<int>(tile) / group % 15;
+          std::fill_n(tiles.begin() + static_cast<std::ptrdiff_t>(tile * kTileBytes), kTileBytes,
+                      static_cast<uint8_t>(colour | colour << 4));
+        }
+      }
+    }
+  }
+  return tiles;
+}
+
+}  // namespace
+
+std::vector<uint8_t> FullRoadClassNameFontTiles() {
+  // One-colour tiles pack into two bytes for each run of one colour, which
+  // is what lets the font fit the 412 bytes before the reel's next
+  // picture: the colour changes as often as the room allows. The shapes
+  // are the glyphs' boxes, not letters.
+  for (int group = 1;; group *= 2) {
+    std::vector<uint8_t> tiles = GlyphTiles(group);
+    if (kClassNameFontTilesRom + EncodeRunLength(tiles).size() <= kFullRoadClassNameFontEnd || group >= 32)
+      return tiles;
+  }
+}
+
+std::vector<uint32_t> FullRoadColourBanks() {
+  // Loads may share banks (a two-bank load whose second bank another
+  // screen loads alone): each bank once.
+  std::set<uint32_t> banks;
+  for (const ColourLoad& load : kColourLoads)
+    for (int bank = 0; bank * 16 < load.colours; ++bank)
+      banks.insert(load.address + 32u * static_cast<uint32_t>(bank));
+  return {banks.begin(), banks.end()};
+}
+
+int ColourAllBanks(RomBuilder& rom) {
+  // A bank the road leaves black gets a ramp of a hue of its own; a bank
+  // alike one before it has its colours' lowest red bits turned by its
+  // number: the eye sees no change, a reading of the colours tells them
+  // apart.
+  std::set<std::array<uint16_t, 15>> seen;
+  int changed = 0;
+  int serial = 0;
+  for (const uint32_t address : FullRoadColourBanks()) {
+    ++serial;
+    std::array<uint16_t, 16> colours{};
+    rom.Read(address, colours.data(), sizeof colours);
+    const bool black =
+        std::all_of(colours.begin() + 1, colours.end(), [](uint16_t c) { return (c & 0x7FFF) == 0; });
+    if (black) {
+      for (int i = 1; i < 16; ++i) {
+        const int level = 8 + i + i / 2;  // 9..30
+        const int hue = serial % 6;
+        const int r = hue == 0 || hue == 3 || hue == 4 ? level : level / 3;
+        const int g = hue == 1 || hue == 3 || hue == 5 ? level : level / 3;
+        const int b = hue == 2 || hue == 4 || hue == 5 ? level : level / 3;
+        colours[static_cast<size_t>(i)] = static_cast<uint16_t>(r | g << 5 | b << 10);
+      }
+    }
+    bool change = black;
+    const std::array<uint16_t, 16> base = colours;
+    auto inkOf = [](const std::array<uint16_t, 16>& c) {
+      std::array<uint16_t, 15> out;
+      std::copy(c.begin() + 1, c.end(), out.begin());
+      return out;
+    };
+    for (int turn = 1; !seen.insert(inkOf(colours)).second && turn < 64; ++turn) {
+      const uint16_t flip = static_cast<uint16_t>((turn & 3) | (turn >> 2 & 3) << 5 | (turn >> 4 & 3) << 10);
+      for (int i = 1; i < 16; ++i) colours[static_cast<size_t>(i)] = base[static_cast<size_t>(i)] ^ flip;
+      change = true;
+    }
+    if (!change) continue;
+    rom.PutBytes(address, {reinterpret_cast<const uint8_t*>(colours.data()), sizeof colours});
+    ++changed;
+  }
+  return changed;
+}
+
+void PutFullRoadPictures(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  InkFullRoadSheets(builder);
+  ColourAllBanks(builder);
+  builder.PutBytes(kClassNameFontTilesRom, EncodeRunLength(FullRoadClassNameFontTiles()));
+}
 
 }  // namespace full_road

@@ -167,11 +167,17 @@ void RoadWalkTest::ToTheRecruitsCommands() {
 
 void RoadWalkTest::FromTheGridToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
-  for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
+  // Her panel is known by her Crest or her booster, whichever reads: with
+  // a party of more rows than the grid shows, the full road's grid stands
+  // over the panel's first item.
+  const auto hers = [&] {
+    return Shows(road_preparations_rom::kPromotionName) || Shows(road_preparations_rom::kBoosterName);
+  };
+  for (int taps = 0; taps < 4 && !hers(); ++taps) {
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
     ASSERT_NO_FATAL_FAILURE(Frames(10));
   }
-  ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
+  ASSERT_NO_FATAL_FAILURE(Until(hers, "the recruit's items"));
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Arms"); },
       "the commands"));

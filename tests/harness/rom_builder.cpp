@@ -83,6 +83,29 @@ uint32_t RomBuilder::Add(std::span<const uint8_t> bytes, uint32_t alignment) {
   return address;
 }
 
+void RomBuilder::Read(uint32_t address, void* out, size_t size) const {
+  uint8_t* to = static_cast<uint8_t*>(out);
+  std::vector<uint8_t> free;
+  FillPage(free);
+  if (address < kRomBase) {
+    std::memset(to, 0, size);
+    return;
+  }
+  for (size_t offset = address - kRomBase; size > 0;) {
+    const size_t index = offset / kPageSize;
+    const size_t inPage = offset % kPageSize;
+    const size_t length = std::min(size, kPageSize - inPage);
+    const bool written = index < pages_.size() && !pages_[index].empty();
+    if (written || fill_)
+      std::memcpy(to, (written ? pages_[index].data() : free.data()) + inPage, length);
+    else
+      std::memset(to, 0, length);
+    to += length;
+    offset += length;
+    size -= length;
+  }
+}
+
 std::vector<uint8_t> RomBuilder::Bytes() const {
   std::vector<uint8_t> image(size_);
   std::vector<uint8_t> free;

@@ -38,6 +38,11 @@ class RomBuilder {
   // Allocates and writes in one step.
   uint32_t Add(std::span<const uint8_t> bytes, uint32_t alignment = 4);
 
+  // Copies `size` bytes from `address` as the image holds them (zeros, or
+  // the fill word, where nothing was written), for writers that rework
+  // data already placed.
+  void Read(uint32_t address, void* out, size_t size) const;
+
   // The image: zeros up to its highest write wherever nothing was placed.
   std::vector<uint8_t> Bytes() const;
   size_t Size() const { return size_; }

@@ -17,6 +17,7 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/ui/menu.h"
 #include "events/text/face_slots.h"
 #include "events/text/speech_bubble.h"
@@ -28,6 +29,7 @@
 #include "rules/unit_table.h"
 #include "screens/class_change_menu.h"
 #include "screens/prep_menu_list.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
 
@@ -551,6 +553,51 @@ TEST_F(ClassChangeTest, TheClassNameFontTakesItsColoursIntoSpritePalettesFourAnd
   for (int i = 0; i < 32; ++i)
     EXPECT_EQ(gPaletteBuffer[(16 + 4) * 16 + i], 0x0400 + 33 * i)
         << "sprite palette " << 4 + i / 16 << ", colour " << i % 16;
+}
+
+// The highlighted class's name is drawn in the class-name font only when
+// the ROM holds one there: without it (an empty block, or no picture at
+// all) the glyphs' tiles keep what the screen before put there, and a name
+// drawn from them shows as white blocks or scraps above the preview.
+TEST_F(ClassChangeTest, TheNameIsDrawnOnlyFromAFontTheRomHolds) {
+  constexpr uint32_t kFontTiles = 0x08B0DECD;
+  constexpr int kNameTileBase = 4 << 12 | 128;  // palette 4, the font from sprite tile 128
+  std::vector<uint8_t> font(64 * 32);
+  for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i / 32 % 3 + 1);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a compressed font", EncodeLz77(font), true},
+      {"a plain block of no bytes", {0, 0, 0, 0, 0, 0, 0, 0}, false},
+      {"a plain block's header alone", EncodeRaw({}), false},
+      {"no picture (an unknown kind)", {0xF0, 0x10, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClassSheet warden = Class(63);
+    warden.nameTextId = 3001;
+    rom_.PutClass(63, warden);
+    rom_.SetText(3001, "Warden");
+    rom_.Builder().PutBytes(kFontTiles, c.bytes);
+    rom_.Install();
+    Unit(3, kClassChangeTestCharacter, 61);
+    StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+    RunUntilChoiceSetUp();
+    EXPECT_EQ(ScreenState()->nameFont, c.drawn);
+    for (int i = 0; i < 40; ++i) ClassChangeMenuInput(Screen());
+    ResetSpriteLists();
+    ClassChangeMenuInput(Screen());
+    int letters = 0;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node; node = node->next)
+      letters += node->tileBase == kNameTileBase;
+    EXPECT_EQ(letters, c.drawn ? 6 : 0) << "one composition a letter, or none";
+    kClassChoiceMenuDef.onCancel(&menuProc_, nullptr);
+    RunFrames(60);
+    ASSERT_EQ(Flow(), nullptr);
+  }
 }
 
 }  // namespace
