@@ -280,7 +280,11 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
 
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
   ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.chapter == 2 && MapIdle(); }, "chapter 2's map"));
+  Picture("chapter-2-map");
   EXPECT_EQ(gPlayState.fogVision, full_road::kFogVision);
+  // A cell beside the deployed units shows lit, one far from them fogged.
+  const auto cell = [&](int x, int y) { return RoadWalkTest::Picture()[(16 * y + 4) * 240 + 16 * x + 4]; };
+  EXPECT_NE(cell(3, 3), cell(13, 8)) << "the fog drawn";
   const MapUnit* ardan = FindUnitByCharacter(road_battle::kArdan);
   ASSERT_NE(ardan, nullptr);
   EXPECT_EQ(ardan->x, 4);
@@ -337,6 +341,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   EXPECT_TRUE(FindUnitByCharacter(road_battle::kArdan)->state & kUnitCarrying);
   EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
   ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Picture("chapter-2-map-carrying");
 }
 
 // The convoy full in every tab: the store, opened from the recruit's

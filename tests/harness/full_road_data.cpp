@@ -360,6 +360,20 @@ void PutTwelveDeployed(RulesRom& rom, const std::vector<uint8_t>& image) {
                       road_preparations_rom::PlaceDeploymentList(rom.Builder(), tiles));
 }
 
+// The map's fogged cells are drawn in its palette's sixth bank (the map's
+// banks start at the screen's sixth): the road's map is one colour in every
+// bank, which would hide the fog; chapter 2's fogged bank is that colour
+// at half its brightness.
+void PutFogShade(RulesRom& rom, const std::vector<uint8_t>& image) {
+  constexpr uint32_t kFoggedBankColours = 16 * (11 - 6);
+  const uint32_t record = rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter;
+  const uint8_t asset = image[record + offsetof(ChapterInfo, paletteAsset) - 4 - kRomBase];
+  const auto palette = ReadRecord<uint32_t>(image, rules_rom::kChapterAssets + 4u * asset);
+  const uint16_t lit = main_road::kMapColor;
+  const auto half = static_cast<uint16_t>((lit >> 1) & 0x3DEF);  // each 5-bit channel halved
+  for (uint32_t n = 0; n < 16; ++n) rom.Builder().Put16(palette + 2 * (kFoggedBankColours + n), half);
+}
+
 // ---- Items ----
 
 // Every item's uses at the most two digits show; the weapons' prices at
@@ -447,6 +461,7 @@ void PutFullRoadData(RulesRom& rom) {
   PutMoreWeapons(rom, image, nextText);
   PutFoes(rom, image, nextText);
   PutTwelveDeployed(rom, image);
+  PutFogShade(rom, image);
   image = rom.Builder().Bytes();
   WidenNames(rom, image);
   PutLongGuide(rom);
