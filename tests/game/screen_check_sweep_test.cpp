@@ -1712,14 +1712,6 @@ const struct {
   const char* screen;
   const char* why;
 } kSweepNotOnTheFullRoad[] = {
-    {"items", road_unreached::kRecruitsItems},
-    {"trade", road_unreached::kRecruitsItems},
-    {"item use", road_unreached::kRecruitsItems},
-    {"armory sell", road_unreached::kRecruitsItems},
-    {"armory buy", road_unreached::kRecruitsItems},
-    {"store", road_unreached::kRecruitsItems},
-    {"class change", road_unreached::kRecruitsItems},
-    {"party item list", road_unreached::kRecruitsItems},
     {"supports", road_unreached::kSupportTitle},
     {"support viewer", road_unreached::kSupportTitle},
     {"armory at the base", road_unreached::kBaseGoldShort},
@@ -1729,6 +1721,7 @@ const struct {
      "most (999,999), cannot take"},
     {"unit list's pages, a unit with three support partners", road_unreached::kThreePartners},
     {"unit list's pages in language 1", road_unreached::kThreePartners},
+    {"store", road_unreached::kStoreTakeList},
     {"link arena", road_unreached::kTeamOfTwo},
     {"notice box", road_unreached::kTeamOfTwo},
 };

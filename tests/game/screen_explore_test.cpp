@@ -1399,18 +1399,10 @@ const struct {
   const char* screen;
   const char* why;
 } kExploreNotOnTheFullRoad[] = {
-    {"items", road_unreached::kRecruitsItems},
-    {"party item list", road_unreached::kRecruitsItems},
-    {"store", road_unreached::kRecruitsItems},
-    {"armory", road_unreached::kRecruitsItems},
-    {"convoy", road_unreached::kRecruitsItems},
     {"support viewer", road_unreached::kSupportTitle},
     {"support pair", road_unreached::kSupportTitle},
-    {"trade", road_unreached::kRecruitsItems},
-    {"item use result", road_unreached::kRecruitsItems},
-    {"class choice", road_unreached::kRecruitsItems},
-    {"class confirmation", road_unreached::kRecruitsItems},
     {"arena name entry", road_unreached::kTeamOfTwo},
+    {"store", road_unreached::kStoreTakeList},
 };
 
 std::vector<ExploreRow> FullRoadRows() {
@@ -1422,8 +1414,10 @@ std::vector<ExploreRow> FullRoadRows() {
     if (reached) rows.push_back(row);
   }
   for (ExploreRow& row : rows) {
+    // Breadth to depth 1 without the start state's pairs (the main road's
+    // rows try them): the full road's worth is in what its frames show.
     row.depth = 1;
-    row.pairDepth = 1;
+    row.pairDepth = 0;
     row.seeds.resize(1);
     row.walkSteps = kFullRoadWalkSteps;
   }

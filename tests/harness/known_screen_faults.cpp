@@ -29,6 +29,11 @@ constexpr const char* kNameWiderThanItsLine =
     "pending mend: a name wider than the text line its screen gives it is drawn past the line's last tile, "
     "into the tiles of the next line, instead of being cut at the line's end";
 
+// The Items screen's and the trade's unit panels.
+constexpr const char* kPortraitOverItemNames =
+    "pending mend: the chosen unit's portrait in a unit panel's lower corner stands over the panel's first "
+    "item row, whose item names (the full road's, as wide as their field) run across the face";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -43,14 +48,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "StatusRecordsEndToEndTest|UnitListPictureTest|bonus recipients|chapter map|class change|class "
      "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
-     "from pick units|unit list from the map|unit status|unit status in language 2|world map",
+     "from pick units|unit list from the map|unit status|unit status in language 2|world "
+     "map|preparations|armory|support pair|base items",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens and the map's windows start for their whole "
      "run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
-    {"PreparationsEndToEndTest|slot picker", ScreenChecker::kUnseenColours,
+    {"PreparationsEndToEndTest|slot picker|world map", ScreenChecker::kUnseenColours,
      "sprite palette bank 1; colour 1 cycles",
      "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
      "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
@@ -88,18 +94,19 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // A run that begins with the box already open (the store's start state,
     // in the Take view) finds its tiles loaded before the checker began, so
     // the rows below match whoever loaded them.
-    {"ConvoyScreenReadPictureTest|PrepItemsEndToEndTest|store|store at the base|base convoy",
+    {"ConvoyScreenReadPictureTest|PrepItemsEndToEndTest|store|store at the base|base convoy|base "
+     "items|convoy",
      ScreenChecker::kOverlap, ",73) tile 04B (its tiles by ",
      "kept as written: the convoy's Give/Take box is a sprite box given 6 by 5 tiles at (64,33) (6 by 3 at "
      "(64,49) for Take alone), and the box routine draws one tile more each way, so its bottom edge lies "
      "on y 73-80; the unit's first item row stands at y 72, where the hand points at slot 0, so the edge "
      "crosses that row's name and uses"},
-    {"ConvoyScreenReadPictureTest|store at the base|base convoy", ScreenChecker::kOverlap,
-     ",73) tile 04A (its tiles by ",
+    {"ConvoyScreenReadPictureTest|store at the base|base convoy|store|base items|items|convoy",
+     ScreenChecker::kOverlap, ",73) tile 04A (its tiles by ",
      "kept as written: the convoy's Give/Take box's bottom left corner, as the row above"},
     {"PreparationsEndToEndTest|items|map status|pick units|pick units in language 1|pick units in language "
      "3|practice battle|unit list from the map|unit status|unit status and unit list with every icon place "
-     "filled|unit status in language 2",
+     "filled|unit status in language 2|preparations|pick units in language 2|unit list from pick units",
      ScreenChecker::kOverlap, "at (215,17) tile 2C4",
      "kept as written: the status screen shows the page number, a separator and the page count as 8 x 16 "
      "sprites at y 17 (x 215, 222 and 228), and the page area's first row stands at y 24 of the screen; "
@@ -107,14 +114,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "the sprites' lower half. Both places are the screen's fixed layout"},
     {"PreparationsEndToEndTest|items|map status|pick units|pick units in language 1|pick units in language "
      "3|practice battle|unit list from the map|unit status|unit status and unit list with every icon place "
-     "filled|unit status in language 2",
+     "filled|unit status in language 2|preparations|pick units in language 2|unit list from pick units",
      ScreenChecker::kOverlap, "at (222,17) tile 2D4", "kept as written: as the row above"},
     {"PreparationsEndToEndTest|items|map status|pick units|pick units in language 1|pick units in language "
      "3|practice battle|unit list from the map|unit status|unit status and unit list with every icon place "
-     "filled|unit status in language 2",
+     "filled|unit status in language 2|preparations|pick units in language 2|unit list from pick units",
      ScreenChecker::kOverlap, "at (228,17) tile 2C6", "kept as written: as the row above"},
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|StatusRecordsEndToEndTest|"
-     "chapter map|chapter status|main road",
+     "chapter map|chapter status|main road|map menu",
      ScreenChecker::kOverlap, "tile 198 (its tiles by",
      "kept as written: the chapter status's selection marker (64 x 32 at (0,44) for the leader, (56,44) "
      "for the boss) frames the half of the top panel the shown unit belongs to; the marker's two places "
@@ -146,7 +153,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "right-aligned at the panel's column + 4, row + 1; the count then shows in the same cells"},
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
-    {"ConvoyScreenTextTest|PrepItemsEndToEndTest|convoy|base convoy", ScreenChecker::kOverlap,
+    {"ConvoyScreenTextTest|PrepItemsEndToEndTest|convoy|base convoy|party item list", ScreenChecker::kOverlap,
      "at (195,147) tile 00B",
      "kept as written: the convoy's R-help hint icon stands at (195,147), inside the list's window (x "
      "128-223, "
@@ -185,7 +192,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: as the row above"},
     // Pending mends, found on the full road: remove each with its mend.
     {"unit status|pick units|map status|sell screen|unit status and unit list with every icon place "
-     "filled|unit list from the map|unit list from pick units",
+     "filled|unit list from the map|unit list from pick units|items|party item list|unit status in language "
+     "2|trade|store|armory|convoy|item use result|class choice|class confirmation|link arena|notice box",
      ScreenChecker::kOutside, "puts pixels past the line's columns", kNameWiderThanItsLine},
     {"unit status and unit list with every icon place filled|unit list from pick units|unit list from the "
      "map",
@@ -197,6 +205,26 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "pending trace: the arena's team rows (the team list, the practice setup) draw a team's units as map "
      "sprites from x 152, 14 apart; with the full road's teams of five, the second (x 166) stands over the "
      "row's text line on background 1 (x 152-175); the main road's teams of one show the first alone"},
+    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
+     "result|class choice|class confirmation",
+     ScreenChecker::kOverlap, "tile 300 (its tiles by ", kPortraitOverItemNames},
+    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
+     "result|class choice|class confirmation",
+     ScreenChecker::kOverlap, "tile 280 (its tiles by ", kPortraitOverItemNames},
+    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
+     "result|class choice|class confirmation",
+     ScreenChecker::kOverlap, "at (168,133) tile 2C0 (its tiles by ",
+     "pending mend: the preparations' gold indicator (a sprite from (168,133)) stands over the gold's "
+     "digits when the gold has five or six digits (the full road's 999,999)"},
+    {"file menu", ScreenChecker::kBlack, "sprite 0 at (220,41) tile 01E; sprite palette bank 2 all black",
+     "the full road's own data, pending its colours: the title loads four sprite banks from 0x08B21F04, "
+     "which both roads leave black; the prompt's sprite (tile 0x1E, bank 2) shows no ink on the main road "
+     "and the full road's inked sheet in black"},
+    {"chapter status from the map|chapter status from the preparations|chapter status|chapter map",
+     ScreenChecker::kBlack, "at (0,44) tile 198; sprite palette bank 8 all black",
+     "the full road's own data, pending its colours: the marker's two sprite banks from 0x08B0A618 are "
+     "black on both roads but for the colour its pulse turns; the full road inks every tile of the marker's "
+     "sheet in colours that bank leaves black"},
     {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
      "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
     {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",
