@@ -7,8 +7,11 @@
 # Prints a line per start state as it ends, every finding with its screen,
 # seed and keys (the known ones with their faults) and the command that
 # replays it alone, and a summary line.
-#   tools/explore.sh SECONDS [FIRST_SEED] [SCREEN_FILTER]
-#   KVD_EXPLORE_KEYS='KEYS[; KEYS]' tools/explore.sh replay SCREEN
+#   tools/explore.sh [--full] SECONDS [FIRST_SEED] [SCREEN_FILTER]
+#   KVD_EXPLORE_KEYS='KEYS[; KEYS]' tools/explore.sh [--full] replay SCREEN
+# --full explores the same start states on the full road (names, numbers
+# and lists at their limits, every picture sheet inked), instead of the
+# main road.
 # FIRST_SEED defaults to one drawn from the clock (printed); SCREEN_FILTER is
 # a GoogleTest pattern over the start states ("pickunits", "*status*",
 # "worldmap:base*").
@@ -19,8 +22,13 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build"
-usage="usage: tools/explore.sh SECONDS [FIRST_SEED] [SCREEN_FILTER]
-       KVD_EXPLORE_KEYS='KEYS' tools/explore.sh replay SCREEN"
+usage="usage: tools/explore.sh [--full] SECONDS [FIRST_SEED] [SCREEN_FILTER]
+       KVD_EXPLORE_KEYS='KEYS' tools/explore.sh [--full] replay SCREEN"
+prefix="Screens/ScreenExploreTest.ForAsLongAsGiven/"
+if [ "${1:-}" = --full ]; then
+  prefix="FullRoad/FullRoadScreenExploreTest.ForAsLongAsGiven/"
+  shift
+fi
 [ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
 begun=$(date +%s)
 if [ "$1" = replay ]; then
@@ -36,7 +44,6 @@ fi
 echo "building game_tests ..."
 cmake --build "$build" -j "$(nproc)" --target game_tests >/dev/null
 tests="$build/tests/game_tests"
-prefix="Screens/ScreenExploreTest.ForAsLongAsGiven/"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 report=$(mktemp)

@@ -52,7 +52,7 @@ class RoadPreparationsTest : public RoadWalkTest {
     screen_ = "road preparations";
   }
   void TearDown() override {
-    ExpectOnlyKnownScreenFaults(*ownChecker_, true);
+    ExpectOnlyKnownScreenFaults(*ownChecker_);
     checker_ = nullptr;
     ownChecker_.reset();
     RoadWalkTest::TearDown();

@@ -51,6 +51,7 @@
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
+#include "tests/harness/full_road_rom.h"
 #include "tests/harness/game_loop.h"
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/main_road_rom.h"
@@ -80,11 +81,16 @@ struct RoadColourSpan {
   int left = 240, right = -1, top = 160, bottom = -1;
 };
 
-class RoadReadingTest : public ConsoleTest {
+// Each reading runs on the main road and on the full road (its names,
+// numbers and lists at their limits, every picture sheet inked).
+class RoadReadingTest : public ConsoleTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    main_road::PutMainRoadContent(rom_);
+    if (GetParam())
+      full_road::PutFullRoadContent(rom_);
+    else
+      main_road::PutMainRoadContent(rom_);
     rom_.Install();
     stepper_.SetPaced(false);
   }
@@ -208,7 +214,7 @@ class RoadReadingTest : public ConsoleTest {
 // The program's start on the road finds every table it looks for in the
 // ROM, each once: its one line about them names none as missing or
 // ambiguous.
-TEST_F(RoadReadingTest, TheStartFindsEveryRomTable) {
+TEST_P(RoadReadingTest, TheStartFindsEveryRomTable) {
   StderrCapture capture;
   StartProgram(true);
   const std::string log = capture.Take();
@@ -219,7 +225,7 @@ TEST_F(RoadReadingTest, TheStartFindsEveryRomTable) {
 // From the boot prompt's A to the title the opening plays, about fifty
 // seconds: no stretch of it is all black for five seconds, and its twelve
 // text scenes show their portraits, each a card that says which it is.
-TEST_F(RoadReadingTest, TheOpeningIsNeverBlackForLongAndItsTextScenesRead) {
+TEST_P(RoadReadingTest, TheOpeningIsNeverBlackForLongAndItsTextScenesRead) {
   StartProgram(true);
   ASSERT_NO_FATAL_FAILURE(ToTheBootPrompt());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
@@ -249,7 +255,7 @@ TEST_F(RoadReadingTest, TheOpeningIsNeverBlackForLongAndItsTextScenesRead) {
 
 // The opening's star field fills the sky star by star: at each frame every
 // star whose time has come shows within its place, and none before.
-TEST_F(RoadReadingTest, TheOpeningsStarFieldShowsItsStars) {
+TEST_P(RoadReadingTest, TheOpeningsStarFieldShowsItsStars) {
   StartProgram(true);
   ASSERT_NO_FATAL_FAILURE(ToTheBootPrompt());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
@@ -284,7 +290,7 @@ TEST_F(RoadReadingTest, TheOpeningsStarFieldShowsItsStars) {
 // "Class A" in large white letters. While the weapon icons come and go,
 // their colours are swept into the fourth letter's palette too; no letter
 // turns black.
-TEST_F(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
+TEST_P(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
   StartProgram(true);
   ASSERT_NO_FATAL_FAILURE(ToTheTitle());
   ASSERT_NO_FATAL_FAILURE(
@@ -313,7 +319,10 @@ TEST_F(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
 // After the letters, the class's statistics: each gauge's bar stands across
 // its label's letters, not above them, and a statistic of 0 shows an empty
 // bar, none of the fill's colours.
-TEST_F(RoadReadingTest, TheClassReelsGaugesStandBesideTheirStatistics) {
+TEST_P(RoadReadingTest, TheClassReelsGaugesStandBesideTheirStatistics) {
+  if (GetParam())
+    GTEST_SKIP() << "pending mend: on the full road the class name, wider than 84 pixels, starts left of the "
+                    "first gauge and runs over it (the reel's name placement is being mended)";
   StartProgram(true);
   ASSERT_NO_FATAL_FAILURE(ToTheTitle());
   ASSERT_NO_FATAL_FAILURE(
@@ -361,7 +370,7 @@ TEST_F(RoadReadingTest, TheClassReelsGaugesStandBesideTheirStatistics) {
 // The mode choice's hand shows whole, left of its panels, whose labels read;
 // after a new game, a start on its save offers to erase it, and the prompt
 // reads both its words with the hand on either.
-TEST_F(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOther) {
+TEST_P(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOther) {
   ASSERT_NO_FATAL_FAILURE(ToTheModeChoice());
   for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
   // The labels read whole beside the hand (the descriptions, further
@@ -413,7 +422,7 @@ TEST_F(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOthe
 
 // The language choice comes at every start, as the game has it: after a
 // language was chosen, the next start shows it with its hand on that one.
-TEST_F(RoadReadingTest, TheLanguageChoiceComesBackOnTheLanguageChosen) {
+TEST_P(RoadReadingTest, TheLanguageChoiceComesBackOnTheLanguageChosen) {
   const auto handLine = [&] { return SpanOf(map_interface_rom::kHandColor).top; };
   StartProgram(true);
   ASSERT_NO_FATAL_FAILURE(
@@ -436,7 +445,7 @@ TEST_F(RoadReadingTest, TheLanguageChoiceComesBackOnTheLanguageChosen) {
 // The rules screen's options share message ids with four of the sound
 // room's song names: the road hears none of those songs, and the rules keep
 // their words.
-TEST_F(RoadReadingTest, TheRulesOptionsKeepTheirWordsOverTheSongNames) {
+TEST_P(RoadReadingTest, TheRulesOptionsKeepTheirWordsOverTheSongNames) {
   InstallFastRoutines();
   int shared = 0;
   for (const SoundRoomSong& song : kSoundRoomSongs) {
@@ -499,7 +508,10 @@ TEST_F(RoadReadingTest, TheSoundRoomsSongsReachTheMixTheMetersRead) {
 // The practice list's entries rest 2 pixels left of the screen's edge: the
 // road draws each entry's square and the mark of the entry being filled
 // where the screen shows them.
-TEST_F(RoadReadingTest, ThePracticeEntriesMarksLieWhereTheirPiecesShow) {
+TEST_P(RoadReadingTest, ThePracticeEntriesMarksLieWhereTheirPiecesShow) {
+  // A reading of the main road's own sheet: the full road inks every tile.
+  if (GetParam())
+    GTEST_SKIP() << "the main road's sheet alone leaves the columns left of the shown part blank";
   InstallFastRoutines();
   std::vector<uint8_t> sheet(32 * 32 * 6);
   DecompressBounded(ConsoleAddress<const void>(*ConsoleAddress<const uint32_t>(kArenaFrameGraphicsTable)),
@@ -524,7 +536,7 @@ TEST_F(RoadReadingTest, ThePracticeEntriesMarksLieWhereTheirPiecesShow) {
 
 // The rankings' rank numerals and the rule icons tell apart: each rank's
 // block and each icon is a picture of its own.
-TEST_F(RoadReadingTest, EachRankNumeralAndRuleIconIsAPictureOfItsOwn) {
+TEST_P(RoadReadingTest, EachRankNumeralAndRuleIconIsAPictureOfItsOwn) {
   InstallFastRoutines();
   std::vector<uint8_t> tiles(32 * (0xC0 - 0x78));
   DecompressBounded(ConsoleAddress<const void>(*ConsoleAddress<const uint32_t>(kArenaRankingGraphicsTable)),
@@ -552,7 +564,7 @@ namespace {
 
 // Two saves of the road's chapters tell their chapters apart: each slot's
 // panel names its own.
-TEST_F(RoadReadingTest, TwoSavesOfDifferentChaptersReadTheirChapters) {
+TEST_P(RoadReadingTest, TwoSavesOfDifferentChaptersReadTheirChapters) {
   ASSERT_NO_FATAL_FAILURE(ToTheModeChoice());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelSlotList, "the slot list"));
@@ -576,5 +588,10 @@ TEST_F(RoadReadingTest, TwoSavesOfDifferentChaptersReadTheirChapters) {
             panels.end())
       << testing::PrintToString(panels);
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, RoadReadingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "fullroad" : "mainroad");
+                         });
 
 }  // namespace

@@ -69,6 +69,7 @@
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/full_road_data.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_arena_rom.h"
@@ -99,6 +100,9 @@ struct SweepRow {
 };
 
 class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterface<SweepRow> {
+ public:
+  void Sweep();
+
  protected:
   // The state the next frames show, in the findings.
   void State(const std::string& state) { checker_->SetState(state); }
@@ -111,9 +115,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
 
   // A finished game in the save, so that the title's file menu offers the
   // extras.
-  static void PutClearedSave() {
+  void PutClearedSave() const {
     SaveImageBuilder image;
-    road_cleared_save::PutClearedGame(image);
+    PutTheClearedGame(image);
   }
 
   // From power-on with the cleared save to the file menu's extras list.
@@ -130,9 +134,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
 
   // The cleared save with a second game whose records let it take bonus
   // items, and an item waiting among the bonuses.
-  static void PutBonusSave() {
+  void PutBonusSave() const {
     SaveImageBuilder image;
-    road_cleared_save::PutClearedGame(image);
+    PutTheClearedGame(image);
     image.Slot(
         {.slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}});
     BonusEntryBytes item{1, kBonusKindItem, road_extras_rom::kArenaSword};
@@ -140,8 +144,8 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     image.Bonus(0, item);
   }
 
-  void ToTheExtras(void (*putSave)() = PutClearedSave) {
-    putSave();
+  void ToTheExtras(void (ScreenSweepTest::*putSave)() const = &ScreenSweepTest::PutClearedSave) {
+    (this->*putSave)();
     ASSERT_NO_FATAL_FAILURE(ToTheTitle());
     const auto menu = [] {
       Proc* proc = ProcFindByScript(kTitleSaveMenuScript);
@@ -1100,6 +1104,9 @@ void ScreenSweepTest::WalkLinkArena() {
 
 void ScreenSweepTest::WalkArenaRankingsAndRules() {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  // The full road's arena: every team slot filled, more than the rankings
+  // show (the other arena walks make a team, which needs a free slot).
+  if (fullRoad_) full_road::PutFullArenaTeams();
   PutArenaRecords();
   // The walk's findings are the link arena's, whose known faults they share.
   checker_->BeginScreen("link arena");
@@ -1192,7 +1199,7 @@ void ScreenSweepTest::WalkPartyItemList() {
 }
 
 void ScreenSweepTest::WalkBonusItems() {
-  ASSERT_NO_FATAL_FAILURE(ToTheExtras(PutBonusSave));
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras(&ScreenSweepTest::PutBonusSave));
   ASSERT_TRUE(Shows("Bonus")) << Text();
   const ScreenSpace before = ScreenChecker::TakeSpace();
   State("extras: bonus items chosen");
@@ -1603,11 +1610,11 @@ const SweepRow kSweepRows[] = {
 };
 
 // Each screen walked with the checker on shows only the known faults.
-TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
+void ScreenSweepTest::Sweep() {
   const SweepRow& row = GetParam();
   std::string report;
   if (!row.walk) {
-    report += std::string(row.screen) + ": left out: " + row.leftOut + "\n";
+    report += std::string(fullRoad_ ? "full road: " : "") + row.screen + ": left out: " + row.leftOut + "\n";
   } else {
     ScreenChecker checker;
     if (row.checksItsFrames) {
@@ -1627,8 +1634,8 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
     // Every frame the walk presented went through the checker.
     EXPECT_GE(checker.Frames(), stepper_.Host().presentedFrames - presentedBefore);
     EXPECT_GT(checker.Frames(), 0);
-    report +=
-        std::string(row.screen) + " (" + row.walked + "): " + std::to_string(checker.Frames()) + " frames\n";
+    report += std::string(fullRoad_ ? "full road: " : "") + row.screen + " (" + row.walked +
+              "): " + std::to_string(checker.Frames()) + " frames\n";
     report += ExpectOnlyKnownScreenFaults(checker);
   }
   if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
@@ -1639,12 +1646,97 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenSweepTest, ::testing::ValuesIn(kSweepRows),
-                         [](const ::testing::TestParamInfo<SweepRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.screen; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) { Sweep(); }
+
+// A known fault's row excuses its tile on the screens it names and on no
+// other: a screen of the same name's start, a suite's tests by the suite.
+TEST(KnownScreenFaultsTest, ARowExcusesItsTileOnlyOnTheScreensItNames) {
+  const struct {
+    const char* screens;
+    const char* screen;
+    bool named;
+  } cases[] = {
+      {"chapter status|convoy", "convoy", true},
+      {"chapter status|convoy", "chapter status", true},
+      {"chapter status|convoy", "chapter status from the map", false},
+      {"chapter status|convoy", "base convoy", false},
+      {"chapter status|convoy", "store", false},
+      {"ChapterStatusTest", "ChapterStatusTest.ThePulseRuns", true},
+      {"ChapterStatusTest", "ChapterStatusTestMore.ThePulseRuns", false},
+      {"", "convoy", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.screens) + " / " + c.screen);
+    EXPECT_EQ(ScreenNamedIn(c.screen, c.screens), c.named);
+  }
+  ScreenChecker::Finding finding{};
+  finding.kind = ScreenChecker::kOverlap;
+  finding.screen = "pick units";
+  EXPECT_NE(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (215,17) tile 2C4 (its tiles by x)"),
+            nullptr);
+  finding.screen = "trade";
+  EXPECT_EQ(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (215,17) tile 2C4 (its tiles by x)"),
+            nullptr);
+  // Every row names its screens; with KVD_KNOWN_FAULTS_LIST naming a file,
+  // every row is written there (tools/known_faults_unused.sh).
+  FILE* list =
+      std::getenv("KVD_KNOWN_FAULTS_LIST") ? std::fopen(std::getenv("KVD_KNOWN_FAULTS_LIST"), "w") : nullptr;
+  for (size_t row = 0; row < KnownScreenFaults().size(); ++row) {
+    EXPECT_NE(*KnownScreenFaults()[row].screens, '\0') << KnownScreenFaults()[row].mentions;
+    if (list) std::fprintf(list, "%zu\t%s\n", row, KnownScreenFaults()[row].mentions);
+  }
+  if (list) std::fclose(list);
+}
+
+std::string SweepParamName(const ::testing::TestParamInfo<SweepRow>& info) {
+  std::string name;
+  for (const char* c = info.param.screen; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenSweepTest, ::testing::ValuesIn(kSweepRows), SweepParamName);
+
+// The same walks on the full road (tests/harness/full_road_rom.h): the
+// screens with names, numbers and lists at their limits and every picture
+// sheet inked tile by tile.
+class FullRoadScreenSweepTest : public ScreenSweepTest {
+ public:
+  FullRoadScreenSweepTest() { fullRoad_ = true; }
+};
+
+TEST_P(FullRoadScreenSweepTest, ShowsOnlyTheKnownFaults) { Sweep(); }
+
+// Walks that do not get through on the full road yet, each with why.
+const struct {
+  const char* screen;
+  const char* why;
+} kSweepNotOnTheFullRoad[] = {
+    {"supports", road_unreached::kSupportTitle},
+    {"support viewer", road_unreached::kSupportTitle},
+    {"armory at the base", road_unreached::kBaseGoldShort},
+    {"vendor at the base", road_unreached::kBaseGoldShort},
+    {"arena (on the map): the pay-out",
+     "the walk waits for the pay-out to add twice the bet to the gold, which the full road's gold, at its "
+     "most (999,999), cannot take"},
+    {"unit list's pages, a unit with three support partners", road_unreached::kThreePartners},
+    {"unit list's pages in language 1", road_unreached::kThreePartners},
+    {"store", road_unreached::kStoreTakeList},
+    {"link arena", road_unreached::kTeamOfTwo},
+    {"notice box", road_unreached::kTeamOfTwo},
+};
+
+std::vector<SweepRow> FullRoadSweepRows() {
+  std::vector<SweepRow> rows;
+  for (const SweepRow& row : kSweepRows) {
+    bool walked = true;
+    for (const auto& left : kSweepNotOnTheFullRoad) walked = walked && std::string(left.screen) != row.screen;
+    if (walked) rows.push_back(row);
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(FullRoad, FullRoadScreenSweepTest, ::testing::ValuesIn(FullRoadSweepRows()),
+                         SweepParamName);
 
 }  // namespace

@@ -75,6 +75,7 @@
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/full_road_data.h"
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
@@ -131,6 +132,12 @@ const std::vector<KnownFinding> kKnownFindings = {
     // leaves the base and the cursor moves to a node (L, A, B).
     {"base items", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
     {"base armory", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
+    // Pending mend ([S14] 2, the convoy's help after a scroll): another
+    // helper mends the convoy; remove this row with that mend.
+    {"convoy", "fresh against walked", "from the picture after [Down held, Down held, R]",
+     "pending mend: with R's help open, a move that scrolls the take list anchors the help box where the "
+     "row stood after the first step of the scroll's glide, 12 pixels off its item, where a box opened "
+     "afresh on that row stands by the item"},
     {"item use result", "checker", "sprite palette bank 11; colours 9-15 cycle",
      "kept as written: the gain arrows' colour cycle moves colours 9-15 of both arrow palettes, the rising "
      "arrow's (bank 10) and the falling arrow's (bank 11), for as long as the result shows; a booster only "
@@ -141,8 +148,7 @@ const std::vector<KnownFinding> kKnownFindings = {
 // checker's findings, the faults the sweep and the screen tests know.
 const char* KnownFindingOf(const ScreenExplorer::Finding& finding) {
   for (const KnownFinding& known : kKnownFindings) {
-    if ((!*known.screen || finding.screen == known.screen) &&
-        (!*known.check || finding.check == known.check) &&
+    if (finding.screen == known.screen && (!*known.check || finding.check == known.check) &&
         finding.what.find(known.mentions) != std::string::npos)
       return known.fault;
   }
@@ -150,7 +156,7 @@ const char* KnownFindingOf(const ScreenExplorer::Finding& finding) {
   ScreenChecker::Finding asChecker{};
   asChecker.screen = finding.screen;
   asChecker.kind = static_cast<ScreenChecker::Kind>(finding.checkerKind);
-  const KnownScreenFault* known = KnownScreenFaultOf(asChecker, finding.what, true);
+  const KnownScreenFault* known = KnownScreenFaultOf(asChecker, finding.what);
   return known ? known->fault : nullptr;
 }
 
@@ -194,11 +200,12 @@ std::vector<std::vector<std::string>> ReplayPaths(const char* text) {
 
 // The command that replays one finding alone from its start state: the
 // first picture's keys before a walked state's.
-std::string ReplayCommand(const char* screen, const ScreenExplorer::Finding& finding) {
+std::string ReplayCommand(const char* screen, const ScreenExplorer::Finding& finding, bool fullRoad) {
   std::string keys;
   if (!finding.freshKeys.empty()) keys = ScreenExplorer::KeysText(finding.freshKeys) + "; ";
   keys += finding.keys.empty() ? "" : ScreenExplorer::KeysText(finding.keys);
-  return "KVD_EXPLORE_KEYS='" + keys + "' tools/explore.sh replay " + ExploreParamName(screen);
+  return "KVD_EXPLORE_KEYS='" + keys + "' tools/explore.sh " + (fullRoad ? "--full " : "") + "replay " +
+         ExploreParamName(screen);
 }
 
 // What screens the start states open keep outside their processes: the
@@ -277,8 +284,10 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     return proc ? SaveMenuStateOf(proc) : nullptr;
   }
   void ToTheFileMenu() {
-    SaveImageBuilder image;
-    road_cleared_save::PutClearedGame(image);
+    {
+      SaveImageBuilder image;
+      PutTheClearedGame(image);
+    }
     ASSERT_NO_FATAL_FAILURE(ToTheTitle());
     ASSERT_NO_FATAL_FAILURE(TapUntil(
         kKeyStart,
@@ -324,6 +333,9 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     if (withLists) {
       ASSERT_NO_FATAL_FAILURE(road_map_lists::FillMapLists());
     }
+    // The full road's map: a unit carrying another, experience at its most
+    // (not with the lists' units, whose places and partners the lists need).
+    if (fullRoad_ && !withLists) full_road::FillFullMap();
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
   // The character's unit selected and moved to (x, y): its action menu.
@@ -366,6 +378,10 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   void ToTheArenasMode(int entry, const ProcCommand* script, const std::string& what) {
     ASSERT_NO_FATAL_FAILURE(ToTheExtras());
     if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+    // The full road's arena: every team slot filled, more than the
+    // rankings show (the road's other arena states make a team of their
+    // own, which needs a free slot).
+    if (fullRoad_) full_road::PutFullArenaTeams();
     arena_records::PutPracticeRecords(1, main_road::kFootClass);
     ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
     ASSERT_NO_FATAL_FAILURE(Until([] { return ExploreArenaLobby() != nullptr; }, "the lobby"));
@@ -891,8 +907,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   void ReachBonusItems() {
     {
       SaveImageBuilder image;
-      road_cleared_save::PutClearedGame(image);
-      road_cleared_save::PutBonusItems(image, kBonusRecordCount);
+      PutTheClearedGame(image, true);
     }
     ASSERT_NO_FATAL_FAILURE(ToTheTitle());
     ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -986,6 +1001,8 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   // while time is left; or only the paths of `run.replay`, one after the
   // other. The report of every finding, each with its fault when known and
   // the command that replays it.
+  void ExploreAsCi();
+  void ExploreAsGiven();
   std::string Explore(const ExploreRow& row, const ExploreRun& run) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begun = Clock::now();
@@ -1063,8 +1080,9 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     int fresh = 0;
     for (const ScreenExplorer::Finding& finding : explorer.Findings())
       fresh += KnownFindingOf(finding) == nullptr;
-    std::string report = std::string(row.screen) + " (" + runs + "): " + std::to_string(explorer.Steps()) +
-                         " steps, " + std::to_string(explorer.States()) + " states, " +
+    std::string report = std::string(fullRoad_ ? "full road: " : "") + row.screen + " (" + runs +
+                         "): " + std::to_string(explorer.Steps()) + " steps, " +
+                         std::to_string(explorer.States()) + " states, " +
                          std::to_string(explorer.Findings().size()) + " findings, " + std::to_string(fresh) +
                          " new\n";
     for (const ScreenExplorer::Finding& finding : explorer.Findings()) {
@@ -1078,7 +1096,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
         report += " (not cut down: the time was up)";
       report += "\n";
       if (known) report += "    known: " + std::string(known) + "\n";
-      if (run.replay.empty()) report += "    replay: " + ReplayCommand(row.screen, finding) + "\n";
+      if (run.replay.empty()) report += "    replay: " + ReplayCommand(row.screen, finding, fullRoad_) + "\n";
       if (run.seconds <= 0 && run.replay.empty()) {
         EXPECT_NE(known, nullptr) << row.screen << ": " << finding.check << ": " << finding.what << "; seed "
                                   << finding.seed << ", keys " << ScreenExplorer::KeysText(finding.keys);
@@ -1237,7 +1255,16 @@ const ExploreRow kExploreRows[] = {
      2},
     // The convoy full, from the recruit's commands and from the base's item
     // management: its tabs, the take list scrolled past its page.
-    {"convoy", &ScreenExploreTest::ReachConvoy, ConvoyRuns, 1, 1, {22}, 24},
+    // The help opened and the list scrolled, and the list scrolled and the
+    // help opened: the same state, the box by the same item.
+    {"convoy",
+     &ScreenExploreTest::ReachConvoy,
+     ConvoyRuns,
+     1,
+     1,
+     {22},
+     24,
+     {{"Down held", "Down held", "R"}, {"R", "Down held", "Down held"}}},
     {"base convoy",
      &ScreenExploreTest::ReachBaseConvoy,
      ConvoyRuns,
@@ -1307,6 +1334,10 @@ const ExploreRow kExploreRows[] = {
     {"mode choice", &ScreenExploreTest::ReachModeChoice, ModeChoiceRuns, 1, 1, {37}, 24},
 };
 
+// The full road's CI walk: one seed, shorter than the main road's, so that
+// its 54 start states stay within the test command's time.
+constexpr int kFullRoadWalkSteps = 12;
+
 void WriteReport(const std::string& report) {
   if (const char* path = std::getenv("KVD_EXPLORE_REPORT")) {
     if (FILE* file = std::fopen(path, "a")) {
@@ -1317,7 +1348,7 @@ void WriteReport(const std::string& report) {
 }
 
 // CI's depths and seeds find only the known findings.
-TEST_P(ScreenExploreTest, FindsOnlyTheKnownFindings) {
+void ScreenExploreTest::ExploreAsCi() {
   if (std::getenv("KVD_EXPLORE_SECONDS") || std::getenv("KVD_EXPLORE_KEYS"))
     GTEST_SKIP() << "a timed exploration or a replay runs instead";
   WriteReport(Explore(GetParam(), {}));
@@ -1326,7 +1357,7 @@ TEST_P(ScreenExploreTest, FindsOnlyTheKnownFindings) {
 // tools/explore.sh: for as long as it is given (KVD_EXPLORE_SECONDS, this
 // start state's share, its reach included), every finding reported; or, with
 // KVD_EXPLORE_KEYS, the paths given replayed and what they find reported.
-TEST_P(ScreenExploreTest, ForAsLongAsGiven) {
+void ScreenExploreTest::ExploreAsGiven() {
   const char* seconds = std::getenv("KVD_EXPLORE_SECONDS");
   const char* keys = std::getenv("KVD_EXPLORE_KEYS");
   if (!seconds && !keys) GTEST_SKIP() << "KVD_EXPLORE_SECONDS gives the time, KVD_EXPLORE_KEYS the paths";
@@ -1345,7 +1376,58 @@ TEST_P(ScreenExploreTest, ForAsLongAsGiven) {
   WriteReport(report);
 }
 
+TEST_P(ScreenExploreTest, FindsOnlyTheKnownFindings) { ExploreAsCi(); }
+TEST_P(ScreenExploreTest, ForAsLongAsGiven) { ExploreAsGiven(); }
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenExploreTest, ::testing::ValuesIn(kExploreRows),
+                         [](const ::testing::TestParamInfo<ExploreRow>& info) {
+                           return ExploreParamName(info.param.screen);
+                         });
+
+// Every start state again on the full road (tests/harness/full_road_rom.h):
+// the same screens with names, numbers and lists at their limits and every
+// picture sheet inked tile by tile. CI runs the breadth to depth 1 and one
+// walk, shorter than the main road's; tools/explore.sh --full runs them for
+// longer.
+class FullRoadScreenExploreTest : public ScreenExploreTest {
+ public:
+  FullRoadScreenExploreTest() { fullRoad_ = true; }
+};
+
+// Start states the full road's walk does not reach yet, each with why.
+const struct {
+  const char* screen;
+  const char* why;
+} kExploreNotOnTheFullRoad[] = {
+    {"support viewer", road_unreached::kSupportTitle},
+    {"support pair", road_unreached::kSupportTitle},
+    {"arena name entry", road_unreached::kTeamOfTwo},
+    {"store", road_unreached::kStoreTakeList},
+};
+
+std::vector<ExploreRow> FullRoadRows() {
+  std::vector<ExploreRow> rows;
+  for (const ExploreRow& row : kExploreRows) {
+    bool reached = true;
+    for (const auto& left : kExploreNotOnTheFullRoad)
+      reached = reached && std::string(left.screen) != row.screen;
+    if (reached) rows.push_back(row);
+  }
+  for (ExploreRow& row : rows) {
+    // Breadth to depth 1 without the start state's pairs (the main road's
+    // rows try them): the full road's worth is in what its frames show.
+    row.depth = 1;
+    row.pairDepth = 0;
+    row.seeds.resize(1);
+    row.walkSteps = kFullRoadWalkSteps;
+  }
+  return rows;
+}
+
+TEST_P(FullRoadScreenExploreTest, FindsOnlyTheKnownFindings) { ExploreAsCi(); }
+TEST_P(FullRoadScreenExploreTest, ForAsLongAsGiven) { ExploreAsGiven(); }
+
+INSTANTIATE_TEST_SUITE_P(FullRoad, FullRoadScreenExploreTest, ::testing::ValuesIn(FullRoadRows()),
                          [](const ::testing::TestParamInfo<ExploreRow>& info) {
                            return ExploreParamName(info.param.screen);
                          });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -48,6 +49,16 @@ enum SmallScreenFault : unsigned {
   // until R or B closes it, over a note of its own that goes on closing
   // for a while after the box is gone, as a help box slides shut.
   kModalBox = 512,
+  // No fault: R opens a modal box; A on it closes it and opens a panel in
+  // its place, another modal box; B on the panel closes it and opens the
+  // first box again, as a help box gives way to a detail and comes back.
+  kSwappedBox = 1024,
+  kPanelLeftBehind = 2048,  // B closes the panel but leaves a cell of it
+  // No fault: R opens and closes a help box, a process of its own that
+  // stands by the cursor's row and glides along when Up or Down move the
+  // cursor; it keeps where it glided from.
+  kPlacedHelp = 4096,
+  kHelpLagsOnDown = 8192,  // a move down leaves the box by the row it left
 };
 constexpr int kSmallNoteClosingFrames = 30;
 uint8_t gSmallGlobalValue = 0;
@@ -68,6 +79,15 @@ struct SmallScreen {
 const ProcCommand kSmallScreenScript[] = {ProcCmdName("small screen"), ProcCmdHalt(), ProcCmdEnd()};
 const ProcCommand kSmallHelpScript[] = {ProcCmdName("small help"), ProcCmdHalt(), ProcCmdEnd()};
 const ProcCommand kSmallModalScript[] = {ProcCmdName("small modal"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kSmallPanelScript[] = {ProcCmdName("small panel"), ProcCmdHalt(), ProcCmdEnd()};
+// The help box that stands by the cursor's row: where it is drawn and
+// where it glided from.
+struct SmallPlacedHelp {
+  int16_t y;
+  int16_t fromY;
+};
+const ProcCommand kSmallPlacedHelpScript[] = {ProcCmdName("small placed help"), ProcCmdHalt(), ProcCmdEnd()};
+int SmallRowY(int cursor) { return 8 * (2 + 2 * cursor); }
 // Shown at its first halt, closing at its second.
 const ProcCommand kSmallNoteScript[] = {ProcCmdName("small note"), ProcCmdHalt(), ProcCmdHalt(),
                                         ProcCmdEnd()};
@@ -116,11 +136,26 @@ void DrawSmallScreen(const SmallScreen& screen) {
     for (int x = 5; x < 10; ++x) {
       const bool leftBehind = (gSmallFault & kBoxLeftBehind) && x == 9 && y == 10;
       if (s.box || ((gSmallFault & kToggledHelp) && ProcFindByScript(kSmallHelpScript)) ||
-          ((gSmallFault & kModalBox) && ProcFindByScript(kSmallModalScript)))
+          ((gSmallFault & (kModalBox | kSwappedBox)) && ProcFindByScript(kSmallModalScript)))
         SmallMapEntry(x, y) = boxEntry;
       else if (!leftBehind)
         SmallMapEntry(x, y) = 0;
     }
+  // The panel that takes the box's place.
+  for (int x = 12; x < 16; ++x) {
+    if (ProcFindByScript(kSmallPanelScript))
+      SmallMapEntry(x, 12) = 5;
+    else if (!((gSmallFault & kPanelLeftBehind) && x == 15))
+      SmallMapEntry(x, 12) = 0;
+  }
+  // The help box by the cursor's row.
+  if (gSmallFault & kPlacedHelp) {
+    Proc* help = ProcFindByScript(kSmallPlacedHelpScript);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 14; x < 18; ++x)
+        SmallMapEntry(x, y) =
+            help && y == ProcUserArea<SmallPlacedHelp>(help)->y / 8 ? static_cast<uint16_t>(6) : 0;
+  }
   // What the screen animates: a colour cycle in bank 1 (a cell at the
   // bottom) and a hand that blinks every eight frames.
   SmallMapEntry(20, 15) = static_cast<uint16_t>(1 | 1 << 12);
@@ -179,8 +214,49 @@ bool SmallScreenFrame(uint16_t keys) {
       pressed = static_cast<uint16_t>(pressed & ~kKeyR);
     }
   }
+  if (gSmallFault & kSwappedBox) {
+    Proc* screen = ProcFindByScript(kSmallScreenScript);
+    const bool held = ProcFindByScript(kSmallModalScript) || ProcFindByScript(kSmallPanelScript);
+    if (ProcFindByScript(kSmallModalScript)) {
+      if (pressed & (kKeyR | kKeyB)) EndProcsOfScript(kSmallModalScript);
+      if (pressed & kKeyA) {
+        EndProcsOfScript(kSmallModalScript);
+        ProcSpawnBlocking(kSmallPanelScript, screen);
+      }
+    } else if (ProcFindByScript(kSmallPanelScript)) {
+      if (pressed & kKeyB) {
+        EndProcsOfScript(kSmallPanelScript);
+        ProcSpawnBlocking(kSmallModalScript, screen);
+      }
+    } else if (pressed & kKeyR) {
+      ProcSpawnBlocking(kSmallModalScript, screen);
+    }
+    if (held || (pressed & kKeyR)) {
+      ++s.frames;
+      DrawSmallScreen(s);
+      return true;
+    }
+  }
+  const int cursorBefore = s.cursor;
   if ((pressed & kKeyUp) && s.cursor > 0) --s.cursor;
   if ((pressed & kKeyDown) && s.cursor < 3) ++s.cursor;
+  if (gSmallFault & kPlacedHelp) {
+    Proc* help = ProcFindByScript(kSmallPlacedHelpScript);
+    if (pressed & kKeyR) {
+      if (help) {
+        EndProcsOfScript(kSmallPlacedHelpScript);
+      } else {
+        SmallPlacedHelp* box = ProcUserArea<SmallPlacedHelp>(ProcSpawn(kSmallPlacedHelpScript, 0));
+        box->y = box->fromY = static_cast<int16_t>(SmallRowY(s.cursor));
+      }
+      pressed = static_cast<uint16_t>(pressed & ~kKeyR);
+    } else if (help && s.cursor != cursorBefore) {
+      SmallPlacedHelp* box = ProcUserArea<SmallPlacedHelp>(help);
+      const bool lags = (gSmallFault & kHelpLagsOnDown) && s.cursor > cursorBefore;
+      box->fromY = box->y;
+      box->y = static_cast<int16_t>(SmallRowY(lags ? cursorBefore : s.cursor));
+    }
+  }
   uint8_t& value = gSmallFault & kGlobalValue ? gSmallGlobalValue : s.value;
   if ((pressed & kKeyLeft) && value > 0) --value;
   if ((pressed & kKeyRight) && value < 15) ++value;
@@ -224,14 +300,17 @@ class ScreenExplorerProofTest : public ConsoleTest {
   }
 
   std::unique_ptr<ScreenExplorer> Explorer(unsigned fault, uint8_t value = 8,
-                                           std::vector<ExploreScreen::Held> held = {}) {
+                                           std::vector<ExploreScreen::Held> held = {},
+                                           std::vector<ExploreScreen::Placed> placed = {},
+                                           std::vector<std::string> keys = {"R", "B", "Up", "Down", "Left",
+                                                                            "Right"}) {
     gSmallFault = fault;
     SmallState()->value = value;
     gSmallGlobalValue = value;
     DrawSmallScreen(*SmallState());
     auto explorer = std::make_unique<ScreenExplorer>(
         ExploreRig{SmallScreenFrame, false},
-        ExploreScreen{"small screen", {}, nullptr, 20, {"R", "B", "Up", "Down", "Left", "Right"}, held});
+        ExploreScreen{"small screen", {}, nullptr, 20, std::move(keys), std::move(held), std::move(placed)});
     explorer->TakeStart();
     return explorer;
   }
@@ -297,6 +376,51 @@ TEST_F(ScreenExplorerProofTest, APairWhoseFirstKeyOnlyClosesIsNotReported) {
     const auto explorer = Explorer(fault);
     explorer->Breadth(2, 2);
     EXPECT_EQ(explorer->Report(), "");
+  }
+}
+
+// A key that closes a box and opens another in its place has opened
+// something, though a modal box ended: the pair goes on to its second key,
+// and a panel that leaves a cell behind when it gives the first box back is
+// found; done right, nothing is.
+TEST_F(ScreenExplorerProofTest, AKeyThatClosesABoxAndOpensAnotherStillOpensForThePair) {
+  for (const bool leftBehind : {false, true}) {
+    SCOPED_TRACE(leftBehind ? "the panel leaves a cell behind" : "done right");
+    const auto explorer =
+        Explorer(kSwappedBox | (leftBehind ? kPanelLeftBehind : 0u), 8, {}, {}, {"R", "A", "B", "Down"});
+    explorer->Breadth(1, 2);
+    bool cameBack = true;
+    for (const ScreenExplorer::Finding& finding : explorer->Findings())
+      if (finding.check == "coming back" && ScreenExplorer::KeysText(finding.keys) == "R, A, B")
+        cameBack = false;
+    EXPECT_EQ(cameBack, !leftBehind) << explorer->Report();
+    if (!leftBehind) {
+      EXPECT_EQ(explorer->Report(), "");
+    }
+  }
+}
+
+// A help box that a move leaves off its item stands elsewhere than one
+// opened afresh on the same row. Where a box stands and where it glided
+// from are its screen's doing, not its state: the walked state and the
+// fresh one are one state, and their pictures differ.
+TEST_F(ScreenExplorerProofTest, AHelpBoxAMoveLeavesOffItsItemDiffersFromOneOpenedThere) {
+  const std::vector<ExploreScreen::Placed> placed = {
+      {kSmallPlacedHelpScript, offsetof(SmallPlacedHelp, y), sizeof(SmallPlacedHelp)}};
+  for (const bool lags : {false, true}) {
+    SCOPED_TRACE(lags ? "a move down leaves the box by the row it left" : "done right");
+    const auto explorer =
+        Explorer(kPlacedHelp | (lags ? kHelpLagsOnDown : 0u), 8, {}, placed, {"R", "Up", "Down"});
+    explorer->Breadth(2, 0);
+    bool differs = false;
+    for (const ScreenExplorer::Finding& finding : explorer->Findings())
+      differs = differs || (finding.check == "fresh against walked" &&
+                            ScreenExplorer::KeysText(finding.keys) == "Down, R" &&
+                            ScreenExplorer::KeysText(finding.freshKeys) == "R, Down");
+    EXPECT_EQ(differs, lags) << explorer->Report();
+    if (!lags) {
+      EXPECT_EQ(explorer->Report(), "");
+    }
   }
 }
 

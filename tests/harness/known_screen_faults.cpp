@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// Each row names a fault found but not yet mended, with its reason. Rows
-// with no screen match the screen tests, whose findings carry the test's
-// name.
+// Each row names a fault found but not yet mended, with its reason, and
+// the screens it is found on.
 // The file menu's drawing process turns colour 1 of the slot panels' bank
 // every frame: 10 + 2 x the menu's slot (10 for slot 0, 12 for slot 1, as
 // New leaves it).
@@ -19,32 +21,58 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
+// A name or item name wider than the line a screen gives it (the full
+// road's widest joiner, \"Wynmald\" widened as a translation might, and
+// item names at their fields' width) is drawn on past the line, into the
+// next line's tiles.
+constexpr const char* kNameWiderThanItsLine =
+    "pending mend: a name wider than the text line its screen gives it is drawn past the line's last tile, "
+    "into the tiles of the next line, instead of being cut at the line's end";
+
+// The Items screen's and the trade's unit panels.
+constexpr const char* kPortraitOverItemNames =
+    "pending mend: the chosen unit's portrait in a unit panel's lower corner stands over the panel's first "
+    "item row, whose item names (the full road's, as wide as their field) run across the face";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
-    {"", ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
+    {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
+     "from the preparations",
+     ScreenChecker::kFadeCut, "a bank fade of speed 64 ended after 1 frame",
      "kept as written: the preparations' variant of the chapter status closes with a bank fade to black "
      "started under the screen (not as a blocking child, unlike the map menu's variant), yields once and "
      "ends, which ends the fade with it; the preparations then rebuild their menu and fade it in. No menu "
      "entry starts this variant; the screen tests open it directly"},
     // Colours no one sees.
-    {"", ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
+    {"ConvoyScreenReadPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|SoundRoomPictureTest|"
+     "StatusRecordsEndToEndTest|UnitListPictureTest|bonus recipients|chapter map|class change|class "
+     "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
+     "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
+     "from pick units|unit list from the map|unit status|unit status in language 2|world "
+     "map|preparations|armory|support pair|base items",
+     ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens and the map's windows start for their whole "
      "run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 1; colour 1 cycles",
+    {"PreparationsEndToEndTest|slot picker|world map", ScreenChecker::kUnseenColours,
+     "sprite palette bank 1; colour 1 cycles",
      "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
      "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
      "save-slot picker, which never shows it; a run that begins there sees the cycle with nothing to draw "
      "it"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles", kFileMenuHighlightCycle},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 11; colour 3 cycles",
+    {"bonus items|extras|file menu|link arena|support viewer", ScreenChecker::kUnseenColours,
+     "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
+    {"extras", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles",
+     kFileMenuHighlightCycle},
+    {"class change|road preparations", ScreenChecker::kUnseenColours,
+     "sprite palette bank 11; colour 3 cycles",
      "kept as written: the battle scene's HP-bar colour change turns the banks of both bars, the left "
      "bar's (sprite bank 11) and the right bar's, for as long as it runs; the promotion's scene hides the "
      "gauge's left panel, so nothing draws bank 11 (colour 3 is the one that moves)"},
-    {"", ScreenChecker::kUnseenColours, "sprite palette bank 2; colours 1-3, 9-15 cycle",
+    {"class change|road preparations", ScreenChecker::kUnseenColours,
+     "sprite palette bank 2; colours 1-3, 9-15 cycle",
      "kept as written: the level-up box after the promotion loads its arrows' two banks (sprite banks 1 and "
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
      "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
@@ -54,7 +82,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
      "cursor hidden"},
     // Two in one place that the screens' own layout puts there.
-    {"", ScreenChecker::kOverlap, "(its tiles by tile rows from InitForecastWindow",
+    {"map attack list|map action menu", ScreenChecker::kOverlap,
+     "(its tiles by tile rows from InitForecastWindow",
      "kept as written: the battle forecast's x2 and x4 marks are 16 x 16 sprites that bob round (72, 40) "
      "and (24, 40) of the window, and the acting unit's and the target's damage on row 5 end in columns 8 "
      "and 2 (x 64-71 and 16-23): both places are the window's own, so a mark's box reaches over the units "
@@ -62,77 +91,128 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"", ScreenChecker::kOverlap, "tile 198 (its tiles by",
+    {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|StatusRecordsEndToEndTest|"
+     "chapter map|chapter status|main road|map menu",
+     ScreenChecker::kOverlap, "tile 198 (its tiles by",
      "kept as written: the chapter status's selection marker (64 x 32 at (0,44) for the leader, (56,44) "
      "for the boss) frames the half of the top panel the shown unit belongs to; the marker's two places "
      "and the help places of that panel's entries at (20,43), (76,43) and (36,68) put the turn, the gold "
      "and the goal's lines inside its frame"},
-    {"", ScreenChecker::kOverlap, "tile 018 (its tiles by",
+    {"extras|main road|mode choice", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
-    {"", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
+    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
      "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
      "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
      "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
-    {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
+    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C4 (its tiles by",
+     "kept as written: as the row above"},
+    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C8 (its tiles by",
+     "kept as written: as the row above"},
+    {"support pair|support viewer", ScreenChecker::kOverlap, "at (205,25) tile 002",
      "kept as written: in the support viewer's pair view the hand's blinking marker (the map's animated "
      "cursor shape, tile base 2) is drawn at the hand's place plus 2 lines, x 196 + 8 x column, y 26 + 16 x "
      "row, 16 pixels square; the hand points at the chosen level mark, at x 200 + 8 x column, so the "
      "shape marks the mark it stands on (and its neighbour)"},
-    {"", ScreenChecker::kOverlap, "at (196,26) tile 002", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
-     "kept as written: in random play the sound room puts the song's name line as five 32-pixel sprites "
-     "at x 36 + 32 i, y 110 (8 x the panel's row + 14), and the elapsed time at (48,132), over the song "
-     "grid on background 2, which stays shown, shifted right, while the player bar is out; both places "
-     "are the room's own"},
-    {"", ScreenChecker::kOverlap, "tile 204 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 200 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 208 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "tile 210 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (133,132) tile 085",
-     "kept as written: the sound room's random play moves the song's position marker (sheet tile 0x85) "
-     "along the player bar at y 132, x 124 + the elapsed share of 66; the song grid on background 2 "
-     "shows under the bar's row"},
-    {"", ScreenChecker::kOverlap, "at (19,134) tile 180",
+    {"support viewer", ScreenChecker::kOverlap, "at (196,26) tile 002", "kept as written: as the row above"},
+    {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
+     "at (19,134) tile 180",
      "kept as written: a team's gained points fly as a sprite from the unit towards its score panel's "
      "figures, the target 8 pixels into the panel (16,136 for the own team's panel at column 1, row 16), in "
      "33 of the flight's 48 steps, so that they stop just short of it over the panel's total, drawn "
      "right-aligned at the panel's column + 4, row + 1; the count then shows in the same cells"},
-    {"", ScreenChecker::kOverlap, "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
-    {"", ScreenChecker::kOverlap, "at (172,53) tile 266", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (162,44) tile 380",
+    {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
+     "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
+    {"road preparations", ScreenChecker::kOverlap, "at (162,44) tile 380",
      "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "
      "stands at a place the item-use screen is given (x 176 for the left column's stats, 232 for the "
      "right's), so the flash lies on the stat's value, as the level-up box's flash lies on the value it "
      "raises"},
-    {"", ScreenChecker::kOverlap, "at (162,52) tile 381", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (151,49) tile 384", "kept as written: as the row above"},
+    {"road preparations", ScreenChecker::kOverlap, "at (162,52) tile 381",
+     "kept as written: as the row above"},
+    {"road preparations", ScreenChecker::kOverlap, "at (151,49) tile 384",
+     "kept as written: as the row above"},
+    // Pending mends, found on the full road: remove each with its mend.
+    {"unit status|pick units|map status|sell screen|unit status and unit list with every icon place "
+     "filled|unit list from the map|unit list from pick units|items|party item list|unit status in language "
+     "2|trade|store|armory|convoy|item use result|class choice|class confirmation|link arena|notice box",
+     ScreenChecker::kOutside, "puts pixels past the line's columns", kNameWiderThanItsLine},
+    {"unit status and unit list with every icon place filled|unit list from pick units|unit list from the "
+     "map",
+     ScreenChecker::kOverwritten, "showed text line (font 06001000 column 165), now text line",
+     kNameWiderThanItsLine},
+    {"link arena|link arena's practice battle|link arena's giving up|linked wait screen|link arena's "
+     "communication-error screen",
+     ScreenChecker::kOverlap, "tile 15E (its tiles by",
+     "pending trace: the arena's team rows (the team list, the practice setup) draw a team's units as map "
+     "sprites from x 152, 14 apart; with the full road's teams of five, the second (x 166) stands over the "
+     "row's text line on background 1 (x 152-175); the main road's teams of one show the first alone"},
+    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
+     "result|class choice|class confirmation",
+     ScreenChecker::kOverlap, "tile 300 (its tiles by ", kPortraitOverItemNames},
+    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
+     "result|class choice|class confirmation",
+     ScreenChecker::kOverlap, "tile 280 (its tiles by ", kPortraitOverItemNames},
+    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
+     "result|class choice|class confirmation",
+     ScreenChecker::kOverlap, "at (168,133) tile 2C0 (its tiles by ",
+     "pending mend: the preparations' gold indicator (a sprite from (168,133)) stands over the gold's "
+     "digits when the gold has five or six digits (the full road's 999,999)"},
+    {"file menu", ScreenChecker::kBlack, "sprite 0 at (220,41) tile 01E; sprite palette bank 2 all black",
+     "the full road's own data, pending its colours: the title loads four sprite banks from 0x08B21F04, "
+     "which both roads leave black; the prompt's sprite (tile 0x1E, bank 2) shows no ink on the main road "
+     "and the full road's inked sheet in black"},
+    {"chapter status from the map|chapter status from the preparations|chapter status|chapter map",
+     ScreenChecker::kBlack, "at (0,44) tile 198; sprite palette bank 8 all black",
+     "the full road's own data, pending its colours: the marker's two sprite banks from 0x08B0A618 are "
+     "black on both roads but for the colour its pulse turns; the full road inks every tile of the marker's "
+     "sheet in colours that bank leaves black"},
+    {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
+     "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
+    {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",
+     "pending trace: a bonus label as wide as its record allows (the full road's) runs under the sprites the "
+     "list draws at x 201 (tiles 0x380-0x389) on its rows"},
 };
 
 }  // namespace
 
-const std::vector<SharedTiles> kAllowedScreenOverlaps = {
-    // The small portrait is loaded at sprite tile 640 and R's help box puts
-    // its graphics at the same place; the screen loads the portrait again
-    // when the help box closes.
-    {"chapter status", 0x06015000, 0x06015500,
-     "the unit panel's small portrait and the help box's graphics both lie at sprite tile 640"},
-};
+// None now: the chapter status's small portrait and its help box's
+// graphics, which shared sprite tile 640, each have tiles of their own.
+const std::vector<SharedTiles> kAllowedScreenOverlaps = {};
 
-const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding, const std::string& line,
-                                           bool anyScreen) {
+bool ScreenNamedIn(const std::string& screen, const char* screens) {
+  for (const char* at = screens; *at;) {
+    const char* end = std::strchr(at, '|');
+    const size_t size = end ? static_cast<size_t>(end - at) : std::strlen(at);
+    // A suite's name names its tests ("Suite.Test").
+    if (screen.compare(0, size, at, size) == 0 && (screen.size() == size || screen[size] == '.')) return true;
+    if (!end) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+const std::vector<KnownScreenFault>& KnownScreenFaults() { return kKnownScreenFaults; }
+
+const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding, const std::string& line) {
   for (const KnownScreenFault& known : kKnownScreenFaults) {
-    if ((anyScreen || !*known.screen || finding.screen == known.screen) && finding.kind == known.kind &&
-        line.find(known.mentions) != std::string::npos)
+    if (finding.kind == known.kind && line.find(known.mentions) != std::string::npos &&
+        ScreenNamedIn(finding.screen, known.screens)) {
+      if (const char* path = std::getenv("KVD_KNOWN_FAULTS_LOG")) {
+        if (FILE* file = std::fopen(path, "a")) {
+          std::fprintf(file, "%d\t%s\t%s\n", static_cast<int>(&known - kKnownScreenFaults.data()),
+                       known.mentions, finding.screen.c_str());
+          std::fclose(file);
+        }
+      }
       return &known;
+    }
   }
   return nullptr;
 }
 
-std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anyScreen) {
+std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker) {
   std::string report;
   const std::string lines = checker.Report();
   size_t at = 0;
@@ -140,7 +220,7 @@ std::string ExpectOnlyKnownScreenFaults(const ScreenChecker& checker, bool anySc
     const size_t end = lines.find('\n', at);
     const std::string line = lines.substr(at, end - at);
     at = end + 1;
-    const KnownScreenFault* known = KnownScreenFaultOf(finding, line, anyScreen);
+    const KnownScreenFault* known = KnownScreenFaultOf(finding, line);
     report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
     EXPECT_NE(known, nullptr) << line;
   }

@@ -31,18 +31,24 @@
 #include "screens/prep_menu_list.h"
 #include "screens/save_menu.h"
 #include "tests/harness/boot_prompt_wait.h"
+#include "tests/harness/full_road_data.h"
+#include "tests/harness/full_road_rom.h"
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_base_save.h"
 #include "tests/harness/road_battle_rom.h"
+#include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/save_image_builder.h"
 
 void RoadWalkTest::SetUp() {
   ConsoleTest::SetUp();
-  main_road::PutMainRoadContent(rom_);
+  if (fullRoad_)
+    full_road::PutFullRoadContent(rom_);
+  else
+    main_road::PutMainRoadContent(rom_);
   rom_.Install();
   stepper_.SetPaced(false);
   setenv("KVD_WARP", "2", 1);
@@ -270,7 +276,21 @@ void RoadWalkTest::ToThePicker(int kind, const std::string& what) {
   ASSERT_EQ(GetGmapBaseMenuChoice(), kind);
 }
 
-void RoadWalkTest::FillTheConvoy() {
+void RoadWalkTest::PutTheClearedGame(SaveImageBuilder& image, bool bonusItems) const {
+  if (fullRoad_) {
+    full_road::PutFullClearedGame(image);
+    if (bonusItems) full_road::PutFullBonusItems(image);
+    return;
+  }
+  road_cleared_save::PutClearedGame(image);
+  if (bonusItems) road_cleared_save::PutBonusItems(image, kBonusRecordCount);
+}
+
+void RoadWalkTest::FillTheConvoy() const {
+  if (fullRoad_) {
+    full_road::FillFullConvoy();
+    return;
+  }
   using namespace road_preparations_rom;
   struct Kept {
     int kind;

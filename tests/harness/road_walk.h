@@ -1,4 +1,4 @@
-// A walk of the whole program on the main road's ROM, headless, led by the
+// A walk of the whole program on the main road's ROM (or the full road's), headless, led by the
 // words read off the presented picture: keys tapped, frames run until a
 // state or words show, and the road's way from power-on to the title and to
 // the preparations before chapter 2. With a screen checker following the
@@ -16,8 +16,28 @@
 #include "tests/harness/rules_rom.h"
 #include "tests/harness/screen_checker.h"
 
-constexpr int kRoadWalkFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
+constexpr int kRoadWalkFrameLimit = 3000;
 
+// Why a walk of the road does not get through on the full road yet (the
+// sweep's and the explorer's rows left out there).
+namespace road_unreached {
+constexpr const char* kSupportTitle =
+    "the walk waits for the support viewer's \"Supports seen\", which the full road's list does not show";
+constexpr const char* kBaseGoldShort =
+    "the base's save keeps the main road's 3000 gold, and the full road's prices of five digits are more: "
+    "the shop's \"For \" offer never comes";
+constexpr const char* kThreePartners =
+    "the walk looks for the main road's unit with three support partners on page 5, whom the full road's "
+    "longer party moves off that page";
+constexpr const char* kTeamOfTwo =
+    "the walk builds an arena team of two, the main road's party, and waits for \"1/ 2\"; the full road's "
+    "party makes teams of five (\"1/ 5\")";
+constexpr const char* kStoreTakeList =
+    "the walk's A on the convoy's Give/Take box does not come to \"Which to take?\" on the full road "
+    "(untraced in detail: the recruit's items there are not the main road's)";
+}  // namespace road_unreached
+
+class SaveImageBuilder;
 struct MenuProc;
 struct SaveMenuState;
 
@@ -93,9 +113,18 @@ class RoadWalkTest : public ConsoleTest {
   void ToThePicker(int kind, const std::string& what);
 
   // The convoy full: a hundred of the road's items, the swords alone more
-  // than a page of their tab, so that its screens have items to scroll.
-  static void FillTheConvoy();
+  // than a page of their tab, so that its screens have items to scroll; on
+  // the full road every tab full.
+  void FillTheConvoy() const;
+  // A finished game in the save, so that the title's file menu offers the
+  // extras (on the full road, its game at its limits); with `bonusItems`, a
+  // second game whose records take bonus items, every bonus waiting.
+  void PutTheClearedGame(SaveImageBuilder& image, bool bonusItems = false) const;
 
+  // The road walked: the main road, or the full road (its content at the
+  // limits, tests/harness/full_road_rom.h) when a fixture sets this before
+  // SetUp (in its constructor).
+  bool fullRoad_ = false;
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
   ScreenChecker* checker_ = nullptr;  // the checker following the walk, if any

@@ -1,6 +1,7 @@
 #include "tests/harness/screen_explorer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/ui/help_box.h"
 #include "port/core/data_areas.h"
 #include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
@@ -242,6 +244,12 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() const {
   KeyState state;
   const auto pool = reinterpret_cast<uintptr_t>(gProcPool);
   const auto poolEnd = reinterpret_cast<uintptr_t>(gProcPool + kMaxProcs);
+  const ProcCommand* helpBoxScript = nullptr;
+  if (const HelpBoxProc* box = FindHelpBox()) {
+    for (const Proc& proc : gProcPool)
+      if (ProcIsLive(&proc) && static_cast<const void*>(proc.userArea) == static_cast<const void*>(box))
+        helpBoxScript = proc.scriptStart;
+  }
   for (const Proc& proc : gProcPool) {
     if (!ProcIsLive(&proc)) continue;
     ProcBytes bytes;
@@ -259,6 +267,16 @@ ScreenExplorer::KeyState ScreenExplorer::ReadKeyState() const {
       value = reinterpret_cast<uintptr_t>(other.scriptStart) + (value - pool) % sizeof(Proc);
       std::memcpy(&bytes.area[at], &value, 8);
     }
+    // Where a help box stands and where it glided from are its screen's
+    // doing, not its state: a box moved to an item and one opened there
+    // afresh are one state, whose pictures must agree.
+    const auto leaveOut = [&](size_t from, size_t to) {
+      std::fill(bytes.area.begin() + static_cast<long>(from), bytes.area.begin() + static_cast<long>(to), 0);
+    };
+    if (helpBoxScript && proc.scriptStart == helpBoxScript)
+      leaveOut(offsetof(HelpBoxProc, x), offsetof(HelpBoxProc, textId));
+    for (const ExploreScreen::Placed& placed : screen_.placed)
+      if (proc.scriptStart == placed.script) leaveOut(placed.from, placed.to);
     bytes.still.assign(bytes.area.size(), 1);
     bytes.blocking = proc.flags & kProcFlagBlockingChild;
     state.procs.push_back(std::move(bytes));

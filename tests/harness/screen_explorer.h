@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/proc.h"
 #include "tests/harness/screen_checker.h"
 
 struct ExploreKey {
@@ -89,6 +90,16 @@ struct ExploreScreen {
     size_t size;
   };
   std::vector<Held> held = {};
+  // Bytes of a process's user area that say only where its picture stands
+  // (a box that glides to its item keeps where it glided from and where it
+  // is drawn): left out of the key state, so that a box moved to an item
+  // and one opened there afresh are one state, and their pictures are
+  // compared. The engine's help box is always read so.
+  struct Placed {
+    const ProcCommand* script;
+    size_t from, to;  // the bytes [from, to) of its user area
+  };
+  std::vector<Placed> placed = {};
 };
 
 // How the explorer plays frames: a frame with the keys held; and whether
