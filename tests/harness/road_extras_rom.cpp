@@ -265,7 +265,7 @@ void PutTalkBox(RomBuilder& rom) {
   }
   const std::vector<uint8_t> packed = EncodeLz77(tiles.Bytes());
   for (const uint32_t step : kDialogueBoxFrames) rom.PutBytes(step, packed);
-  PutColours(rom, kDialogueBoxPalette, {{kBorder, Rgb(24, 26, 31)}, {kInside, Rgb(3, 5, 12)}});
+  PutColours(rom, kDialogueBoxPalette, {{kBorder, Rgb(24, 26, 31)}, {kInside, kTalkBoxInsideColour}});
 }
 
 void PutSupports(RulesRom& rom) {
