@@ -251,18 +251,28 @@ void DrawListRow(const SupportListState* list, int row) {
   RequestOneBgMapUpload(2);
 }
 
+// The completion line stands under the list's rows, on one text line: the
+// title centred in its 128 pixels from column 2, the share of levels seen
+// right of it from column 18. The rows' band reaches y 133 (the sixth
+// visible row's map sprites and the hand beside them, a list of sixteen
+// characters or more): a title at y 128 with the share under it would lie
+// under them, and two lines below the band would not fit the screen.
+constexpr int kCompletionRow = 17;
+constexpr int kCompletionTitleColumn = 2;
+constexpr int kCompletionShareColumn = 18;
+
 void DrawCompletionLine() {
   const int percent = CountSupportViewedLevels();
   const bool complete = percent == 100;
-  uint16_t* map = BgMapBuffer(0) + 16 * 32 + 2;
+  uint16_t* map = BgMapBuffer(0) + kCompletionRow * 32;
   for (TextLine& line : gCompletionLines) ClearTextLine(&line);
   const char* title = GetMessageText(kViewerCompletionTitleMessage);
   DrawTextAt(&gCompletionLines[0], CenteringOffset(128, title), 0, title);
   DrawTextAt(&gCompletionLines[1], 0, complete ? 4 : 0, GetMessageText(kViewerCompletionLabelMessage));
   DrawNumberAt(&gCompletionLines[1], 52, complete ? 4 : 2, percent);
   DrawTextAt(&gCompletionLines[1], 60, complete ? 4 : 0, GetMessageText(kViewerCompletionPercentMessage));
-  PutTextLineOnMap(&gCompletionLines[0], map);
-  PutTextLineOnMap(&gCompletionLines[1], map + 2 * 32);
+  PutTextLineOnMap(&gCompletionLines[0], map + kCompletionTitleColumn);
+  PutTextLineOnMap(&gCompletionLines[1], map + kCompletionShareColumn);
   RequestOneBgMapUpload(0);
 }
 
