@@ -523,7 +523,11 @@ void PlacePairHand(const SupportPairState* pair) {
   }
   PlaceMenuPointer(kViewerPairHandX + 8 * CursorColumn(pair) + pair->slide,
                    kViewerPairHandY + 16 * CursorRow(pair), 0, 0);
-  SetMenuPointerMarker(1);
+  // The hand alone marks the chosen level: the level marks stand 8 pixels
+  // apart, and the pointer's blinking marker, a 16-pixel frame, drawn round
+  // one of them would lie over half of the next (its left half, "B" of
+  // "C B A"), or over the hand's own tip when moved left of it.
+  SetMenuPointerMarker(0);
 }
 
 void DrawPairView(Proc* proc) {

@@ -94,12 +94,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
     {"", ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
-    {"", ScreenChecker::kOverlap, "at (205,25) tile 002",
-     "kept as written: in the support viewer's pair view the hand's blinking marker (the map's animated "
-     "cursor shape, tile base 2) is drawn at the hand's place plus 2 lines, x 196 + 8 x column, y 26 + 16 x "
-     "row, 16 pixels square; the hand points at the chosen level mark, at x 200 + 8 x column, so the "
-     "shape marks the mark it stands on (and its neighbour)"},
-    {"", ScreenChecker::kOverlap, "at (196,26) tile 002", "kept as written: as the row above"},
     {"", ScreenChecker::kOverlap, "(its tiles by text line (font 06014000",
      "kept as written: in random play the sound room puts the song's name line as five 32-pixel sprites "
      "at x 36 + 32 i, y 110 (8 x the panel's row + 14), and the elapsed time at (48,132), over the song "

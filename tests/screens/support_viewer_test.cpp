@@ -18,6 +18,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/event_interpreter.h"
@@ -942,6 +943,56 @@ TEST_F(SupportViewerLongListTest, TheCompletionLineStandsClearOfTheRows) {
       }
     }
     EXPECT_GT(inked, 0);
+  }
+}
+
+// The pair view's hand points at the level mark it chooses from the left,
+// and nothing covers the marks right of it (the next level's letter): the
+// marks stand 8 pixels apart, closer than a box drawn round one would keep
+// off the next.
+TEST_F(SupportViewerSpritesTest, NothingCoversTheLevelMarksRightOfTheChosenOne) {
+  // The pointer's marker as the game draws it: the map's blinking arrow.
+  const InterfaceHooks kept = gInterfaceHooks;
+  gInterfaceHooks.drawBlinkingMapArrow = DrawBlinkingMapArrow;
+  struct Restore {
+    InterfaceHooks hooks;
+    ~Restore() { gInterfaceHooks = hooks; }
+  } restore{kept};
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 3);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  constexpr int kMarkRow = 3;  // the first partner's row, 16 pixels tall
+  constexpr int kFirstMarkColumn = 25;
+  for (int column = 0; column < 3; ++column) {
+    SCOPED_TRACE(column);
+    if (column) {
+      driver.Frame(kKeyRight);
+      driver.Frame(0);
+    }
+    for (int frame = 0; frame < 40; ++frame) driver.Frame(0);  // the blink's both halves
+    ASSERT_EQ(PairState()->cursor & 3, column);
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    int sprites = 0;
+    for (int n = 0; n < 128; ++n) {
+      const uint16_t a0 = oam[4 * n], a1 = oam[4 * n + 1];
+      if ((a0 & 0x300) == 0x200 || (a0 >> 14) == 3) continue;
+      constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                       {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                       {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+      const int w = kSizes[a0 >> 14][a1 >> 14][0], h = kSizes[a0 >> 14][a1 >> 14][1];
+      int x = a1 & 0x1FF, y = a0 & 0xFF;
+      if (x >= 240) x -= 512;
+      if (y >= 160) y -= 256;
+      ++sprites;
+      const int firstRight = kFirstMarkColumn + column + 1;  // the marks right of the chosen one
+      const bool meets = x < 8 * (kFirstMarkColumn + 3) && x + w > 8 * firstRight && y < 8 * (kMarkRow + 2) &&
+                         y + h > 8 * kMarkRow;
+      EXPECT_FALSE(meets) << "sprite " << n << " at (" << x << "," << y << ") tile "
+                          << (oam[4 * n + 2] & 0x3FF);
+    }
+    EXPECT_GT(sprites, 0);
   }
 }
 
