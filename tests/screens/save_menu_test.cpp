@@ -27,6 +27,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
+#include "screens/extras_menu.h"
 #include "screens/new_game_mode.h"
 #include "screens/save_menu_drawing.h"
 #include "tests/harness/held_game_ctrl.h"
@@ -479,6 +480,43 @@ TEST_F(SaveMenuTest, TheLabelsComeBackAfterTheWarningHasShrunkAway) {
   Tap(kKeyB);  // the prompt closes, the warning shrinks
   Tap(kKeyB);  // back to the list
   ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  gVideoWriteObserver = gCheckersObserver;
+  ASSERT_FALSE(gLabelLoadsUnderABox.empty()) << "the labels are loaded again";
+  EXPECT_EQ(std::count(gLabelLoadsUnderABox.begin(), gLabelLoadsUnderABox.end(), true), 0);
+}
+
+// The extras' slot chooser likewise: B, B with the warning open, and the
+// labels wait for it to shrink away.
+TEST_F(SaveMenuTest, TheExtrasChooserReloadsTheLabelsAfterTheWarningHasShrunkAway) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .flags = kPlayStateCompleted, .characters = {1}})
+      .Suspend({.slot = 0, .chapter = 3, .characters = {1}});
+  StartMenu();
+  driver.Start();
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  while (NthEntryBit(Menu()->entryBits, Menu()->cursor) != kEntryExtras) Tap(kKeyDown);
+  Tap(kKeyA);
+  auto extrasAt = [](int state) {
+    const ExtrasMenuState* extras = FindExtrasMenu();
+    return extras != nullptr && extras->screenState == state && extras->animCounter == 0;
+  };
+  ASSERT_GE(driver.RunUntil([&] { return extrasAt(10); }, kSaveMenuFrameLimit), 0);
+  while (NthEntryBit(FindExtrasMenu()->extrasBits, FindExtrasMenu()->extrasCursor) != kExtraPostGameMap) {
+    Tap(kKeyDown);
+    for (int frame = 0; frame < 4; ++frame) driver.Frame(0);
+  }
+  Tap(kKeyA);
+  ASSERT_GE(driver.RunUntil([&] { return extrasAt(5); }, kSaveMenuFrameLimit), 0);
+  for (int frame = 0; frame < 10; ++frame) driver.Frame(0);
+  Tap(kKeyA);
+  for (int frame = 0; frame < 30; ++frame) driver.Frame(0);  // the warning fully open
+  ASSERT_EQ(FindExtrasMenu()->warningShown, 1);
+  gLabelLoadsUnderABox.clear();
+  gCheckersObserver = gVideoWriteObserver;
+  gVideoWriteObserver = NoteLabelLoad;
+  Tap(kKeyB);  // the prompt closes, the warning shrinks
+  Tap(kKeyB);  // back to the extras list
+  ASSERT_GE(driver.RunUntil([&] { return extrasAt(10); }, kSaveMenuFrameLimit), 0);
   gVideoWriteObserver = gCheckersObserver;
   ASSERT_FALSE(gLabelLoadsUnderABox.empty()) << "the labels are loaded again";
   EXPECT_EQ(std::count(gLabelLoadsUnderABox.begin(), gLabelLoadsUnderABox.end(), true), 0);
