@@ -130,28 +130,32 @@ void DrawBonusRow(int row) {
   RequestOneBgMapUpload(2);
 }
 
-// The list's frame on BG1, alone: the recipient window and the notice painted
-// over it are gone.
 // The list rows (BG2) lie over the list window's inside (BG1), which is
-// opaque, and show only inside window 1: over the list area while the list
-// takes keys. A window painted over the list (the recipients, the claim
-// notice) takes window 1 around it, and the rows give way to it.
-void SetWindow1(int left, int top, int right, int bottom, uint16_t inside) {
+// opaque, and show only inside window 1, over the list area. A window
+// painted over the list (the recipients, the claim notice) takes window 0,
+// which wins over window 1, around it: the rows give way to it there and
+// stay in view around it, so the list the player chose from still reads.
+void SetWindow1(int left, int top, int right, int bottom) {
   DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
   shadow.displayControl |= kDisplayWindow1;
   shadow.windowH[1] = static_cast<uint16_t>(left << 8 | right);
   shadow.windowV[1] = static_cast<uint16_t>(top << 8 | bottom);
-  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF) | inside << 8);
+  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF) | kBonusWindowLayers << 8);
   shadow.windowOut = kBonusWindowLayers & ~kBonusWindowBg2;
 }
 
 void WindowAroundList() {
-  SetWindow1(0, kListY, 240, kListY + kVisibleRows * kRowPixels, kBonusWindowLayers);
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindow0);
+  SetWindow1(0, kListY, 240, kListY + kVisibleRows * kRowPixels);
 }
 
 void WindowAroundPopup(int column, int row, int width, int height) {
-  SetWindow1(8 * column, 8 * row, 8 * (column + width), 8 * (row + height),
-             kBonusWindowLayers & ~kBonusWindowBg2);
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.displayControl |= kDisplayWindow0;
+  shadow.windowH[0] = static_cast<uint16_t>(8 * column << 8 | 8 * (column + width));
+  shadow.windowV[0] = static_cast<uint16_t>(8 * row << 8 | 8 * (row + height));
+  shadow.windowIn =
+      static_cast<uint16_t>((shadow.windowIn & 0xFF00) | (kBonusWindowLayers & ~kBonusWindowBg2));
 }
 
 void RedrawBonusWindowFrame() {
@@ -333,7 +337,10 @@ void ShowBonusClaimNotice(Proc* proc) {
   const int width = (TextCursorX(&gNoticeLine) + 7) / 8;
   const int column = 15 - (width + 4) / 2;
   PaintMenuFrame(BgMapBuffer(1), column, 10, width + 4, 3, 0, 0);
-  WindowAroundPopup(column, 10, width + 4, 3);
+  // The notice, shown for a moment, stands alone in the list area: its
+  // frame would cut the rows above and below it through their letters,
+  // and its line would read on with the rows' columns beside it.
+  WindowAroundPopup(0, kListY / 8, 30, kVisibleRows * kRowPixels / 8);
   RequestOneBgMapUpload(1);
   uint16_t* map = BgMapBuffer(0) + 10 * kMapBufferWidth;
   DrawIcon(map + column + 1, ItemIconId(item), 4 << 12);

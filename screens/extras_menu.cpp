@@ -152,6 +152,10 @@ void SlideToChooserStep(Proc* proc) {
 void SlideFromChooserStep(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
   menu->screenState = 13;
+  if (menu->animCounter == 0) {
+    if (FindHelpBox()) return;
+    LoadSaveMenuEntryLabels();
+  }
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(kListWidth + SlideEase(menu->animCounter));
   menu->viewSlide = static_cast<uint8_t>((menu->extrasListOffset + 36) % 256);
@@ -310,7 +314,8 @@ void ExtrasSlotChooserInput(Proc* proc) {
       ShowPromptWords(proc, false);
       SettleSuspendWarning(menu);
     } else {
-      LoadSaveMenuEntryLabels();
+      // The labels are loaded again by the slide, once the warning has
+      // shrunk away: a closing box draws from the tiles they take.
       menu->animCounter = 0;
       ProcGotoLabel(proc, 13);
     }

@@ -417,6 +417,9 @@ bool SlotInfoPopupStep(SaveMenuState* menu) {
     LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxVram), kSaveMenuHelpBoxPalette);
     PopUpItemHelpBox(kLeaderInfoX, kLeaderInfoY + kSlotStep * menu->slot, kLeaderInfoItem);
     menu->infoPopup = kInfoPopupOpen;
+    // The leader box takes the one help box: an open suspend warning is gone
+    // with it, and the prompt's next frame brings the warning back.
+    menu->warningShown = 0;
   } else {
     PlayInterfaceSound(kSoundRefused);
   }
@@ -607,6 +610,8 @@ void SlideBack(Proc* proc) {
 }
 void HideSlotHint(Proc*) { HideHelpHintIcon(); }
 void ReloadEntryLabelsStep(Proc*) { LoadSaveMenuEntryLabels(); }
+// A help box that is still shrinking draws from the tiles the labels take.
+int HelpBoxStillShown(Proc*) { return FindHelpBox() != nullptr; }
 void ConfirmSlotActionStep(Proc* proc) { ConfirmSlotAction(proc); }
 void StartExtrasStep(Proc* proc) { StartExtrasMenu(proc); }
 // The extras end the menu with their choice (the link arena or the
@@ -737,6 +742,9 @@ void SaveSlotActionLoop(Proc* proc) {
       return;
     }
     if (IsChosenEntryOffered(menu)) {
+      // The rebuilt list may have gained or lost entries above the chosen
+      // one: the main list's hand follows the entry, not its old row.
+      menu->cursor = static_cast<uint8_t>(NthEntryPosition(menu->entryBits, entry));
       if (entry == kEntryCopy) {
         menu->slot = menu->copySource;
         menu->copySource = kNoSlot;
@@ -840,7 +848,9 @@ const ProcCommand kTitleSaveMenuScript[] = {
     ProcCmdCall(HideSlotHint),
     // The labels are loaded again before the slide, not after it: a help
     // box of the slot list (the warning, the leader's information) left
-    // their tiles blank, and the list shows them as it slides in.
+    // their tiles blank, and the list shows them as it slides in. They wait
+    // for such a box to have shrunk away, which draws from the same tiles.
+    ProcCmdRepeatWhile(HelpBoxStillShown),
     ProcCmdCall(ReloadEntryLabelsStep),
     ProcCmdSetRoutine(SlideBack),
     ProcCmdGoto(kSaveMenuLabelMainList),

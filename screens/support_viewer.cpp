@@ -251,18 +251,28 @@ void DrawListRow(const SupportListState* list, int row) {
   RequestOneBgMapUpload(2);
 }
 
+// The completion line stands under the list's rows, on one text line: the
+// title centred in its 128 pixels from column 2, the share of levels seen
+// right of it from column 18. The rows' band reaches y 133 (the sixth
+// visible row's map sprites and the hand beside them, a list of sixteen
+// characters or more): a title at y 128 with the share under it would lie
+// under them, and two lines below the band would not fit the screen.
+constexpr int kCompletionRow = 17;
+constexpr int kCompletionTitleColumn = 2;
+constexpr int kCompletionShareColumn = 18;
+
 void DrawCompletionLine() {
   const int percent = CountSupportViewedLevels();
   const bool complete = percent == 100;
-  uint16_t* map = BgMapBuffer(0) + 16 * 32 + 2;
+  uint16_t* map = BgMapBuffer(0) + kCompletionRow * 32;
   for (TextLine& line : gCompletionLines) ClearTextLine(&line);
   const char* title = GetMessageText(kViewerCompletionTitleMessage);
   DrawTextAt(&gCompletionLines[0], CenteringOffset(128, title), 0, title);
   DrawTextAt(&gCompletionLines[1], 0, complete ? 4 : 0, GetMessageText(kViewerCompletionLabelMessage));
   DrawNumberAt(&gCompletionLines[1], 52, complete ? 4 : 2, percent);
   DrawTextAt(&gCompletionLines[1], 60, complete ? 4 : 0, GetMessageText(kViewerCompletionPercentMessage));
-  PutTextLineOnMap(&gCompletionLines[0], map);
-  PutTextLineOnMap(&gCompletionLines[1], map + 2 * 32);
+  PutTextLineOnMap(&gCompletionLines[0], map + kCompletionTitleColumn);
+  PutTextLineOnMap(&gCompletionLines[1], map + kCompletionShareColumn);
   RequestOneBgMapUpload(0);
 }
 
@@ -513,7 +523,11 @@ void PlacePairHand(const SupportPairState* pair) {
   }
   PlaceMenuPointer(kViewerPairHandX + 8 * CursorColumn(pair) + pair->slide,
                    kViewerPairHandY + 16 * CursorRow(pair), 0, 0);
-  SetMenuPointerMarker(1);
+  // The hand alone marks the chosen level: the level marks stand 8 pixels
+  // apart, and the pointer's blinking marker, a 16-pixel frame, drawn round
+  // one of them would lie over half of the next (its left half, "B" of
+  // "C B A"), or over the hand's own tip when moved left of it.
+  SetMenuPointerMarker(0);
 }
 
 void DrawPairView(Proc* proc) {

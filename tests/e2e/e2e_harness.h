@@ -344,6 +344,16 @@ class ProgramEndToEndTest : public ::testing::Test {
     return rom;
   }
 
+  // The test tool's cleared save for the synthetic road, written where the
+  // program looks for its save file, as a player would put it there.
+  void WriteClearedSave() {
+    Child writer;
+    EXPECT_TRUE(writer.Start({KVD_TEST_ROM_WRITER_PATH, "--cleared-save", PreferenceFile("kvd_eu.sav")}, {},
+                             temp_.File("save-writer.log")));
+    EXPECT_TRUE(WaitFor([&] { return !writer.Running(); }));
+    EXPECT_EQ(writer.ExitStatus(), 0) << temp_.Read("save-writer.log");
+  }
+
   // Polls until `done` holds, while the program runs, for as long as the
   // program has had less than `cpuBudget` seconds of processor time since
   // the call: a machine under load slows the program and the wait alike.

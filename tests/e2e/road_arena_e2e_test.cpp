@@ -23,6 +23,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
+#include "tests/harness/road_faces_rom.h"
 #include "tests/harness/save_image_builder.h"
 
 namespace {
@@ -30,6 +31,8 @@ namespace {
 constexpr uint32_t kRoadArenaGrey = Shown(kReadableGreyedTextColor);
 constexpr uint32_t kRoadArenaWhite = Shown(Rgb(31, 31, 31));
 constexpr uint32_t kRoadArenaMap = Shown(road_extras_rom::kArenaMapColour);
+constexpr uint32_t kRoadTalkBoxInside = Shown(road_extras_rom::kTalkBoxInsideColour);
+constexpr uint32_t kRoadFaceSkin = Shown(road_faces::kFaceSkin);
 // The key highlight's colour at a step of its pulse.
 constexpr uint32_t RoadArenaMarkPulse(int step) { return Shown(road_extras_rom::ArenaMarkPulse(step)); }
 
@@ -567,6 +570,81 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
           oneRow || (l.text.find("Score") != std::string::npos && l.text.find("Order") != std::string::npos);
     EXPECT_TRUE(oneRow) << Shown();
   }
+
+  EXPECT_EQ(CloseAndWait(window_), 0) << Log();
+}
+
+// The extras a player reaches with the test tool's cleared save (written
+// as `kvd_test_rom --cleared-save` writes it): the support viewer plays the
+// pair's conversation seen in a talk box with both faces, and it waits for
+// A; the bonus items give a gift, the list staying in view around the
+// recipients' window, and refuse it with words once it is taken.
+TEST_F(RoadArenaEndToEndTest, TheClearedSavesConversationWaitsForAAndAGiftIsGivenOnce) {
+  const std::string rom = WriteSyntheticRom();
+  WriteClearedSave();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(StartRoad(rom, {}, true)) << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait)) << Log();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Reads(kBootPromptWords); }, kLongWait))
+      << Shown();
+  const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
+  ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
+  const bool fileMenu = WaitForProgram(
+      [&] {
+        const Picture p = Capture();
+        if (p.Shows("Extra")) return true;
+        BriefTap(titleShown(p) ? XK_Return : XK_z);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return false;
+      },
+      kLongWait);
+  ASSERT_TRUE(fileMenu) << "no file menu; " << Shown();
+  ASSERT_TRUE(ChooseEntry("Extra", XK_Up)) << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Bonds") && p.Shows("Bonus"); }))
+      << "the cleared save offers the support viewer and the bonus items; " << Shown();
+
+  // The conversation: A on the pair's level seen.
+  ASSERT_TRUE(ChooseEntry("Bonds", XK_Down)) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("Supports seen"); }, kLongWait / 2))
+      << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Pairs")) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("We march together."); }, kLongWait / 2))
+      << "no conversation; " << Shown();
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kRoadTalkBoxInside) > 0; }, 2)) << "no talk box";
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kRoadFaceSkin) > 0; }, 2)) << "no faces";
+  Look("support_conversation");
+  // Left alone for a while (its last line typed long before), it stays.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  WaitForProgramFrames(0.1);
+  EXPECT_TRUE(Capture().Shows("We march together.")) << "the conversation went on by itself; " << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Then keep up"); })) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("Pairs"); }, kLongWait / 2))
+      << "the pair view after the conversation; " << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_z, "Supports seen")) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_z, [](const Picture& p) { return p.Shows("Bonus"); }, kLongWait / 2))
+      << "B did not leave the support viewer; " << Shown();
+
+  // The bonus items: the second game's slot, its list of gifts.
+  ASSERT_TRUE(ChooseEntry("Bonus", XK_Down)) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("Chapter"); }, kLongWait / 2))
+      << "no slots; " << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("GIFT 1"); }, kLongWait / 2))
+      << "no gifts; " << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Convoy"); })) << Shown();
+  Look("bonus_recipients");
+  EXPECT_TRUE(Capture().Shows("GIFT 4")) << "the list around the recipients' window; " << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("received"); })) << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("GIFT 1") && !p.Shows("received"); }))
+      << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Already taken"); })) << Shown();
+  Look("bonus_taken");
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }

@@ -8,27 +8,68 @@
 // past the highest table the game reads at start-up, so every table it
 // follows there is empty rather than the open-bus pattern beyond the dump,
 // which reads as wild addresses.
+//
+// With --cleared-save it writes a save file instead: the main road's game
+// cleared in slot 0 (its pair's first conversation seen, its songs heard)
+// and a second game in slot 1 with gifts waiting among the bonus items, so
+// that a player reaches the extras no road gets to.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "tests/harness/console_fixture.h"
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/road_cleared_save.h"
 #include "tests/harness/rules_rom.h"
+#include "tests/harness/save_image_builder.h"
 
 namespace {
+
+constexpr int kClearedSaveGifts = 4;
 
 void PrintUsage(FILE* to, const char* program) {
   std::fprintf(to,
                "usage: %s [--full] ROM-PATH\n"
+               "       %s --cleared-save SAVE-PATH\n"
                "Writes the synthetic road's ROM to ROM-PATH; --full writes the full road,\n"
-               "the same game with its names, numbers, lists and pictures at their limits.\n",
-               program);
+               "the same game with its names, numbers, lists and pictures at their limits.\n"
+               "--cleared-save writes a save file for the main road instead: a cleared game\n"
+               "and gifts waiting, so that the file menu's extras offer the support viewer\n"
+               "and the bonus items.\n",
+               program, program);
+}
+
+bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) {
+    std::perror(path);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) {
+    std::perror(path);
+    return false;
+  }
+  return true;
+}
+
+int WriteClearedSave(const char* path) {
+  EnsureConsoleReady();
+  RulesRom rom;
+  main_road::PutMainRoadContent(rom);
+  rom.Install();
+  SaveImageBuilder image;
+  road_cleared_save::PutClearedGame(image);
+  road_cleared_save::PutBonusItems(image, kClearedSaveGifts);
+  return WriteFile(path, SaveImageBuilder::Image()) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool full = false;
+  bool clearedSave = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -38,6 +79,8 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(arg, "--full") == 0) {
       full = true;
+    } else if (std::strcmp(arg, "--cleared-save") == 0) {
+      clearedSave = true;
     } else if (std::strcmp(arg, "--") == 0 && i + 1 == argc - 1 && !path) {
       path = argv[++i];
     } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -51,10 +94,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!path) {
+  if (!path || (clearedSave && full)) {
     PrintUsage(stderr, argv[0]);
     return 2;
   }
+  if (clearedSave) return WriteClearedSave(path);
   RulesRom rom;
   if (full) {
     full_road::PutFullRoadContent(rom);
@@ -64,16 +108,5 @@ int main(int argc, char** argv) {
   constexpr uint32_t kZeroedUpTo = 0x09200000;
   RomBuilder& builder = rom.Finish();
   builder.Put8(kZeroedUpTo - 1, 0);
-  const auto bytes = builder.Bytes();
-  FILE* file = std::fopen(path, "wb");
-  if (!file) {
-    std::perror(path);
-    return 1;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::perror(path);
-    return 1;
-  }
-  return 0;
+  return WriteFile(path, builder.Bytes()) ? 0 : 1;
 }

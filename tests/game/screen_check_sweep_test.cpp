@@ -22,7 +22,10 @@
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "engine/ui/menu.h"
+#include "events/event_interpreter.h"
+#include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
+#include "events/text/face_slots.h"
 #include "flow/world_map_base_menu.h"
 #include "flow/world_map_cursor.h"
 #include "flow/world_map_main.h"
@@ -1042,6 +1045,28 @@ void ScreenSweepTest::WalkSupportViewer() {
   State("support viewer: a pair");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+  // The conversation seen plays again: both faces, the first line in the
+  // talk box, which waits for A however long it is left.
+  State("support viewer: a conversation");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return IsEventRunning(); }, "the conversation"));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("We march together."));
+  ASSERT_NO_FATAL_FAILURE(Frames(120));
+  EXPECT_TRUE(IsEventRunning()) << "the conversation ended by itself";
+  EXPECT_TRUE(Shows("We march together.")) << Text();
+  EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
+  EXPECT_GT(gDialogue.boxWidth, 0) << "the talk box";
+  // The box's frame draws in background bank 3: its inside is a colour.
+  EXPECT_NE(ConsoleAddress<const uint16_t>(kPaletteBase)[3 * 16 + 2], 0) << "the talk box's inside";
+  Snap("support_conversation");
+  ASSERT_NO_FATAL_FAILURE(Step("support viewer: the conversation's second line", kKeyA, 60));
+  EXPECT_TRUE(Shows("Then keep up")) << Text();
+  State("support viewer: the pair after the conversation");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return !IsEventRunning(); }, "the end"));
+  EXPECT_EQ(ProcCountByScript(kFaceScript), 0) << "the talk's faces outlive it";
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
   State("support viewer: back to the list");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Supports seen"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
@@ -1215,10 +1240,17 @@ void ScreenSweepTest::WalkBonusItems() {
   ASSERT_TRUE(Shows("A GIFT")) << Text();
   ASSERT_NO_FATAL_FAILURE(Step("bonus items: the item's recipients", kKeyA, 30));
   ASSERT_TRUE(Shows(status_screens_rom::kCharacterNames[0])) << Text();
+  EXPECT_TRUE(Shows("Convoy")) << "the convoy's row is named; " << Text();
+  Snap("bonus_recipients");
   ASSERT_NO_FATAL_FAILURE(Step("bonus items: given", kKeyA, 60));
   ASSERT_FALSE(Shows("A GIFT")) << Text();
   ASSERT_NO_FATAL_FAILURE(Step("bonus items: the notice closed", kKeyA, 30));
   ASSERT_TRUE(Shows("A GIFT")) << Text();
+  // A on the gift taken says so.
+  ASSERT_NO_FATAL_FAILURE(Step("bonus items: the gift taken", kKeyA, 60));
+  EXPECT_TRUE(Shows("Already taken")) << Text();
+  Snap("bonus_taken");
+  ASSERT_NO_FATAL_FAILURE(Step("bonus items: the gift taken, closed", kKeyB, 30));
   State("bonus items: the slots again");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kBonusClaimScript) == nullptr; }, "bonus items' end"));

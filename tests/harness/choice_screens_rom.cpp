@@ -50,6 +50,8 @@ constexpr int kSparkTile = 0x018;
 // two rows, in the interface's sprite colours.
 constexpr int kHintTile = 0x00B;
 constexpr int kPromptWindowTile = 0x0C0;
+constexpr int kResumeMarkTile = 0x140;                 // the resume animation's tile base
+constexpr uint32_t kResumeMarkerAnimRom = 0x08AFA2B4;  // the resume mark's animation
 constexpr uint32_t kHintColours = 0x08AE90BC;
 constexpr int kTitleLanguages = 5;
 constexpr uint32_t kEmptySlotTitle = 255;  // the title an empty slot's panel shows
@@ -249,6 +251,23 @@ void PutFileMenuPictures(RulesRom& rules) {
   }
   sheet.Box(SheetX(0x008) + 5, 4, 2, 8, 0, 3);
   sheet.Box(SheetX(0x008) + 9, 4, 2, 8, 0, 3);
+  // The same mark for the resume entry's slot list, where it stands as an
+  // animation of one frame (its tiles from 0x140, drawn round its middle).
+  for (int y = 0; y < 14; ++y) {
+    const int half = y < 7 ? 3 + y : 16 - y;
+    sheet.Box(SheetX(kResumeMarkTile) + 8 - std::min(half, 7), SheetY(kResumeMarkTile) + 1 + y,
+              2 * std::min(half, 7), 1, 0, 1);
+  }
+  sheet.Box(SheetX(kResumeMarkTile) + 5, SheetY(kResumeMarkTile) + 4, 2, 8, 0, 3);
+  sheet.Box(SheetX(kResumeMarkTile) + 9, SheetY(kResumeMarkTile) + 4, 2, 8, 0, 3);
+  {
+    // File: the frame table's and the animation list's offsets; one frame of
+    // one 16 x 16 sprite at (-8, -8), in bank 3 (the file's base) + 2 = the
+    // marker's bank 5; animation 0 shows it and loops.
+    const uint16_t words[] = {4, 20, 4, 0, 1, 0x00F8, 0x41F8, 0x2000, 0, 0, 2, 0x0010, 0, 0x0000, 0xFFFF};
+    for (size_t i = 0; i < std::size(words); ++i)
+      rom.Put16(kResumeMarkerAnimRom + 2u * static_cast<uint32_t>(i), words[i]);
+  }
   DrawHand(sheet, SheetX(kHandTile), SheetY(kHandTile), 1, 2);
   sheet.Box(SheetX(kSparkTile) + 3, SheetY(kSparkTile) + 2, 2, 4, 0, 3);  // sparks: a dot and a dash
   sheet.Box(SheetX(kSparkTile + 1) + 2, SheetY(kSparkTile) + 3, 4, 2, 0, 3);

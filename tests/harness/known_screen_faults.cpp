@@ -110,12 +110,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: as the row above"},
     {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C8 (its tiles by",
      "kept as written: as the row above"},
-    {"support pair|support viewer", ScreenChecker::kOverlap, "at (205,25) tile 002",
-     "kept as written: in the support viewer's pair view the hand's blinking marker (the map's animated "
-     "cursor shape, tile base 2) is drawn at the hand's place plus 2 lines, x 196 + 8 x column, y 26 + 16 x "
-     "row, 16 pixels square; the hand points at the chosen level mark, at x 200 + 8 x column, so the "
-     "shape marks the mark it stands on (and its neighbour)"},
-    {"support viewer", ScreenChecker::kOverlap, "at (196,26) tile 002", "kept as written: as the row above"},
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (19,134) tile 180",
      "kept as written: a team's gained points fly as a sprite from the unit towards its score panel's "

@@ -19,6 +19,7 @@
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
 #include "events/event_triggers.h"
+#include "events/text/dialogue_draw.h"
 #include "link/arena_battle_steps.h"
 #include "link/arena_frame.h"
 #include "link/link_arena.h"
@@ -37,6 +38,7 @@
 #include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_faces_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 
 namespace road_extras_rom {
@@ -188,14 +190,20 @@ constexpr int kSupportSecond = 2;
 constexpr int kSupportThird = 3;
 constexpr uint8_t kSupportGrowth = 1;  // points a turn side by side: the unit list names the partner
 constexpr int kSupportTexts = 0xE10;   // the three conversations' words, levels 1 to 3
+// A conversation as a game's texts hold one: the two faces placed (0x10
+// and the face id less 0x100, two bytes: the first at the left, 0x09, the
+// second at the right, 0x0C), then each speaker's line in the talk box,
+// each waiting for A (0x03), and the end.
 constexpr const char* kSupportWords[3] = {
-    "Ardan: We march together.\x01"
-    "Brisa: Then keep up.",
-    "Brisa: You held the line.\x01"
-    "Ardan: You held the flank.",
-    "Ardan: Whatever comes...\x01"
-    "Brisa: ...we face it as one.",
+    "\x09\x10\x02\xFF\x0C\x10\x03\xFF"
+    "\x09We march together.\x03\x0CThen keep up.\x03",
+    "\x09\x10\x02\xFF\x0C\x10\x03\xFF"
+    "\x0CYou held the line.\x03\x09You held the flank.\x03",
+    "\x09\x10\x02\xFF\x0C\x10\x03\xFF"
+    "\x09Whatever comes...\x03\x0C...we face it as one.\x03",
 };
+static_assert(road_faces::PortraitOf(kSupportFirst) == 0x02 && road_faces::PortraitOf(kSupportSecond) == 0x03,
+              "the conversations' face codes name the pair's portraits");
 
 // A character's support list in place of none, keeping the rest of its
 // record as the road's chapters made it.
@@ -223,7 +231,45 @@ std::vector<uint8_t> SupportViewerTitle() {
   return title.Bytes();
 }
 
+// The talk box a conversation stands in: its frame's tiles (corner, top
+// edge, side edge, inside, then the speech tail's pieces) for each step of
+// its unfolding, all the finished frame, and its colours: a light border
+// round a dark inside on which the words read.
+void PutTalkBox(RomBuilder& rom) {
+  constexpr int kBorder = 1;
+  constexpr int kInside = 2;
+  TileSheet tiles(10, 1);
+  auto tile = [&tiles](int n, int x, int y, int colour) { tiles.Pixel(8 * n + x, y, colour); };
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      // 0: the top left corner, rounded; 1: the top edge; 2: the left edge;
+      // 3: the inside.
+      if (!(x == 0 && y == 0)) tile(0, x, y, x == 0 || y == 0 ? kBorder : kInside);
+      tile(1, x, y, y == 0 ? kBorder : kInside);
+      tile(2, x, y, x == 0 ? kBorder : kInside);
+      tile(3, x, y, kInside);
+      // 4: the bottom edge where the tail leaves it (open but at its left
+      // end); 5 and 6: the tail's halves, narrowing down (drawn mirrored).
+      tile(4, x, y, y == 7 && x < 2 ? kBorder : kInside);
+      if (x > y) tile(5, x, y, kInside);
+      if (x == y) tile(5, x, y, kBorder);
+      if (x < 7 - y) tile(6, x, y, kInside);
+      if (x == 7 - y) tile(6, x, y, kBorder);
+      // 7-9: the same pieces for the battle scene's tails.
+      tile(7, x, y, y == 7 && x < 2 ? kBorder : kInside);
+      if (x > y) tile(8, x, y, kInside);
+      if (x == y) tile(8, x, y, kBorder);
+      if (x < 7 - y) tile(9, x, y, kInside);
+      if (x == 7 - y) tile(9, x, y, kBorder);
+    }
+  }
+  const std::vector<uint8_t> packed = EncodeLz77(tiles.Bytes());
+  for (const uint32_t step : kDialogueBoxFrames) rom.PutBytes(step, packed);
+  PutColours(rom, kDialogueBoxPalette, {{kBorder, Rgb(24, 26, 31)}, {kInside, kTalkBoxInsideColour}});
+}
+
 void PutSupports(RulesRom& rom) {
+  PutTalkBox(rom.Builder());
   // The first has three partners (the pair's second, the third character
   // and the recruit), so that his status pages show three affinities; only
   // the pair has conversations.
@@ -236,10 +282,13 @@ void PutSupports(RulesRom& rom) {
   table.insert(table.end(), {0xFF, 0xFF});
   rom.Builder().PutBytes(kSupportConversationTable, table);
   for (int level = 0; level < 3; ++level) rom.SetText(kSupportTexts + level, kSupportWords[level]);
-  // The conversation: the pair's words for the level chosen, until A.
+  // The conversation: the pair's words for the level chosen, until A; then
+  // the talk closes, its faces fading away, before the event ends (an event
+  // of a screen leaves what it shows to that screen).
   EventScript()
       .Op(0x1B, 0, {static_cast<uint16_t>(-1)})
       .Op(0x1D, 0)
+      .Op(0x1B, 2, {0})
       .End()
       .PlaceAt(rom.Builder(), kFixedEventSupportViewerScript);
   rom.SetText(1421, "Pairs");
@@ -962,9 +1011,19 @@ void PutLinkArena(RulesRom& rom) {
   prep_item_screens_rom::PutPrepItemScreenPictures(builder);
 }
 
+// The bonus items' words: the convoy's row among the recipients, the claim
+// notice's end, and the two refusals.
+void PutBonusTexts(RulesRom& rom) {
+  rom.SetText(746, "Convoy");
+  rom.SetText(2149, " received");
+  rom.SetText(2162, "Already taken");
+  rom.SetText(2163, "No room");
+}
+
 }  // namespace
 
 void PutRoadExtras(RulesRom& rom) {
+  PutBonusTexts(rom);
   PutSoundRoom(rom);
   PutSupports(rom);
   PutGuide(rom);

@@ -14,6 +14,8 @@ namespace road_extras_rom {
 
 // The link arena's map colour: every tile of the arena (chapter 58).
 constexpr uint16_t kArenaMapColour = Rgb(14, 11, 6);
+// The inside of the talk box a support conversation stands in.
+constexpr uint16_t kTalkBoxInsideColour = Rgb(3, 5, 12);
 // The arena screens' marks that point at a choice (the name entry's key
 // highlight among them): cyan.
 constexpr uint16_t kArenaMarkColour = Rgb(6, 26, 30);

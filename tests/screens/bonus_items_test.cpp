@@ -414,8 +414,9 @@ TEST_F(BonusItemsTest, ClaimGoesToTheChosenRecipientAndIsSavedAtOnce) {
 namespace {
 
 // The rows lie over the list window's inside and read whole; the recipient
-// window and the claim notice each take the list area's place and read
-// whole, the rows giving way to them.
+// window reads whole over them, the rows around it staying in view (the
+// player sees what he gives), and the claim notice takes the list area's
+// place for its moment.
 TEST_F(BonusItemsTextTest, TheRowsShowInTheirFrameAndThePopupsInTheirPlace) {
   std::vector<std::pair<int, BonusEntryBytes>> bonuses;
   for (int k = 0; k < 5; ++k) bonuses.push_back({k, BonusItemsEntry(2, 0, kBonusItemsSword, "FOR A LORD")});
@@ -432,11 +433,19 @@ TEST_F(BonusItemsTextTest, TheRowsShowInTheirFrameAndThePopupsInTheirPlace) {
   const std::vector<std::string> list = {"56: Sword  30 FOR A LORD", "72: Sword  30 FOR A LORD",
                                          "88: Sword  30 FOR A LORD", "104: Sword  30 FOR A LORD",
                                          "120: Sword  30 FOR A LORD"};
+  // The window covers x 88-199, y 40-71: the first row's figures and label
+  // lie under it, its name beside it.
+  const std::vector<std::string> recipients = {"48: Convoy  0",
+                                               "56: Sword",
+                                               "72: Sword  30 FOR A LORD",
+                                               "88: Sword  30 FOR A LORD",
+                                               "104: Sword  30 FOR A LORD",
+                                               "120: Sword  30 FOR A LORD"};
   const Step steps[] = {
       {"the list", 0, 0, 0, list},
-      {"the recipients", kKeyA, 0, 4, {"48: Convoy  0"}},
+      {"the recipients", kKeyA, 0, 4, recipients},
       {"B puts the list back", kKeyB, 0, 4, list},
-      {"the recipients again", kKeyA, 0, 4, {"48: Convoy  0"}},
+      {"the recipients again", kKeyA, 0, 4, recipients},
       {"the notice", kKeyA, 0, 10, {"84: Sword given"}},
       {"the list again", kKeyA, 30, 10, list},
   };

@@ -420,6 +420,36 @@ TEST_F(SaveMenuE2eTest, TheDroppedResumeMarkerShrinksAndThePanelsStandOnThePlate
     EXPECT_FALSE(sprite.x == 202 && sprite.y == 30) << "then it is gone";
 }
 
+// Every slot list of a menu with a suspend marks the suspended game's slot
+// with the pause mark at the panel's right end: resume's with the moving
+// marker, the others (continue, erase) with the still one.
+TEST_F(SaveMenuE2eTest, EverySlotListMarksTheSuspendedGamesSlot) {
+  struct Case {
+    const char* entry;
+    int downs;
+  };
+  const Case cases[] = {{"resume", 0}, {"continue", 1}, {"erase", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    SlotZeroAndItsSuspend();
+    StartRun(c.entry);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+    for (int i = 0; i < c.downs; ++i) Keys("Down", {kKeyDown});
+    Keys("A", {kKeyA});
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+    for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+    // The panel of slot 0 spans x 28-155 from y 32; the mark stands right of
+    // its words, from y 30 (still) or 40 (moving, drawn from its middle).
+    int marks = 0;
+    for (const SaveMenuShownSprite& sprite : SaveMenuShownSprites())
+      if (sprite.x >= 190 && sprite.x < 232 && sprite.y >= 24 && sprite.y < 48 && sprite.palette == 5)
+        ++marks;
+    EXPECT_GE(marks, 1) << "no pause mark on the suspended game's slot";
+    Keys("B", {kKeyB});
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list again"));
+  }
+}
+
 // The hands point at the chosen entry's frame from both of its ends, the
 // first of six entries too; the mode choice's hand points at its panel;
 // the slot list's hint keeps its tiles to itself; the clock's large colon

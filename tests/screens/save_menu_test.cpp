@@ -21,15 +21,18 @@
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "port/core/io_registers.h"
+#include "port/core/video_writes.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
+#include "screens/extras_menu.h"
 #include "screens/new_game_mode.h"
 #include "screens/save_menu_drawing.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -53,6 +56,7 @@ class SaveMenuTest : public RulesTest {
     PutTestFont(rom.Builder());
     PutTestFontColours(rom.Builder());
     PutHelpBoxGraphics(rom.Builder());
+    PutReadableFileMenuLabels(rom.Builder());
     rom.Install();
     LoadChapterTable();
     SoundInit();
@@ -320,6 +324,53 @@ TEST_F(SaveMenuTest, ACopyThatFillsTheLastSlotGoesBackToTheListAtFrame48) {
   EXPECT_EQ(Menu()->entryBits & (kEntryCopy | kEntryNewGame), 0);
 }
 
+// After a slot action that changes the main list (the resume entry gone,
+// copy and new game back) the hand stands on the chosen entry's new row,
+// so that B and A take the same entry again.
+class SaveMenuHandAfterActionTest : public SaveMenuTest {
+ protected:
+  void EraseAndGoBack(int downs) {
+    StartMenu();
+    driver.Start();
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+    for (int i = 0; i < downs; ++i) Tap(kKeyDown);
+    ASSERT_EQ(NthEntryBit(Menu()->entryBits, Menu()->cursor), kEntryErase);
+    Tap(kKeyA);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList));
+    erased = Menu()->slot;
+    Tap(kKeyA);
+    Tap(kKeyLeft);
+    Tap(kKeyA);
+    ASSERT_GE(driver.RunUntil([&] { return Menu()->screenState == kSaveMenuLabelSlotAction; }, 10), 0);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList));
+    EXPECT_EQ(Menu()->chosenEntry, kEntryErase);
+    EXPECT_EQ(NthEntryBit(Menu()->entryBits, Menu()->cursor), kEntryErase) << "the hand's entry";
+    Tap(kKeyB);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+    Tap(kKeyA);
+    EXPECT_EQ(Menu()->chosenEntry, kEntryErase) << "A takes the entry the hand is on";
+  }
+  int erased = -1;
+};
+
+TEST_F(SaveMenuHandAfterActionTest, ThreeSlotsUsedOneErased) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .characters = {1}})
+      .Slot({.slot = 1, .characters = {1}})
+      .Slot({.slot = 2, .characters = {1}});
+  EraseAndGoBack(1);  // continue, erase: copy and new game come back
+}
+
+TEST_F(SaveMenuHandAfterActionTest, TheSuspendedGamesSlotErased) {
+  SaveImageBuilder()
+      .Slot({.slot = 2, .characters = {1}})
+      .Slot({.slot = 0, .characters = {1}})  // the last saved: the slot list starts on it
+      .Suspend({.slot = 0, .chapter = 3, .characters = {1}});
+  EraseAndGoBack(3);  // resume, continue, copy, erase: the resume goes
+  EXPECT_EQ(erased, 0);
+  EXPECT_EQ(Menu()->entryBits & kEntryResume, 0);
+}
+
 // Kept: yes on continue with a suspend present loses the suspended game.
 TEST_F(SaveMenuTest, ContinuingOverASuspendAsksAndThenLosesIt) {
   SaveImageBuilder()
@@ -372,6 +423,103 @@ TEST_F(SaveMenuTest, TheSuspendWarningOpensOnlyForContinueNewGameAndExtras) {
   }
   EXPECT_EQ(SlotPromptWord(kEntryResume), 0);
   EXPECT_EQ(SlotPromptWord(kEntryLoad), 0);
+}
+
+// The leader box takes the one help box; the warning comes back when it
+// closes, as long as the prompt that needs it is open.
+TEST_F(SaveMenuTest, TheWarningComesBackAfterTheLeaderBox) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .characters = {1}})
+      .Suspend({.slot = 0, .chapter = 3, .characters = {1}});
+  StartMenu();
+  driver.Start();
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  Tap(kKeyDown);  // continue
+  Tap(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList));
+  Tap(kKeyA);
+  ASSERT_EQ(Menu()->prompt, 2);
+  ASSERT_NE(FindHelpBox(), nullptr);
+  EXPECT_EQ(FindHelpBox()->textId, 2148);
+  Tap(kKeyR);
+  ASSERT_EQ(Menu()->infoPopup, 8) << "the leader box";
+  Tap(kKeyB);
+  for (int frame = 0; frame < 30; ++frame) driver.Frame(0);
+  EXPECT_EQ(Menu()->prompt, 2) << "the prompt is still open";
+  ASSERT_NE(FindHelpBox(), nullptr) << "no warning over the open prompt";
+  EXPECT_EQ(FindHelpBox()->textId, 2148);
+  EXPECT_EQ(Menu()->warningShown, 1);
+}
+
+// B, B two frames apart: the warning shrinks away before the main list's
+// labels are loaded again into the tiles it draws from.
+std::vector<bool> gLabelLoadsUnderABox;
+VideoWriteObserver gCheckersObserver;
+void NoteLabelLoad(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
+  if (writer.kind && std::strcmp(writer.kind, "file menu labels") == 0)
+    gLabelLoadsUnderABox.push_back(FindHelpBox() != nullptr);
+  if (gCheckersObserver) gCheckersObserver(destination, bytes, writer);
+}
+
+TEST_F(SaveMenuTest, TheLabelsComeBackAfterTheWarningHasShrunkAway) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .characters = {1}})
+      .Suspend({.slot = 0, .chapter = 3, .characters = {1}});
+  StartMenu();
+  driver.Start();
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  Tap(kKeyDown);  // continue
+  Tap(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList));
+  Tap(kKeyA);
+  for (int frame = 0; frame < 30; ++frame) driver.Frame(0);  // the warning fully open
+  ASSERT_EQ(Menu()->warningShown, 1);
+  gLabelLoadsUnderABox.clear();
+  gCheckersObserver = gVideoWriteObserver;
+  gVideoWriteObserver = NoteLabelLoad;
+  Tap(kKeyB);  // the prompt closes, the warning shrinks
+  Tap(kKeyB);  // back to the list
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  gVideoWriteObserver = gCheckersObserver;
+  ASSERT_FALSE(gLabelLoadsUnderABox.empty()) << "the labels are loaded again";
+  EXPECT_EQ(std::count(gLabelLoadsUnderABox.begin(), gLabelLoadsUnderABox.end(), true), 0);
+}
+
+// The extras' slot chooser likewise: B, B with the warning open, and the
+// labels wait for it to shrink away.
+TEST_F(SaveMenuTest, TheExtrasChooserReloadsTheLabelsAfterTheWarningHasShrunkAway) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .flags = kPlayStateCompleted, .characters = {1}})
+      .Suspend({.slot = 0, .chapter = 3, .characters = {1}});
+  StartMenu();
+  driver.Start();
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  while (NthEntryBit(Menu()->entryBits, Menu()->cursor) != kEntryExtras) Tap(kKeyDown);
+  Tap(kKeyA);
+  auto extrasAt = [](int state) {
+    const ExtrasMenuState* extras = FindExtrasMenu();
+    return extras != nullptr && extras->screenState == state && extras->animCounter == 0;
+  };
+  ASSERT_GE(driver.RunUntil([&] { return extrasAt(10); }, kSaveMenuFrameLimit), 0);
+  while (NthEntryBit(FindExtrasMenu()->extrasBits, FindExtrasMenu()->extrasCursor) != kExtraPostGameMap) {
+    Tap(kKeyDown);
+    for (int frame = 0; frame < 4; ++frame) driver.Frame(0);
+  }
+  Tap(kKeyA);
+  ASSERT_GE(driver.RunUntil([&] { return extrasAt(5); }, kSaveMenuFrameLimit), 0);
+  for (int frame = 0; frame < 10; ++frame) driver.Frame(0);
+  Tap(kKeyA);
+  for (int frame = 0; frame < 30; ++frame) driver.Frame(0);  // the warning fully open
+  ASSERT_EQ(FindExtrasMenu()->warningShown, 1);
+  gLabelLoadsUnderABox.clear();
+  gCheckersObserver = gVideoWriteObserver;
+  gVideoWriteObserver = NoteLabelLoad;
+  Tap(kKeyB);  // the prompt closes, the warning shrinks
+  Tap(kKeyB);  // back to the extras list
+  ASSERT_GE(driver.RunUntil([&] { return extrasAt(10); }, kSaveMenuFrameLimit), 0);
+  gVideoWriteObserver = gCheckersObserver;
+  ASSERT_FALSE(gLabelLoadsUnderABox.empty()) << "the labels are loaded again";
+  EXPECT_EQ(std::count(gLabelLoadsUnderABox.begin(), gLabelLoadsUnderABox.end(), true), 0);
 }
 
 // A suspend naming a slot past the three counts as none: its marker and its

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/event_interpreter.h"
@@ -53,6 +55,7 @@ constexpr int kSupportViewerTestSong = 0x27;       // song code 1
 constexpr int kSupportViewerTestText = 0x300;
 constexpr uint32_t kSupportViewerPairMap = 0x08AE953C;  // the pair view's background map in the ROM
 constexpr int kSupportViewerTestNames = 0xB00;          // character c's name is this text plus c
+constexpr int kSupportViewerTestLongListFirst = 20;     // the long lists' characters
 constexpr int kSupportViewerTestPageTurnFrames = 24;    // ten out, ten in, and the steps between
 constexpr ProcCommand kSupportViewerTestParent[] = {ProcCmdName("VIEWERPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
@@ -75,6 +78,7 @@ class SupportViewerTest : public RulesTest {
     none.supportList = rom_.AddSupportList(CharacterSupports{});  // a record with no partners
     rom_.PutCharacter(6, none);
     Supports(7, {1, 2, 3, 4, 5, 6, 8}, 9);  // a count past the seven slots
+    for (int c = 0; c < longList_; ++c) Supports(kSupportViewerTestLongListFirst + c, {1});
     ClassSheet klass = Class(kSupportViewerTestClass);
     if (mapSprites_) {
       klass.mapSprite = 1;  // a 16 x 16 standing sprite
@@ -172,6 +176,7 @@ class SupportViewerTest : public RulesTest {
 
   static Proc* List() { return ProcFindByScript(kSupportListScript); }
   static Proc* Pair() { return ProcFindByScript(kSupportPairScript); }
+  static SupportListState* ListOf() { return ProcUserArea<SupportListState>(List()); }
   static SupportPairState* PairState() { return ProcUserArea<SupportPairState>(Pair()); }
   // The process waits in its input routine: the script stands on the jump
   // back to its input label.
@@ -208,6 +213,7 @@ class SupportViewerTest : public RulesTest {
   ScreenDriver driver;
   bool readable_ = false;    // the readable font in place of the test font
   bool mapSprites_ = false;  // the class's map sprite drawn in the list
+  int longList_ = 0;         // characters from kSupportViewerTestLongListFirst given a partner
 };
 
 TEST_F(SupportViewerTest, GameModeListsLivingUnitsWithPartnersInSlotOrder) {
@@ -776,7 +782,8 @@ TEST_F(SupportViewerTest, TheTitleSpritesColoursLoadIntoItsOwnBank) {
 }
 
 // With the readable font: the completion line's title, centred in its 128
-// pixels, and the label under it read whole.
+// pixels, and the share of levels seen beside it read whole, under the
+// list's rows.
 class SupportViewerPictureTest : public SupportViewerTest {
  protected:
   void SetUp() override {
@@ -800,8 +807,7 @@ TEST_F(SupportViewerPictureTest, CompletionLineReadsWhole) {
   std::string shown;
   for (const PictureTextLine& line : ReadShownText())
     shown += std::to_string(line.y) + ": " + line.text + "\n";
-  EXPECT_NE(shown.find("128: Conversations\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("144: Done  1%\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("136: Conversations  Done  1%\n"), std::string::npos) << shown;
 }
 
 // The title's picture is the arena window's, which has room for two rows of
@@ -868,6 +874,126 @@ TEST_F(SupportViewerSpritesTest, MapSpritesAndTheHandShowInTheirColours) {
   OpenPair();
   EXPECT_GT(shown(army, 104, 14), 0) << "the partner's class, at (112, 22)";
   EXPECT_GT(shown(hand, 172, 16), 0) << "the hand, left of (196, 24)";
+}
+
+// A list longer than its window: the completion line stands clear of the
+// rows' band (the sixth visible row's map sprites and the hand reach y 133),
+// reads whole, and no sprite's box meets a cell it inks, with the hand on
+// the first row and on the sixth (or the last, for a list of five rows).
+class SupportViewerLongListTest : public SupportViewerSpritesTest {
+ protected:
+  void SetUp() override {
+    longList_ = 18;
+    SupportViewerSpritesTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerLongListTest, TheCompletionLineStandsClearOfTheRows) {
+  struct Case {
+    int characters;
+    int cursorRow;
+  };
+  const Case cases[] = {{15, 0}, {15, 4}, {16, 0}, {16, 5}, {18, 0}, {18, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.characters << " characters, row " << c.cursorRow);
+    ProcSystemInit();
+    SaveImageBuilder image;
+    for (int n = 0; n < c.characters; ++n) SetCharacterSeenBit(kSupportViewerTestLongListFirst + n, nullptr);
+    RecordSupportViewed(1, 2, 1);
+    Open(kSupportViewerSaveMode);
+    ASSERT_EQ(gSupportListCount, c.characters);
+    for (int row = 0; row < c.cursorRow; ++row) {
+      driver.Frame(kKeyDown);
+      driver.Frame(0);
+      ASSERT_GE(driver.RunUntil([] { return Waiting(List()) && ListOf()->scrollDir == 0; }, 60), 0);
+    }
+    for (int frame = 0; frame < 8; ++frame) driver.Frame(0);
+    ASSERT_EQ(ListOf()->cursor / kSupportListColumns, c.cursorRow);
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+    EXPECT_NE(shown.find("Conversations"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Done  1%"), std::string::npos) << shown;
+    // The cells background 0 inks (the completion line is all it holds
+    // here), and every shown sprite's box.
+    const uint8_t* tiles =
+        ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)));
+    const uint16_t* map = BgMapBuffer(0);
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                     {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                     {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+    int inked = 0;
+    for (int row = 0; row < 20; ++row) {
+      for (int column = 0; column < 30; ++column) {
+        const uint8_t* tile = tiles + 32 * (map[32 * row + column] & 0x3FF);
+        if (std::all_of(tile, tile + 32, [](uint8_t b) { return b == 0; })) continue;
+        ++inked;
+        for (int n = 0; n < 128; ++n) {
+          const uint16_t a0 = oam[4 * n], a1 = oam[4 * n + 1];
+          if ((a0 & 0x300) == 0x200 || (a0 >> 14) == 3) continue;
+          const int w = kSizes[a0 >> 14][a1 >> 14][0], h = kSizes[a0 >> 14][a1 >> 14][1];
+          int x = a1 & 0x1FF, y = a0 & 0xFF;
+          if (x >= 240) x -= 512;
+          if (y >= 160) y -= 256;
+          const bool meets = x < 8 * column + 8 && x + w > 8 * column && y < 8 * row + 8 && y + h > 8 * row;
+          EXPECT_FALSE(meets) << "sprite " << n << " at (" << x << "," << y << ") tile "
+                              << (oam[4 * n + 2] & 0x3FF) << " over the inked cell (" << column << "," << row
+                              << ")";
+        }
+      }
+    }
+    EXPECT_GT(inked, 0);
+  }
+}
+
+// The pair view's hand points at the level mark it chooses from the left,
+// and nothing covers the marks right of it (the next level's letter): the
+// marks stand 8 pixels apart, closer than a box drawn round one would keep
+// off the next.
+TEST_F(SupportViewerSpritesTest, NothingCoversTheLevelMarksRightOfTheChosenOne) {
+  // The pointer's marker as the game draws it: the map's blinking arrow.
+  const InterfaceHooks kept = gInterfaceHooks;
+  gInterfaceHooks.drawBlinkingMapArrow = DrawBlinkingMapArrow;
+  struct Restore {
+    InterfaceHooks hooks;
+    ~Restore() { gInterfaceHooks = hooks; }
+  } restore{kept};
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 3);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  constexpr int kMarkRow = 3;  // the first partner's row, 16 pixels tall
+  constexpr int kFirstMarkColumn = 25;
+  for (int column = 0; column < 3; ++column) {
+    SCOPED_TRACE(column);
+    if (column) {
+      driver.Frame(kKeyRight);
+      driver.Frame(0);
+    }
+    for (int frame = 0; frame < 40; ++frame) driver.Frame(0);  // the blink's both halves
+    ASSERT_EQ(PairState()->cursor & 3, column);
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    int sprites = 0;
+    for (int n = 0; n < 128; ++n) {
+      const uint16_t a0 = oam[4 * n], a1 = oam[4 * n + 1];
+      if ((a0 & 0x300) == 0x200 || (a0 >> 14) == 3) continue;
+      constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                       {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                       {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+      const int w = kSizes[a0 >> 14][a1 >> 14][0], h = kSizes[a0 >> 14][a1 >> 14][1];
+      int x = a1 & 0x1FF, y = a0 & 0xFF;
+      if (x >= 240) x -= 512;
+      if (y >= 160) y -= 256;
+      ++sprites;
+      const int firstRight = kFirstMarkColumn + column + 1;  // the marks right of the chosen one
+      const bool meets = x < 8 * (kFirstMarkColumn + 3) && x + w > 8 * firstRight && y < 8 * (kMarkRow + 2) &&
+                         y + h > 8 * kMarkRow;
+      EXPECT_FALSE(meets) << "sprite " << n << " at (" << x << "," << y << ") tile "
+                          << (oam[4 * n + 2] & 0x3FF);
+    }
+    EXPECT_GT(sprites, 0);
+  }
 }
 
 // The pair view's header line: the character's name, the pairs' title and
