@@ -320,9 +320,6 @@ TEST_P(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
 // its label's letters, not above them, and a statistic of 0 shows an empty
 // bar, none of the fill's colours.
 TEST_P(RoadReadingTest, TheClassReelsGaugesStandBesideTheirStatistics) {
-  if (GetParam())
-    GTEST_SKIP() << "pending mend: on the full road the class name, wider than 84 pixels, starts left of the "
-                    "first gauge and runs over it (the reel's name placement is being mended)";
   StartProgram(true);
   ASSERT_NO_FATAL_FAILURE(ToTheTitle());
   ASSERT_NO_FATAL_FAILURE(
@@ -462,7 +459,7 @@ TEST_P(RoadReadingTest, TheRulesOptionsKeepTheirWordsOverTheSongNames) {
 // figures), the heal's target choice has its line in the band, and Pick
 // Units' count in languages 1-3 reads words of its own, not the guide's
 // first category, which shares message 1442 in language 0.
-TEST_F(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
+TEST_P(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
   InstallFastRoutines();
   const int staff = road_battle::kHealStaff;
   ASSERT_NE(ItemSheetOf(staff), nullptr);
@@ -482,7 +479,7 @@ TEST_F(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
 // The sound room's songs have sound on the road: a song the room plays
 // reaches the sampled mix its level meters read, so the meters move and a
 // window plays it. The menus' sounds stay silent.
-TEST_F(RoadReadingTest, TheSoundRoomsSongsReachTheMixTheMetersRead) {
+TEST_P(RoadReadingTest, TheSoundRoomsSongsReachTheMixTheMetersRead) {
   InstallFastRoutines();
   SoundInit();
   const auto peakOver = [](int frames) {
