@@ -118,6 +118,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "right-aligned at the panel's column + 4, row + 1; the count then shows in the same cells"},
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
+    // The flight's last place depends on the unit's column and the pop-up's
+    // kind ((19,133) from the linked rules display's battle too).
+    {"link arena|practice battle|arena standings|linked rules display|ArenaPracticeE2eTest",
+     ScreenChecker::kOverlap, "tile 180 (its tiles by text line (font 06013000",
+     "kept as written: as the row at (19,134)"},
     {"road preparations", ScreenChecker::kOverlap, "at (162,44) tile 380",
      "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "
      "stands at a place the item-use screen is given (x 176 for the left column's stats, 232 for the "
