@@ -141,22 +141,42 @@ constexpr int kPrepResultTextTiles = 12;
 
 // The use description stands below the stat page, right of the list: under
 // the list, five rows of 16 pixels from y 72 leave no room for three lines.
-// The prompt and the result box cover it, so it is cleared while they show
-// and drawn again after them.
-constexpr int kPrepDescriptionRow = 13;
+// Beside the list its lines would continue the item rows ("Crest 1 Str +2"
+// read as one row), so they stand in a box of their own: a frame box from
+// (112, 104), just right of the rows' uses and below the last gauge, with
+// the lines from y 112, one tile inside it, each 14 tiles long so that the
+// box's right edge stays on the screen. A third line runs the box down to
+// the screen's bottom edge. The prompt and the result box cover it, so the
+// description and its box go while they show and come back after them.
+constexpr int kPrepDescriptionRow = 14;
 constexpr int kPrepDescriptionColumn = 15;
+constexpr int kPrepDescriptionBoxX = 8 * kPrepDescriptionColumn - 8;
+constexpr int kPrepDescriptionBoxY = 8 * kPrepDescriptionRow - 8;
+constexpr int kPrepDescriptionBoxWidth = kPrepDescriptionTiles + 1;
 constexpr int kPrepDescriptionColor = 0;
 constexpr int kPrepDescriptionGreyColor = 1;
 
-// Where each stat's gain marker stands, in the page's order.
+// Where each stat's gain marker stands, in the page's order. The marks'
+// picture is the one the map's level-up box shows, drawn upwards from its
+// place: the arrow and the figure fill the 16 lines from 14 above it, the
+// arrow from 14 pixels left of it. So a mark stands 14 pixels below the
+// top of its row (near where the level-up box places its own, 15), filling
+// the row; 2 below, every mark would stand on the row above its stat.
+// The columns keep their x (176 and 232), the values end before them.
 struct PrepMarkerPlace {
   uint8_t x, y;
 };
+constexpr int kPrepMarkerBelowRowTop = 14;
 constexpr PrepMarkerPlace kPrepMarkerPlaces[kPrepStatCount] = {
-    {176, 42}, {176, 58}, {176, 74}, {176, 90}, {232, 42}, {232, 58}, {232, 74}, {232, 90},
+    {176, 40 + kPrepMarkerBelowRowTop}, {176, 56 + kPrepMarkerBelowRowTop},
+    {176, 72 + kPrepMarkerBelowRowTop}, {176, 88 + kPrepMarkerBelowRowTop},
+    {232, 40 + kPrepMarkerBelowRowTop}, {232, 56 + kPrepMarkerBelowRowTop},
+    {232, 72 + kPrepMarkerBelowRowTop}, {232, 88 + kPrepMarkerBelowRowTop},
 };
 static_assert(std::size(kPrepMarkerPlaces) == kPrepStatCount);
-constexpr PrepMarkerPlace kPrepLevelMarker = {176, 26};
+// The level's mark on the name's row (from y 24), its arrow just past the
+// level's last digit (x 168-175), which an arrow from x 162 would cover.
+constexpr PrepMarkerPlace kPrepLevelMarker = {190, 24 + kPrepMarkerBelowRowTop};
 
 // The page's labels: the left column's second row depends on magic.
 constexpr int kPrepStatLabels[kPrepStatCount] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
@@ -172,17 +192,19 @@ bool IsPromotionKind(int kind) {
 }
 
 // Each stat is a 16-pixel row of its column: the label, the value's last
-// digit five tiles on, and one tile row lower the gauge from three tiles on,
-// on a background of its own. The gain markers stand just past each gauge.
+// digit four tiles on in the left column (five in the right one), and one
+// tile row lower the gauge from three tiles on, on a background of its own.
 int StatColumn(int stat) { return stat < 4 ? 15 : 22; }
 int StatRow(int stat) { return 5 + 2 * (stat % 4); }
 // The right column's labels start a tile later than their column, at
-// x 184: the left column's gain markers (the arrow at x 176, its digits from
-// x 173) stand where the column begins. The markers' flash, 18 pixels left
-// of each arrow, lies on the stat's own value, which the marker tells of.
+// x 184: the left column's gain marks (the arrow from x 162, its figure up
+// to x 183) stand where the column begins. The left column's values end at
+// x 159, so that the arrow stands beside its value, not on its last digit.
+// The marks' flash, 18 pixels left of each arrow, lies on the stat's own
+// value, which the mark tells of.
 constexpr int kPrepRightLabelShift = 1;
 int StatLabelColumn(int stat) { return StatColumn(stat) + (stat < 4 ? 0 : kPrepRightLabelShift); }
-constexpr int kPrepStatValueColumn = 5;
+int StatValueColumn(int stat) { return StatColumn(stat) + (stat < 4 ? 4 : 5); }
 constexpr int kPrepStatGaugeColumn = 3;
 constexpr int kPrepTextBg = 0;
 constexpr int kPrepGaugeBg = 2;
@@ -281,7 +303,7 @@ void DrawPrepStatPage(MapUnit* unit) {
     const int column = StatColumn(stat);
     const int row = StatRow(stat);
     const int cap = PrepStatCap(unit, stat);
-    PrintNumber(map + row * 32 + column + kPrepStatValueColumn,
+    PrintNumber(map + row * 32 + StatValueColumn(stat),
                 values[stat] == cap ? kPrepCappedColor : kPrepValueColor, values[stat]);
     DrawGaugeTiles(kPrepGaugeFirstTile + kPrepGaugeTiles * stat, kPrepGaugeTiles,
                    BgMapBuffer(kPrepGaugeBg) + (row + 1) * 32 + column + kPrepStatGaugeColumn,
@@ -316,10 +338,20 @@ void DrawPrepLevel(MapUnit* unit) {
 
 namespace {
 
+// The description's lines on the screen (0 when none): its box's height.
+EWRAM_DATA int sPrepDescriptionShownLines;
+
 void ClearPrepItemDescription() {
   uint16_t* map = BgMapBuffer(0) + kPrepDescriptionRow * 32 + kPrepDescriptionColumn;
   FillTileBlock(map, kPrepDescriptionTiles - 1, 2 * kPrepDescriptionLines - 1, 0);
+  sPrepDescriptionShownLines = 0;
   RequestOneBgMapUpload(0);
+}
+
+void DrawPrepDescriptionBox() {
+  if (sPrepDescriptionShownLines == 0) return;
+  DrawSpriteWindowBox(kPrepDescriptionBoxX, kPrepDescriptionBoxY, kPrepDescriptionBoxWidth,
+                      2 * sPrepDescriptionShownLines + 1, kPrepBoxTiles);
 }
 
 }  // namespace
@@ -337,6 +369,7 @@ void DrawPrepItemDescription(const MapUnit* unit, int item) {
     SetTextColor(line, color);
     DrawTextString(line, text);
     PutTextLineOnMap(line, map + 2 * 32 * n);
+    sPrepDescriptionShownLines = n + 1;
     text = FindTextLineEnd(text);
     if (*text == 0) break;
     ++text;  // code 1 breaks the line
@@ -511,6 +544,8 @@ void PrepItemUseSprites(Proc* proc) {
   UpdateMapSpriteAnimFrame();
   if (screen->promptShown)
     DrawPrepItemBox(kPrepPromptBoxX, kPrepPromptBoxY, kPrepPromptBoxWidth, kPrepPromptBoxHeight);
+  else
+    DrawPrepDescriptionBox();
 }
 
 void ResetPrepItemUseState(Proc* proc) {

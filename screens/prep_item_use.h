@@ -12,7 +12,7 @@ struct MapUnit;
 constexpr int kPrepStatCount = 8;  // HP, power, skill, speed, luck, defence, resistance, constitution
 constexpr int kPrepGaugePixels = 24;
 constexpr int kPrepDescriptionLines = 3;  // of the item's use description
-constexpr int kPrepDescriptionTiles = 15;
+constexpr int kPrepDescriptionTiles = 14;
 
 // The screen's process state; the class change reads the unit and the slot.
 struct PrepItemUseProc {

@@ -111,16 +111,23 @@ constexpr int kItemsMarkerPanelTop = 28;  // pixels below the top of the view
 constexpr int kItemsFaceY = 76;
 constexpr int kItemsFaceX[2] = {60, 180};
 // The faces stand before the frame, grid and backdrop layers and behind the
-// text layer only, so the rows of a panel they share read over them.
+// text layer only. Each face's 64 x 80 box (x +-32, y 76-155) is the lower
+// half of the screen, where its unit's item rows stand (from y 76, 16 pixels
+// each) and the partner's on the right: nowhere in the panel leaves a face
+// clear of the rows, and the command box and the partner choice leave no
+// such space either. A face over its unit's item names reads as a broken
+// picture, so a face shows only while its unit holds no item (its panel is
+// empty) and is hidden while the unit's rows are drawn over its place.
 constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 
 // The chosen unit's panel: its name centred in 40 pixels, then its level and
-// experience, above its items; a decoration of the frame sprites tops it.
+// experience, above its items.
 // The name and the level stand above line 72, where the line scroll moves
 // the panel's lower part (its items) 4 pixels: a row across it would be cut.
-// The decoration (32 x 16 at (0,31)) covers the panel's first four columns
-// of the name's rows, so the name stands in the panel's last five columns,
-// right of it, above the experience.
+// The name stands in the panel's last five columns, above the experience.
+// The panel has no decoration sprite over its corner: no picture of its own
+// is loaded for one, and the first tiles of the boxes' frame pieces that
+// stood there (32 x 16 at (0,31)) read as a grey scrap at the screen's edge.
 constexpr int kItemsPanelNameRow = 4;
 constexpr int kItemsPanelNameColumn = 3;
 constexpr int kItemsPanelLevelRow = 6;
@@ -129,8 +136,6 @@ constexpr int kItemsPanelNameWidth = 40;
 constexpr int kItemsPanelNameTiles = 5;
 constexpr int kItemsPanelLevelGlyphs = 36;  // and 37
 constexpr int kItemsPanelExpGlyph = 29;
-constexpr int kItemsPanelDecorationX = 0;
-constexpr int kItemsPanelDecorationY = 31;
 // The frame sprites' two tile rows lie between the help box's graphics
 // (0x3000-0x47FF) and the face slots' sheets (from 0x5000), which the
 // partner choice fills while the boxes' pieces are kept.
@@ -155,7 +160,6 @@ constexpr size_t kItemsFrameMapCapacity = 0x800;
 // Window colour 0's palette, kept in background palette 2 for the screens
 // that draw in it.
 constexpr int kItemsPlainWindowPalette = 2;
-constexpr int kItemsPanelDecorationLayer = 4;
 
 // Text lines and their places.
 constexpr int kItemsNameLines = 15;  // five rows of three
@@ -238,6 +242,11 @@ void DrawVisibleNameRows(const PrepItemsProc* s) {
   for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(row);
 }
 
+// A face is hidden while its unit holds items: their rows lie over its place.
+uint32_t FaceBitsFor(int slot, const MapUnit* unit) {
+  return kItemsFaceBits[slot] | (unit && UnitItemCount(unit) != 0 ? kFaceHidden : 0);
+}
+
 // The unit's items: icon, name and uses; names grey where the unit may not
 // use the item.
 void DrawUnitItemPanel(int side, const MapUnit* unit) {
@@ -246,6 +255,9 @@ void DrawUnitItemPanel(int side, const MapUnit* unit) {
     for (int x = 0; x < 14; ++x) map[row * 32 + x] = 0;
   if (unit) DrawUnitItemRows(map, sPrepItemsText.items[side], unit, false);
   RequestOneBgMapUpload(0);
+  // The panel's face (the same side's slot shows the same unit) follows
+  // its rows: a give-all that empties the panel shows it again.
+  if (unit && gFaceSlots[side]) SetFaceSlotDisplayBits(side, FaceBitsFor(side, unit));
 }
 
 // The header's lines and the command names take turns in one place of
@@ -349,7 +361,8 @@ void DrawChosenPanel(const MapUnit* unit) {
 void ShowFace(PrepItemsProc* s, int slot, const MapUnit* unit) {
   s->faces[slot] = {unit, static_cast<int16_t>(kItemsFaceX[slot]), kItemsFaceY, kItemsFaceBits[slot]};
   EndFaceSlot(slot);
-  if (unit) StartFaceNoAnim(slot, UnitPortraitId(unit), kItemsFaceX[slot], kItemsFaceY, kItemsFaceBits[slot]);
+  if (unit)
+    StartFaceNoAnim(slot, UnitPortraitId(unit), kItemsFaceX[slot], kItemsFaceY, FaceBitsFor(slot, unit));
 }
 
 void ClearFace(PrepItemsProc* s, int slot) {
@@ -406,11 +419,6 @@ void PrepItemsSprites(Proc* screen) {
       DrawSpriteWindowBox(136, 89, 9, 4, kItemsHeaderBoxTiles);
   } else if (s->commandWindow) {
     DrawSpriteWindowBox(136, 81, 9, 6, kItemsCommandBoxTiles);
-  }
-  if (s->commandWindow) {
-    QueueSprite(kItemsPanelDecorationLayer, kItemsPanelDecorationX, kItemsPanelDecorationY,
-                SpritePieceList(kPiece32x16, kFlipNone),
-                kItemsFrameSpritePalette << 12 | kItemsFrameSpriteTile);
   }
   UpdateMapSpriteAnimFrame();
 }

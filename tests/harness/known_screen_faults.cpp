@@ -123,15 +123,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|practice battle|arena standings|linked rules display|ArenaPracticeE2eTest",
      ScreenChecker::kOverlap, "tile 180 (its tiles by text line (font 06013000",
      "kept as written: as the row at (19,134)"},
-    {"road preparations", ScreenChecker::kOverlap, "at (162,44) tile 380",
-     "kept as written: a stat-gain marker draws its flash 18 pixels left of and 4 above its arrow, which "
-     "stands at a place the item-use screen is given (x 176 for the left column's stats, 232 for the "
-     "right's), so the flash lies on the stat's value, as the level-up box's flash lies on the value it "
-     "raises"},
-    {"road preparations", ScreenChecker::kOverlap, "at (162,52) tile 381",
-     "kept as written: as the row above"},
-    {"road preparations", ScreenChecker::kOverlap, "at (151,49) tile 384",
-     "kept as written: as the row above"},
+    {"road preparations", ScreenChecker::kOverlap, "at (151,61) tile 384",
+     "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "
+     "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
+     "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // Pending mends, found on the full road: remove each with its mend.
     {"unit status|pick units|map status|sell screen|unit status and unit list with every icon place "
      "filled|unit list from the map|unit list from pick units|items|party item list|unit status in language "

@@ -42,6 +42,7 @@
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_marks_rom.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -156,10 +157,10 @@ TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
   EXPECT_EQ(read(0),
             "1: Recruit\n"
             "3: Bram LV10\n"
-            "5: HP  20  Lck  5\n"
+            "5: HP 20  Lck  5\n"
             "7: Str  7  Def 4\n"
-            "9: Blade  40 Skl  12  Res 13\n"
-            "11: Spd  9  Con 6\n");
+            "9: Blade  40 Skl 12  Res 13\n"
+            "11: Spd 9  Con 6\n");
   EXPECT_EQ(read(1), "");
   EXPECT_EQ(read(2), "");
 }
@@ -494,14 +495,15 @@ TEST_F(PrepItemUseTest, TheUseDescriptionFollowsTheCursorGreyWhenTheItemCannotBe
   unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
   unit->items[2] = PrepItemUseTestHeld(kPrepItemUseTestPlain + 1);
   for (int n = 0; n < 40; ++n) Frame();
-  // The description stands right of the list, below the stat page.
-  const std::string lines = "13: Raises\n15: skill\n17: by two\n";
+  // The description stands right of the list, below the stat page, in a
+  // box of its own.
+  const std::string lines = "14: Raises\n16: skill\n18: by two\n";
   EXPECT_EQ(PrepItemUseTestRowsFrom(13), lines);
-  const std::vector<uint8_t> usable = PrepItemUseTestTilePixels(15, 13);
+  const std::vector<uint8_t> usable = PrepItemUseTestTilePixels(15, 14);
   Frame(kKeyDown);
   Frame();
   EXPECT_EQ(PrepItemUseTestRowsFrom(13), lines) << "the same text for the item that cannot be used here";
-  EXPECT_NE(PrepItemUseTestTilePixels(15, 13), usable) << "in another colour";
+  EXPECT_NE(PrepItemUseTestTilePixels(15, 14), usable) << "in another colour";
   Frame(kKeyDown);
   Frame();
   EXPECT_EQ(PrepItemUseTestRowsFrom(13), "") << "no use text";
@@ -747,6 +749,118 @@ TEST_F(PrepItemUseTest, ASecondResultReadsItsOwnWordsAlone) {
   EXPECT_EQ(second.find("?"), std::string::npos)
       << "the first result's glyphs under the second's: " << second;
   EXPECT_EQ(second.find("rose"), std::string::npos) << second;
+}
+
+// The road's marks (the level-up box's picture, drawn upwards from their
+// place): after a power booster the arrow and the gain figure stand on the
+// power row (y 56-71), beside its value and over no digit of the page; the
+// sparkle alone lies on the value it raises. Likewise the level's mark
+// after a level reduction stands on the level's row, past its digits.
+TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
+  PutReadableFont(rom_.Builder());
+  road_battle_marks::PutLevelupMarks(rom_.Builder());
+  struct Case {
+    const char* name;
+    int kind;
+    ItemStatBonuses bonus;
+    int rowTop;
+  };
+  const Case cases[] = {
+      {"power: the Str row", 92, {0, 2, 0, 0, 0, 0, 0, 0, 0}, 56},
+      {"HP: the HP row", 91, {7, 0, 0, 0, 0, 0, 0, 0, 0}, 40},
+      {"speed: the last row", 94, {0, 0, 0, 2, 0, 0, 0, 0, 0}, 88},
+      {"the level: the name's row", kItemLevelReduction, {}, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.kind != kItemLevelReduction) {
+      ItemSheet sheet = Item(c.kind, 0, 9, 1, 10);
+      sheet.statBonuses = rom_.AddStatBonuses(c.bonus);
+      rom_.PutItem(c.kind, sheet);
+    }
+    ProcSystemInit();
+    MapUnit* unit = Boot();
+    unit->items[0] = PrepItemUseTestHeld(c.kind);
+    unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+    for (int n = 0; n < 40; ++n) Frame();
+    ASSERT_NE(c.kind == kItemLevelReduction ? StartPrepLevelReductionResult(screen_)
+                                            : StartPrepBoosterResult(screen_),
+              nullptr);
+    for (int n = 0; n < 4; ++n) Frame();
+    int pieces = 0;
+    for (const QueuedSprite& sprite : QueuedInLayer(2)) {
+      if ((sprite.tileBase & 0x3FF) < 0x380) continue;  // not a mark: the marks' tiles start at 0x380
+      for (int piece = 0; piece < sprite.list[0]; ++piece) {
+        const uint16_t* words = sprite.list + 1 + 3 * piece;
+        const int tile = words[2] & 0x3FF;
+        if (tile >= 4 && tile <= 8) continue;  // the sparkle's
+        const int x = sprite.x + static_cast<int16_t>(static_cast<uint16_t>(words[1] << 7)) / 128;
+        const int y = sprite.y + static_cast<int8_t>(words[0] & 0xFF);
+        ++pieces;
+        EXPECT_GE(y, c.rowTop) << "piece at (" << x << "," << y << ")";
+        EXPECT_LE(y + 8, c.rowTop + 16) << "piece at (" << x << "," << y << ")";
+        for (int cy = y / 8; cy <= (y + 7) / 8; ++cy)
+          for (int cx = x / 8; cx <= (x + 7) / 8; ++cx)
+            EXPECT_EQ(PrepItemUseTestTilePixels(cx, cy), std::vector<uint8_t>(32, 0))
+                << "piece at (" << x << "," << y << ") over the page's cell (" << cx << "," << cy << ")";
+      }
+    }
+    EXPECT_GT(pieces, 0) << "the mark shows";
+  }
+}
+
+// The description beside the list would read as the end of an item row
+// ("Crest 1 Str +2"): it stands in a frame box of its own, right of every
+// item row's cells and below the stat page, and the box goes with it.
+TEST_F(PrepItemUseTest, TheUseDescriptionStandsInABoxOfItsOwn) {
+  PutReadableFont(rom_.Builder());
+  constexpr int kUseText = 0x640;
+  rom_.SetText(kUseText, "Str +2");
+  ItemSheet booster = Item(92, 0, 9, 1, 10);
+  booster.statBonuses = rom_.AddStatBonuses({0, 2, 0, 0, 0, 0, 0, 0, 0});
+  booster.useTextId = kUseText;
+  rom_.PutItem(92, booster);
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain, 40);
+  unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain, 40);
+  unit->items[2] = PrepItemUseTestHeld(92);
+  for (int n = 0; n < 40; ++n) Frame();
+  Frame(kKeyDown);
+  Frame();
+  Frame(kKeyDown);
+  Frame();
+  ASSERT_EQ(PrepItemUseTestRowsFrom(13), "14: Str +2\n");
+  const auto boxSprites = [] {
+    std::vector<QueuedSprite> box;
+    for (const QueuedSprite& sprite : QueuedInLayer(kPrepItemUseTestBoxLayer))
+      if (sprite.tileBase >> 12 == 9) box.push_back(sprite);
+    return box;
+  };
+  const std::vector<QueuedSprite> box = boxSprites();
+  ASSERT_FALSE(box.empty()) << "the description's box";
+  int left = 240, top = 160, right = 0, bottom = 0;
+  for (const QueuedSprite& sprite : box) {
+    left = std::min(left, sprite.x);
+    top = std::min(top, sprite.y);
+    right = std::max(right, sprite.x + 8);
+    bottom = std::max(bottom, sprite.y + 8);
+  }
+  EXPECT_LE(left, 8 * 15 - 8) << "a frame column left of the text";
+  EXPECT_LE(top, 8 * 14 - 8) << "a frame row above the text";
+  EXPECT_GE(bottom, 8 * 16 + 8) << "a frame row below the text";
+  EXPECT_LE(right, 240) << "the box on the screen";
+  EXPECT_GE(top, 104) << "below the stat page's last gauge";
+  // No inked cell of the item rows (columns 0 to 14) inside the box.
+  for (int row = top / 8; row < bottom / 8 && row < 20; ++row)
+    for (int column = left / 8; column < 15; ++column)
+      EXPECT_EQ(PrepItemUseTestTilePixels(column, row), std::vector<uint8_t>(32, 0))
+          << "an item row's cell (" << column << "," << row << ") in the box";
+  // The prompt takes the place: the description and its box go.
+  Frame(kKeyA);
+  Frame();
+  EXPECT_EQ(PrepItemUseTestRowsFrom(14), "");
+  for (const QueuedSprite& sprite : boxSprites())
+    EXPECT_FALSE(sprite.y >= 104 && sprite.x >= 112 && sprite.x < 128) << "the description's box stays";
 }
 
 }  // namespace

@@ -383,9 +383,13 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
       {"four digits of gold", 9999, 3, 7},
   };
   const auto at = [](int row, int column) { return BgMapBuffer(0) + row * 32 + column; };
-  const auto decorationShown = [] {
+  // A piece of the boxes' frame sheet (sprite palette 10) anywhere but in
+  // the command box ((136,81), 10 x 7 tiles): the grey scrap that the
+  // panel's decoration drew from the sheet's first tiles at (0,31).
+  const auto frameScrapShown = [] {
     return PrepItemsTestSpritesShown([](const uint16_t* a) {
-             return (a[0] & 0xFF) == 31 && (a[1] & 0x1FF) == 0 && (a[2] & 0xF3FF) == (10 << 12 | 0x240);
+             const int x = a[1] & 0x1FF, y = a[0] & 0xFF;
+             return a[2] >> 12 == 10 && (x < 136 || x >= 216 || y < 81 || y >= 137);
            }) > 0;
   };
   for (const Case& c : cases) {
@@ -396,7 +400,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     unit->level = c.level;
     unit->exp = c.exp;
     gPlayState.gold = c.gold;
-    EXPECT_FALSE(decorationShown());
+    EXPECT_FALSE(frameScrapShown());
     Press(kKeyA);
     ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
     driver_.Frame();
@@ -418,12 +422,13 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int row = 0; row < 2; ++row)
       EXPECT_EQ(std::memcmp(at(6 + row, 1), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
           << "level and experience, tile row " << row;
-    // The name stands right of the panel's decoration sprite (0 to 31).
+    // The name in the panel's last five columns; no scrap of the frame
+    // sheet over the panel's corner.
     int nameTiles = 0;
     for (int x = 4; x < 9; ++x) nameTiles += *at(4, x) != 0;
     EXPECT_GT(nameTiles, 0) << "the name";
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(*at(4, x), 0) << "under the decoration, column " << x;
-    EXPECT_TRUE(decorationShown());
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(*at(4, x), 0) << "left of the name, column " << x;
+    EXPECT_FALSE(frameScrapShown()) << "the frame sheet is drawn in the command box alone";
 
     Press(kKeyB);
     driver_.Frame();
@@ -431,7 +436,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
       for (int column = first; column < 30; ++column)
         EXPECT_EQ(*at(row, column), 0) << "the gold goes: tile row " << row << ", column " << column;
     EXPECT_EQ(*at(6, 8), 0) << "the panel goes";
-    EXPECT_FALSE(decorationShown());
+    EXPECT_FALSE(frameScrapShown());
   }
 }
 
@@ -585,7 +590,13 @@ namespace {
 // The chosen and the highlighted units' faces show on the picture in every
 // state of the screen, and every line of text there reads as it reads
 // without them.
-TEST_F(PrepItemsTest, TheFacesShowAndThePanelRowsReadOverThem) {
+// A face's box is the lower half of the screen, where its unit's item rows
+// stand: no item name may run across a face. A face is hidden while its
+// unit's rows are drawn, in the grid, the commands and the partner choice,
+// and shows for a unit that holds nothing.
+TEST_F(PrepItemsTest, NoItemNameRunsAcrossAFace) {
+  // The gold indicator's colours, for the commands' gold.
+  rom_.Builder().PutBytes(0x08AE4A8C, std::vector<uint8_t>(32, 0x5A));
   ReadableUnits();
   Open(2);
   // The backdrop's tiles made opaque, as the game's own are.
@@ -610,6 +621,33 @@ TEST_F(PrepItemsTest, TheFacesShowAndThePanelRowsReadOverThem) {
     driver_.Frame();
     return picture;
   };
+  // The face's pixels seen in its box; those in an inked text cell of
+  // background 0 (an item row's name, uses or icon) apart.
+  struct Seen {
+    int pixels = 0;
+    int underText = 0;
+  };
+  const auto faceSeen = [&](int slot, const std::vector<uint32_t>& shown,
+                            const std::vector<uint32_t>& hidden) {
+    Seen seen;
+    const FaceProc* face = FaceOf(gFaceSlots[slot]);
+    for (int y = face->y; y < face->y + 80 && y < 160; ++y)
+      for (int x = face->x - 32; x < face->x + 32; ++x) {
+        const size_t at = static_cast<size_t>(y * 240 + x);
+        if (shown[at] == hidden[at]) continue;
+        ++seen.pixels;
+        // Background 0 moves 4 pixels down from line 72 (the line scroll).
+        const int mapY = y >= 72 ? y - 4 : y;
+        const uint16_t entry = BgMapBuffer(0)[mapY / 8 * 32 + x / 8];
+        const uint8_t* tile =
+            ConsoleAddress<uint8_t>(kVramBase + BgTileBaseOffset(0) + 32u * (entry & 0x3FFu));
+        // A cell of the text layer with ink: an item row's name, uses or icon.
+        const bool inked =
+            (entry & 0x3FFu) != 0 && std::any_of(tile, tile + 32, [](uint8_t b) { return b != 0; });
+        seen.underText += inked;
+      }
+    return seen;
+  };
   struct Step {
     const char* name;
     uint16_t keys;  // pressed to reach the state
@@ -626,25 +664,27 @@ TEST_F(PrepItemsTest, TheFacesShowAndThePanelRowsReadOverThem) {
     driver_.Frame();
     const std::vector<uint32_t> shown = RenderShownPicture();
     const std::vector<uint32_t> hidden = pictureWithout(step.slots);
-    for (size_t n = 0; n < step.slots.size(); ++n) {
-      const int slot = std::data(step.slots)[n];
+    for (const int slot : step.slots) {
       ASSERT_NE(gFaceSlots[slot], nullptr);
-      const FaceProc* face = FaceOf(gFaceSlots[slot]);
-      int changed = 0;
-      for (int y = face->y; y < face->y + 80 && y < 160; ++y)
-        for (int x = face->x - 32; x < face->x + 32; ++x)
-          changed += shown[static_cast<size_t>(y * 240 + x)] != hidden[static_cast<size_t>(y * 240 + x)];
-      EXPECT_GT(changed, 64 * 80 / 4) << "face slot " << slot << " shows";
-    }
-    const std::vector<PictureTextLine> read = ReadPictureText(shown.data(), 240, 160);
-    const std::vector<PictureTextLine> bare = ReadPictureText(hidden.data(), 240, 160);
-    ASSERT_FALSE(bare.empty());
-    ASSERT_EQ(read.size(), bare.size());
-    for (size_t n = 0; n < read.size(); ++n) {
-      EXPECT_EQ(read[n].y, bare[n].y);
-      EXPECT_EQ(read[n].text, bare[n].text) << "y " << bare[n].y;
+      ASSERT_NE(UnitItemCount(UnitBySlot(slot + 1)), 0);
+      const Seen seen = faceSeen(slot, shown, hidden);
+      EXPECT_EQ(seen.underText, 0) << "face slot " << slot << " behind its unit's item rows";
     }
   }
+  // Back to the grid; the cursor comes back to a unit that holds nothing,
+  // and its face shows whole, clear of any row.
+  Press(kKeyB);
+  Press(kKeyB);
+  driver_.Frame();
+  for (int slot = 0; slot < kUnitItemSlots; ++slot) UnitBySlot(2)->items[slot] = 0;
+  Press(kKeyLeft);
+  Press(kKeyRight);
+  driver_.Frame();
+  ASSERT_EQ(State()->cursor, 1);
+  const std::vector<uint32_t> shown = RenderShownPicture();
+  const Seen seen = faceSeen(0, shown, pictureWithout({0}));
+  EXPECT_GT(seen.pixels, 64 * 80 / 4) << "the face of a unit that holds nothing shows";
+  EXPECT_EQ(seen.underText, 0);
 }
 
 }  // namespace
