@@ -320,9 +320,6 @@ TEST_P(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
 // its label's letters, not above them, and a statistic of 0 shows an empty
 // bar, none of the fill's colours.
 TEST_P(RoadReadingTest, TheClassReelsGaugesStandBesideTheirStatistics) {
-  if (GetParam())
-    GTEST_SKIP() << "pending mend: on the full road the class name, wider than 84 pixels, starts left of the "
-                    "first gauge and runs over it (the reel's name placement is being mended)";
   StartProgram(true);
   ASSERT_NO_FATAL_FAILURE(ToTheTitle());
   ASSERT_NO_FATAL_FAILURE(

@@ -1703,11 +1703,11 @@ TEST(KnownScreenFaultsTest, ARowExcusesItsTileOnlyOnTheScreensItNames) {
   }
   ScreenChecker::Finding finding{};
   finding.kind = ScreenChecker::kOverlap;
-  finding.screen = "pick units";
-  EXPECT_NE(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (215,17) tile 2C4 (its tiles by x)"),
+  finding.screen = "file menu";
+  EXPECT_NE(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (52,136) tile 0C0 (its tiles by x)"),
             nullptr);
   finding.screen = "trade";
-  EXPECT_EQ(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (215,17) tile 2C4 (its tiles by x)"),
+  EXPECT_EQ(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (52,136) tile 0C0 (its tiles by x)"),
             nullptr);
   // Every row names its screens; with KVD_KNOWN_FAULTS_LIST naming a file,
   // every row is written there (tools/known_faults_unused.sh).
