@@ -459,7 +459,7 @@ TEST_P(RoadReadingTest, TheRulesOptionsKeepTheirWordsOverTheSongNames) {
 // figures), the heal's target choice has its line in the band, and Pick
 // Units' count in languages 1-3 reads words of its own, not the guide's
 // first category, which shares message 1442 in language 0.
-TEST_F(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
+TEST_P(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
   InstallFastRoutines();
   const int staff = road_battle::kHealStaff;
   ASSERT_NE(ItemSheetOf(staff), nullptr);
@@ -479,7 +479,7 @@ TEST_F(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
 // The sound room's songs have sound on the road: a song the room plays
 // reaches the sampled mix its level meters read, so the meters move and a
 // window plays it. The menus' sounds stay silent.
-TEST_F(RoadReadingTest, TheSoundRoomsSongsReachTheMixTheMetersRead) {
+TEST_P(RoadReadingTest, TheSoundRoomsSongsReachTheMixTheMetersRead) {
   InstallFastRoutines();
   SoundInit();
   const auto peakOver = [](int frames) {
