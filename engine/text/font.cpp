@@ -220,10 +220,53 @@ void DrawGlyphRowsColoredNarrow(const uint16_t* colorTable, uint32_t* destinatio
   OrGlyphRows(colorTable, destination, rows, shift, kGlyphRows / 2, kBgColumnBytes / 4);
 }
 
+namespace {
+
+// How many of the three columns a glyph at the cursor may touch lie within
+// the line. The console drew on into the columns after the line's last,
+// which belong to the next line handed out: a name wider than its line
+// wrote its tail into its neighbour's tiles. A glyph is cut at its line's
+// end instead. A line of width 0 (set up by hand) keeps the old reach.
+int ColumnsWithinLine(const TextLine* line) {
+  if (!line->width) return 3;
+  const int inside = line->width - line->cursorX / 8;
+  return inside < 0 ? 0 : inside > 3 ? 3 : inside;
+}
+
+// Keeps the columns past the line's end (`from` to 2 of the glyph's three)
+// as they were before the glyph's rows are drawn, and puts them back after.
+struct ColumnsPastLine {
+  uint32_t* destination;
+  int from;
+  int columnWords;
+  int rowWords;  // the bottom tile row's offset for sprite columns, else 0
+  uint32_t kept[2][2][kGlyphRows];
+
+  ColumnsPastLine(uint32_t* at, int within, int column, int row)
+      : destination(at), from(within), columnWords(column), rowWords(row) {
+    for (int c = from; c < 3; ++c) Copy(c, true);
+  }
+  ~ColumnsPastLine() {
+    for (int c = from; c < 3; ++c) Copy(c, false);
+  }
+  void Copy(int c, bool keep) {
+    const int words = rowWords ? columnWords : kGlyphRows;
+    for (int half = 0; half < (rowWords ? 2 : 1); ++half) {
+      uint32_t* at = destination + c * columnWords + half * rowWords;
+      uint32_t* store = kept[c - 1][half];
+      for (int w = 0; w < words; ++w) (keep ? store[w] : at[w]) = (keep ? at[w] : store[w]);
+    }
+  }
+};
+
+}  // namespace
+
 void DrawGlyphDefault(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
-  if (VramSpanFits(destination, 3 * kBgColumnBytes)) {
-    NoteVideoWrite(destination, 3 * kBgColumnBytes, TextLineWriter(line));
+  const int within = ColumnsWithinLine(line);
+  if (within > 0 && VramSpanFits(destination, 3 * kBgColumnBytes)) {
+    NoteVideoWrite(destination, within * kBgColumnBytes, TextLineWriter(line));
+    ColumnsPastLine past(destination, within, kBgColumnBytes / 4, 0);
     CallDrawGlyphRows(ColorExpansionTable(line->color), destination, glyph->rows, line->cursorX & 7);
   }
   line->cursorX = static_cast<uint8_t>(line->cursorX + glyph->width);
@@ -231,8 +274,10 @@ void DrawGlyphDefault(TextLine* line, const FontGlyph* glyph) {
 
 void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
-  if (VramSpanFits(destination, 3 * kBgColumnBytes)) {
-    NoteVideoWrite(destination, 3 * kBgColumnBytes, TextLineWriter(line));
+  const int within = ColumnsWithinLine(line);
+  if (within > 0 && VramSpanFits(destination, 3 * kBgColumnBytes)) {
+    NoteVideoWrite(destination, within * kBgColumnBytes, TextLineWriter(line));
+    ColumnsPastLine past(destination, within, kBgColumnBytes / 4, 0);
     const uint16_t* table = ColorExpansionTable(line->color);
     const uint16_t* mask = ColorExpansionTable(kMaskTable);
     const uint64_t factor = kShiftFactors[line->cursorX & 7];
@@ -250,8 +295,10 @@ void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph) {
 
 void DrawGlyphToSprite(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
-  if (VramSpanFits(destination, kSpriteTileRowBytes + 3 * kSpriteColumnBytes)) {
+  const int within = ColumnsWithinLine(line);
+  if (within > 0 && VramSpanFits(destination, kSpriteTileRowBytes + 3 * kSpriteColumnBytes)) {
     NoteVideoWrite(destination, kSpriteTileRowBytes + 3 * kSpriteColumnBytes, TextLineWriter(line));
+    ColumnsPastLine past(destination, within, kSpriteColumnBytes / 4, kSpriteTileRowBytes / 4);
     const uint16_t* table = ColorExpansionTable(line->color);
     const int shift = line->cursorX & 7;
     constexpr int kTileWords = kSpriteColumnBytes / 4;

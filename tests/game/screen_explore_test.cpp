@@ -132,12 +132,6 @@ const std::vector<KnownFinding> kKnownFindings = {
     // leaves the base and the cursor moves to a node (L, A, B).
     {"base items", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
     {"base armory", "checker", kLocationNameGlyph, kLocationNameGlyphFault},
-    // Pending mend ([S14] 2, the convoy's help after a scroll): another
-    // helper mends the convoy; remove this row with that mend.
-    {"convoy", "fresh against walked", "from the picture after [Down held, Down held, R]",
-     "pending mend: with R's help open, a move that scrolls the take list anchors the help box where the "
-     "row stood after the first step of the scroll's glide, 12 pixels off its item, where a box opened "
-     "afresh on that row stands by the item"},
     {"item use result", "checker", "sprite palette bank 11; colours 9-15 cycle",
      "kept as written: the gain arrows' colour cycle moves colours 9-15 of both arrow palettes, the rising "
      "arrow's (bank 10) and the falling arrow's (bank 11), for as long as the result shows; a booster only "

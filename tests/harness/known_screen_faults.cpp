@@ -128,14 +128,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // Pending mends, found on the full road: remove each with its mend.
-    {"unit status|pick units|map status|sell screen|unit status and unit list with every icon place "
-     "filled|unit list from the map|unit list from pick units|items|party item list|unit status in language "
-     "2|trade|store|armory|convoy|item use result|class choice|class confirmation|link arena|notice box",
-     ScreenChecker::kOutside, "puts pixels past the line's columns", kNameWiderThanItsLine},
-    {"unit status and unit list with every icon place filled|unit list from pick units|unit list from the "
-     "map",
-     ScreenChecker::kOverwritten, "showed text line (font 06001000 column 165), now text line",
-     kNameWiderThanItsLine},
     {"link arena|link arena's practice battle|link arena's giving up|linked wait screen|link arena's "
      "communication-error screen",
      ScreenChecker::kOverlap, "tile 15E (its tiles by",
@@ -148,11 +140,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
      "result|class choice|class confirmation",
      ScreenChecker::kOverlap, "tile 280 (its tiles by ", kPortraitOverItemNames},
-    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
-     "result|class choice|class confirmation",
-     ScreenChecker::kOverlap, "at (168,133) tile 2C0 (its tiles by ",
-     "pending mend: the preparations' gold indicator (a sprite from (168,133)) stands over the gold's "
-     "digits when the gold has five or six digits (the full road's 999,999)"},
     {"file menu", ScreenChecker::kBlack, "sprite 0 at (220,41) tile 01E; sprite palette bank 2 all black",
      "the full road's own data, pending its colours: the title loads four sprite banks from 0x08B21F04, "
      "which both roads leave black; the prompt's sprite (tile 0x1E, bank 2) shows no ink on the main road "

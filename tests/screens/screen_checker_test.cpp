@@ -21,6 +21,7 @@
 #include "engine/text/line.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/screen_driver.h"
 
@@ -665,6 +666,16 @@ TEST_F(ScreenCheckerTest, ColoursNoOneSeesAndAFadeCutShortAreFound) {
   }
 }
 
+// Draws a glyph's three columns from the cursor without the engine's cut at
+// the line's end, as a screen writing a line's tiles by its own hand may:
+// the writes the checker is to catch past a line.
+void DrawGlyphUncut(TextLine* line, const FontGlyph* glyph) {
+  uint32_t* destination = TextLineTileAddress(line);
+  NoteVideoWrite(destination, 3 * kBgColumnBytes, TextLineWriter(line));
+  CallDrawGlyphRows(ColorExpansionTable(line->color), destination, glyph->rows, line->cursorX & 7);
+  line->cursorX = static_cast<uint8_t>(line->cursorX + glyph->width);
+}
+
 // A map write that runs over its buffer's edge, a writer that draws in one
 // layer's buffer and besides only in the edge row of the buffer before it
 // (its row -1), and a glyph whose pixels land past its line's columns are
@@ -733,7 +744,7 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
           DrawGlyphDefault(&second, &kTopRow);
         }
         SetTextCursorX(&first, 8);
-        DrawGlyphDefault(&first, changed && !c.outside ? &kBlank : &kWide);
+        DrawGlyphUncut(&first, changed && !c.outside ? &kBlank : &kWide);
         break;
       }
       case kSecondHalf:
@@ -750,7 +761,7 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
         InitDoubleBufferedTextLine(&line, 5);
         line.half = 1;
         SetTextCursorX(&line, c.outside ? 32 : 0);
-        DrawGlyphDefault(&line, &kWide);
+        DrawGlyphUncut(&line, &kWide);
         if (c.write == kSecondHalfPut) {
           uint16_t stage[64] = {};
           PutTextLineOnMap(&line, stage);

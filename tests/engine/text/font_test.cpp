@@ -185,6 +185,48 @@ TEST_F(FontTest, AGlyphAtCursorSevenSpreadsOverThreeColumnsAndIsOred) {
   EXPECT_EQ(LinePixel(line, 7, 0), 6 | 3);
 }
 
+// A name wider than its line is cut at the line's last column: the next
+// line's columns, handed out right after it, keep what they show, with
+// every renderer.
+TEST_F(FontTest, AGlyphPastItsLinesEndIsCutThere) {
+  for (bool overwrite : {false, true}) {
+    ResetFontTiles();
+    ReloadFontPalette();
+    if (overwrite) UseAltGlyphRenderer();
+    TextLine line, next;
+    InitTextLine(&line, 2);
+    InitTextLine(&next, 2);
+    SetTextCursorAndColor(&next, 0, 1);
+    DrawTextString(&next, "B");  // row 5: a 6 at pixel 1
+    SetTextCursorAndColor(&line, 0, 0);
+    DrawTextString(&line, "AA");  // the second 'A' runs from pixel 10 to 25
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(LinePixel(line, x, 0), 3) << overwrite << " " << x;
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(LinePixel(next, x, 0), 0) << overwrite << " " << x;
+      EXPECT_EQ(LinePixel(next, x, 5), x == 1 ? 5 : 0) << overwrite << " " << x;
+    }
+    EXPECT_EQ(TextCursorX(&line), 20);
+    // A glyph starting past the end draws nothing; the cursor still moves.
+    DrawTextString(&line, "A");
+    EXPECT_EQ(LinePixel(next, 4, 0), 0) << overwrite;
+    EXPECT_EQ(TextCursorX(&line), 30);
+  }
+
+  GlyphFont sprites{};
+  InitSpriteFont(&sprites, 0x06012000, 3);
+  SelectGlyphSet(0);
+  TextLine line;
+  InitFullWidthTextLine(&line);
+  ClearTextLineTiles(&line);
+  line.width = 2;  // a sprite line of two columns; column 2 belongs to another
+  SetTextCursorX(&line, 10);
+  DrawTextString(&line, "A");  // pixels 10 to 25
+  const uint32_t* tiles = ConsoleAddress<uint32_t>(0x06012000);
+  EXPECT_EQ(tiles[8], 0x33333300u);  // column 1, row 0 from pixel 10
+  EXPECT_EQ(tiles[16], 0u);          // column 2, row 0: cut
+  SelectFont(nullptr);
+}
+
 TEST_F(FontTest, TheOverwriteRendererReplacesOnlyUnderSetPixels) {
   TextLine line;
   InitTextLine(&line, 3);
