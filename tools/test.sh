@@ -112,19 +112,20 @@ if [ "$others_status" -ne 0 ] || [ "$road_windows_status" -ne 0 ]; then
   echo "FAILED: plain tests" >&2
   exit 1
 fi
-# The road's walks that check its pictures and words (the screen sweep, the
-# screen explorer's fixed runs, the preparations', the opening's and the
-# status pages' readings) and the explorer's own proofs (a small screen
-# drawn straight into console memory, almost no game code) run in the plain
-# build only; under the sanitizers the game code they reach runs in the
+# The roads' walks that check their pictures and words, on the main road and
+# the full road (the screen sweep, the screen explorer's fixed runs, the
+# preparations', the opening's and the status pages' readings) and the
+# explorer's own proofs (a small screen drawn straight into console memory,
+# almost no game code) run in the plain build only; under the sanitizers the game code they reach runs in the
 # road's headless twin and in the screens' own suites.
-road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:RoadReadingTest.*:RoadStatusPagesTest.*'
+road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:FullRoad/FullRoadScreenSweepTest.*:FullRoad/FullRoadScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:Roads/RoadReadingTest.*:RoadStatusPagesTest.*'
 stage "plain shuffled"
 # Every other test runs shuffled in the sanitizer build below; here the road's
 # readings do, but for the screen explorer's fixed runs: each reaches its start
 # state from power-on and already ran in a process of its own above, so a
 # second run of the same walks would find nothing new and cost minutes.
-run_suites_shuffled build "${road_readings//Screens\/ScreenExploreTest.\*:/}" game_tests
+fixed_runs=${road_readings//Screens\/ScreenExploreTest.\*:/}
+run_suites_shuffled build "${fixed_runs//FullRoad\/FullRoadScreenExploreTest.\*:/}" game_tests
 stage "plain benchmarks"
 run_benchmarks_alone build
 
