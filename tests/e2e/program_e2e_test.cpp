@@ -1,7 +1,14 @@
 // The program's start, quick save by hotkey, window close and the ROM
 // chooser, end to end.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "tests/e2e/e2e_harness.h"
 #include "tests/harness/rom_table_log.h"
+#include "tests/harness/temp_dir.h"
 
 namespace {
 
@@ -64,6 +71,31 @@ TEST_F(ProgramEndToEndTest, WithoutARomTheChooserShowsAndClosingItGivesUp) {
   }
   EXPECT_EQ(CloseAndWait(window), 1) << Log();
   EXPECT_EQ(Log().find("ROM: "), std::string::npos) << Log();
+}
+
+// The test ROM writer: its usage on --help, an unknown option refused with
+// that usage (and no file written under the option's name), and a save
+// file written only where none is: a player's own save is never replaced.
+TEST(TestRomWriterTest, RefusesUnknownOptionsAndWritesOverNoSave) {
+  TempDir temp;
+  const auto run = [&](const std::string& args) {
+    const std::string command =
+        "cd '" + temp.Path() + "' && '" KVD_TEST_ROM_WRITER_PATH "' " + args + " >out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(temp.Read("out.txt").find("usage:"), std::string::npos) << temp.Read("out.txt");
+  EXPECT_FALSE(std::filesystem::exists(temp.File("--help")));
+  EXPECT_EQ(run("--bogus rom.qvk"), 2);
+  EXPECT_NE(temp.Read("out.txt").find("unknown option --bogus"), std::string::npos) << temp.Read("out.txt");
+  EXPECT_FALSE(std::filesystem::exists(temp.File("rom.qvk")));
+  EXPECT_EQ(run("--full --cleared-save game.sav"), 2);
+  EXPECT_EQ(run("--cleared-save game.sav"), 0);
+  EXPECT_EQ(std::filesystem::file_size(temp.File("game.sav")), 64u * 1024u);
+  std::filesystem::resize_file(temp.File("game.sav"), 7);
+  EXPECT_EQ(run("--cleared-save game.sav"), 1);
+  EXPECT_EQ(std::filesystem::file_size(temp.File("game.sav")), 7u) << "the save there is kept";
 }
 
 }  // namespace

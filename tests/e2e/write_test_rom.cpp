@@ -13,6 +13,7 @@
 // cleared in slot 0 (its pair's first conversation seen, its songs heard)
 // and a second game in slot 1 with gifts waiting among the bonus items, so
 // that a player reaches the extras no road gets to.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -40,10 +41,16 @@ void PrintUsage(FILE* to, const char* program) {
                program, program);
 }
 
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path, "wb");
+// `fresh`: the file must not be there yet. A save file at that path may be
+// a player's own game, which the tool must never write over.
+bool WriteFile(const char* path, const std::vector<uint8_t>& bytes, bool fresh = false) {
+  FILE* file = std::fopen(path, fresh ? "wbx" : "wb");
   if (!file) {
-    std::perror(path);
+    if (fresh && errno == EEXIST)
+      std::fprintf(stderr, "%s: a file is there already; move it away first (a save is never written over)\n",
+                   path);
+    else
+      std::perror(path);
     return false;
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -62,7 +69,7 @@ int WriteClearedSave(const char* path) {
   SaveImageBuilder image;
   road_cleared_save::PutClearedGame(image);
   road_cleared_save::PutBonusItems(image, kClearedSaveGifts);
-  return WriteFile(path, SaveImageBuilder::Image()) ? 0 : 1;
+  return WriteFile(path, SaveImageBuilder::Image(), true) ? 0 : 1;
 }
 
 }  // namespace
