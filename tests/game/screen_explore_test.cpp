@@ -264,6 +264,19 @@ bool ModeChoiceRuns() { return ProcFindByScript(kNewGameModeScript) != nullptr; 
 
 class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterface<ExploreRow> {
  protected:
+  // CI's run and a given run (tools/explore.sh) are tests of their own; the
+  // one not asked for skips before the road is written, which costs more
+  // than the rest of a skipped test, in every one of their processes.
+  void SetUp() override {
+    const bool given = std::getenv("KVD_EXPLORE_SECONDS") || std::getenv("KVD_EXPLORE_KEYS");
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (test.rfind("ForAsLongAsGiven", 0) == 0 && !given)
+      GTEST_SKIP() << "KVD_EXPLORE_SECONDS gives the time, KVD_EXPLORE_KEYS the paths";
+    if (test.rfind("FindsOnlyTheKnownFindings", 0) == 0 && given)
+      GTEST_SKIP() << "a timed exploration or a replay runs instead";
+    RoadWalkTest::SetUp();
+  }
+
   ExploreRig Rig() {
     if (link_) return LinkedRig();
     return {[this](uint16_t keys) {
@@ -1342,11 +1355,7 @@ void WriteReport(const std::string& report) {
 }
 
 // CI's depths and seeds find only the known findings.
-void ScreenExploreTest::ExploreAsCi() {
-  if (std::getenv("KVD_EXPLORE_SECONDS") || std::getenv("KVD_EXPLORE_KEYS"))
-    GTEST_SKIP() << "a timed exploration or a replay runs instead";
-  WriteReport(Explore(GetParam(), {}));
-}
+void ScreenExploreTest::ExploreAsCi() { WriteReport(Explore(GetParam(), {})); }
 
 // tools/explore.sh: for as long as it is given (KVD_EXPLORE_SECONDS, this
 // start state's share, its reach included), every finding reported; or, with
@@ -1354,7 +1363,6 @@ void ScreenExploreTest::ExploreAsCi() {
 void ScreenExploreTest::ExploreAsGiven() {
   const char* seconds = std::getenv("KVD_EXPLORE_SECONDS");
   const char* keys = std::getenv("KVD_EXPLORE_KEYS");
-  if (!seconds && !keys) GTEST_SKIP() << "KVD_EXPLORE_SECONDS gives the time, KVD_EXPLORE_KEYS the paths";
   ExploreRun run;
   if (keys) {
     run.replay = ReplayPaths(keys);

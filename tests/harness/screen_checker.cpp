@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -1451,6 +1455,84 @@ int ScreenChecker::Count(Kind kind) const {
       std::count_if(findings_.begin(), findings_.end(), [kind](const Finding& f) { return f.kind == kind; }));
 }
 
+namespace {
+
+// One addr2line for the whole run, asked an address at a time (it answers
+// each before it reads the next): loading a test binary's line tables costs
+// far more than a lookup, and a run names a dozen routines or more.
+class RoutineNamer {
+ public:
+  static RoutineNamer& Of(const std::string& binary) {
+    static std::map<std::string, RoutineNamer> sNamers;
+    return sNamers.try_emplace(binary, binary).first->second;
+  }
+
+  explicit RoutineNamer(const std::string& binary) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    std::string args[] = {"addr2line", "-f", "-C", "-s", "-e", binary};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                    args[4].data(), args[5].data(), nullptr};
+    if (posix_spawnp(&child_, "addr2line", &actions, nullptr, argv, environ) == 0) {
+      socket_ = ends[0];
+    } else {
+      child_ = -1;
+      close(ends[0]);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+  }
+  RoutineNamer(const RoutineNamer&) = delete;
+  RoutineNamer& operator=(const RoutineNamer&) = delete;
+  ~RoutineNamer() {
+    if (socket_ >= 0) close(socket_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+
+  // The routine's name and its file and line; false where none answers.
+  bool Ask(uintptr_t offset, std::string (&lines)[2]) {
+    if (socket_ < 0) return false;
+    char question[32];
+    const int size =
+        std::snprintf(question, sizeof question, "0x%llx\n", static_cast<unsigned long long>(offset));
+    // A namer that has gone answers nothing, and raises no signal.
+    if (send(socket_, question, static_cast<size_t>(size), MSG_NOSIGNAL) != size) return Stop();
+    for (std::string& line : lines) {
+      line.clear();
+      for (;;) {
+        if (kept_.empty()) {
+          char chunk[512];
+          const ssize_t got = read(socket_, chunk, sizeof chunk);
+          if (got <= 0) return Stop();
+          kept_.assign(chunk, static_cast<size_t>(got));
+        }
+        const size_t end = kept_.find('\n');
+        line += kept_.substr(0, end);
+        kept_.erase(0, end == std::string::npos ? kept_.size() : end + 1);
+        if (end != std::string::npos) break;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool Stop() {
+    close(socket_);
+    socket_ = -1;
+    return false;
+  }
+
+  pid_t child_ = -1;
+  int socket_ = -1;
+  std::string kept_;
+};
+
+}  // namespace
+
 std::string ScreenChecker::WriterName(int id) const {
   const auto& [kind, instance] = writers_[static_cast<size_t>(id)];
   if (kind == "text line") {
@@ -1468,21 +1550,17 @@ std::string ScreenChecker::WriterName(int id) const {
   // A position-independent binary's line tables count from its load address.
   const bool fixed = static_cast<const Elf64_Ehdr*>(info.dli_fbase)->e_type == ET_EXEC;
   const uintptr_t offset = instance - 1 - (fixed ? 0 : reinterpret_cast<uintptr_t>(info.dli_fbase));
-  const std::string command = "addr2line -f -C -s -e '" + std::string(info.dli_fname) + "' 0x" +
-                              Hex(static_cast<uint32_t>(offset), 1);
   std::string routine;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char line[512];
-    for (int n = 0; n < 2 && std::fgets(line, sizeof line, pipe); ++n) {
-      std::string text(line);
-      if (!text.empty() && text.back() == '\n') text.pop_back();
+  std::string answer[2];
+  if (RoutineNamer::Of(info.dli_fname).Ask(offset, answer)) {
+    for (int n = 0; n < 2; ++n) {
+      std::string text = answer[n];
       const std::string anonymous = "(anonymous namespace)::";
       if (text.rfind(anonymous, 0) == 0) text.erase(0, anonymous.size());
       const size_t paren = text.find('(');
       if (n == 0) routine = paren == std::string::npos ? text : text.substr(0, paren);
       if (n == 1) routine += " at " + text;
     }
-    pclose(pipe);
   }
   // A routine that ends in the load's call returns straight to the process
   // runner, which is all the code address tells.
