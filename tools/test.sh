@@ -121,11 +121,14 @@ fi
 road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:FullRoad/FullRoadScreenSweepTest.*:FullRoad/FullRoadScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:Roads/RoadReadingTest.*:RoadStatusPagesTest.*'
 stage "plain shuffled"
 # Every other test runs shuffled in the sanitizer build below; here the road's
-# readings do, but for the screen explorer's fixed runs: each reaches its start
-# state from power-on and already ran in a process of its own above, so a
-# second run of the same walks would find nothing new and cost minutes.
+# readings do, but for the screen explorer's fixed runs and the full road's
+# sweep: each reaches its start state from power-on and already ran in a
+# process of its own above, so a second run of the same walks would find
+# nothing new and cost minutes (the main road's sweep, run shuffled, shows
+# what one walk leaves to the next).
 fixed_runs=${road_readings//Screens\/ScreenExploreTest.\*:/}
-run_suites_shuffled build "${fixed_runs//FullRoad\/FullRoadScreenExploreTest.\*:/}" game_tests
+fixed_runs=${fixed_runs//FullRoad\/FullRoadScreenExploreTest.\*:/}
+run_suites_shuffled build "${fixed_runs//FullRoad\/FullRoadScreenSweepTest.\*:/}" game_tests
 stage "plain benchmarks"
 run_benchmarks_alone build
 
