@@ -63,6 +63,28 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const double fileFirst = CheckTheMarkMoves("file_menu", kOtherEntryColor, &Picture::LineOf).first;
   ASSERT_TRUE(BackToTheFirst(kOtherEntryColor, fileFirst))
       << "file_menu: not back on the first entry; " << Log();
+  // The pair of hands beside the chosen entry both point at it: the right
+  // one is the left one mirrored. A hand's palm is its widest part, so each
+  // hand's ink leans to its outer side, away from the finger.
+  {
+    const Picture p = Capture();
+    for (const bool rightHand : {false, true}) {
+      int count = 0, first = 240, last = -1;
+      double sum = 0;
+      for (size_t i = 0; i < p.pixels.size(); ++i) {
+        const int column = static_cast<int>(i % static_cast<size_t>(p.width)) * 240 / p.width;
+        if ((column >= 120) != rightHand || !Near(p.pixels[i], kChoiceHandColor)) continue;
+        ++count;
+        sum += column;
+        first = std::min(first, column);
+        last = std::max(last, column);
+      }
+      ASSERT_GT(count, 0) << (rightHand ? "the right hand" : "the left hand");
+      const double lean = sum / count - (first + last) / 2.0;
+      EXPECT_GT(rightHand ? lean : -lean, 0.5)
+          << (rightHand ? "the right hand" : "the left hand") << " points away from the entry";
+    }
+  }
   ASSERT_TRUE(TapOnceUntil(XK_x, ModeChoiceShown)) << "no mode choice; " << Log();
   const double modeFirst = CheckTheMarkMoves("mode_choice", kOtherPanelColor, &Picture::LineOf).first;
   ASSERT_TRUE(BackToTheFirst(kOtherPanelColor, modeFirst))
@@ -245,6 +267,24 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
       const bool help = TapOnceUntil(XK_s, [](const Picture& p) { return p.Shows("The turn now"); });
       Keep(Capture(), "status_help");
       EXPECT_TRUE(help) << "the status's help reads " << Capture().TextShown() << Log();
+      // Its hand stands left of the turn's word (light grey ink on the
+      // frame, lines 47-56), not over its first letters, however it bobs.
+      for (int look = 0; look < 5; ++look) {
+        const Picture p = Capture();
+        int handEnd = -1, wordStart = 240;
+        for (int y = 47 * p.height / 160; y < 57 * p.height / 160; ++y)
+          for (int x = 8 * p.width / 240; x < 60 * p.width / 240; ++x) {
+            const uint32_t pixel = p.pixels[static_cast<size_t>(y) * p.width + x];
+            const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+            const int column = x * 240 / p.width;
+            if (Near(pixel, kHandColor)) handEnd = std::max(handEnd, column);
+            if (red >= 140 && std::abs(red - green) < 8 && blue >= red && blue - red < 32)
+              wordStart = std::min(wordStart, column);
+          }
+        EXPECT_GE(handEnd, 0) << "the help's hand on the turn's line";
+        EXPECT_LT(handEnd, wordStart) << "the help's hand over the turn's word";
+        WaitForProgramFrames(0.1);
+      }
       EXPECT_GT(Capture().ConsolePixels(Shown(road_faces::kFaceSkin)), face * 0.9)
           << "the portrait while the help shows; " << Log();
       ASSERT_TRUE(TapOnceUntil(XK_s, [](const Picture& p) { return !p.Shows("The turn now"); }))

@@ -610,6 +610,16 @@ TEST_F(RoadArenaEndToEndTest, TheClearedSavesConversationWaitsForAAndAGiftIsGive
       XK_x, [](const Picture& p) { return p.Shows("Supports seen"); }, kLongWait / 2))
       << Shown();
   ASSERT_TRUE(TapUntilShown(XK_x, "Pairs")) << Shown();
+  // The hand alone marks the chosen level: no blinking frame (the map
+  // cursor's corners) round a level mark, where it lay over the next
+  // level's letter, in any capture over its blink.
+  {
+    int corners = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) corners += Capture().Count(kCursorColor);
+    Look("support_pair_chosen");
+    EXPECT_EQ(corners, 0) << "a frame round the chosen level's mark";
+  }
   ASSERT_TRUE(TapOnceUntil(
       XK_x, [](const Picture& p) { return p.Shows("We march together."); }, kLongWait / 2))
       << "no conversation; " << Shown();

@@ -6,6 +6,8 @@
 // ground, their names and weapons, the HP figures, the blows told in
 // advance (a hit, Corvo's miss, the critical that defeats him), then the
 // experience bar and the level-up box.
+#include <chrono>
+
 #include "tests/e2e/road_window.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_battle_scene_rom.h"
@@ -138,6 +140,34 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
       TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows(status_screens_rom::kCharacterNames[2]); });
   Keep(Capture(), "forecast");
   ASSERT_TRUE(forecast) << "the forecast reads " << Capture().TextShown() << Log();
+  // The weapons' triangle arrows (sword against axe) stand beside the
+  // weapons they tell of as they bob: Ardan's beside his icon (lines 8-23,
+  // whole on the screen), Corvo's beside his weapon (lines 88-103), neither
+  // a row higher, off the screen's top or on the Crit row. The forecast's
+  // window holds the columns from 160, clear of the map cursor.
+  {
+    WaitForProgramFrames(0.05);
+    int actor = 0, target = 0, astray = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+      const Picture p = Capture();
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 160 * p.width / 240; x < p.width; ++x) {
+          if (!Near(p.pixels[static_cast<size_t>(y) * p.width + x], kCursorColor)) continue;
+          const double line = y * 160.0 / p.height;
+          if (line >= 6 && line < 24)
+            ++actor;
+          else if (line >= 86 && line < 104)
+            ++target;
+          else
+            ++astray;
+        }
+    }
+    Keep(Capture(), "forecast_arrows");
+    EXPECT_GT(actor, 0) << "Ardan's arrow beside his icon";
+    EXPECT_GT(target, 0) << "Corvo's arrow beside his weapon";
+    EXPECT_EQ(astray, 0) << "arrow pixels off their weapons' rows";
+  }
 
   // A starts the battle: the plates name both fighters and their weapons,
   // each fighter stands in his army's coat, and the panels show their HP.

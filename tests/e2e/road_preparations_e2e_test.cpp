@@ -5,11 +5,13 @@
 // shows the units and, for the recruit, her items and the six commands in
 // their box, whole again after the partner choice of Trade, the hand on
 // the row and in the column of each command it stands on; Use shows the
-// items' icons and each statistic's gauge in their colours, and its
-// question's hand beside No and then beside Yes; the bank's count reads
+// items' icons and each statistic's gauge in their colours, the chosen
+// item's use description on lines of its own, and its question's hand
+// beside No and then beside Yes; the bank's count reads
 // whole beside its Give/Take hand; the armory greets with the buy-or-sell question over its stock and prices,
 // buying the first weapon takes its price from the party's gold, and
 // selling the recruit's promotion item adds its worth.
+#include <chrono>
 #include <string>
 
 #include "rules/convoy.h"
@@ -215,6 +217,12 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
       EXPECT_TRUE(gaugeShown(p, stat)) << "the gauge of statistic " << stat;
     ADD_FAILURE() << "the Use screen: " << p.TextShown() << Log();
   }
+  // The hand on the promotion item, its use description stands in a box of
+  // its own below the statistics: each of its lines reads alone, not as the
+  // end of the item row beside it ("Sword  40  a soldier").
+  const auto descriptionAlone = [](const Picture& p) { return p.Reads("Promotes") && p.Reads("a soldier"); };
+  EXPECT_TRUE(WaitForProgram([&] { return descriptionAlone(Capture()); }, 2))
+      << "the use description on lines of its own; " << Capture().TextShown();
 
   // Down to the booster, A: the question, the hand on its words' row
   // beside No, the cancel, words on both sides of it; Left puts it beside
@@ -347,7 +355,8 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
 
 // The class choice that a promotion item opens from Use: B there withdraws
 // the promotion, and the Use screen comes back, faded in, with the item
-// still in the recruit's list.
+// still in the recruit's list; the booster used then shows its gain mark on
+// the statistic it raises.
 TEST_F(RoadPreparationsEndToEndTest, BOnTheClassChoiceLeadsBackToTheItemsToUse) {
   const std::string rom = WriteSyntheticRom();
   ASSERT_FALSE(HasFailure());
@@ -402,6 +411,36 @@ TEST_F(RoadPreparationsEndToEndTest, BOnTheClassChoiceLeadsBackToTheItemsToUse) 
   Keep(Capture(), "class_choice_withdrawn");
   ASSERT_TRUE(listAgain) << "after B on the class choice: " << Capture().TextShown() << Log();
   EXPECT_FALSE(Capture().Shows(road_preparations_rom::kPromotedClassName));
+
+  // Down to the booster, A, Yes: "Str rose", and its gain mark, the rising
+  // arrow in its flame colours, stands on the Str row (lines 56-71) beside
+  // the raised value, not on the HP row above it, in every frame it shows.
+  MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the Use screen's items");
+  ASSERT_TRUE(TapOnceUntil(XK_x, useIt)) << "the booster's question: " << Capture().TextShown() << Log();
+  MoveMark(XK_Left, kHandColor, &Picture::ColumnOf, "the question");
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Str rose"); }))
+      << "the booster's result: " << Capture().TextShown() << Log();
+  const auto flame = [](uint32_t pixel) {
+    const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+    return red >= 240 && green >= 56 && green <= 140 && blue <= 16;
+  };
+  int frames = 0;
+  double highest = 160, lowest = -1;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+    const Picture p = Capture();
+    for (size_t i = 0; i < p.pixels.size(); ++i) {
+      if (!flame(p.pixels[i])) continue;
+      const double line = static_cast<double>(i / static_cast<size_t>(p.width)) * 160.0 / p.height;
+      highest = std::min(highest, line);
+      lowest = std::max(lowest, line);
+    }
+    ++frames;
+  }
+  Keep(Capture(), "booster_gain");
+  EXPECT_GE(lowest, 0) << "no gain mark over " << frames << " captures";
+  EXPECT_GE(highest, 56) << "the gain mark reaches above the Str row";
+  EXPECT_LT(lowest, 72) << "the gain mark reaches below the Str row";
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }
