@@ -91,13 +91,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|StatusRecordsEndToEndTest|"
-     "chapter map|chapter status|main road|map menu",
-     ScreenChecker::kOverlap, "tile 198 (its tiles by",
-     "kept as written: the chapter status's selection marker (64 x 32 at (0,44) for the leader, (56,44) "
-     "for the boss) frames the half of the top panel the shown unit belongs to; the marker's two places "
-     "and the help places of that panel's entries at (20,43), (76,43) and (36,68) put the turn, the gold "
-     "and the goal's lines inside its frame"},
     {"extras|main road|mode choice", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
