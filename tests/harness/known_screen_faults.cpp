@@ -133,15 +133,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
      "result|class choice|class confirmation",
      ScreenChecker::kOverlap, "tile 280 (its tiles by ", kPortraitOverItemNames},
-    {"file menu", ScreenChecker::kBlack, "sprite 0 at (220,41) tile 01E; sprite palette bank 2 all black",
-     "the full road's own data, pending its colours: the title loads four sprite banks from 0x08B21F04, "
-     "which both roads leave black; the prompt's sprite (tile 0x1E, bank 2) shows no ink on the main road "
-     "and the full road's inked sheet in black"},
-    {"chapter status from the map|chapter status from the preparations|chapter status|chapter map",
-     ScreenChecker::kBlack, "at (0,44) tile 198; sprite palette bank 8 all black",
-     "the full road's own data, pending its colours: the marker's two sprite banks from 0x08B0A618 are "
-     "black on both roads but for the colour its pulse turns; the full road inks every tile of the marker's "
-     "sheet in colours that bank leaves black"},
     {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
      "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
     {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",
