@@ -133,20 +133,20 @@ constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176,
 constexpr int kChapterStatusLabelBank = 9;
 
 // The panel line shows as sprites: its first 64 pixels (the name) on the
-// turn and gold's row, above the unit's map sprite, and its pixels from 128
-// (level, HP, maximum HP) under the title-card pieces, HP and maximum at
-// their own x in 32 x 16 pieces and the level 6 pixels left of its own in
-// a 16 x 16 and an 8 x 16 piece (its digits take the line's pixels 130 to
-// 145), which stand in the 24 pixels between the level's label and the
-// HP's label; none covers the card, the counters on the left or the
-// corner's clear count.
+// turn and gold's row, right of six digits of gold, above the card, and its
+// pixels from 128 (level, HP, maximum HP) under the title-card pieces, HP
+// and maximum at their own x in 32 x 16 pieces and the level 6 pixels left
+// of its own in a 16 x 16 and an 8 x 16 piece (its digits take the line's
+// pixels 130 to 145), which stand in the 24 pixels between the level's
+// label and the HP's label; none covers the card, the counters on the left
+// or the corner's clear count.
 struct PanelPiece {
   int16_t column;  // the line's first glyph column the sprite shows
   int16_t x, y;
   SpritePiece shape;
 };
 constexpr PanelPiece kChapterStatusPanelPieces[] = {
-    {0, 152, 44, kPiece32x16},  {4, 184, 44, kPiece32x16},   {16, 122, 108, kPiece16x16},
+    {0, 168, 44, kPiece32x16},  {4, 200, 44, kPiece32x16},   {16, 122, 108, kPiece16x16},
     {18, 138, 108, kPiece8x16}, {20, 160, 108, kPiece32x16}, {24, 192, 108, kPiece32x16},
 };
 // The level's and HP's label glyphs stand on BG0 left of their figures, on
@@ -170,7 +170,11 @@ constexpr int kChapterStatusTurnRow = 5;
 // The turn's number ends at x 65, right of its label, which stands right of
 // the help hand's place (x 20).
 constexpr int kChapterStatusTurnColumn = 7;
-constexpr int kChapterStatusGoldColumn = 13;
+// The gold's last digit, its icon after it: up to six digits (999,999)
+// take x 106-153 and the icon 154-161, right of the gold's label, which
+// stands right of the help hand's box (x 76, to 81 as it wobbles), and left
+// of the unit's name (from x 168).
+constexpr int kChapterStatusGoldColumn = 18;
 constexpr int kChapterStatusClockRow = 17;
 constexpr int kChapterStatusClockColumn = 2;
 constexpr int kChapterStatusClearCountRow = 0;
@@ -190,10 +194,18 @@ struct CardPiece {
 constexpr CardPiece kChapterStatusCardPieces[] = {{160, 60}, {192, 60}, {180, 75}, {156, 91}, {188, 91}};
 constexpr int kChapterStatusCardPieceTiles = 4;
 static_assert(std::size(kChapterStatusCardPieces) == 5);
-constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};     // 64 x 32
+// The marker's two places frame the left and the right half of the top
+// panel, where the turn, the gold and the goal stand (their help entries
+// point there, and the screen has no other room for them): it is drawn
+// behind the text layer (sprite priority 1; BG0's is 0), a ground the
+// words stand on, so that it frames them and covers none of their letters.
+// It stays in front of the panels' picture.
+constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};  // 64 x 32
+constexpr int kChapterStatusMarkerPriority = 1 << 10;
 constexpr uint16_t kChapterStatusCardPieceList[] = {1, 0x4000, 0x8000, 0};  // 32 x 16
-constexpr int kChapterStatusMarkerTileBase =
-    (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 + (kChapterStatusMarkerPalette << 12);
+constexpr int kChapterStatusMarkerTileBase = (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 +
+                                             (kChapterStatusMarkerPalette << 12) +
+                                             kChapterStatusMarkerPriority;
 // The card in the sprite palette its colours are loaded into.
 constexpr int kChapterStatusCardTileBase =
     (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + ((kChapterStatusTitleCardPaletteBank - 16) << 12);

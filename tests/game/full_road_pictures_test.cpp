@@ -111,6 +111,41 @@ TEST_F(FullRoadPicturesTest, EveryColourBankHasColoursOfItsOwn) {
   }
 }
 
+// The chapter status's marker (its sheet from 0x08B0A658, drawn in sprite
+// bank 8 of the two from 0x08B0A618, its colour 14 turned by the pulse from
+// the colour at 0x08B0B76A) and the title's sprites (the sheet from
+// 0x08B1D7A4; the file menu's prompt in bank 2 of the four from 0x08B21F04)
+// show every colour their inked tiles use.
+TEST_F(FullRoadPicturesTest, TheChapterStatusMarkerAndTheTitlesSpritesShowTheirInk) {
+  RulesRom full;
+  full_road::PutFullRoadContent(full);
+  struct Case {
+    const char* what;
+    uint32_t sheet;
+    uint32_t bank;
+    int pulsed;  // the colour the screen turns from another place, -1 none
+    uint32_t pulseFrom;
+  };
+  const Case cases[] = {
+      {"the marker", 0x08B0A658, 0x08B0A618, 14, 0x08B0B76A},
+      {"the title's sprites", 0x08B1D7A4, 0x08B21F04 + 2 * 32, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> tiles = full_road::UnpackRomPicture(full.Builder(), c.sheet);
+    std::set<int> used;
+    for (const uint8_t byte : tiles) used.insert({byte & 0xF, byte >> 4});
+    used.erase(0);
+    ASSERT_FALSE(used.empty()) << "the sheet is inked";
+    for (const int colour : used) {
+      uint16_t value = 0;
+      full.Builder().Read(colour == c.pulsed ? c.pulseFrom : c.bank + 2u * static_cast<uint32_t>(colour),
+                          &value, sizeof value);
+      EXPECT_NE(value & 0x7FFF, 0) << "colour " << colour;
+    }
+  }
+}
+
 // The small font is written as a one-colour tile for each tile a glyph's
 // objects take, packed into the room before the reel's next picture.
 TEST_F(FullRoadPicturesTest, TheClassNameFontFitsItsRoomAndFillsEveryGlyphsTiles) {

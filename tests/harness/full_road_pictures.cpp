@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -107,6 +108,21 @@ constexpr ColourLoad kColourLoads[] = {
     {0x0911A000, 16},  {0x0911A17C, 16}, {0x0911C39C, 48}, {0x0911CB14, 16}, {0x09121EB8, 64},
     {0x09121FB0, 16},  {0x0912207C, 16}, {0x0912DAE4, 16}, {0x0912F9F0, 16},
 };
+
+// Loads coloured after those above, so that the banks above keep the hues
+// they were given: the chapter status's marker and labels (the marker's
+// sheet is inked in its colour 14, the one its pulse turns), and the title's
+// four sprite banks (the file menu's prompt).
+constexpr ColourLoad kLaterColourLoads[] = {
+    {0x08B0A618, 32},
+    {0x08B21F04, 64},
+};
+
+// The colour the chapter status's marker pulses (its colour 14 runs from
+// it to black and back), which the road leaves black: a violet no text ink
+// dims to, so that the marks read apart from the words they stand behind.
+constexpr uint32_t kMarkerPulseColour = 0x08B0B76A;
+constexpr uint16_t kMarkerPulseViolet = 27 | 6 << 5 | 31 << 10;
 
 uint32_t Read32(const RomBuilder& rom, uint32_t address) {
   uint32_t word = 0;
@@ -347,12 +363,21 @@ std::vector<uint8_t> FullRoadClassNameFontTiles() {
 
 std::vector<uint32_t> FullRoadColourBanks() {
   // Loads may share banks (a two-bank load whose second bank another
-  // screen loads alone): each bank once.
+  // screen loads alone): each bank once, the later loads' after the others.
+  std::vector<uint32_t> ordered;
   std::set<uint32_t> banks;
-  for (const ColourLoad& load : kColourLoads)
-    for (int bank = 0; bank * 16 < load.colours; ++bank)
-      banks.insert(load.address + 32u * static_cast<uint32_t>(bank));
-  return {banks.begin(), banks.end()};
+  const auto add = [&](const ColourLoad* first, const ColourLoad* last) {
+    std::set<uint32_t> these;
+    for (const ColourLoad* load = first; load != last; ++load)
+      for (int bank = 0; bank * 16 < load->colours; ++bank)
+        if (!banks.count(load->address + 32u * static_cast<uint32_t>(bank)))
+          these.insert(load->address + 32u * static_cast<uint32_t>(bank));
+    ordered.insert(ordered.end(), these.begin(), these.end());
+    banks.insert(these.begin(), these.end());
+  };
+  add(std::begin(kColourLoads), std::end(kColourLoads));
+  add(std::begin(kLaterColourLoads), std::end(kLaterColourLoads));
+  return ordered;
 }
 
 int ColourAllBanks(RomBuilder& rom) {
@@ -402,6 +427,9 @@ void PutFullRoadPictures(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   InkFullRoadSheets(builder);
   ColourAllBanks(builder);
+  uint16_t pulse = 0;
+  builder.Read(kMarkerPulseColour, &pulse, sizeof pulse);
+  if ((pulse & 0x7FFF) == 0) builder.Put16(kMarkerPulseColour, kMarkerPulseViolet);
   builder.PutBytes(kClassNameFontTilesRom, EncodeRunLength(FullRoadClassNameFontTiles()));
 }
 

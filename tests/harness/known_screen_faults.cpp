@@ -91,13 +91,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|StatusRecordsEndToEndTest|"
-     "chapter map|chapter status|main road|map menu",
-     ScreenChecker::kOverlap, "tile 198 (its tiles by",
-     "kept as written: the chapter status's selection marker (64 x 32 at (0,44) for the leader, (56,44) "
-     "for the boss) frames the half of the top panel the shown unit belongs to; the marker's two places "
-     "and the help places of that panel's entries at (20,43), (76,43) and (36,68) put the turn, the gold "
-     "and the goal's lines inside its frame"},
     {"extras|main road|mode choice", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
@@ -140,15 +133,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
      "result|class choice|class confirmation",
      ScreenChecker::kOverlap, "tile 280 (its tiles by ", kPortraitOverItemNames},
-    {"file menu", ScreenChecker::kBlack, "sprite 0 at (220,41) tile 01E; sprite palette bank 2 all black",
-     "the full road's own data, pending its colours: the title loads four sprite banks from 0x08B21F04, "
-     "which both roads leave black; the prompt's sprite (tile 0x1E, bank 2) shows no ink on the main road "
-     "and the full road's inked sheet in black"},
-    {"chapter status from the map|chapter status from the preparations|chapter status|chapter map",
-     ScreenChecker::kBlack, "at (0,44) tile 198; sprite palette bank 8 all black",
-     "the full road's own data, pending its colours: the marker's two sprite banks from 0x08B0A618 are "
-     "black on both roads but for the colour its pulse turns; the full road inks every tile of the marker's "
-     "sheet in colours that bank leaves black"},
     {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
      "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
     {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",

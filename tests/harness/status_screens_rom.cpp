@@ -65,17 +65,18 @@ struct FramePanel {
 };
 // The layout is the road's own: the program places the figures, the unit's
 // panel and the title card, and the panels go around them. On the left the
-// chapter (turn and gold on top, the goal under them, narrower, clear of the
-// unit's sprite), and under it the armies' counts with the play time. On the
-// right the shown unit: its name on top, its map sprite and face down the
+// chapter (turn and gold on top, reaching as far right as six digits of
+// gold do, the goal under them, narrower, clear of the unit's sprite), and
+// under it the armies' counts with the play time. On the right the shown
+// unit: its name on top, right of the gold, its map sprite and face down the
 // left, its level and HP along the bottom (their labels reach further left
 // than the face, hence the step) and the A hint in the corner. The title
 // card has a plate of its own set into that panel, so that its first line
 // reads apart from the name above it.
 const FramePanel kChapterStatusPanels[] = {
-    {{{0, 42, 128, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
+    {{{0, 42, 164, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
     {{{0, 127, 110, 160}}, kSkinBodyInk, kSkinLightInk},
-    {{{134, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {114, 126, 240, 160}},
+    {{{166, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {114, 126, 240, 160}},
      kSkinBodyInk,
      kSkinLightInk},
     {{{152, 60, 228, 108}}, kSkinDarkInk, kSkinBarInk},
@@ -90,9 +91,9 @@ struct FrameWord {
 };
 constexpr FrameWord kChapterStatusWords[] = {
     // The help hand points at x 20 for the turn and 76 for the gold: each
-    // word starts right of the hand's box (to x 25 as it wobbles).
+    // word starts right of the hand's box (to x 25 and 81 as it wobbles).
     {"Turn", 44, 26},  // the turn's number ends at pixel 66, two digits from 50
-    {"Gold", 44, 68},  // the gold ends at pixel 114, its G after it
+    {"Gold", 44, 82},  // six digits of gold from pixel 106, its G after them to 162
     {"Time", 140, 4},  // in line with the counts' label above; the clock starts at pixel 34
 };
 constexpr int kFrameColumns = 30;

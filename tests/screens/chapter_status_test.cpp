@@ -23,6 +23,7 @@
 #include "engine/ui/window.h"
 #include "events/text/face_portraits.h"
 #include "port/core/io_registers.h"
+#include "port/video/ppu.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
@@ -431,6 +432,57 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
       shown += std::to_string(line.y) + ": " + line.text + "\n";
     return shown;
   }
+
+  static std::string LineAt(int y) {
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y == y) return line.text;
+    return std::string();
+  }
+
+  // Pixels of colour 7 (the frame's words) on the frame's layer (scrolled
+  // 36 down) in a box.
+  static int FrameInkIn(int left, int top, int right, int bottom) {
+    const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2)));
+    int count = 0;
+    for (int y = std::max(top, 0); y <= bottom; ++y) {
+      for (int x = std::max(left, 0); x <= right; ++x) {
+        const int mapY = (y - 36 + 256) % 256;
+        const uint16_t entry = BgMapBuffer(2)[(mapY / 8) * 32 + x / 8];
+        const uint8_t* tile = tiles + 32 * (entry & 0x3FF);
+        count += (tile[4 * (mapY % 8) + (x % 8) / 2] >> (4 * (x & 1)) & 0xF) == 7;
+      }
+    }
+    return count;
+  }
+
+  // The screen on the road's frame picture, with its words, the help box's
+  // graphics and a one-line goal, the leader shown, turn 12. The marker's
+  // tiles are `marker` (its sheet: four rows of eight tiles, 32 apart), its
+  // colour 3 `markerColour`; by default its corner pixel alone, in the
+  // colour it pulses.
+  void OpenOnTheFrame(const std::string& goal, uint32_t gold = 0, std::vector<uint8_t> marker = {},
+                      uint16_t markerColour = 0) {
+    SetUp();
+    status_screens_rom::PutChapterStatusFrame(rom_.Builder());
+    if (marker.empty()) {
+      marker.assign(3 * 0x400 + 8 * 32, 0);
+      marker[0] = 0x0E;
+    }
+    rom_.Builder().PutBytes(0x08B0A658, EncodeLz77(marker));
+    rom_.Builder().Put16(0x08B0A618 + 2 * 3, markerColour);
+    PutHelpBoxGraphics(rom_.Builder());
+    // The hand's colours, the map interface's first sprite bank.
+    for (uint32_t i = 1; i < 16; ++i)
+      rom_.Builder().Put16(kMapUiPalettesAddress + 2 * i, static_cast<uint16_t>(0x2100 + i));
+    rom_.SetText(kChapterStatusTestOneLineGoal, goal);
+    rom_.Install();
+    Chapter()->textField140 = kChapterStatusTestOneLineGoal;
+    Put(1, 1);
+    gPlayState.turn = 12;
+    gPlayState.gold = gold;
+    OpenFromPrep();
+    driver.Play(KeyScript().Idle(4));
+  }
 };
 
 TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
@@ -465,66 +517,104 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
 
 // R's help hand stands left of the words it points at, its box (16 pixels
 // to the hand's x + 1, 4 more as it wobbles) clear of them: on the turn's
-// entry the frame's "Turn" (the road's frame picture, its words in colour
-// 7), and on the goal's entry the goal's centred line, short or wide, which
+// and the gold's entries the frame's "Turn" and "Gold" (the road's frame
+// picture, its words in colour 7), and on the goal's entry the goal's centred line, short or wide, which
 // reads whole on every frame of the wobble.
 TEST_F(ChapterStatusPictureTest, TheHelpHandStandsLeftOfItsWords) {
-  // Pixels of colour 7 on the frame's layer (scrolled 36 down) in a box.
-  const auto frameInkIn = [](int left, int top, int right, int bottom) {
-    const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2)));
-    int count = 0;
-    for (int y = std::max(top, 0); y <= bottom; ++y) {
-      for (int x = std::max(left, 0); x <= right; ++x) {
-        const int mapY = (y - 36 + 256) % 256;
-        const uint16_t entry = BgMapBuffer(2)[(mapY / 8) * 32 + x / 8];
-        const uint8_t* tile = tiles + 32 * (entry & 0x3FF);
-        count += (tile[4 * (mapY % 8) + (x % 8) / 2] >> (4 * (x & 1)) & 0xF) == 7;
-      }
-    }
-    return count;
-  };
   // A goal as wide as its 96 pixels allow.
   std::string widest = "Defeat";
   while (ReadableTextWidth(widest + "e") <= 94) widest += "e";
   for (const std::string& goal : {std::string("Rout foes"), std::string("Seize it"), widest}) {
     SCOPED_TRACE(goal);
-    SetUp();
-    status_screens_rom::PutChapterStatusFrame(rom_.Builder());
-    // The marker's corner pixel alone, in the colour it pulses: its outline
-    // is not what this case looks at.
-    std::vector<uint8_t> marker(3 * 0x400 + 8 * 32, 0);
-    marker[0] = 0x0E;
-    rom_.Builder().PutBytes(0x08B0A658, EncodeLz77(marker));
-    PutHelpBoxGraphics(rom_.Builder());
-    // The hand's colours, the map interface's first sprite bank.
-    for (uint32_t i = 1; i < 16; ++i)
-      rom_.Builder().Put16(kMapUiPalettesAddress + 2 * i, static_cast<uint16_t>(0x2100 + i));
-    rom_.SetText(kChapterStatusTestOneLineGoal, goal);
-    rom_.Install();
-    Chapter()->textField140 = kChapterStatusTestOneLineGoal;
-    Put(1, 1);
-    gPlayState.turn = 12;
-    OpenFromPrep();
-    driver.Play(KeyScript().Idle(4));
-    const auto lineAt = [](int y) {
-      for (const PictureTextLine& line : ReadShownText())
-        if (line.y == y) return line.text;
-      return std::string();
-    };
-    ASSERT_EQ(lineAt(68), goal);
-    ASSERT_NE(lineAt(44).find("12"), std::string::npos) << lineAt(44);
+    OpenOnTheFrame(goal);
+    ASSERT_EQ(LineAt(68), goal);
+    ASSERT_NE(LineAt(44).find("12"), std::string::npos) << LineAt(44);
     driver.Play(KeyScript().Tap(kKeyR, 12));
     ASSERT_NE(FindHelpBox(), nullptr);
     const int x = GetPointingHandX(), y = GetPointingHandY();
 
-    ASSERT_GT(frameInkIn(0, y + 2, 239, y + 17), 0) << "no word on the turn's line";
-    EXPECT_EQ(frameInkIn(x - 14, y + 2, x + 5, y + 17), 0) << "the hand on the turn's word";
+    ASSERT_GT(FrameInkIn(0, y + 2, 239, y + 17), 0) << "no word on the turn's line";
+    EXPECT_EQ(FrameInkIn(x - 14, y + 2, x + 5, y + 17), 0) << "the hand on the turn's word";
+    driver.Play(KeyScript().Tap(kKeyRight, 12));
+    const int goldX = GetPointingHandX(), goldY = GetPointingHandY();
+    ASSERT_GT(goldX, x) << "the gold's entry";
+    EXPECT_EQ(FrameInkIn(goldX - 14, goldY + 2, goldX + 5, goldY + 17), 0) << "the hand on the gold's word";
     driver.Play(KeyScript().Tap(kKeyDown, 12));
     for (int frame = 0; frame < 32; ++frame) {
       driver.Frame();
-      EXPECT_EQ(lineAt(68), goal) << "frame " << frame;
+      EXPECT_EQ(LineAt(68), goal) << "frame " << frame;
     }
     driver.Play(KeyScript().Tap(kKeyB, 12));
+    Close();
+  }
+}
+
+// The selection marker frames the half of the top panel its unit belongs
+// to, behind the text layer: the turn, the gold and the goal inside its
+// frame read whole over a marker inked in every pixel, for the leader and
+// for the boss, and the marker shows around them.
+TEST_F(ChapterStatusPictureTest, TheMarkerFramesItsHalfBehindTheWords) {
+  constexpr uint16_t kMarkerColour = 6 | 20 << 5 | 10 << 10;
+  OpenOnTheFrame("Rout foes", 345, std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0x33), kMarkerColour);
+  for (const int selection : {kChapterStatusLeader, kChapterStatusBoss}) {
+    SCOPED_TRACE(selection);
+    if (selection == kChapterStatusBoss) driver.Play(KeyScript().Tap(kKeyRight, 4));
+    const std::vector<uint32_t> pixels = RenderShownPicture();
+    int marker = 0;
+    for (int y = 44; y < 76; ++y)
+      for (int x = 56 * selection; x < 56 * selection + 64; ++x)
+        marker += pixels[static_cast<size_t>(240 * y + x)] == BgrToAbgr(kMarkerColour);
+    EXPECT_GT(marker, 64 * 32 / 2) << "the marker shows";
+    const std::string turnAndGold = LineAt(44);
+    EXPECT_NE(turnAndGold.find("12"), std::string::npos) << turnAndGold;
+    EXPECT_NE(turnAndGold.find("345"), std::string::npos) << turnAndGold;
+    EXPECT_EQ(LineAt(68), "Rout foes");
+  }
+  Close();
+}
+
+// Gold of one to six digits (999,999) and its icon stand right of the
+// frame's "Gold", clear of its letters and of every sprite on their line
+// (the unit's name beside them), and read whole.
+TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
+  static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                          {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                          {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+  for (const int amount : {9, 9999, 10000, 999999}) {
+    SCOPED_TRACE(amount);
+    OpenOnTheFrame("Rout foes", static_cast<uint32_t>(amount));
+    EXPECT_NE(LineAt(44).find(std::to_string(amount)), std::string::npos) << LineAt(44);
+    // The sprites' boxes, the marker's aside (it stands behind the text).
+    struct Box {
+      int x, y, width, height;
+    };
+    std::vector<Box> boxes;
+    for (const QueuedSprite& s : QueuedInLayer(4)) {
+      if ((s.tileBase & 0x3FF) == 0x198) continue;
+      for (int piece = 0; piece < s.list[0]; ++piece) {
+        const uint16_t* a = s.list + 1 + 3 * piece;
+        const int shape = a[0] >> 14;
+        if (shape > 2) continue;
+        boxes.push_back({s.x + static_cast<int8_t>(a[1] & 0xFF), s.y + static_cast<int8_t>(a[0] & 0xFF),
+                         kSizes[shape][a[1] >> 14][0], kSizes[shape][a[1] >> 14][1]});
+      }
+    }
+    // The gold's cells: right of the turn's number (column 7), on its two
+    // tile rows; BG0 stands 2 pixels right and 4 down.
+    int cells = 0;
+    for (int row = 5; row <= 6; ++row)
+      for (int column = 8; column < 30; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        ++cells;
+        const int x = 8 * column + 2, y = 8 * row + 4;
+        // The panels' outlines, in the words' colour, may run along a cell's
+        // edge (the card's plate starts under the line): the cell's inside.
+        EXPECT_EQ(FrameInkIn(x + 1, y + 1, x + 6, y + 6), 0) << "the frame's word in column " << column;
+        for (const Box& b : boxes)
+          EXPECT_FALSE(b.x < x + 8 && x < b.x + b.width && b.y < y + 8 && y < b.y + b.height)
+              << "a sprite at (" << b.x << "," << b.y << ") over column " << column;
+      }
+    EXPECT_EQ(cells, 2 * (static_cast<int>(std::to_string(amount).size()) + 1)) << "the digits and the icon";
     Close();
   }
 }
