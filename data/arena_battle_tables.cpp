@@ -10,8 +10,13 @@ const uint8_t kArenaSlotTeams[kArenaSides][kArenaSides] = {
 };
 static_assert(std::size(kArenaSlotTeams) == 4);
 
+// The bottom side stands on row 8, not on the map's row 9: the arena is
+// shown from the map's top-left corner, so row 9 is the screen's last, and
+// the map cursor's lower corners on an own unit there would be cut by the
+// screen's edge. One row up they show whole, as on the other sides (the
+// top side on row 1 keeps a row above it too).
 const ArenaTile kArenaHomeTiles[kArenaRosterEntries] = {
-    {5, 9},  {6, 9},  {7, 9},  {8, 9},  {9, 9},   // bottom
+    {5, 8},  {6, 8},  {7, 8},  {8, 8},  {9, 8},   // bottom
     {12, 7}, {12, 6}, {12, 5}, {12, 4}, {12, 3},  // right
     {9, 1},  {8, 1},  {7, 1},  {6, 1},  {5, 1},   // top
     {2, 3},  {2, 4},  {2, 5},  {2, 6},  {2, 7},   // left

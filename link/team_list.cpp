@@ -50,6 +50,13 @@ constexpr int kTeamListHandX = 80;
 constexpr int kTeamListRowsTopY = 40;
 constexpr int kTeamListRowsBottomY = 136;
 constexpr int kTeamListRowHeight = 16;
+// A row's name stands left of its five unit sprites: the name entry gives
+// at most nine characters, drawn in its eight-tile line, and the row keeps
+// to those eight tiles (x 88-151), so that no cell of its text line lies
+// under the unit panel from x 152 whatever the font's widths.
+constexpr int kTeamListNameColumn = 11;
+constexpr int kTeamListNameColumns = kTeamUnitPanelX / 8 - kTeamListNameColumn;
+static_assert(kTeamListNameColumns == 8);
 constexpr int kTeamListScrollStep = 4;
 constexpr int kTeamListScrollFrames = 3;
 
@@ -138,7 +145,7 @@ void RedrawTeamRow(int row) {
   ClearTextLine(line);
   SetTextColor(line, Row(row)->color);
   DrawTextString(line, name);
-  PutTextLineOnMap(line, BgMapBuffer(1) + 2 * row * 32 + 11);
+  PutTextLineOnMapClipped(line, BgMapBuffer(1) + 2 * row * 32 + kTeamListNameColumn, kTeamListNameColumns);
 }
 
 void RecolorTeamRows(const TeamListState* s) {

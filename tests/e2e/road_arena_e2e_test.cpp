@@ -391,13 +391,20 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   Look("team_source");
   EXPECT_TRUE(saves) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_x, "Pick Units", kLongWait / 2)) << Shown();
+  // The team's header: the arena's heading over its gold line, and no
+  // Start legend while no unit is picked.
+  const bool heading = Shows({"Arena"}, 4);
+  const bool startUnpicked = Capture().Shows("Start");
   Look("team_preparations");
+  EXPECT_TRUE(heading) << "the arena's heading; " << Shown();
+  EXPECT_FALSE(startUnpicked) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_x, "A Pick")) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_x, "1/ 2")) << "the first unit not picked; " << Shown();
   Look("pick_units");
   ASSERT_TRUE(TapOnceUntil(XK_z, [](const Picture& p) {
     return p.Shows("Pick Units") && !p.Shows("A Pick");
   })) << Shown();
+  EXPECT_TRUE(Shows({"Arena", "Start"}, 4)) << "the Start legend once a unit is picked; " << Shown();
   ASSERT_TRUE(TapUntilShown(XK_Return, "A B C D E F G")) << "no name entry; " << Shown();
   // The key highlight frames the key the cursor starts on, A (console x 14
   // to 20 on the first key row), inside the keyboard's window (from x 8): a

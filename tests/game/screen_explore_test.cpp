@@ -593,7 +593,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick Units"));
     ASSERT_NO_FATAL_FAILURE(Frames(40));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "A Pick"));
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "1/ 2"));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, OneUnitPicked()));
     ASSERT_NO_FATAL_FAILURE(Frames(20));
     ASSERT_NO_FATAL_FAILURE(TapUntil(
         kKeyB, [&] { return Shows("Pick Units") && !Shows("A Pick"); }, "the team's preparations"));
@@ -1403,7 +1403,6 @@ const struct {
 } kExploreNotOnTheFullRoad[] = {
     {"support viewer", road_unreached::kSupportTitle},
     {"support pair", road_unreached::kSupportTitle},
-    {"arena name entry", road_unreached::kTeamOfTwo},
     {"store", road_unreached::kStoreTakeList},
 };
 

@@ -75,9 +75,10 @@ void PutFullClearedGame(SaveImageBuilder& image);
 // its label allows.
 void PutFullBonusItems(SaveImageBuilder& image);
 // The link arena's ten team slots filled (more than its list shows), each
-// team of five at their limits with a name of every letter the name entry
-// gives. The arena's save block is set up from the game's own words: call
-// it with the game running (e.g. while the extras wait).
+// team of five at their limits with a name as long as the name entry
+// gives, in its widest letters. The arena's save block is set up from the
+// game's own words: call it with the game running (e.g. while the extras
+// wait).
 void PutFullArenaTeams();
 
 // With chapter 2's map in play: the convoy full in every tab, the first

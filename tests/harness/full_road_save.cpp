@@ -9,6 +9,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/core/save_header.h"
+#include "link/team_name_entry.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
 #include "rules/save/game_slots.h"
@@ -125,9 +126,10 @@ void PutFullArenaTeams() {
     for (int n = 0; n < kLinkArenaTeamUnits; ++n)
       MakeUnitAtItsLimits(&units[n],
                           party[static_cast<size_t>(slot * kLinkArenaTeamUnits + n) % party.size()]);
-    // Names of every byte the name entry gives, in the widest letters.
+    // Names of every character the name entry gives (its limit in the
+    // arena, fewer than a slot's bytes hold), in the widest letters.
     std::string text = "WM" + std::to_string(10 + slot);
-    while (text.size() < kLinkArenaNameBytes - 1) text += text.size() % 2 ? 'M' : 'W';
+    while (text.size() < kNameEntryLinkLimit) text += text.size() % 2 ? 'M' : 'W';
     char name[kLinkArenaNameBytes] = {};
     std::memcpy(name, text.data(), text.size());
     WriteLinkArenaTeam(slot, units, name);

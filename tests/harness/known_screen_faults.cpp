@@ -121,12 +121,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // Pending mends, found on the full road: remove each with its mend.
-    {"link arena|link arena's practice battle|link arena's giving up|linked wait screen|link arena's "
-     "communication-error screen",
-     ScreenChecker::kOverlap, "tile 15E (its tiles by",
-     "pending trace: the arena's team rows (the team list, the practice setup) draw a team's units as map "
-     "sprites from x 152, 14 apart; with the full road's teams of five, the second (x 166) stands over the "
-     "row's text line on background 1 (x 152-175); the main road's teams of one show the first alone"},
     {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
      "result|class choice|class confirmation",
      ScreenChecker::kOverlap, "tile 300 (its tiles by ", kPortraitOverItemNames},

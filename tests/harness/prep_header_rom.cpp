@@ -83,6 +83,63 @@ void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>&
 int PixelX(int tile) { return 8 * (tile % kSheetRowTiles); }
 int PixelY(int tile) { return 8 * (tile / kSheetRowTiles); }
 
+// The header's animated picture, in the sheet the menu loads where the
+// animation draws from: animation 0 (the chapters' preparations) shows
+// nothing, so that the road's chapters keep the header they have; animation
+// 1 (the arena team's) shows the arena's heading, 64 x 16 as two 32 x 16
+// sprites, its words 4 pixels down.
+constexpr uint32_t kHeaderAnimFile = 0x08AE34EC;
+// The menu's sprite palette 9, which the animation's tile base names; the
+// unit list's bar takes colour 14 of it.
+constexpr uint32_t kHeaderAnimColours = 0x08AE34AC;
+constexpr int kHeaderAnimTop = 4;
+constexpr uint16_t kAnimLoop = 0xFFFF;
+constexpr uint16_t kWide32x16 = 1 << 14;  // shape wide
+constexpr uint16_t kSize32x16 = 2 << 14;  // size 2 of the wide shape
+constexpr uint16_t kAnimFrameTime = 60;
+
+std::vector<uint8_t> HeaderAnimFile() {
+  const uint16_t words[] = {
+      4,  // the frame table at byte 4
+      8,  // the animation list at byte 8
+      // Frame table: frame 0 at byte 28, frame 1 at byte 30.
+      24,
+      26,
+      // Animation list: animation 0 at byte 12, animation 1 at byte 20.
+      4,
+      12,
+      // Animation 0: the empty frame, over and over.
+      kAnimFrameTime,
+      0,
+      0,
+      kAnimLoop,
+      // Animation 1: the heading, over and over.
+      kAnimFrameTime,
+      1,
+      0,
+      kAnimLoop,
+      // Frame 0: no sprite.
+      0,
+      // Frame 1: two 32 x 16 sprites side by side, tiles 0 and 4 of the
+      // sheet's first row, then their source tiles.
+      2,
+      kWide32x16,
+      kSize32x16,
+      0,
+      kWide32x16,
+      kSize32x16 | 32,
+      4,
+      0,
+      4,
+  };
+  std::vector<uint8_t> bytes;
+  for (const uint16_t w : words) {
+    bytes.push_back(static_cast<uint8_t>(w));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 void PutPrepHeaderPictures(RulesRom& rules) {
@@ -108,14 +165,19 @@ void PutPrepHeaderPictures(RulesRom& rules) {
   // The three tables lie back to back; each one's guard is the previous
   // one's last entry, so they are written from the last to the first.
   PutPerLanguage(rom, kPrepLanguageGfxTable, legends.Bytes());
-  PutPerLanguage(rom, kAtMenuAnimGfxTable, std::vector<uint8_t>(32, 0));
+  TileSheet heading(kSheetRowTiles, 2);
+  heading.Word(0, kHeaderAnimTop, kLinkArenaHeading, kInk);
+  PutPerLanguage(rom, kAtMenuAnimGfxTable, heading.Bytes());
   PutPerLanguage(rom, kAtMenuLabelGfxTable, labels.Bytes());
+
+  rom.PutBytes(kHeaderAnimFile, HeaderAnimFile());
 
   const uint16_t ink = ReadableInkColors().front();
   rom.Put16(kHeaderLegendColours + 2 * kInk, ink);
   rom.Put16(kPrepLabelSpritePalette + 2 * kLabelInk, ink);
   rom.Put16(kPrepLabelSpritePalette + 2 * kRuleColour, kRule);
   rom.Put16(kInterfaceSpritePalette + 2 * kInk, ink);
+  rom.Put16(kHeaderAnimColours + 2 * kInk, ink);
 
   for (const auto& [id, text] : kWords) rules.SetText(id, text);
   for (const CountWords& words : kSplitCountWords) {

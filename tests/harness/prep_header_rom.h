@@ -1,8 +1,9 @@
 // Pictures and words of our own for the preparations' main menu and Pick
 // Units: the header's chapter labels, digits, half-chapter mark and rule,
 // the shared legend sheet (Pick Units' key row, list key and Start legends,
-// the header's Start and B legends), their colours, the main menu's entry
-// names and descriptions and the words around Pick Units' remaining count.
+// the header's Start and B legends), the arena team's header picture, their
+// colours, the main menu's entry names and descriptions and the words around
+// Pick Units' remaining count.
 // Nothing of it comes from a game.
 #pragma once
 
@@ -16,6 +17,7 @@ constexpr const char* kListKey = "List";
 constexpr const char* kStartLegend = "Start";
 constexpr const char* kLinkArenaStartLegend = "Team";
 constexpr const char* kCancelLegend = "Leave";
+constexpr const char* kLinkArenaHeading = "Arena";  // the arena team's header picture
 constexpr const char* kChapterLabels[] = {"Chapter", "Side", "Tale", "Finale"};  // kinds 1 to 4
 
 // The sheets, their colours and the words. Before the ROM is installed.

@@ -120,6 +120,10 @@ class RoadWalkTest : public ConsoleTest {
   // extras (on the full road, its game at its limits); with `bonusItems`, a
   // second game whose records take bonus items, every bonus waiting.
   void PutTheClearedGame(SaveImageBuilder& image, bool bonusItems = false) const;
+  // What an arena team's Pick Units counts once its first unit is picked:
+  // one of the team's room, the main road's party of two or a full team of
+  // five from the full road's longer party.
+  const char* OneUnitPicked() const { return fullRoad_ ? "1/ 5" : "1/ 2"; }
 
   // The road walked: the main road, or the full road (its content at the
   // limits, tests/harness/full_road_rom.h) when a fixture sets this before

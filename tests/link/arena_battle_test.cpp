@@ -39,6 +39,7 @@
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_cursor_shapes.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
@@ -962,6 +963,44 @@ TEST_F(ArenaBattleScriptTest, TheMapCursorFollowsTheRosterCursorHalfwayFirst) {
   ASSERT_EQ(cursors().size(), 1u) << "the target choice draws the cursor";
   EXPECT_NEAR(cursors()[0].x, tilePixel(target).first, 1);
   EXPECT_NEAR(cursors()[0].y, tilePixel(target).second, 1);
+  ProcSystemInit();
+}
+
+// The map cursor's box, corners included, stays on the screen on every
+// unit of all four sides, in each of its frames, as the battle's set-up
+// leaves the camera: no corner is cut by the screen's edge.
+TEST_F(ArenaBattleScriptTest, TheMapCursorFitsTheScreenOnEveryUnitOfEverySide) {
+  for (int team = 0; team < kArenaTeams; ++team) {
+    for (int k = 1; k <= kArenaUnitsPerTeam; ++k) TeamUnit(team, k, 20, {kArenaSword});
+  }
+  gLinkState->activeMask = 0xF;
+  gLinkArena.teamCount = 4;
+  ASSERT_NO_FATAL_FAILURE(StartToTheUnitChoice());
+  // Piece heights and widths by shape (square, wide, tall) and size.
+  constexpr int kWidths[3][4] = {{8, 16, 32, 64}, {16, 32, 32, 64}, {8, 8, 16, 32}};
+  constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+  for (int entry = 0; entry < kArenaRosterSize; ++entry) {
+    const MapUnit* unit = ArenaEntryUnit(entry);
+    ASSERT_NE(unit, nullptr) << "entry " << entry;
+    const int x = unit->x * 16 - gMapScreenState.cameraX;
+    const int y = unit->y * 16 - gMapScreenState.cameraY;
+    for (int frame = 0; frame < kMapCursorFrames; ++frame) {
+      const uint16_t* list = MapCursorFrame(frame);
+      for (int piece = 0; piece < list[0]; ++piece) {
+        const uint16_t a0 = list[1 + 3 * piece];
+        const uint16_t a1 = list[2 + 3 * piece];
+        const int top = y + static_cast<int8_t>(a0 & 0xFF);
+        const int left = x + ((a1 & 0x1FF) ^ 0x100) - 0x100;
+        const int shape = a0 >> 14, size = a1 >> 14;
+        SCOPED_TRACE(testing::Message() << "entry " << entry << " at (" << int(unit->x) << "," << int(unit->y)
+                                        << "), frame " << frame << ", piece " << piece);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + kHeights[shape][size], kScreenHeight);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + kWidths[shape][size], kScreenWidth);
+      }
+    }
+  }
   ProcSystemInit();
 }
 

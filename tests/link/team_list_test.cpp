@@ -270,6 +270,32 @@ TEST_F(TeamListTest, TheTeamColumnScrollsToKeepTheCursorInView) {
   }
 }
 
+// A row's name and its five unit sprites share the row: the name keeps to
+// the cells left of the unit panel, however wide a stored name's letters
+// run (the widest of every byte a slot holds here), in every mode that
+// lists teams.
+TEST_F(TeamListTest, ARowsNameKeepsLeftOfItsUnitSprites) {
+  std::string widest = "WM10";
+  while (widest.size() < kLinkArenaNameBytes - 1) widest += widest.size() % 2 ? 'M' : 'W';
+  for (const int mode : {kArenaModeTerminal, kArenaModePractice, kArenaModeLinked}) {
+    SCOPED_TRACE(mode);
+    ProcSystemInit();
+    driver = ScreenDriver{};
+    Teams({{0, widest}, {1, "T"}});
+    Open(mode);
+    ASSERT_NE(UnitPanel(), nullptr);
+    const int panelColumn = UnitPanel()->x / 8;
+    for (int row = 0; row < 2; ++row) {
+      const uint16_t* line = BgMapBuffer(1) + 2 * row * 32;
+      EXPECT_NE(line[11], 0) << "row " << row << ": its name from column 11";
+      for (int half = 0; half < 2; ++half) {
+        for (int column = panelColumn; column < 32; ++column)
+          EXPECT_EQ(line[32 * half + column], 0) << "row " << row << ", column " << column;
+      }
+    }
+  }
+}
+
 TEST_F(TeamListTest, PracticeStartWaitsForEveryEntryAndTakesATeamTwice) {
   Teams({{0, "AA"}, {2, "CC"}});
   Open(kArenaModePractice, 1);
