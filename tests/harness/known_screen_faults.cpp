@@ -29,11 +29,6 @@ constexpr const char* kNameWiderThanItsLine =
     "pending mend: a name wider than the text line its screen gives it is drawn past the line's last tile, "
     "into the tiles of the next line, instead of being cut at the line's end";
 
-// The Items screen's and the trade's unit panels.
-constexpr const char* kPortraitOverItemNames =
-    "pending mend: the chosen unit's portrait in a unit panel's lower corner stands over the panel's first "
-    "item row, whose item names (the full road's, as wide as their field) run across the face";
-
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -134,12 +129,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "pending trace: the arena's team rows (the team list, the practice setup) draw a team's units as map "
      "sprites from x 152, 14 apart; with the full road's teams of five, the second (x 166) stands over the "
      "row's text line on background 1 (x 152-175); the main road's teams of one show the first alone"},
-    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
-     "result|class choice|class confirmation",
-     ScreenChecker::kOverlap, "tile 300 (its tiles by ", kPortraitOverItemNames},
-    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
-     "result|class choice|class confirmation",
-     ScreenChecker::kOverlap, "tile 280 (its tiles by ", kPortraitOverItemNames},
     {"file menu", ScreenChecker::kBlack, "sprite 0 at (220,41) tile 01E; sprite palette bank 2 all black",
      "the full road's own data, pending its colours: the title loads four sprite banks from 0x08B21F04, "
      "which both roads leave black; the prompt's sprite (tile 0x1E, bank 2) shows no ink on the main road "
