@@ -389,6 +389,36 @@ void PlaceChosenMarker(const PrepItemsProc* s) {
   MenuCursorSpritesSetPosition(kItemsChosenMarker, HandX(s->chosen), UnitY(s, s->chosen), 2);
 }
 
+// The grid's window: its four visible rows (y 4-67). The grid draws a row
+// more below them for the scroll (and the ring holds rows of a longer list
+// there), which would stand over the unit panel's first item row; the
+// frames on background 1 need not hide what lies behind them, so windows
+// keep the grid's names inside their band: window 1 is the band, where every layer
+// shows, and outside it every layer but the grid's. While the chosen unit's
+// panel covers the grid's lower left (columns 0 and 1 from the view's third
+// row, where the panel's name and level stand), window 0 keeps the names
+// out of it as well, as the map sprites there are left undrawn.
+constexpr int kItemsBandBottom = kItemsGridTop + kPrepItemsRowHeight * kItemsVisibleRows;
+constexpr int kItemsPanelCoverRight = kItemsGridX + 2 * kItemsColumnWidth;  // column 2's sprite
+constexpr int kItemsPanelCoverTop = kItemsGridTop + 32;
+constexpr uint16_t kItemsAllLayers = 0x3F;
+constexpr uint16_t kItemsAllButGrid = 0x3B;
+
+void KeepGridInItsWindow(const PrepItemsProc* s) {
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.windowH[0] = 0 << 8 | kItemsPanelCoverRight;
+  d.windowV[0] = static_cast<uint16_t>(kItemsPanelCoverTop << 8 | kItemsBandBottom);
+  d.windowH[1] = 0 << 8 | 240;
+  d.windowV[1] = static_cast<uint16_t>(kItemsGridTop << 8 | kItemsBandBottom);
+  d.windowIn = static_cast<uint16_t>(kItemsAllButGrid | kItemsAllLayers << 8);
+  d.windowOut = kItemsAllButGrid;
+  d.displayControl |= kDisplayWindow1;
+  if (s->commandWindow)
+    d.displayControl |= kDisplayWindow0;
+  else
+    d.displayControl &= static_cast<uint16_t>(~kDisplayWindow0);
+}
+
 void UpdateScrollBar(const PrepItemsProc* s) {
   SetBgScroll(2, 0, s->scroll - kItemsGridTop);
   MenuScrollBarSetRange(kItemsVisibleRows * 2, s->scroll, LastRow() + 1, kItemsVisibleRows);
@@ -400,7 +430,10 @@ void PrepItemsSprites(Proc* screen) {
   const PrepItemsProc* s = StateOf(screen);
   for (int i = 0; i < Count(); ++i) {
     const int y = UnitY(s, i);
-    if (y < -16 || y > 4 + 16 * kItemsVisibleRows) continue;
+    // A sprite shows only while its row lies wholly in the grid's window:
+    // sprites are not cut by the windows, and the panel under the window
+    // holds the first item row.
+    if (y < -16 || y + kPrepItemsRowHeight > kItemsBandBottom) continue;
     if (s->commandWindow && ColumnOf(i) < 2 && y - kItemsGridTop > 31) continue;
     const MapUnit* unit = GetPrepListUnit(i);
     if (GreyedInPicker(unit)) {
@@ -420,6 +453,7 @@ void PrepItemsSprites(Proc* screen) {
   } else if (s->commandWindow) {
     DrawSpriteWindowBox(136, 81, 9, 6, kItemsCommandBoxTiles);
   }
+  KeepGridInItsWindow(s);
   UpdateMapSpriteAnimFrame();
 }
 
@@ -509,6 +543,8 @@ void TearDownPrepItems(Proc* screen) {
   EndDefaultBackdrop();
   HideHelpHintIcon();
   SetHBlankHookA(nullptr);
+  // The child screens lay out their own windows, or none.
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~(kDisplayWindow0 | kDisplayWindow1));
 }
 
 void LeavePrepItems(Proc* screen) {

@@ -52,6 +52,13 @@ constexpr int kSoundSale = 185;
 
 constexpr int kSellHandX = 16;
 constexpr int kSellHandY = 72;
+// The unit's face, translucent, stands at the lower left, where its item
+// rows are drawn (from y 72, 16 pixels each): its box (x 20-115 with the
+// shoulders, y 72-151) takes the rows' icons, names and uses, and the rest
+// of the screen (the title band, the prices and the gold) leaves no place
+// for it clear of text. An item name across a face reads as a broken
+// picture, so the face is hidden while the unit holds an item, as the Items
+// screen hides its faces; the screen ends when the last item is sold.
 constexpr int kSellFaceX = 68;
 constexpr int kSellFaceY = 72;
 constexpr uint32_t kSellFaceBits = 1283;
@@ -208,9 +215,15 @@ void StartSellTicker(Proc* proc, int index) {
   StartScrollingTextTicker(kSellTickerVram, kSellTickerPalette, gSellLines.ticker, 1, 2, 1, holder);
 }
 
+uint32_t SellFaceBits(const MapUnit* unit) {
+  return kSellFaceBits | (UnitItemCount(unit) != 0 ? kFaceHidden : 0);
+}
+
+// The rows, and the face that follows them.
 void RedrawSellItems(const SellScreenProc* sell) {
   DrawUnitItemRows(Bg0At(kSellItemsColumn, kSellItemsRow), gSellLines.items, sell->unit, false);
   RequestOneBgMapUpload(0);
+  if (gFaceSlots[0]) SetFaceSlotDisplayBits(0, SellFaceBits(sell->unit));
 }
 
 // The column labels are one sprite-text line above the list, drawn every
@@ -259,7 +272,7 @@ void SellScreenInit(Proc* proc) {
   LoadMapSpriteGraphics();
   // The title band's blend darkens the backdrop on background 3.
   StartDefaultBackdrop();
-  StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, kSellFaceBits);
+  StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, SellFaceBits(sell->unit));
   RedrawSellTitle();
   DrawSellLabels(proc);
   RedrawSellItems(sell);

@@ -29,11 +29,6 @@ constexpr const char* kNameWiderThanItsLine =
     "pending mend: a name wider than the text line its screen gives it is drawn past the line's last tile, "
     "into the tiles of the next line, instead of being cut at the line's end";
 
-// The Items screen's and the trade's unit panels.
-constexpr const char* kPortraitOverItemNames =
-    "pending mend: the chosen unit's portrait in a unit panel's lower corner stands over the panel's first "
-    "item row, whose item names (the full road's, as wide as their field) run across the face";
-
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -121,12 +116,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // Pending mends, found on the full road: remove each with its mend.
-    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
-     "result|class choice|class confirmation",
-     ScreenChecker::kOverlap, "tile 300 (its tiles by ", kPortraitOverItemNames},
-    {"items|trade|store|party item list|item use|class change|armory sell|armory buy|armory|convoy|item use "
-     "result|class choice|class confirmation",
-     ScreenChecker::kOverlap, "tile 280 (its tiles by ", kPortraitOverItemNames},
     {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
      "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
     {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",

@@ -1128,3 +1128,98 @@ TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid shows four rows in its window (y 4-67); the row drawn below them
+// for the scroll, and a row of a longer list, must not stand over the unit
+// panel under the window, and while the chosen unit's panel covers the
+// grid's lower left (columns 0 and 1 from the view's third row), the
+// names there must not run under the panel's name and level.
+TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
+  constexpr int kUnits = 14;  // five rows
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  PrepChapter(8);
+  for (int character = 1; character <= kUnits; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, "WWWWWWW");
+  }
+  // The army's sprite colours, so that the map sprites show.
+  for (int i = 1; i < 16; ++i) rom_.Builder().Put16(kMapSpritePalettesRom + 2 * i, 0x2000 + i);
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  Open(kUnits);
+  constexpr int kBandTop = 4, kBandBottom = 68;
+  // The pixels where background 2 (the grid's names) shows: the picture
+  // with and without it.
+  const auto gridPixels = [] {
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    const uint16_t control = Reg16(kRegDisplayControl);
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(control & ~kDisplayBg2);
+    const std::vector<uint32_t> without = RenderShownPicture();
+    Reg16(kRegDisplayControl) = control;
+    std::vector<std::pair<int, int>> at;
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 240; ++x)
+        if (shown[static_cast<size_t>(y * 240 + x)] != without[static_cast<size_t>(y * 240 + x)])
+          at.emplace_back(x, y);
+    return at;
+  };
+  // The lowest line of the units' map sprites (sprite palette 12).
+  const auto spritesBottom = [] {
+    int bottom = 0;
+    PrepItemsTestSpritesShown([&](const uint16_t* a) {
+      const int tile = a[2] & 0x3FF;
+      if (a[2] >> 12 != 12 || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 0x80) return false;
+      static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+      const int y = a[0] & 0xFF;
+      const int top = y >= 160 ? y - 256 : y;
+      bottom = std::max(bottom, top + kHeights[a[0] >> 14][a[1] >> 14]);
+      return true;
+    });
+    return bottom;
+  };
+  struct Step {
+    const char* name;
+    uint16_t keys;
+    bool panel;  // the chosen unit's panel covers the grid's lower left
+  };
+  const Step steps[] = {
+      {"the grid", 0, false},
+      {"the commands", kKeyA, true},
+      {"the partner choice", kKeyA, false},
+      {"back to the grid", kKeyB, false},
+      {"the grid scrolled to its last row", kKeyDown, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.keys == kKeyB) {
+      Press(kKeyB);
+      driver_.Play(KeyScript().Idle(10));
+      Press(kKeyB);
+    } else if (step.keys == kKeyDown) {
+      for (int n = 0; n < 4; ++n) Press(kKeyDown);
+    } else if (step.keys) {
+      Press(step.keys);
+    }
+    driver_.Play(KeyScript().Idle(20));
+    if (step.keys == kKeyDown) {
+      ASSERT_GT(State()->scroll, 0);
+    }
+    const std::vector<std::pair<int, int>> at = gridPixels();
+    ASSERT_FALSE(at.empty());
+    int below = 0, underPanel = 0;
+    for (const auto& [x, y] : at) {
+      below += y < kBandTop || y >= kBandBottom;
+      underPanel += step.panel && x < 152 && y >= 36;
+    }
+    EXPECT_EQ(below, 0) << "grid pixels outside its window";
+    EXPECT_EQ(underPanel, 0) << "grid pixels under the chosen unit's panel";
+    EXPECT_LE(spritesBottom(), kBandBottom) << "a map sprite below the window";
+  }
+}
+
+}  // namespace

@@ -24,6 +24,7 @@
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/text/face_portraits.h"
+#include "events/text/face_slots.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
@@ -537,6 +538,69 @@ TEST_F(SellScreenTest, TheTickerHasItsColoursThroughTheFadeIn) {
     }
   }
   ADD_FAILURE() << "the fade-in never ended";
+}
+
+}  // namespace
+
+namespace {
+
+// The unit's face stands where its item rows are drawn (the lower left): no
+// item name, icon or uses may run across it. Sold down to one item and
+// holding the widest list, the face keeps off every inked cell of the rows.
+TEST_F(SellScreenTest, NoItemRowRunsAcrossTheUnitsFace) {
+  const std::vector<std::vector<uint16_t>> lists = {
+      {SellFullItem(kSellSword)},
+      {SellFullItem(kSellSword), SellFullItem(kSellLance), SellFullItem(kSellAxe), SellFullItem(kSellSword),
+       SellFullItem(kSellLance)},
+  };
+  // The unit's character with a face of its own.
+  constexpr int kFace = 20;
+  CharacterSheet sheet = Character(1, 1);
+  sheet.portraitId = kFace;
+  rom_.PutCharacter(1, sheet);
+  const uint32_t faceTiles = rom_.Builder().Add(EncodeLz77(std::vector<uint8_t>(32 * 128, 0x11)));
+  const uint32_t faceColours = rom_.Builder().Allocate(32);
+  rom_.Install();
+  const int tableFound = gFaceTableFound;
+  gFaceTableFound = 1;
+  gFaceTable[kFace] = {};
+  gFaceTable[kFace].portrait = RomData<uint8_t>(faceTiles);
+  gFaceTable[kFace].palette = RomData<uint8_t>(faceColours);
+  for (const std::vector<uint16_t>& items : lists) {
+    SCOPED_TRACE(std::to_string(items.size()) + " items");
+    Open(items);
+    ASSERT_NE(Sell(), nullptr);
+    ASSERT_NE(gFaceSlots[0], nullptr) << "the face slot is in use";
+    const FaceProc* face = FaceOf(gFaceSlots[0]);
+    const int scrollY = gDisplayRegisterShadow.bgOffset[0].y;
+    static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                            {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                            {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+    int pieces = 0, across = 0;
+    for (const QueuedSprite& queued : QueuedInLayer(face->layer)) {
+      if ((queued.tileBase & 0x3FF) != (face->attributeBase & 0x3FF)) continue;
+      for (int n = 0; n < queued.list[0]; ++n) {
+        const uint16_t* a = queued.list + 1 + 3 * n;
+        const int* size = kSizes[a[0] >> 14][a[1] >> 14];
+        const int x0 = queued.x + static_cast<int16_t>(static_cast<uint16_t>(a[1] << 7)) / 128;
+        const int y0 = (queued.y & 0xFF) + static_cast<int8_t>(a[0] & 0xFF);
+        ++pieces;
+        // The inked cells of the item rows (map rows 9 to 18) in the piece.
+        for (int row = 9; row < 19; ++row)
+          for (int column = 0; column < 30; ++column) {
+            if ((BgMapBuffer(0)[row * 32 + column] & 0x3FF) == 0) continue;
+            const int x = 8 * column, y = 8 * row - scrollY;
+            across += x + 8 > x0 && x < x0 + size[0] && y + 8 > y0 && y < y0 + size[1];
+          }
+      }
+    }
+    EXPECT_EQ(across, 0) << "item row cells under the face's " << pieces << " pieces";
+    Press(kKeyB);
+    Frames(40);
+    ASSERT_EQ(Sell(), nullptr);
+  }
+  gFaceTable[kFace] = {};
+  gFaceTableFound = tableFound;
 }
 
 }  // namespace
