@@ -114,6 +114,17 @@ constexpr int kViewerListClassPalette = 12;
 // A name's place is ours: right of its class's map sprite (16 pixels from
 // x 24 of its column), up to the next column's sprite.
 constexpr int kViewerNameFirstColumn = (kViewerSpriteX + 16) / 8;
+// A name in columns 0 and 1 ends before the next column's hand, 4 pixels
+// before that column's map sprite and reaching 14 pixels left of its x (the
+// Items screen's grid of the same shape keeps the same room); the last
+// column's ends clear of the scroll bar. A longer name is cut before the
+// glyph that would pass its room, so that no letter stands half under the
+// next column's sprite or hand.
+constexpr int kViewerHandReach = 14;
+constexpr int kViewerNameRoom = kViewerColumnPixels - (kViewerSpriteX - kViewerHandX) - kViewerHandReach - 16;
+constexpr int kViewerLastNameRoom =
+    kViewerScrollBarX - (kViewerColumnPixels * (kSupportListColumns - 1) + 8 * kViewerNameFirstColumn) -
+    kNameFigureGap;
 
 // Pair view layout.
 constexpr int kViewerPairHandX = 196;
@@ -244,7 +255,9 @@ void DrawListRow(const SupportListState* list, int row) {
     if (index < gSupportListCount) {
       const CharacterSheet* sheet = CharacterSheetOf(gSupportList[index].character);
       SetTextColor(line, SupportRowColor(index, list->mode));
-      if (sheet != nullptr) DrawTextString(line, GetMessageText(sheet->nameTextId));
+      if (sheet != nullptr)
+        DrawTextWithin(line, GetMessageText(sheet->nameTextId),
+                       column < kSupportListColumns - 1 ? kViewerNameRoom : kViewerLastNameRoom);
     }
     PutTextLineOnMap(line, map + 8 * column + kViewerNameFirstColumn);
   }
@@ -553,7 +566,10 @@ void DrawPairView(Proc* proc) {
     if (pair->available[j] != 0) {
       const CharacterSheet* partnerSheet = CharacterSheetOf(partner);
       SetTextColor(line, pair->available[j] == 2 ? 1 : 0);
-      if (partnerSheet != nullptr) DrawTextString(line, GetMessageText(partnerSheet->nameTextId));
+      // The name ends clear of the affinity icon right after its columns.
+      if (partnerSheet != nullptr)
+        DrawTextWithin(line, GetMessageText(partnerSheet->nameTextId),
+                       NameRoomBeforeFigure(kViewerPartnerNameColumns));
       PutTextLineOnMap(line, map);
       DrawIcon(map + kViewerPartnerNameColumns, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
       const int most = CheckPairTable(entry.character, partner);
