@@ -21,14 +21,6 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
-// A name or item name wider than the line a screen gives it (the full
-// road's widest joiner, \"Wynmald\" widened as a translation might, and
-// item names at their fields' width) is drawn on past the line, into the
-// next line's tiles.
-constexpr const char* kNameWiderThanItsLine =
-    "pending mend: a name wider than the text line its screen gives it is drawn past the line's last tile, "
-    "into the tiles of the next line, instead of being cut at the line's end";
-
 // The Items screen's and the trade's unit panels.
 constexpr const char* kPortraitOverItemNames =
     "pending mend: the chosen unit's portrait in a unit panel's lower corner stands over the panel's first "
@@ -149,11 +141,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "the full road's own data, pending its colours: the marker's two sprite banks from 0x08B0A618 are "
      "black on both roads but for the colour its pulse turns; the full road inks every tile of the marker's "
      "sheet in colours that bank leaves black"},
-    {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
-     "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
-    {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",
-     "pending trace: a bonus label as wide as its record allows (the full road's) runs under the sprites the "
-     "list draws at x 201 (tiles 0x380-0x389) on its rows"},
 };
 
 }  // namespace
