@@ -60,10 +60,11 @@ constexpr int kListX = 40;
 constexpr int kListY = 56;
 // The list's rows on background 2, which stands 40 pixels right: a row's
 // label from map column 12 (x 136), the scroll bar at x 200 beside them.
-constexpr int kListScrollX = 40;
-constexpr int kLabelColumn = 12;
-constexpr int kScrollBarX = 200;
-constexpr int kLabelRoom = kScrollBarX - (kListScrollX + 8 * kLabelColumn) - kNameFigureGap;
+constexpr int kBonusListScrollX = 40;
+constexpr int kBonusLabelColumn = 12;
+constexpr int kBonusScrollBarX = 200;
+constexpr int kBonusLabelRoom =
+    kBonusScrollBarX - (kBonusListScrollX + 8 * kBonusLabelColumn) - kNameFigureGap;
 constexpr int kTextPairs = 6;
 constexpr int kNoticeMinFrames = 31;
 constexpr int kNoticeDrop = 4;
@@ -134,8 +135,8 @@ void DrawBonusRow(int row) {
   SetTextCursorAndColor(&text.label, 0, color == 0 ? 3 : color);
   // A label as long as its record allows would run under the scroll bar
   // right of the list: it ends on a whole letter clear of the bar.
-  DrawTextWithin(&text.label, label, kLabelRoom);
-  PutTextLineOnMap(&text.label, map + kLabelColumn);
+  DrawTextWithin(&text.label, label, kBonusLabelRoom);
+  PutTextLineOnMap(&text.label, map + kBonusLabelColumn);
   RequestOneBgMapUpload(2);
 }
 
@@ -178,7 +179,7 @@ void PlaceListPointer(const BonusClaimState* screen) {
 }
 
 void SetListScroll(const BonusClaimState* screen) {
-  SetBgScroll(2, -kListScrollX, (screen->scroll + 200) % 256);
+  SetBgScroll(2, -kBonusListScrollX, (screen->scroll + 200) % 256);
   MenuScrollBarSetRange(8, screen->scroll, static_cast<int>(gBonusListLength), kVisibleRows);
 }
 
@@ -475,11 +476,11 @@ void BonusClaimInit(Proc* proc) {
   for (int row = 0; row < kTextPairs; ++row) DrawBonusRow(row);
   WindowAroundList();
   SetHBlankHookA(BonusClaimLineHook);
-  SetBgScroll(2, -kListScrollX, 200);
+  SetBgScroll(2, -kBonusListScrollX, 200);
   StartMenuPointer(proc);
   PlaceListPointer(screen);
   StartTextColorCycle(proc);
-  StartMenuScrollBarAt(proc, kScrollBarX, 64, kBonusScrollBarVram, 3);
+  StartMenuScrollBarAt(proc, kBonusScrollBarX, 64, kBonusScrollBarVram, 3);
   MenuCursorSpritesStart(proc);
   SetListScroll(screen);
   BuildRecipientList(screen);

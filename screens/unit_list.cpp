@@ -16,7 +16,6 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
-#include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
@@ -107,9 +106,7 @@ constexpr int kListColorGrey = 1;
 constexpr int kListColorNormal = 2;
 constexpr int kListColorMarked = 4;
 constexpr int kSupportsPerPage = 3;
-constexpr int kSupportPlaceTiles = 5;    // 40 pixels a partner
-constexpr int kRowClearFirstColumn = 8;  // a row's columns after the name, up to 29
-constexpr int kRowClearEndColumn = 30;
+constexpr int kSupportPlaceTiles = 5;  // 40 pixels a partner
 // The list's graphics in the ROM.
 constexpr uint32_t kListSpriteGraphics = 0x08AE61BC;  // compressed, to sprite VRAM 0x4800
 constexpr uint32_t kListSpriteGraphicsVram = kObjVramBase + 0x4800;
@@ -294,11 +291,8 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
   const int slot = index % kRowTextSlots;
   const int page = s->currentPage;
   const int numbers = Deployed(unit) ? kListColorNormal : kListColorGrey;
-  // The row's columns after the name are cleared first, as a write of
-  // their own: the cells the page before gave its text lines (a partner's
-  // name, a weapon's) are given back before this page's figures and lines
-  // take them.
-  FillTileBlock(RowAt(map, index, kRowClearFirstColumn), kRowClearEndColumn - kRowClearFirstColumn - 1, 1, 0);
+  // The row's columns after the name are cleared first.
+  for (int c = 8; c < 30; ++c) RowAt(map, index, c)[0] = RowAt(map, index, c)[32] = 0;
   if (withName) {
     int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
     if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
