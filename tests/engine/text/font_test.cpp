@@ -185,10 +185,11 @@ TEST_F(FontTest, AGlyphAtCursorSevenSpreadsOverThreeColumnsAndIsOred) {
   EXPECT_EQ(LinePixel(line, 7, 0), 6 | 3);
 }
 
-// A name wider than its line ends on its last whole letter: a glyph that
-// does not fit whole within the line is not drawn at all (half a letter
+// A name wider than its line ends on its last whole letter: a glyph whose
+// ink does not fit whole within the line is not drawn at all (half a letter
 // reads as another), and the next line's columns, handed out right after
-// it, keep what they show, with every renderer.
+// it, keep what they show, with every renderer. The blank a glyph keeps
+// after its ink may pass the line's end.
 TEST_F(FontTest, AGlyphThatDoesNotFitItsLineWholeIsNotDrawn) {
   for (bool overwrite : {false, true}) {
     ResetFontTiles();
@@ -211,14 +212,14 @@ TEST_F(FontTest, AGlyphThatDoesNotFitItsLineWholeIsNotDrawn) {
     DrawTextString(&line, "A");
     EXPECT_EQ(LinePixel(next, 4, 0), 0) << overwrite;
     EXPECT_EQ(TextCursorX(&line), 30);
-    // 'B's from pixels 0, 6 and 12: the third would end at 18, past the
-    // line, and leaves its pixel 13 blank.
+    // 'B's from pixels 0, 6 and 12: the third's advance ends at 18, past
+    // the line, but its ink (pixel 13) lies within it.
     ClearTextLine(&line);
     DrawTextString(&line, "BBB");
     for (int x = 0; x < 16; ++x)
-      EXPECT_EQ(LinePixel(line, x, 5) != 0, x == 1 || x == 7) << overwrite << " " << x;
-    // A glyph ending on the line's last pixel is drawn whole; one a pixel
-    // further is not drawn.
+      EXPECT_EQ(LinePixel(line, x, 5) != 0, x == 1 || x == 7 || x == 13) << overwrite << " " << x;
+    // An 'A' (10 pixels) from pixel 6 ends on the line's last pixel and is
+    // drawn; from pixel 7 it is not drawn.
     for (int at : {6, 7}) {
       ClearTextLine(&line);
       SetTextCursorAndColor(&line, at, 0);
@@ -241,7 +242,7 @@ TEST_F(FontTest, AGlyphThatDoesNotFitItsLineWholeIsNotDrawn) {
   EXPECT_EQ(tiles[8], 0u);     // column 1, row 0
   EXPECT_EQ(tiles[16], 0u);    // column 2, row 0
   SetTextCursorX(&line, 6);
-  DrawTextString(&line, "A");  // pixels 6 to 15: whole
+  DrawTextString(&line, "A");  // pixels 6 to 15
   EXPECT_EQ(tiles[0], 0x33000000u);
   EXPECT_EQ(tiles[8], 0x33333333u);
   EXPECT_EQ(tiles[16], 0u);
