@@ -139,9 +139,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
      "on BG0; in the cells of text line (font 06001000",
      "pending trace: the cells the checker gives a row's weapon line (the 7-tile line of pages 0 and 3, the "
-     "full road's weapon names as wide as it) take a page's figures at x 128-143 after a page turn (Right "
-     "held, then A); glyphs no longer pass a line's end, and reporting the row's clear as a write does not "
-     "give the cells back, so the place's owner is left to trace"},
+     "full road's weapon names as wide as it) take another page's figures at x 128-143 after page turns "
+     "(from pick units: Right held, then A, which sorts and redraws the rows; from the map: every page "
+     "turned with its help opened and closed, then one back); glyphs no longer pass a line's end, and "
+     "reporting the row's "
+     "clear as a write did not give the cells back, so the page slide's part is left to trace"},
     {"chapter status from the map|chapter status from the preparations|chapter status|chapter map",
      ScreenChecker::kBlack, "at (0,44) tile 198; sprite palette bank 8 all black",
      "the full road's own data, pending its colours: the marker's two sprite banks from 0x08B0A618 are "
