@@ -114,17 +114,16 @@ constexpr int kViewerListClassPalette = 12;
 // A name's place is ours: right of its class's map sprite (16 pixels from
 // x 24 of its column), up to the next column's sprite.
 constexpr int kViewerNameFirstColumn = (kViewerSpriteX + 16) / 8;
-// A name in columns 0 and 1 ends before the next column's hand, 4 pixels
-// before that column's map sprite and reaching 14 pixels left of its x (the
-// Items screen's grid of the same shape keeps the same room); the last
-// column's ends clear of the scroll bar. A longer name is cut before the
-// glyph that would pass its room, so that no letter stands half under the
-// next column's sprite or hand.
-constexpr int kViewerHandReach = 14;
-constexpr int kViewerNameRoom = kViewerColumnPixels - (kViewerSpriteX - kViewerHandX) - kViewerHandReach - 16;
-constexpr int kViewerLastNameRoom =
-    kViewerScrollBarX - (kViewerColumnPixels * (kSupportListColumns - 1) + 8 * kViewerNameFirstColumn) -
-    kNameFigureGap;
+// A name ends on a whole letter clear of the next column's map sprite (the
+// last column's clear of the scroll bar, as far right): a longer name is
+// cut before the glyph that would pass its room, so that no letter stands
+// half under the sprite.
+constexpr int kViewerNameRoom = kViewerColumnPixels - 16 - kNameFigureGap;
+static_assert(kViewerScrollBarX -
+                      (kViewerColumnPixels * (kSupportListColumns - 1) + 8 * kViewerNameFirstColumn) -
+                      kNameFigureGap ==
+                  kViewerNameRoom,
+              "the last column's name ends as far from the scroll bar as the others from their sprites");
 
 // Pair view layout.
 constexpr int kViewerPairHandX = 196;
@@ -255,9 +254,7 @@ void DrawListRow(const SupportListState* list, int row) {
     if (index < gSupportListCount) {
       const CharacterSheet* sheet = CharacterSheetOf(gSupportList[index].character);
       SetTextColor(line, SupportRowColor(index, list->mode));
-      if (sheet != nullptr)
-        DrawTextWithin(line, GetMessageText(sheet->nameTextId),
-                       column < kSupportListColumns - 1 ? kViewerNameRoom : kViewerLastNameRoom);
+      if (sheet != nullptr) DrawTextWithin(line, GetMessageText(sheet->nameTextId), kViewerNameRoom);
     }
     PutTextLineOnMap(line, map + 8 * column + kViewerNameFirstColumn);
   }

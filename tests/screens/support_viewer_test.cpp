@@ -853,9 +853,9 @@ TEST_F(SupportViewerSpritesTest, NamesStandClearOfTheirMapSprites) {
 }
 
 // Names as wide as their lines (a translation's): each ends on a whole
-// letter before the next column's map sprite and the hand that points at
-// it (30 pixels), the last column's clear of the scroll bar (44); none
-// runs on to the next column's sprite.
+// letter clear of the next column's map sprite (44 of the 48 pixels up to
+// it), the last column's as far from the scroll bar; none runs on to the
+// next column's sprite.
 class SupportViewerWideNamesTest : public SupportViewerSpritesTest {
  protected:
   void SetUp() override {
@@ -877,7 +877,7 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSp
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
   const std::string row =
-      Within(names_[0], 30) + "  " + Within(names_[1], 30) + "  " + Within(names_[2], 44) + "\n";
+      Within(names_[0], 44) + "  " + Within(names_[1], 44) + "  " + Within(names_[2], 44) + "\n";
   EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
 }
 
