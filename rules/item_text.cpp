@@ -50,11 +50,25 @@ bool KindIn(const uint8_t* kinds, size_t count, int kind) {
   return false;
 }
 
-// The name into the line from its start; the line shown two tiles right of
-// the icon.
-void DrawItemName(TextLine* line, int item, uint16_t* map) {
-  DrawTextString(line, ItemNameText(item));
-  PutTextLineOnMap(line, map + 2);
+// The entries' places, in map columns from the icon: the name two tiles
+// right of it, and the uses (two places, drawn leftwards from their last).
+constexpr int kEntryNameColumn = 2;
+constexpr int kEntryUsesColumn = 11;
+constexpr int kEntryShortUsesColumn = 10;  // the entry with uses and maximum
+constexpr int kEntryFigurePlaces = 2;
+
+// The room a name has from its column up to a figure whose last place is
+// `figureColumn`: a name as wide as its line would otherwise run up to the
+// figure's first digit and read as one word with it.
+constexpr int ItemNameRoom(int figureColumn) {
+  return NameRoomBeforeFigure(figureColumn - (kEntryFigurePlaces - 1) - kEntryNameColumn);
+}
+
+// The name into the line from its cursor, its whole letters within `room`;
+// the line shown two tiles right of the icon.
+void DrawItemName(TextLine* line, int item, uint16_t* map, int room) {
+  DrawTextWithin(line, ItemNameText(item), room);
+  PutTextLineOnMap(line, map + kEntryNameColumn);
 }
 
 }  // namespace
@@ -119,15 +133,15 @@ char* PrefixItemArticleName(int item, int flag) {
 
 void PrintItemEntry(TextLine* line, int item, bool usable, uint16_t* map) {
   SetTextColor(line, usable ? 0 : 1);
-  DrawItemName(line, item, map);
-  PrintNumberOrDashes(map + 11, usable ? 2 : 1, ItemUsesLeft(item));
+  DrawItemName(line, item, map, ItemNameRoom(kEntryUsesColumn));
+  PrintNumberOrDashes(map + kEntryUsesColumn, usable ? 2 : 1, ItemUsesLeft(item));
   DrawIcon(map, ItemIconId(item), kIconTileBase);
 }
 
 void DrawItemEntryWithUses(TextLine* line, int item, bool usable, uint16_t* map) {
   SetTextColor(line, usable ? 0 : 1);
-  DrawItemName(line, item, map);
-  PrintNumberOrDashes(map + 10, usable ? 2 : 1, ItemUsesLeft(item));
+  DrawItemName(line, item, map, ItemNameRoom(kEntryShortUsesColumn));
+  PrintNumberOrDashes(map + kEntryShortUsesColumn, usable ? 2 : 1, ItemUsesLeft(item));
   PutSpecialGlyph(map + 11, usable ? 0 : 1, kSlashGlyph);
   PrintNumberOrDashes(map + 13, usable ? 2 : 1, ItemMaxUses(item));
   DrawIcon(map, ItemIconId(item), kIconTileBase);
@@ -135,19 +149,19 @@ void DrawItemEntryWithUses(TextLine* line, int item, bool usable, uint16_t* map)
 
 void DrawItemEntryShort(TextLine* line, int item, uint16_t* map) {
   SetTextCursorX(line, 0);
-  DrawItemName(line, item, map);
-  PrintNumberOrDashes(map + 11, GetTextColor(line), ItemUsesLeft(item));
+  DrawItemName(line, item, map, ItemNameRoom(kEntryUsesColumn));
+  PrintNumberOrDashes(map + kEntryUsesColumn, GetTextColor(line), ItemUsesLeft(item));
   DrawIcon(map, ItemIconId(item), kIconTileBase);
 }
 
 void DrawItemEntryForStatus(TextLine* line, int item, int color, uint16_t* map) {
   ClearTextLine(line);
   SetTextColor(line, color);
-  DrawTextString(line, ItemNameText(item));
+  DrawTextWithin(line, ItemNameText(item), ItemNameRoom(kEntryUsesColumn));
   const bool grey = color == 1;
-  PutSpecialGlyph(map + 12, grey ? 1 : 0, kSlashGlyph);
-  PrintNumberOrDashes(map + 11, grey ? 1 : 2, ItemUsesLeft(item));
-  PrintNumberOrDashes(map + 14, grey ? 1 : 2, ItemMaxUses(item));
-  PutTextLineOnMap(line, map + 2);
+  PutSpecialGlyph(map + kEntryUsesColumn + 1, grey ? 1 : 0, kSlashGlyph);
+  PrintNumberOrDashes(map + kEntryUsesColumn, grey ? 1 : 2, ItemUsesLeft(item));
+  PrintNumberOrDashes(map + kEntryUsesColumn + 3, grey ? 1 : 2, ItemMaxUses(item));
+  PutTextLineOnMap(line, map + kEntryNameColumn);
   DrawIcon(map, ItemIconId(item), kIconTileBase);
 }

@@ -58,6 +58,13 @@ constexpr int kVisibleRows = 5;
 constexpr int kRowPixels = 16;
 constexpr int kListX = 40;
 constexpr int kListY = 56;
+// The list's rows on background 2, which stands 40 pixels right: a row's
+// label from map column 12 (x 136), the scroll bar at x 200 beside them.
+constexpr int kBonusListScrollX = 40;
+constexpr int kBonusLabelColumn = 12;
+constexpr int kBonusScrollBarX = 200;
+constexpr int kBonusLabelRoom =
+    kBonusScrollBarX - (kBonusListScrollX + 8 * kBonusLabelColumn) - kNameFigureGap;
 constexpr int kTextPairs = 6;
 constexpr int kNoticeMinFrames = 31;
 constexpr int kNoticeDrop = 4;
@@ -115,7 +122,8 @@ void DrawBonusRow(int row) {
   const int item = record[2];
   ClearTextLine(&text.name);
   SetTextCursorAndColor(&text.name, 0, color);
-  DrawTextString(&text.name, ItemNameText(item));
+  // The name ends clear of the uses' two places from column 9.
+  DrawTextWithin(&text.name, ItemNameText(item), NameRoomBeforeFigure(10 - 1 - 2));
   PutTextLineOnMap(&text.name, map + 2);
   if (record[1] != kBonusKindNoRecipient) {
     PrintNumberOrDashes(map + 10, color == 0 ? 2 : color, ItemMaxUses(item));
@@ -125,8 +133,10 @@ void DrawBonusRow(int row) {
   CopyBonusLabel(record, label);
   ClearTextLine(&text.label);
   SetTextCursorAndColor(&text.label, 0, color == 0 ? 3 : color);
-  DrawTextString(&text.label, label);
-  PutTextLineOnMap(&text.label, map + 12);
+  // A label as long as its record allows would run under the scroll bar
+  // right of the list: it ends on a whole letter clear of the bar.
+  DrawTextWithin(&text.label, label, kBonusLabelRoom);
+  PutTextLineOnMap(&text.label, map + kBonusLabelColumn);
   RequestOneBgMapUpload(2);
 }
 
@@ -169,7 +179,7 @@ void PlaceListPointer(const BonusClaimState* screen) {
 }
 
 void SetListScroll(const BonusClaimState* screen) {
-  SetBgScroll(2, -40, (screen->scroll + 200) % 256);
+  SetBgScroll(2, -kBonusListScrollX, (screen->scroll + 200) % 256);
   MenuScrollBarSetRange(8, screen->scroll, static_cast<int>(gBonusListLength), kVisibleRows);
 }
 
@@ -466,11 +476,11 @@ void BonusClaimInit(Proc* proc) {
   for (int row = 0; row < kTextPairs; ++row) DrawBonusRow(row);
   WindowAroundList();
   SetHBlankHookA(BonusClaimLineHook);
-  SetBgScroll(2, -40, 200);
+  SetBgScroll(2, -kBonusListScrollX, 200);
   StartMenuPointer(proc);
   PlaceListPointer(screen);
   StartTextColorCycle(proc);
-  StartMenuScrollBarAt(proc, 200, 64, kBonusScrollBarVram, 3);
+  StartMenuScrollBarAt(proc, kBonusScrollBarX, 64, kBonusScrollBarVram, 3);
   MenuCursorSpritesStart(proc);
   SetListScroll(screen);
   BuildRecipientList(screen);

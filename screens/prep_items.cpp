@@ -208,18 +208,6 @@ bool GreyedInPicker(const MapUnit* unit) {
 
 uint16_t* GridMap(int row) { return BgMapBuffer(2) + 2 * (row % kItemsTileRingRows) * 32; }
 
-// Draws the glyphs of `text` that fit in `room` pixels, whole.
-void DrawTextWithin(TextLine* line, const char* text, int room) {
-  int used = 0;
-  while (static_cast<unsigned char>(*text) >= 2) {
-    int width = 0;
-    DecodeGlyph(text, &width);
-    if (used + width > room) break;
-    text = DrawNextCharacter(line, text);
-    used += width;
-  }
-}
-
 void DrawNameRow(int row) {
   if (row < 0 || row > LastRow()) return;
   for (int column = 0; column < kPrepItemsColumns; ++column) {

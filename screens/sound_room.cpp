@@ -1,5 +1,6 @@
 #include "screens/sound_room.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/sound_room_songs.h"
@@ -110,7 +111,8 @@ int CountTests() {
 // tiles hold its text, shown by sprites of the player panel.
 constexpr uint32_t kRoomSpriteFontOffset = 0x4000;
 constexpr int kRoomSpriteFontPalette = 5;
-constexpr int kRoomNameWidth = 176;  // pixels the name is centred in
+constexpr int kRoomNameWidth = 176;                         // pixels the name is centred in
+constexpr int kRoomNameShown = 32 * kSoundRoomNameSprites;  // pixels of the line the panel shows
 constexpr int kSecondsUnset = -1;
 
 GlyphFont gRoomSpriteFont;
@@ -802,8 +804,17 @@ void DrawSoundRoomSongName(int position) {
   FillTextLine(&gNameLine, 0);
   const bool named = position >= 0 && position < kSoundRoomSongCount;
   const char* text = GetMessageText(named ? static_cast<int>(SongAt(position).nameId) : kNoNameMessage);
-  SetTextCursorAndColor(&gNameLine, CenteringOffset(kRoomNameWidth, text), 0);
-  DrawTextString(&gNameLine, text);
+  // Centred in its 176 pixels, but the panel shows only the line's first
+  // 160 (five 32-pixel sprites): a name that centred would run past them is
+  // moved left until it ends at their edge, and one wider than they are
+  // starts at their left (a centring offset below 0 would wrap the cursor
+  // round the line and lose the first letter) and ends on its last whole
+  // letter within them.
+  const int centred = CenteringOffset(kRoomNameWidth, text);
+  const int end = kRoomNameShown - TextWidth(text);
+  const int offset = std::max(0, std::min(centred, end));
+  SetTextCursorAndColor(&gNameLine, offset, 0);
+  DrawTextWithin(&gNameLine, text, kRoomNameShown - offset);
   SelectFont(nullptr);
 }
 

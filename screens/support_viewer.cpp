@@ -114,6 +114,16 @@ constexpr int kViewerListClassPalette = 12;
 // A name's place is ours: right of its class's map sprite (16 pixels from
 // x 24 of its column), up to the next column's sprite.
 constexpr int kViewerNameFirstColumn = (kViewerSpriteX + 16) / 8;
+// A name ends on a whole letter clear of the next column's map sprite (the
+// last column's clear of the scroll bar, as far right): a longer name is
+// cut before the glyph that would pass its room, so that no letter stands
+// half under the sprite.
+constexpr int kViewerNameRoom = kViewerColumnPixels - 16 - kNameFigureGap;
+static_assert(kViewerScrollBarX -
+                      (kViewerColumnPixels * (kSupportListColumns - 1) + 8 * kViewerNameFirstColumn) -
+                      kNameFigureGap ==
+                  kViewerNameRoom,
+              "the last column's name ends as far from the scroll bar as the others from their sprites");
 
 // Pair view layout.
 constexpr int kViewerPairHandX = 196;
@@ -244,7 +254,7 @@ void DrawListRow(const SupportListState* list, int row) {
     if (index < gSupportListCount) {
       const CharacterSheet* sheet = CharacterSheetOf(gSupportList[index].character);
       SetTextColor(line, SupportRowColor(index, list->mode));
-      if (sheet != nullptr) DrawTextString(line, GetMessageText(sheet->nameTextId));
+      if (sheet != nullptr) DrawTextWithin(line, GetMessageText(sheet->nameTextId), kViewerNameRoom);
     }
     PutTextLineOnMap(line, map + 8 * column + kViewerNameFirstColumn);
   }
@@ -553,7 +563,10 @@ void DrawPairView(Proc* proc) {
     if (pair->available[j] != 0) {
       const CharacterSheet* partnerSheet = CharacterSheetOf(partner);
       SetTextColor(line, pair->available[j] == 2 ? 1 : 0);
-      if (partnerSheet != nullptr) DrawTextString(line, GetMessageText(partnerSheet->nameTextId));
+      // The name ends clear of the affinity icon right after its columns.
+      if (partnerSheet != nullptr)
+        DrawTextWithin(line, GetMessageText(partnerSheet->nameTextId),
+                       NameRoomBeforeFigure(kViewerPartnerNameColumns));
       PutTextLineOnMap(line, map);
       DrawIcon(map + kViewerPartnerNameColumns, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
       const int most = CheckPairTable(entry.character, partner);

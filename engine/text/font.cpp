@@ -222,13 +222,30 @@ void DrawGlyphRowsColoredNarrow(const uint16_t* colorTable, uint32_t* destinatio
 
 namespace {
 
+// The pixels from a glyph's left edge to the end of its ink (two bits a
+// pixel in each row), within its advance: the advance also counts the blank
+// the glyph keeps after its letter, and ink past the advance lies where the
+// next glyph goes.
+int InkExtent(const FontGlyph* glyph) {
+  uint32_t any = 0;
+  for (const uint32_t row : glyph->rows) any |= row;
+  int extent = 0;
+  for (; any; any >>= 2) ++extent;
+  return extent < glyph->width ? extent : glyph->width;
+}
+
 // How many of the three columns a glyph at the cursor may touch lie within
-// the line. The console drew on into the columns after the line's last,
-// which belong to the next line handed out: a name wider than its line
-// wrote its tail into its neighbour's tiles. A glyph is cut at its line's
-// end instead. A line of width 0 (set up by hand) keeps the old reach.
-int ColumnsWithinLine(const TextLine* line) {
+// the line, or 0 when the glyph is not to be drawn. The console drew on
+// into the columns after the line's last, which belong to the next line
+// handed out: a name wider than its line wrote its tail into its
+// neighbour's tiles. Cutting the glyph at the line's end would leave half a
+// letter, which reads as another letter ("W" cut to "I"); so a glyph whose
+// ink does not fit whole within the line is not drawn at all, and a name
+// wider than its line ends on its last whole letter. The cursor moves on as
+// before. A line of width 0 (set up by hand) keeps the old reach.
+int ColumnsWithinLine(const TextLine* line, const FontGlyph* glyph) {
   if (!line->width) return 3;
+  if (line->cursorX + InkExtent(glyph) > 8 * line->width) return 0;
   const int inside = line->width - line->cursorX / 8;
   return inside < 0 ? 0 : inside > 3 ? 3 : inside;
 }
@@ -263,7 +280,7 @@ struct ColumnsPastLine {
 
 void DrawGlyphDefault(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
-  const int within = ColumnsWithinLine(line);
+  const int within = ColumnsWithinLine(line, glyph);
   if (within > 0 && VramSpanFits(destination, 3 * kBgColumnBytes)) {
     NoteVideoWrite(destination, within * kBgColumnBytes, TextLineWriter(line));
     ColumnsPastLine past(destination, within, kBgColumnBytes / 4, 0);
@@ -274,7 +291,7 @@ void DrawGlyphDefault(TextLine* line, const FontGlyph* glyph) {
 
 void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
-  const int within = ColumnsWithinLine(line);
+  const int within = ColumnsWithinLine(line, glyph);
   if (within > 0 && VramSpanFits(destination, 3 * kBgColumnBytes)) {
     NoteVideoWrite(destination, within * kBgColumnBytes, TextLineWriter(line));
     ColumnsPastLine past(destination, within, kBgColumnBytes / 4, 0);
@@ -295,7 +312,7 @@ void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph) {
 
 void DrawGlyphToSprite(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
-  const int within = ColumnsWithinLine(line);
+  const int within = ColumnsWithinLine(line, glyph);
   if (within > 0 && VramSpanFits(destination, kSpriteTileRowBytes + 3 * kSpriteColumnBytes)) {
     NoteVideoWrite(destination, kSpriteTileRowBytes + 3 * kSpriteColumnBytes, TextLineWriter(line));
     ColumnsPastLine past(destination, within, kSpriteColumnBytes / 4, kSpriteTileRowBytes / 4);

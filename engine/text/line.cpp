@@ -165,6 +165,20 @@ void ClearTextLineFromMap(const TextLine* line, uint16_t* map) {
     NoteVideoWrite(map, static_cast<uint32_t>(2 * (32 + line->width)), TextLineWriter(line));
 }
 
+void DrawTextWithin(TextLine* line, const char* text, int room) {
+  // No glyph past the line's end shows either: the room ends there too, so
+  // that the cursor tells where the text shown ends.
+  if (line->width) room = std::min(room, 8 * line->width - line->cursorX);
+  int used = 0;
+  while (static_cast<unsigned char>(*text) >= 2) {
+    int width = 0;
+    DecodeGlyph(text, &width);
+    if (used + width > room) break;
+    text = DrawNextCharacter(line, text);
+    used += width;
+  }
+}
+
 int DrawTextString(TextLine* line, const char* text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text);
   for (; *p >= 2; ++p) DrawCharacter(line, *p);

@@ -41,6 +41,16 @@ void ClearTextLineFromMap(const TextLine* line, uint16_t* map);
 int DrawTextString(TextLine* line, const char* text);   // up to the first byte below 2, which it returns
 int DrawTextOneByte(TextLine* line, const char* text);  // DrawTextString
 int DrawTextAt(TextLine* line, int x, int color, const char* text);
+// As DrawTextString, but only the glyphs that fit whole within `room` pixels
+// from the cursor and within the line: it stops before the first that would
+// pass them, so that a text wider than its place ends on a whole letter.
+void DrawTextWithin(TextLine* line, const char* text, int room);
+// The pixels a name may take when it starts `columns` map columns before
+// a figure (a number drawn from the glyph cache) on its row: it keeps
+// kNameFigureGap of them blank, so that the name ends clear of the figure
+// and the two read apart.
+constexpr int kNameFigureGap = 4;
+constexpr int NameRoomBeforeFigure(int columns) { return 8 * columns - kNameFigureGap; }
 void PutStringAt(TextLine* line, uint16_t* map, int color, int x, int width,
                  const char* text);                               // null line: a new one
 const char* DrawNextCharacter(TextLine* line, const char* text);  // one character; the position after it

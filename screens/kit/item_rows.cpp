@@ -61,7 +61,9 @@ void DrawItemRow(const ItemRowsDesc* desc, TextLine* line, uint16_t* map, const 
   ClearTextLine(line);
   if (item != 0) {
     SetTextColor(line, grey ? desc->nameGreyColor : desc->nameColor);
-    DrawTextString(line, ItemNameText(item));
+    // The name ends clear of the uses' two places where they follow it.
+    const int room = desc->usesColumn >= 0 ? NameRoomBeforeFigure(desc->usesColumn - 1) : 8 * line->width;
+    DrawTextWithin(line, ItemNameText(item), room);
   }
   PutTextLineOnMap(line, name);
   if (item == 0) return;

@@ -74,7 +74,7 @@ void DrawRowContents(TextLine* lines, uint16_t* map, int row, const MapUnit* uni
   const bool usable = unit == nullptr || UnitMayUseItem(unit, item);
   DrawIcon(at + kIconColumn, ItemIconId(item), kIconPaletteBits);
   SetTextColor(line, usable ? 0 : 1);
-  DrawTextString(line, ItemNameText(item));
+  DrawTextWithin(line, ItemNameText(item), NameRoomBeforeFigure(kUsesColumn - 1 - kNameColumn));
   PutTextLineOnMap(line, at + kNameColumn);
   PrintNumberOrDashes(at + kUsesColumn, usable ? 2 : 1, ItemUsesLeft(item));
 }

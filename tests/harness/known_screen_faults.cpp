@@ -21,14 +21,6 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
-// A name or item name wider than the line a screen gives it (the full
-// road's widest joiner, \"Wynmald\" widened as a translation might, and
-// item names at their fields' width) is drawn on past the line, into the
-// next line's tiles.
-constexpr const char* kNameWiderThanItsLine =
-    "pending mend: a name wider than the text line its screen gives it is drawn past the line's last tile, "
-    "into the tiles of the next line, instead of being cut at the line's end";
-
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -117,10 +109,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // Pending mends, found on the full road: remove each with its mend.
     {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
-     "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
-    {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",
-     "pending trace: a bonus label as wide as its record allows (the full road's) runs under the sprites the "
-     "list draws at x 201 (tiles 0x380-0x389) on its rows"},
+     "on BG0; in the cells of text line (font 06001000",
+     "pending trace: the cells the checker gives a row's weapon line (the 7-tile line of pages 0 and 3, the "
+     "full road's weapon names as wide as it) take another page's figures at x 128-143 after page turns "
+     "(from pick units: Right held, then A, which sorts and redraws the rows; from the map: every page "
+     "turned with its help opened and closed, then one back); glyphs no longer pass a line's end, and "
+     "reporting the row's "
+     "clear as a write did not give the cells back, so the page slide's part is left to trace"},
 };
 
 }  // namespace

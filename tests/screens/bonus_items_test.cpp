@@ -73,7 +73,7 @@ class BonusItemsTest : public RulesTest {
       ItemSheet sword = Item(kBonusItemsSword, 0, 0, 30, 10);
       sword.nameTextId = kBonusItemsSwordName;
       rom.PutItem(kBonusItemsSword, sword);
-      rom.SetText(kBonusItemsSwordName, "Sword");
+      rom.SetText(kBonusItemsSwordName, swordName_);
       rom.SetText(746, "Convoy");
       rom.SetText(2149, " given");
       PutReadableFont(rom.Builder());
@@ -127,6 +127,7 @@ class BonusItemsTest : public RulesTest {
   // The readable font, window skins and the sword's name, so that the
   // picture reads back; else every glyph is one dot.
   bool readable_ = false;
+  std::string swordName_ = "Sword";
   RulesRom rom;
   ScreenDriver driver;
 };
@@ -453,6 +454,34 @@ TEST_F(BonusItemsTextTest, TheRowsShowInTheirFrameAndThePopupsInTheirPlace) {
     if (step.afterKey) driver.Play(KeyScript().Idle(step.idle).Tap(step.key, step.afterKey));
     EXPECT_EQ(ListAreaText(), step.shown) << step.name;
   }
+}
+
+// A name as wide as its line and a label as long as its record allows
+// (a translation's): the name ends on a whole letter clear of the uses
+// after it (52 of its 56 pixels), the label clear of the scroll bar at
+// x 200 (60 pixels from x 136), where it ran under the bar's sprites.
+class BonusItemsWideTextTest : public BonusItemsTextTest {
+ protected:
+  BonusItemsWideTextTest() { swordName_ = "SwordWWWWWWWWW"; }
+  static std::string Within(std::string text, int room) {
+    while (ReadableTextWidth(text) > room) text.pop_back();
+    return text;
+  }
+};
+
+TEST_F(BonusItemsWideTextTest, ANameAndALabelEndClearOfTheUsesAndTheScrollBar) {
+  const std::string label(kBonusLabelBytes, 'W');
+  std::vector<std::pair<int, BonusEntryBytes>> bonuses;
+  for (int k = 0; k < 6; ++k) bonuses.push_back({k, BonusItemsEntry(2, 0, kBonusItemsSword, label.c_str())});
+  LoadSlotWithBonuses(bonuses);
+  WipeAllUnitRecords();
+  Open();
+  const std::string row = Within(swordName_, 52) + "30" + Within(label, 60);
+  const std::vector<std::string> shown = ListAreaText();
+  ASSERT_FALSE(shown.empty());
+  std::string first = shown[0].substr(shown[0].find(": ") + 2);
+  first.erase(std::remove(first.begin(), first.end(), ' '), first.end());
+  EXPECT_EQ(first, row) << shown[0];
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ class SoundRoomTest : public RulesTest {
     }
     for (int k = 0; k < kSoundRoomSongCount; ++k)
       rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");
+    for (const auto& [k, name] : songNames_) rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), name);
     RomBuilder& b = rom.Builder();
     map_interface_rom::PutMapInterfaceSheet(b);
     b.PutBytes(0x08B03254, SoundRoomBlock(30, 2, kSoundRoomFrameColumn, kSoundRoomFrameMark));
@@ -133,7 +135,8 @@ class SoundRoomTest : public RulesTest {
 
   RulesRom rom;
   ScreenDriver driver;
-  bool readable_ = false;  // the readable font in place of the test font
+  bool readable_ = false;                 // the readable font in place of the test font
+  std::map<int, std::string> songNames_;  // by position, in place of "Abcd"
 };
 
 TEST_F(SoundRoomTest, PercentAndListedSongsFollowTheHeardRecord) {
@@ -613,6 +616,49 @@ TEST_F(SoundRoomPictureTest, TheLastRowShowsItsOneCellAlone) {
 TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {
   EXPECT_EQ(SoundRoomMarkerX(0, 2640), 124);
   EXPECT_EQ(SoundRoomMarkerX(2640, 2640), 124 + 2640 * 66 / 2760);
+}
+
+// A song name too wide for the panel's 160 shown pixels (the five name
+// sprites) starts at their left and ends on its last whole letter within
+// them; one that centred in its 176 pixels would run past them is moved
+// left to end at their edge. A centring offset below 0 would wrap the
+// cursor round the line: the first letter went to the line's last column,
+// which no sprite shows.
+class SoundRoomWideNameTest : public SoundRoomTest {
+ protected:
+  static std::string NameOf(int pixels) {
+    std::string name = "Abcd";
+    while (ReadableTextWidth(name + 'W') <= pixels) name += 'W';
+    while (ReadableTextWidth(name + 'l') <= pixels) name += 'l';
+    return name;
+  }
+  void SetUp() override {
+    readable_ = true;
+    songNames_ = {{0, NameOf(188)}, {5, NameOf(150)}};
+    SoundRoomTest::SetUp();
+  }
+  // Whether the name line's column n holds ink in either tile row.
+  static bool Inked(int n) {
+    const auto* top = ConsoleAddress<const uint32_t>(kObjVramBase + 0x4000 + 32 * static_cast<uint32_t>(n));
+    const auto* bottom = top + kSpriteTileRowBytes / 4;
+    for (int w = 0; w < 8; ++w)
+      if (top[w] || bottom[w]) return true;
+    return false;
+  }
+};
+
+TEST_F(SoundRoomWideNameTest, ANameWiderThanThePanelStartsAtItsLeftAndEndsWithinIt) {
+  SaveImageBuilder().UnlockSong(kSoundRoomSongs[0].song).UnlockSong(kSoundRoomSongs[5].song);
+  Open();
+  ASSERT_GT(ReadableTextWidth(songNames_[0]), 176);  // wider than the room it is centred in
+  for (int position : {0, 5}) {
+    DrawSoundRoomSongName(position);
+    const int width = ReadableTextWidth(songNames_[position]);
+    // The 188-pixel name from pixel 0, the 150-pixel one from 10 (160 - 150).
+    const int first = width > 160 ? 0 : (160 - width) / 8;
+    for (int n = 0; n < 32; ++n)
+      EXPECT_EQ(Inked(n), n >= first && n < 20) << "song " << position << ", column " << n;
+  }
 }
 
 }  // namespace

@@ -152,9 +152,8 @@ class SupportViewerTest : public RulesTest {
     CharacterSheet sheet = Character(character, kSupportViewerTestClass);
     sheet.supportList = rom_.AddSupportList(supports);
     if (readable_ && character <= 4) {
-      static const char* const kNames[] = {"Ash", "Bram", "Cole", "Dara"};
       sheet.nameTextId = static_cast<uint16_t>(kSupportViewerTestNames + character);
-      rom_.SetText(sheet.nameTextId, kNames[character - 1]);
+      rom_.SetText(sheet.nameTextId, names_[static_cast<size_t>(character - 1)]);
     }
     rom_.PutCharacter(character, sheet);
   }
@@ -213,7 +212,8 @@ class SupportViewerTest : public RulesTest {
   ScreenDriver driver;
   bool readable_ = false;    // the readable font in place of the test font
   bool mapSprites_ = false;  // the class's map sprite drawn in the list
-  int longList_ = 0;         // characters from kSupportViewerTestLongListFirst given a partner
+  std::vector<std::string> names_ = {"Ash", "Bram", "Cole", "Dara"};  // characters 1 to 4
+  int longList_ = 0;  // characters from kSupportViewerTestLongListFirst given a partner
 };
 
 TEST_F(SupportViewerTest, GameModeListsLivingUnitsWithPartnersInSlotOrder) {
@@ -850,6 +850,35 @@ TEST_F(SupportViewerSpritesTest, NamesStandClearOfTheirMapSprites) {
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
   EXPECT_NE(shown.find("Ash  Bram  Cole\n"), std::string::npos) << shown;
+}
+
+// Names as wide as their lines (a translation's): each ends on a whole
+// letter clear of the next column's map sprite (44 of the 48 pixels up to
+// it), the last column's as far from the scroll bar; none runs on to the
+// next column's sprite.
+class SupportViewerWideNamesTest : public SupportViewerSpritesTest {
+ protected:
+  void SetUp() override {
+    for (std::string& name : names_) name += "WWWWWWWW";
+    SupportViewerSpritesTest::SetUp();
+  }
+  // The name's longest start that fits `room` pixels.
+  static std::string Within(const std::string& name, int room) {
+    std::string cut = name;
+    while (ReadableTextWidth(cut) > room) cut.pop_back();
+    return cut;
+  }
+};
+
+TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSprite) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  const std::string row =
+      Within(names_[0], 44) + "  " + Within(names_[1], 44) + "  " + Within(names_[2], 44) + "\n";
+  EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
 }
 
 // The listed characters' map sprites show in the player's army colours, and

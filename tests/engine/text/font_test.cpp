@@ -185,10 +185,12 @@ TEST_F(FontTest, AGlyphAtCursorSevenSpreadsOverThreeColumnsAndIsOred) {
   EXPECT_EQ(LinePixel(line, 7, 0), 6 | 3);
 }
 
-// A name wider than its line is cut at the line's last column: the next
-// line's columns, handed out right after it, keep what they show, with
-// every renderer.
-TEST_F(FontTest, AGlyphPastItsLinesEndIsCutThere) {
+// A name wider than its line ends on its last whole letter: a glyph whose
+// ink does not fit whole within the line is not drawn at all (half a letter
+// reads as another), and the next line's columns, handed out right after
+// it, keep what they show, with every renderer. The blank a glyph keeps
+// after its ink may pass the line's end.
+TEST_F(FontTest, AGlyphThatDoesNotFitItsLineWholeIsNotDrawn) {
   for (bool overwrite : {false, true}) {
     ResetFontTiles();
     ReloadFontPalette();
@@ -199,7 +201,7 @@ TEST_F(FontTest, AGlyphPastItsLinesEndIsCutThere) {
     SetTextCursorAndColor(&next, 0, 1);
     DrawTextString(&next, "B");  // row 5: a 6 at pixel 1
     SetTextCursorAndColor(&line, 0, 0);
-    DrawTextString(&line, "AA");  // the second 'A' runs from pixel 10 to 25
+    DrawTextString(&line, "AA");  // the first 'A' inks pixels 0-15; the second would run from 10 to 25
     for (int x = 0; x < 16; ++x) EXPECT_EQ(LinePixel(line, x, 0), 3) << overwrite << " " << x;
     for (int x = 0; x < 16; ++x) {
       EXPECT_EQ(LinePixel(next, x, 0), 0) << overwrite << " " << x;
@@ -210,6 +212,21 @@ TEST_F(FontTest, AGlyphPastItsLinesEndIsCutThere) {
     DrawTextString(&line, "A");
     EXPECT_EQ(LinePixel(next, 4, 0), 0) << overwrite;
     EXPECT_EQ(TextCursorX(&line), 30);
+    // 'B's from pixels 0, 6 and 12: the third's advance ends at 18, past
+    // the line, but its ink (pixel 13) lies within it.
+    ClearTextLine(&line);
+    DrawTextString(&line, "BBB");
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(LinePixel(line, x, 5) != 0, x == 1 || x == 7 || x == 13) << overwrite << " " << x;
+    // An 'A' (10 pixels) from pixel 6 ends on the line's last pixel and is
+    // drawn; from pixel 7 it is not drawn.
+    for (int at : {6, 7}) {
+      ClearTextLine(&line);
+      SetTextCursorAndColor(&line, at, 0);
+      DrawTextString(&line, "A");
+      for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(LinePixel(line, x, 0), at == 6 && x >= 6 ? 3 : 0) << overwrite << " " << at << " " << x;
+    }
   }
 
   GlyphFont sprites{};
@@ -219,11 +236,16 @@ TEST_F(FontTest, AGlyphPastItsLinesEndIsCutThere) {
   InitFullWidthTextLine(&line);
   ClearTextLineTiles(&line);
   line.width = 2;  // a sprite line of two columns; column 2 belongs to another
-  SetTextCursorX(&line, 10);
-  DrawTextString(&line, "A");  // pixels 10 to 25
   const uint32_t* tiles = ConsoleAddress<uint32_t>(0x06012000);
-  EXPECT_EQ(tiles[8], 0x33333300u);  // column 1, row 0 from pixel 10
-  EXPECT_EQ(tiles[16], 0u);          // column 2, row 0: cut
+  SetTextCursorX(&line, 10);
+  DrawTextString(&line, "A");  // pixels 10 to 25: past the line
+  EXPECT_EQ(tiles[8], 0u);     // column 1, row 0
+  EXPECT_EQ(tiles[16], 0u);    // column 2, row 0
+  SetTextCursorX(&line, 6);
+  DrawTextString(&line, "A");  // pixels 6 to 15
+  EXPECT_EQ(tiles[0], 0x33000000u);
+  EXPECT_EQ(tiles[8], 0x33333333u);
+  EXPECT_EQ(tiles[16], 0u);
   SelectFont(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
+#include "rules/item_text.h"
 #include "rules/items.h"
 #include "rules/unit_table.h"
 #include "screens/kit/item_tab_list.h"
@@ -90,6 +92,55 @@ TEST_F(ItemRowsTest, NamesAndUsesAreGreyedByTheRuleAndUnbreakableItemsShowDashes
     EXPECT_EQ(GetTextColor(&line), c.nameColor);
     EXPECT_EQ(EntriesEndingAt(map + desc.nameColumn + desc.usesColumn), NumberEntries(c.usesColor, c.uses));
     EXPECT_NE(map[desc.iconColumn], 0);  // the icon
+  }
+}
+
+// An item name as wide as its line or wider (a translation's) ends on a
+// whole letter clear of the uses that follow it on the row: every drawer
+// of a name with its uses keeps kNameFigureGap pixels blank before the
+// uses' first place (two places, drawn leftwards from their last), so the
+// two never read as one word ("Sword99").
+TEST_F(ItemRowsTest, AWideItemNameEndsClearOfItsUses) {
+  rom.SetText(10, "SWORDWWWWWWW");  // 96 pixels in the test font's 8-pixel glyphs
+  rom.Install();
+  const int item = kItemRowsWeapon | 12 << 8;
+  ItemRowsDesc pickUnits = kUnitItemRowsDesc;  // the Pick Units panel's: the uses a column short
+  pickUnits.usesColumn = 8;
+  struct Case {
+    const char* what;
+    int lineTiles;
+    int nameColumn;  // where the line stands on the row
+    int usesColumn;  // the uses' last place
+    std::function<void(TextLine*, uint16_t*)> draw;
+  };
+  const Case cases[] = {
+      {"item rows", 7, kUnitItemRowsDesc.nameColumn,
+       kUnitItemRowsDesc.nameColumn + kUnitItemRowsDesc.usesColumn,
+       [&](TextLine* line, uint16_t* map) { DrawItemRow(&kUnitItemRowsDesc, line, map, unit, item); }},
+      {"Pick Units' item rows", 7, pickUnits.nameColumn, pickUnits.nameColumn + pickUnits.usesColumn,
+       [&](TextLine* line, uint16_t* map) { DrawItemRow(&pickUnits, line, map, unit, item); }},
+      {"a menu's item entry", 13, 2, 11,
+       [&](TextLine* line, uint16_t* map) { PrintItemEntry(line, item, true, map); }},
+      {"the entry with uses and maximum", 13, 2, 10,
+       [&](TextLine* line, uint16_t* map) { DrawItemEntryWithUses(line, item, true, map); }},
+      {"the short entry", 13, 2, 11,
+       [&](TextLine* line, uint16_t* map) { DrawItemEntryShort(line, item, map); }},
+      {"the status page's entry", 13, 2, 11,
+       [&](TextLine* line, uint16_t* map) { DrawItemEntryForStatus(line, item, 0, map); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetFontTiles();
+    TextLine line;
+    InitTextLine(&line, c.lineTiles);
+    uint16_t map[32 * 4] = {};
+    c.draw(&line, map);
+    // The name ends on a whole glyph within its room: the line's, and the
+    // pixels up to the gap before the uses' first place.
+    const int room = std::min(8 * c.lineTiles, 8 * (c.usesColumn - 1 - c.nameColumn) - kNameFigureGap);
+    EXPECT_LE(TextCursorX(&line), room);
+    EXPECT_GT(TextCursorX(&line), room - 8);
+    EXPECT_NE(map[c.usesColumn], 0);  // the uses stand where they did
   }
 }
 
