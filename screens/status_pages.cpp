@@ -60,19 +60,48 @@ constexpr int kStatusItemColumns = 7;
 constexpr int kStatusItemLabelColumns = 7;
 constexpr int kStatusSupportColumns = 6;
 
-void InitStatusLines() {
+// The panel's lines stay for the screen's whole run; a page's lines and
+// special glyphs are handed out afresh from the columns the panel left each
+// time a page is drawn. Every page's lines at once, with the digits of the
+// figures at their limits, would run the default font's columns on into the
+// panel frame's tiles (0x06004400), which show the glyphs then.
+struct StatusColumnsMark {
+  int columns;  // the font's first column after the panel's
+  int glyphs;   // the special glyphs the panel rendered
+  bool set;
+};
+StatusColumnsMark gStatusPanelMark;
+
+void InitStatusPanelLines() {
   InitTextLine(&gStatusLines[kLineName], kStatusNameColumns);
   InitTextLine(&gStatusLines[kLineClass], kStatusClassColumns);
-  for (int i = 0; i < 12; ++i) {
-    // The right column's rescue (row 7) and status (row 11) lines are wide.
-    const bool wide = i == 9 || i == 11;
-    InitTextLine(&gStatusLines[kLineStatLabel0 + i], wide ? kStatusWideLabelColumns : kStatusLabelColumns);
+}
+
+void InitStatusPageLines(int page) {
+  if (gStatusPanelMark.set) {
+    CurrentFont()->nextFreeColumn = static_cast<uint16_t>(gStatusPanelMark.columns);
+    TruncateSpecialGlyphCache(gStatusPanelMark.glyphs);
   }
-  InitTextLine(&gStatusLines[kLineRecord], kStatusRecordColumns);
-  for (int i = 0; i < kUnitItemSlots; ++i) InitTextLine(&gStatusLines[kLineItem0 + i], kStatusItemColumns);
-  for (int i = 0; i < 5; ++i) InitTextLine(&gStatusLines[kLineItemLabel0 + i], kStatusItemLabelColumns);
-  for (int i = 0; i < kSupportSlots; ++i)
-    InitTextLine(&gStatusLines[kLineSupport0 + i], kStatusSupportColumns);
+  switch (page & 3) {
+    case kStatusPageItems:
+      for (int i = 0; i < kUnitItemSlots; ++i)
+        InitTextLine(&gStatusLines[kLineItem0 + i], kStatusItemColumns);
+      for (int i = 0; i < 5; ++i) InitTextLine(&gStatusLines[kLineItemLabel0 + i], kStatusItemLabelColumns);
+      break;
+    case kStatusPageRanks:
+      for (int i = 0; i < kSupportSlots; ++i)
+        InitTextLine(&gStatusLines[kLineSupport0 + i], kStatusSupportColumns);
+      break;
+    default:
+      for (int i = 0; i < 12; ++i) {
+        // The right column's rescue (row 7) and status (row 11) lines are wide.
+        const bool wide = i == 9 || i == 11;
+        InitTextLine(&gStatusLines[kLineStatLabel0 + i],
+                     wide ? kStatusWideLabelColumns : kStatusLabelColumns);
+      }
+      InitTextLine(&gStatusLines[kLineRecord], kStatusRecordColumns);
+      break;
+  }
 }
 
 uint16_t* Bg0At(int column, int row) { return BgMapBuffer(0) + row * 32 + column; }
@@ -443,8 +472,10 @@ void DrawStatusScreenUnit(Proc*) {
   const int portrait = UnitPortraitId(unit) + ((unit->state & kAltPortraitState) ? 1 : 0);
   InitDefaultFont();
   ResetIconSlots();
-  InitStatusLines();
+  gStatusPanelMark.set = false;
+  InitStatusPanelLines();
   DrawStatusPanel(unit);
+  gStatusPanelMark = {CurrentFont()->nextFreeColumn, SpecialGlyphCacheCount(), true};
   ClearFaceLayers(0, Bg2At(1, 1), portrait, kPanelPortraitTileBase, kPanelPortraitPalette);
   const FaceData* face = GetFaceData(portrait);
   LoadRomColors(face != nullptr && face->portrait != nullptr ? kStatusFacePaletteRom : kStatusCardPaletteRom,
@@ -461,6 +492,7 @@ void RedrawStatusPage(int page) {
   for (uint16_t& entry : gStatusPageText) entry = 0;
   for (uint16_t& entry : gStatusPageFrames) entry = 0;
   if (gStatusScreen.unit == nullptr) return;
+  InitStatusPageLines(page);
   kStatusPageRoutines[page & 3]();
 }
 

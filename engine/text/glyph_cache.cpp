@@ -41,6 +41,16 @@ void PutDashes(uint16_t* map, int color) { PrintSpecialGlyphPair(map - 1, color,
 
 void ClearSpecialGlyphCache() { gSpecialGlyphCache[0].color = kCacheEnd; }
 
+int SpecialGlyphCacheCount() {
+  int i = 0;
+  while (i < kSpecialGlyphCacheEntries && !(gSpecialGlyphCache[i].color & 0x80)) ++i;
+  return i;
+}
+
+void TruncateSpecialGlyphCache(int count) {
+  if (count >= 0 && count < SpecialGlyphCacheCount()) gSpecialGlyphCache[count].color = kCacheEnd;
+}
+
 int AllocSpecialGlyphTile(int color, int index) {
   int i = 0;
   for (; i < kSpecialGlyphCacheEntries && !(gSpecialGlyphCache[i].color & 0x80); ++i) {

@@ -24,7 +24,11 @@ struct SpecialGlyphCacheEntry {
   int16_t column;
 };
 
-void ClearSpecialGlyphCache();                    // empty
+void ClearSpecialGlyphCache();  // empty
+int SpecialGlyphCacheCount();   // the entries rendered
+// Forgets the entries past the first `count`: their columns are the font's
+// to hand out again (give the font back the same columns with them).
+void TruncateSpecialGlyphCache(int count);
 int AllocSpecialGlyphTile(int color, int index);  // the glyph's column, rendered on first use; -1 when none
 void RenderSpecialGlyphTile(int column, int color, const FontGlyph* glyph);         // null: column zeroed
 int AllocSpecialGlyphRecord(SpecialGlyphCacheEntry* record, int color, int index);  // uncached column

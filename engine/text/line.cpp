@@ -110,6 +110,13 @@ void InitFullWidthTextLine(TextLine* line) {
   line->color = 0;
 }
 
+void InitBoxedFullWidthTextLine(TextLine* line) {
+  InitFullWidthTextLine(line);
+  // The line keeps both whole tile rows (the next line starts a row pair
+  // further); only the glyphs stop where the frame's tiles begin.
+  if (line->width) line->width = kSpriteLineFillWords / (kSpriteColumnBytes / 4);
+}
+
 void ClearTextLine(TextLine* line) {
   line->cursorX = 0;
   line->color = 0;

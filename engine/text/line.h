@@ -16,10 +16,13 @@ struct TextLineInit {
   uint8_t width;
 };
 
-void InitTextLine(TextLine* line, int width);                   // new columns, cleared
-void InitDoubleBufferedTextLine(TextLine* line, int width);     // two halves, not cleared
-void InitTextLines(const TextLineInit* list);                   // as InitTextLine, until a null line
-void InitFullWidthTextLine(TextLine* line);                     // sprite fonts: 32 columns and the row below
+void InitTextLine(TextLine* line, int width);                // new columns, cleared
+void InitDoubleBufferedTextLine(TextLine* line, int width);  // two halves, not cleared
+void InitTextLines(const TextLineInit* list);                // as InitTextLine, until a null line
+void InitFullWidthTextLine(TextLine* line);                  // sprite fonts: 32 columns and the row below
+// Sprite fonts: a full-width line in a box whose frame pictures lie in the
+// last tiles of each tile row (from tile 27): its glyphs are cut there.
+void InitBoxedFullWidthTextLine(TextLine* line);
 void ClearTextLine(TextLine* line);                             // cursor and colour 0, current half cleared
 void ClearTextLineSpan(TextLine* line, int column, int count);  // columns of the current half
 void FillTextLineBackground(TextLine* line);                    // sprite lines: colour 4

@@ -445,7 +445,7 @@ void InitHelpText(void* objVram, int palette, int lineCount) {
   InitSpriteFont(&gHelpText.font, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination)), palette);
   for (int i = 0; i < kHelpTextLineCount; ++i) {
     if (i < lineCount) {
-      InitFullWidthTextLine(&gHelpText.lines[i]);
+      InitBoxedFullWidthTextLine(&gHelpText.lines[i]);
     } else {
       gHelpText.lines[i] = {};
     }

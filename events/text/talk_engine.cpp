@@ -321,7 +321,7 @@ void LoadTalkGraphics(uint32_t vram, int palette) {
     InitSpriteFont(&gTalk.font, vram, p & 0xF);
     for (int i = 0; i < kTalkLineCount; ++i) {
       if (i < lines) {
-        InitFullWidthTextLine(&gTalk.lines[i]);
+        InitBoxedFullWidthTextLine(&gTalk.lines[i]);
       } else {
         gTalk.lines[i] = {};
       }

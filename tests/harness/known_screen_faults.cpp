@@ -36,11 +36,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
-     "map|preparations|armory|support pair|base items",
+     "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
-     "units, the status records, the stores, the items screens and the map's windows start for their whole "
-     "run; it turns the ink of text "
+     "units, the status records, the stores, the items screens, the map's windows and every menu (the "
+     "preparations' and the base's, which the item screens and the base's armory and convoy go back to) "
+     "start for their whole run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
     {"PreparationsEndToEndTest|slot picker|world map", ScreenChecker::kUnseenColours,

@@ -172,6 +172,46 @@ TEST_F(StatusPagesTest, WeaponRanksColourTheTopRankAndEmptyItsGauge) {
   }
 }
 
+// The screen's text columns and special glyphs come from the default font,
+// whose columns run on into the panel frame's tiles at 0x06004400 (column
+// 0xD0). A unit whose figures use every digit in both colours, with full
+// items and supports, paged through as the slides redraw the pages, must
+// keep the font's columns short of that frame: past it the glyphs' pixels
+// replace the frame's at the top of the screen.
+TEST_F(StatusPagesTest, EveryPageKeepsTheFontsColumnsShortOfThePanelFrame) {
+  constexpr uint32_t kPanelFrameTiles = kVramBase + 0x4400;
+  MapUnit* unit = Unit(1, kStatusPagesSupported);
+  unit->level = 19;
+  unit->exp = 87;
+  unit->maxHp = 65;
+  unit->hp = 43;
+  unit->power = 20;  // the class's cap: colour 4
+  unit->skill = 13;
+  unit->speed = 21;  // the class's cap
+  unit->luck = 26;
+  unit->defense = 17;
+  unit->resistance = 20;  // the class's cap
+  unit->supports[0] = 241;
+  unit->supports[1] = 161;
+  for (int kind = 0; kind < 8; ++kind) unit->weaponExp[kind] = static_cast<uint8_t>(31 * kind + 9);
+  GiveItems(unit, kUnitItemSlots);
+  gStatusScreen.unit = unit;
+  gStatusScreen.page = kStatusPageStatistics;
+  const auto columnsEnd = [] {
+    const GlyphFont* font = CurrentFont();
+    return font->vramBase + 64u * font->nextFreeColumn;
+  };
+  DrawStatusScreenUnit(nullptr);
+  EXPECT_LE(columnsEnd(), kPanelFrameTiles) << "opening on the statistics";
+  const int pages[] = {kStatusPageItems, kStatusPageRanks, kStatusPageStatistics,
+                       kStatusPageRanks, kStatusPageItems, kStatusPageStatistics};
+  for (const int page : pages) {
+    gStatusScreen.page = static_cast<uint8_t>(page);
+    RedrawStatusPage(page);
+    EXPECT_LE(columnsEnd(), kPanelFrameTiles) << "page " << page;
+  }
+}
+
 TEST_F(StatusPagesTest, SupportsAtTotalFiveShowEveryNameAndLetterInColour4) {
   EXPECT_EQ(StatusSupportNameColor(5), kStatusColorMax);
   EXPECT_EQ(StatusSupportNameColor(4), kStatusColorPlain);

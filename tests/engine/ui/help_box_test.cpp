@@ -29,6 +29,8 @@ constexpr int kShortText = 1;
 constexpr int kWideText = 2;
 constexpr int kTwoLines = 3;
 constexpr int kThirdText = 4;
+constexpr int kPastTheFrameText =
+    5;  // 30 characters: past the 27 columns a line has before the frame's tiles
 
 struct Rect {
   int x, y, width, height;
@@ -50,7 +52,8 @@ class HelpBoxTest : public InterfaceTest {
                             {kTwoLines,
                              "ABC\x01"
                              "ABCDEF"},
-                            {kThirdText, "XYZ"}});
+                            {kThirdText, "XYZ"},
+                            {kPastTheFrameText, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD"}});
     // Language 2's help graphics differ from the others'.
     PutHelpBoxGraphics(rom);
     const uint32_t other = rom.Add(EncodeLz77(std::vector<uint8_t>(32, 0x22)));
@@ -308,6 +311,27 @@ TEST_F(HelpBoxTest, TheTypewriterFollowsTheTextSpeed) {
     EXPECT_EQ(typed, c.typed) << c.speed;
     RemoveHelpBox();
   }
+}
+
+// The box's frame pictures lie in the last five tiles (27-31) of each tile
+// row of its area, beside the text lines' columns: a text wider than the
+// 27 columns is cut there, and the frame stays as loaded.
+TEST_F(HelpBoxTest, TextWiderThanItsLineLeavesTheFramesTilesAlone) {
+  const auto frameTiles = [] {
+    std::vector<uint8_t> tiles;
+    for (int row = 0; row < 6; ++row) {
+      const uint8_t* at = ConsoleAddress<const uint8_t>(kHelpVram + 0x400 * row + 27 * 32);
+      tiles.insert(tiles.end(), at, at + 5 * 32);
+    }
+    return tiles;
+  };
+  const std::vector<uint8_t> loaded = frameTiles();
+  GameOptions() = 3u << 5;  // the fastest text
+  PopUpHelpBox(100, 20, kPastTheFrameText);
+  for (int i = 0; i < 40; ++i) Frame();
+  EXPECT_EQ(TypedColumns(), 27);
+  EXPECT_EQ(frameTiles(), loaded);
+  RemoveHelpBox();
 }
 
 TEST_F(HelpBoxTest, FramesAreBuiltFromTextTilesEdgesAndCorners) {

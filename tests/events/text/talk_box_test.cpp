@@ -134,7 +134,9 @@ TEST_F(TalkTest, LinesFollowTheStyleFlags) {
     Start(five.c_str(), c.flags);
     FramesUntil([] { return TextProc() != nullptr; });
     EXPECT_EQ(gTalk.lineCount, c.created);
-    for (int i = 0; i < kTalkLineCount; ++i) EXPECT_EQ(gTalk.lines[i].width, i < c.created ? 32 : 0) << i;
+    // A line's glyphs stop at its 27th column, where the box's frame tiles
+    // lie in each tile row.
+    for (int i = 0; i < kTalkLineCount; ++i) EXPECT_EQ(gTalk.lines[i].width, i < c.created ? 27 : 0) << i;
     ASSERT_NE(Text(), nullptr);
     EXPECT_EQ(Text()->lines, c.typed);
   }
