@@ -16,9 +16,12 @@
 #include <set>
 #include <utility>
 
+#include "battleanim/battle_anim_data.h"
 #include "data/class_change_tables.h"
+#include "data/rom_table_finder.h"
 #include "engine/text/font.h"
 #include "port/core/firmware.h"
+#include "port/core/memory_map.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/full_road_rom.h"
 
@@ -72,6 +75,9 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x09121F38, 0x09121FB0},                            // the entry effect's beam
     {0x0912DA80, 0x0912DAC4},                            // the region map's marker
     {0x0912DB04, 0x0912F9F0},                            // the world map's cursor
+    {0x087D8E34, 0x087D9428},                            // the windows' second skin
+    {0x087D9528, 0x087D9DD4}, {0x087D9E14, 0x087DA6C8},  // each window colour's skin
+    {0x087DA708, 0x087DAF88}, {0x087DAFC8, 0x087DB804}, {0x087DB864, 0x087DBAB8},  // the extra window
 };
 
 // Tables of one sheet per language; the sheets they point at are packed
@@ -91,6 +97,26 @@ constexpr uint32_t kSheetTables[] = {
     0x08ADE28C,  // the support viewer's title
     0x090BF9FC,  // the world map lord's labels
 };
+
+// Tables of records that each name sheets, found as the program finds
+// them: the finder's row, the first record read and where in a record the
+// sheets' addresses stand.
+struct RecordSheets {
+  const char* row;
+  int first;
+  int fields[3];  // byte offsets; -1: none
+};
+constexpr RecordSheets kRecordSheets[] = {
+    {"faces", 1, {0, 4, 16}},  // the portrait, the small portrait and the card
+    {"map sprites", 0, {4, -1, -1}},
+    {"moving-unit sprites", 0, {0, -1, -1}},
+};
+
+const RomTableRow* FindRow(const char* name) {
+  for (int n = 0; n < kRomTableRowCount; ++n)
+    if (std::strcmp(kRomTableRows[n].name, name) == 0) return &kRomTableRows[n];
+  return nullptr;
+}
 
 // Colours the screens load from fixed places: the address and the number
 // of colours (whole banks of 16, or a part of one).
@@ -140,15 +166,16 @@ void SetPixel(Tile& tile, int x, int y, int colour) {
                : static_cast<uint8_t>((byte & 0xF0) | colour);
 }
 
-// The mark: a line on top, the sheet's number in the row under it and the
-// tile's number in the two rows after (one bit a pixel), and two corner
-// dots at the bottom.
+// The mark: a line on top, the sheet's number in the row under it (its
+// high bits in the sixth row) and the tile's number in the two rows after
+// (one bit a pixel), and two corner dots at the bottom.
 void Mark(Tile& tile, int sheet, int index, int colour) {
   for (int x = 0; x < 8; ++x) {
     SetPixel(tile, x, 0, colour);
     if (sheet >> x & 1) SetPixel(tile, x, 2, colour);
     if (index >> x & 1) SetPixel(tile, x, 4, colour);
     if (index >> (8 + x) & 1) SetPixel(tile, x, 5, colour);
+    if (sheet >> (8 + x) & 1) SetPixel(tile, x, 6, colour);
   }
   SetPixel(tile, 0, 7, colour);
   SetPixel(tile, 7, 7, colour);
@@ -248,6 +275,72 @@ size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, si
   return low;
 }
 
+// The battle animations' sheets: each script's frames name theirs by
+// address. Every script is given copies of its sheets, inked, and packed
+// again with the copies' addresses; the catalogue's rows point at the new
+// scripts (rows that shared a script share the new one).
+void InkBattleAnimationSheets(RomBuilder& rom, std::vector<PictureInked>& inked, std::set<Tile>& seen,
+                              int& sheet) {
+  const RomTableRow* row = FindRow("battle animations");
+  if (!row) return;
+  rom.Install();
+  const RomTableResult found = FindRomTable(*row);
+  if (found.matches != 1) return;
+  row->build(ConsoleAddress<const uint8_t>(found.address));
+  // The row's shape: its label's room, then the section offsets and the
+  // script's address; the second row's script tells the row's size.
+  uint32_t label = 0, size = 0;
+  constexpr uint32_t kFields = 5;
+  for (uint32_t l = 12; l <= 32 && !size; l += 4) {
+    if (ConsoleAddress<const uint8_t>(Read32(rom, found.address + l + 4)) != gBattleAnimEntries[0].script)
+      continue;
+    const uint32_t rowBytes = l + 4 * kFields;
+    if (ConsoleAddress<const uint8_t>(Read32(rom, found.address + rowBytes + l + 4)) ==
+        gBattleAnimEntries[1].script)
+      label = l, size = rowBytes;
+  }
+  if (!size) return;
+  std::map<uint32_t, uint32_t> scripts;
+  for (uint32_t id = 0; id < static_cast<uint32_t>(row->count); ++id) {
+    const uint32_t slot = found.address + id * size + label + 4;
+    const uint32_t old = Read32(rom, slot);
+    if (auto it = scripts.find(old); it != scripts.end()) {
+      rom.Put32(slot, it->second);
+      continue;
+    }
+    std::vector<uint8_t> script = UnpackRomPicture(rom, old);
+    if (script.size() < 12) continue;
+    std::map<uint32_t, uint32_t> copies;
+    for (size_t at = 0; at + 12 <= script.size(); at += 4) {
+      uint32_t word, address;
+      std::memcpy(&word, &script[at], 4);
+      if (word >> 24 != 0x86) continue;
+      std::memcpy(&address, &script[at + 4], 4);
+      if (!copies.count(address)) {
+        std::vector<uint8_t> tiles = UnpackRomPicture(rom, address);
+        if (tiles.size() < kTileBytes) continue;
+        PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
+        std::vector<uint8_t> packed;
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed);
+        entry.address = rom.Add(packed);
+        copies[address] = entry.address;
+        inked.push_back(entry);
+        ++sheet;
+      }
+      std::memcpy(&script[at + 4], &copies[address], 4);
+      at += 8;
+    }
+    // A script without sheets stays where it is (the first row's addresses
+    // are the catalogue's fingerprint).
+    if (copies.empty()) {
+      scripts[old] = old;
+      continue;
+    }
+    scripts[old] = rom.Add(EncodeLz77(script));
+    rom.Put32(slot, scripts[old]);
+  }
+}
+
 }  // namespace
 
 std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
@@ -256,7 +349,7 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
   int sheet = 1;
   for (const FixedSheet& fixed : kFixedSheets) {
     std::vector<uint8_t> tiles = UnpackRomPicture(rom, fixed.address);
-    PictureInked entry{fixed.address, fixed.address, sheet, 0, 0, tiles.empty()};
+    PictureInked entry{fixed.address, fixed.address, sheet, 0, 0, tiles.empty(), fixed.address};
     if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
     entry.tiles = tiles.size() / kTileBytes;
     std::vector<uint8_t> packed;
@@ -286,7 +379,7 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
       std::vector<uint8_t> tiles = address >= 0x08000000 && address < 0x0A000000
                                        ? UnpackRomPicture(rom, address)
                                        : std::vector<uint8_t>{};
-      PictureInked entry{slot, address, sheet, 0, 0, tiles.empty()};
+      PictureInked entry{slot, address, sheet, 0, 0, tiles.empty(), address};
       if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
       entry.tiles = tiles.size() / kTileBytes;
       std::vector<uint8_t> packed;
@@ -298,6 +391,33 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
       ++sheet;
     }
   }
+  for (const RecordSheets& records : kRecordSheets) {
+    const RomTableRow* row = FindRow(records.row);
+    if (!row) continue;
+    rom.Install();  // the program's finder reads the installed ROM
+    const RomTableResult found = FindRomTable(*row);
+    if (found.matches != 1) continue;
+    for (int record = records.first; record < row->count; ++record) {
+      for (const int field : records.fields) {
+        if (field < 0) continue;
+        const uint32_t slot = found.address + static_cast<uint32_t>(record * row->recordSize + field);
+        const uint32_t address = Read32(rom, slot);
+        if (!inRom(address)) continue;
+        std::vector<uint8_t> tiles = UnpackRomPicture(rom, address);
+        if (tiles.size() < kTileBytes) continue;
+        // Records that share a sheet are each given a copy of their own:
+        // one drawn with another's record then shows.
+        PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
+        std::vector<uint8_t> packed;
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed);
+        entry.address = rom.Add(packed);
+        rom.Put32(slot, entry.address);
+        inked.push_back(entry);
+        ++sheet;
+      }
+    }
+  }
+  InkBattleAnimationSheets(rom, inked, seen, sheet);
   return inked;
 }
 
@@ -342,6 +462,33 @@ std::vector<uint8_t> FullRoadClassNameFontTiles() {
     std::vector<uint8_t> tiles = GlyphTiles(group);
     if (kClassNameFontTilesRom + EncodeRunLength(tiles).size() <= kFullRoadClassNameFontEnd || group >= 32)
       return tiles;
+  }
+}
+
+void InkIcons(RomBuilder& rom) {
+  // An icon the road draws gets its number (from 1) in the blank ring round
+  // its frame, one bit a pixel along each tile's outer row, so that every
+  // tile of it differs from every other icon's; an icon the road leaves
+  // blank gets a mark in each tile. The icons stand unpacked, side by side.
+  constexpr int kIconSheet = 0xFFF;  // past every sheet's number
+  for (int icon = 0; icon < kFullRoadIconCount; ++icon) {
+    const uint32_t at = kFullRoadIcons + static_cast<uint32_t>(icon) * kFullRoadIconBytes;
+    std::vector<uint8_t> tiles(kFullRoadIconBytes);
+    rom.Read(at, tiles.data(), tiles.size());
+    const bool blank = std::all_of(tiles.begin(), tiles.end(), [](uint8_t b) { return b == 0; });
+    for (size_t tile = 0; tile < 4; ++tile) {
+      Tile t;
+      std::memcpy(t.data(), tiles.data() + tile * kTileBytes, kTileBytes);
+      if (blank) {
+        Mark(t, kIconSheet, icon * 4 + static_cast<int>(tile), 1);
+      } else {
+        const int row = tile < 2 ? 0 : 7;  // the ring's top or bottom row
+        for (int x = 0; x < 8; ++x)
+          if ((icon + 1) >> x & 1) SetPixel(t, x, row, 1);
+      }
+      std::memcpy(tiles.data() + tile * kTileBytes, t.data(), kTileBytes);
+    }
+    rom.PutBytes(at, tiles);
   }
 }
 
@@ -402,6 +549,7 @@ void PutFullRoadPictures(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   InkFullRoadSheets(builder);
   ColourAllBanks(builder);
+  InkIcons(builder);
   builder.PutBytes(kClassNameFontTilesRom, EncodeRunLength(FullRoadClassNameFontTiles()));
 }
 
