@@ -78,6 +78,33 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x087D8E34, 0x087D9428},                            // the windows' second skin
     {0x087D9528, 0x087D9DD4}, {0x087D9E14, 0x087DA6C8},  // each window colour's skin
     {0x087DA708, 0x087DAF88}, {0x087DAFC8, 0x087DB804}, {0x087DB864, 0x087DBAB8},  // the extra window
+    {0x087D365C, 0x087D37A0},                                                      // the arena's frame
+    {0x087DC95C, 0x087DCD24},                            // the battle's damage words
+    {0x088033B4, 0x08803E68},                            // the level-up screen's sprites
+    {0x089D31EC, 0x089D3B00},                            // the class change's first effect
+    {0x08A38E30, 0x08A39148},                            // the self-thunder's first frame
+    {0x08A42448, 0x08A427B0},                            // the battle windows' frame
+    {0x08A43134, 0x08A43158},                            // the battle gauge's arrow
+    {0x08A43158, 0x08A431A4},                            // the battle gauge's extra
+    {0x08A44E70, 0x08A452A8},                            // the level-up window
+    {0x08A52EFC, 0x08A5318C},                            // the level-up arrows
+    {0x08A539F4, 0x08A53B3C},                            // the map's battle window
+    {0x08A53EEC, 0x08A53F74},                            // the gold label
+    {0x08A54718, 0x08A54978},                            // the item effects' column
+    {0x08A992D4, 0x08A9973C},                            // the options' row icons
+    {0x08A9BBD4, 0x08A9D910},                            // the chapter title's plates
+    {0x08ADF030, 0x08ADF3E8},                            // the item lists' tabs
+    {0x08ADF408, 0x08ADF5A0},                            // the convoy's panel
+    {0x08AE4B84, 0x08AE4C1C},                            // Pick Units' frame
+    {0x08AE61BC, 0x08AE832C},                            // the unit list's sprites
+    {0x08AE90FC, 0x08AE91F0},                            // the preparations' frame sprites
+    {0x08AE91F0, 0x08AE94A0},                            // the preparations' window
+    {0x08AF2BA0, 0x08AF30F8},                            // the save menu's frame
+    {0x08B035C4, 0x08B03634},                            // the sound room's meters
+    {0x08B03694, 0x08B036B8},                            // the sound room's picture
+    {0x08B91BD8, 0x08B92DDC},                            // the crest
+    {0x08B92FA8, 0x08B9374C}, {0x08B938E8, 0x08B93E60},  // the chapter intro's pictures
+    {0x08B941EC, 0x08B945F0},                            // the language choice's picture
 };
 
 // Tables of one sheet per language; the sheets they point at are packed
