@@ -107,22 +107,41 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x08B941EC, 0x08B945F0},                            // the language choice's picture
 };
 
-// Tables of one sheet per language; the sheets they point at are packed
+// Tables of sheets, one per language (some a run of such rows: a sheet per
+// language for each of a few pictures); the sheets they point at are packed
 // anew in free space and the entries pointed there.
-constexpr uint32_t kSheetTables[] = {
-    0x087BF708,  // the arena's frames
-    0x087BF71C,  // the team list's panels
-    0x087BF9A0,  // the standings
-    0x087BFB34,  // the arena's rankings
-    0x087C0108,  // the lobby's buttons
-    0x087C0E70,  // the arena's banner texts
-    0x08A8EDC8,  // the status pages
-    0x08A8EDDC,  // the status labels
-    0x08A910A0,  // the chapter status's labels
-    0x08A91204,  // the chapter status's cards
-    0x08ADE154,  // the support viewer's list
-    0x08ADE28C,  // the support viewer's title
-    0x090BF9FC,  // the world map lord's labels
+struct SheetTable {
+  uint32_t address;
+  int entries = kLanguageCount;
+};
+constexpr SheetTable kSheetTables[] = {
+    {0x087BF708},                      // the arena's frames
+    {0x087BF71C},                      // the team list's panels
+    {0x087BF9A0},                      // the standings
+    {0x087BFB34},                      // the arena's rankings
+    {0x087C0108},                      // the lobby's buttons
+    {0x087C0E70},                      // the arena's banner texts
+    {0x08A8EDC8},                      // the status pages
+    {0x08A8EDDC},                      // the status labels
+    {0x08A910A0},                      // the chapter status's labels
+    {0x08A91204},                      // the chapter status's cards
+    {0x08ADE154},                      // the support viewer's list
+    {0x08ADE28C},                      // the support viewer's title
+    {0x090BF9FC},                      // the world map lord's labels
+    {0x087AEEE4},                      // the preparations' key legend and the side windows' banner
+    {0x087BF9B4},                      // the standings' second sheet
+    {0x087C0340},                      // the arena's score panels
+    {0x087DBC58},                      // the battle gauge's labels
+    {0x08A90AE4, 5 * kLanguageCount},  // the help box's five pictures
+    {0x08AEC838},                      // the save menu's panel labels
+    {0x08AEC84C},                      // the save menu's entry labels
+    {0x08AED208},                      // the new game's modes
+    {0x08AEDB44},                      // the sound room's panel
+    {0x08B1891C},                      // the boot's words
+    {0x08B8BE68},                      // the guide's sprites
+    {0x08B8BE7C},                      // the guide's second sprites
+    {0x090BF620},                      // the location window's frame
+    {0x090C005C},                      // the world map's minimap
 };
 
 // Tables of records that each name sheets, found as the program finds
@@ -387,18 +406,18 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
     ++sheet;
   }
   auto inRom = [](uint32_t address) { return address >= 0x08000000 && address < 0x0A000000; };
-  for (const uint32_t table : kSheetTables) {
+  for (const SheetTable& sheets : kSheetTables) {
+    const uint32_t table = sheets.address;
     std::map<uint32_t, uint32_t> moved;
     // A language the road gives no sheet keeps its empty entry (the start's
     // table search reads runs of sheet addresses as other tables); a table
     // the road leaves out entirely gets one sheet, for its first language.
     bool any = false;
-    for (int language = 0; language < kLanguageCount; ++language)
-      any |= inRom(Read32(rom, table + 4u * static_cast<uint32_t>(language)));
-    for (int language = 0; language < kLanguageCount; ++language) {
-      const uint32_t slot = table + 4u * static_cast<uint32_t>(language);
+    for (int n = 0; n < sheets.entries; ++n) any |= inRom(Read32(rom, table + 4u * static_cast<uint32_t>(n)));
+    for (int n = 0; n < sheets.entries; ++n) {
+      const uint32_t slot = table + 4u * static_cast<uint32_t>(n);
       const uint32_t address = Read32(rom, slot);
-      if (any ? !inRom(address) : language > 0) continue;
+      if (any ? !inRom(address) : n > 0) continue;
       if (auto it = moved.find(address); it != moved.end()) {
         rom.Put32(slot, it->second);
         continue;
