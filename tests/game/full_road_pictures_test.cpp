@@ -78,6 +78,13 @@ TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
     // The main road's sheet, as it stood where the program read it.
     std::vector<full_road::Tile> old = TilesOf(full_road::UnpackRomPicture(main.Builder(), sheet.before));
     if (sheet.added) old.assign(tiles.size(), full_road::Tile{});
+    // Some loads read with the LZ77 routine alone: a sheet packed so stays so.
+    uint32_t was = 0, is = 0;
+    if (!sheet.added) main.Builder().Read(sheet.before, &was, 1);
+    full.Builder().Read(sheet.address, &is, 1);
+    if (was == 0x10) {
+      EXPECT_EQ(is, 0x10u) << "packed as LZ77 on the main road";
+    }
     ASSERT_EQ(old.size(), tiles.size());
     for (size_t i = 0; i < sheet.marked; ++i) {
       EXPECT_EQ(Blank(tiles[i]), i == 0 && Blank(old[i]))

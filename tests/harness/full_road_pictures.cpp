@@ -81,11 +81,8 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x087D365C, 0x087D37A0},                                                      // the arena's frame
     {0x087DC95C, 0x087DCD24},                            // the battle's damage words
     {0x088033B4, 0x08803E68},                            // the level-up screen's sprites
-    {0x089D31EC, 0x089D3B00},                            // the class change's first effect
     {0x08A38E30, 0x08A39148},                            // the self-thunder's first frame
     {0x08A42448, 0x08A427B0},                            // the battle windows' frame
-    {0x08A43134, 0x08A43158},                            // the battle gauge's arrow
-    {0x08A43158, 0x08A431A4},                            // the battle gauge's extra
     {0x08A44E70, 0x08A452A8},                            // the level-up window
     {0x08A52EFC, 0x08A5318C},                            // the level-up arrows
     {0x08A539F4, 0x08A53B3C},                            // the map's battle window
@@ -95,7 +92,6 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x08A9BBD4, 0x08A9D910},                            // the chapter title's plates
     {0x08ADF030, 0x08ADF3E8},                            // the item lists' tabs
     {0x08ADF408, 0x08ADF5A0},                            // the convoy's panel
-    {0x08AE4B84, 0x08AE4C1C},                            // Pick Units' frame
     {0x08AE61BC, 0x08AE832C},                            // the unit list's sprites
     {0x08AE90FC, 0x08AE91F0},                            // the preparations' frame sprites
     {0x08AE91F0, 0x08AE94A0},                            // the preparations' window
@@ -186,11 +182,18 @@ uint32_t Read32(const RomBuilder& rom, uint32_t address) {
   return word;
 }
 
-void PackTiles(std::vector<uint8_t>& packed, const std::vector<uint8_t>& tiles) {
+// Packs the tiles as LZ77 where `lz77` asks (some loads read a sheet with
+// the LZ77 routine alone: the battle animations', the gauge's, the battle
+// windows'), else in the smaller of LZ77 and run-length.
+void PackTiles(std::vector<uint8_t>& packed, const std::vector<uint8_t>& tiles, bool lz77) {
   packed = EncodeLz77(tiles);
+  if (lz77) return;
   std::vector<uint8_t> runs = EncodeRunLength(tiles);
   if (runs.size() < packed.size()) packed = std::move(runs);
 }
+
+// Whether the sheet at `address` is packed as LZ77: its copy stays so.
+bool PackedAsLz77(const RomBuilder& rom, uint32_t address) { return (Read32(rom, address) & 0xFF) == 0x10; }
 
 // The colour index most of the sheet's ink uses, so that a mark shows in the
 // colours the sheet is loaded with; a sheet without ink takes one by its
@@ -285,13 +288,13 @@ constexpr size_t kMissingSheetTiles = 64;
 // Marks the sheet's tiles and packs it: all of them when the packed sheet
 // fits `room`, else as many from its start as do. Answers the tiles marked.
 size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t room, bool added,
-                std::vector<uint8_t>& packed) {
+                std::vector<uint8_t>& packed, bool lz77) {
   const size_t count = tiles.size() / kTileBytes;
   auto attempt = [&](size_t limit, std::set<Tile>& marks) {
     std::vector<uint8_t> marked = tiles;
     InkTiles(marked, sheet, marks, limit);
     std::vector<uint8_t> out;
-    PackTiles(out, marked);
+    PackTiles(out, marked, lz77);
     return std::make_pair(out, marked);
   };
   size_t low = 0, high = count;
@@ -367,7 +370,7 @@ void InkBattleAnimationSheets(RomBuilder& rom, std::vector<PictureInked>& inked,
         if (tiles.size() < kTileBytes) continue;
         PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
         std::vector<uint8_t> packed;
-        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed);
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, true);
         entry.address = rom.Add(packed);
         copies[address] = entry.address;
         inked.push_back(entry);
@@ -399,7 +402,8 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
     if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
     entry.tiles = tiles.size() / kTileBytes;
     std::vector<uint8_t> packed;
-    entry.marked = InkToFit(tiles, sheet, seen, fixed.end - fixed.address, entry.added, packed);
+    entry.marked = InkToFit(tiles, sheet, seen, fixed.end - fixed.address, entry.added, packed,
+                            !entry.added && PackedAsLz77(rom, fixed.address));
     entry.tiles = tiles.size() / kTileBytes;
     if (entry.marked > 0) rom.PutBytes(fixed.address, packed);
     inked.push_back(entry);
@@ -429,7 +433,8 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
       if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
       entry.tiles = tiles.size() / kTileBytes;
       std::vector<uint8_t> packed;
-      entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, entry.added, packed);
+      entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, entry.added, packed,
+                              !entry.added && PackedAsLz77(rom, address));
       entry.address = rom.Add(packed);
       rom.Put32(slot, entry.address);
       moved[address] = entry.address;
@@ -455,7 +460,7 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
         // one drawn with another's record then shows.
         PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
         std::vector<uint8_t> packed;
-        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed);
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, PackedAsLz77(rom, address));
         entry.address = rom.Add(packed);
         rom.Put32(slot, entry.address);
         inked.push_back(entry);
