@@ -110,6 +110,12 @@ struct SheetTable {
   uint32_t address;
   int entries = kLanguageCount;
 };
+// Left plain, pending a trace of their screens (their marks show where the
+// readings of those screens look): the save menu's panel labels (0x08AEC838:
+// marks over the slot rows' first letters and the erase prompt's words),
+// its entry labels (0x08AEC84C: over "Load"'s last letter and the play
+// clock) and the new game's modes (0x08AED208: over part of the hand, left
+// of the panels).
 constexpr SheetTable kSheetTables[] = {
     {0x087BF708},                      // the arena's frames
     {0x087BF71C},                      // the team list's panels
@@ -129,9 +135,6 @@ constexpr SheetTable kSheetTables[] = {
     {0x087C0340},                      // the arena's score panels
     {0x087DBC58},                      // the battle gauge's labels
     {0x08A90AE4, 5 * kLanguageCount},  // the help box's five pictures
-    {0x08AEC838},                      // the save menu's panel labels
-    {0x08AEC84C},                      // the save menu's entry labels
-    {0x08AED208},                      // the new game's modes
     {0x08AEDB44},                      // the sound room's panel
     {0x08B1891C},                      // the boot's words
     {0x08B8BE68},                      // the guide's sprites

@@ -151,6 +151,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "sheet in colours that bank leaves black"},
     {"unit list from the map|unit list from pick units", ScreenChecker::kOverlap,
      "on BG0; in the cells of text line (font 06001000", kNameWiderThanItsLine},
+    {"preparations|slot picker", ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",
+     "pending trace: after R, a sprite at (80,33) draws sprite tile 0x27B in sprite bank 0, which both roads "
+     "leave black; the tile is blank on the main road (so unseen there) and carries a mark of a sheet the "
+     "full road inks (which sheet's, and whether the sprite or its bank is wrong, is the trace's)"},
     {"bonus items|bonus recipients", ScreenChecker::kOverlap, "at (201,",
      "pending trace: a bonus label as wide as its record allows (the full road's) runs under the sprites the "
      "list draws at x 201 (tiles 0x380-0x389) on its rows"},
