@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "battleanim/battle_anim_data.h"
 #include "data/class_change_tables.h"
 #include "data/rom_table_finder.h"
 #include "engine/core/proc.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
+#include "events/text/face_portraits.h"
 #include "flow/class_reel.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "port/core/memory_map.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
 #include "screens/class_change.h"
 #include "screens/language_select.h"
 #include "tests/harness/boot_prompt_wait.h"
@@ -48,12 +53,6 @@ std::vector<full_road::Tile> TilesOf(const std::vector<uint8_t>& bytes) {
   return tiles;
 }
 
-uint32_t ReadTableEntry(RulesRom& rom, uint32_t slot) {
-  uint32_t address = 0;
-  rom.Builder().Read(slot, &address, sizeof address);
-  return address;
-}
-
 class FullRoadPicturesTest : public ConsoleTest {};
 
 // Each sheet the full road reworks, unpacked from where the program reads
@@ -77,9 +76,15 @@ TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
         TilesOf(full_road::UnpackRomPicture(full.Builder(), sheet.address));
     ASSERT_EQ(tiles.size(), sheet.tiles);
     // The main road's sheet, as it stood where the program read it.
-    std::vector<full_road::Tile> old = TilesOf(full_road::UnpackRomPicture(
-        main.Builder(), sheet.address == sheet.from ? sheet.from : ReadTableEntry(main, sheet.from)));
+    std::vector<full_road::Tile> old = TilesOf(full_road::UnpackRomPicture(main.Builder(), sheet.before));
     if (sheet.added) old.assign(tiles.size(), full_road::Tile{});
+    // Some loads read with the LZ77 routine alone: a sheet packed so stays so.
+    uint32_t was = 0, is = 0;
+    if (!sheet.added) main.Builder().Read(sheet.before, &was, 1);
+    full.Builder().Read(sheet.address, &is, 1);
+    if (was == 0x10) {
+      EXPECT_EQ(is, 0x10u) << "packed as LZ77 on the main road";
+    }
     ASSERT_EQ(old.size(), tiles.size());
     for (size_t i = 0; i < sheet.marked; ++i) {
       EXPECT_EQ(Blank(tiles[i]), i == 0 && Blank(old[i]))
@@ -91,6 +96,89 @@ TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
     }
   }
   EXPECT_EQ(inked, static_cast<int>(sheets.size()));
+}
+
+// The loads that read a sheet through a record of a table the program
+// finds (a face's portraits, a class's map sprites, its walking sprites, a
+// battle animation's frames) each read an inked sheet of the record's own, so that a record drawn
+// with another's sheet shows.
+TEST_F(FullRoadPicturesTest, EveryRecordsLoadReadsAnInkedSheetOfItsOwn) {
+  RulesRom full;
+  main_road::PutMainRoadContent(full);
+  std::set<const void*> inked;
+  for (const full_road::PictureInked& sheet : full_road::InkFullRoadSheets(full.Builder()))
+    if (sheet.marked == sheet.tiles) inked.insert(ConsoleAddress<const void>(sheet.address));
+  full.Install();
+  FindRomTables();
+  ASSERT_TRUE(gFaceTableFound);
+  ASSERT_TRUE(gMapSpriteTableFound);
+  ASSERT_TRUE(gMoveUnitSpriteTableFound);
+  std::map<const void*, std::string> owner;
+  auto check = [&](const void* sheet, const std::string& what) {
+    if (!sheet) return;
+    EXPECT_EQ(inked.count(sheet), 1u) << what << " reads a sheet the full road did not ink";
+    const auto [at, fresh] = owner.emplace(sheet, what);
+    EXPECT_TRUE(fresh) << what << " reads the sheet of " << at->second;
+  };
+  int records = 0;
+  for (int id = 1; id < kFaceIdCount; ++id) {
+    const FaceData* face = GetFaceData(id);
+    ASSERT_NE(face, nullptr);
+    check(face->portrait, "face " + std::to_string(id) + "'s portrait");
+    check(face->smallPortrait, "face " + std::to_string(id) + "'s small portrait");
+    check(face->card, "face " + std::to_string(id) + "'s card");
+    records += face->portrait != nullptr;
+  }
+  for (int id = 0; id < kMapSpriteTableCount; ++id) {
+    const MapSpriteRecord& record = gMapSpriteTable[id];
+    if (record.sizeKind > kMapSprite32x32) continue;  // never loaded
+    check(record.pictures, "map sprite " + std::to_string(id));
+    records += record.pictures != nullptr;
+  }
+  for (int klass = 0; klass < kMoveUnitSpriteTableCount; ++klass) {
+    check(gMoveUnitSpriteTable[klass].graphics, "class " + std::to_string(klass) + "'s walking sprites");
+    records += gMoveUnitSpriteTable[klass].graphics != nullptr;
+  }
+  // Each battle animation's frames name their sheets in its script.
+  ASSERT_TRUE(AreBattleAnimTablesFound());
+  std::set<const uint8_t*> scripts;
+  for (int id = 0; id < kBattleAnimEntryCount; ++id) {
+    const uint8_t* script = gBattleAnimEntries[id].script;
+    if (!script || !scripts.insert(script).second) continue;
+    std::vector<uint32_t> words(CompressedDataSize(script) / 4);
+    Decompress(script, words.data());
+    std::set<uint32_t> sheets;  // a script may show one sheet in many frames
+    for (size_t at = 0; at + 2 < words.size(); ++at) {
+      if (words[at] >> 24 != 0x86) continue;
+      sheets.insert(words[at + 1]);
+      at += 2;
+    }
+    for (const uint32_t sheet : sheets)
+      check(ConsoleAddress<const void>(sheet), "battle animation " + std::to_string(id) + "'s frames");
+    records += static_cast<int>(sheets.size());
+  }
+  EXPECT_GT(records, kFaceIdCount);
+}
+
+// Every icon's every tile carries ink, and no two tiles of the icons are
+// alike: an item drawn with another's icon, or half of one, shows.
+TEST_F(FullRoadPicturesTest, EveryIconTileIsInkedAndUnlikeEveryOther) {
+  RulesRom full;
+  main_road::PutMainRoadContent(full);
+  full_road::InkIcons(full.Builder());
+  std::vector<uint8_t> bytes(full_road::kFullRoadIconCount * full_road::kFullRoadIconBytes);
+  full.Builder().Read(full_road::kFullRoadIcons, bytes.data(), bytes.size());
+  std::map<full_road::Tile, size_t> tiles;
+  for (size_t n = 0; n < bytes.size() / full_road::kTileBytes; ++n) {
+    const full_road::Tile tile =
+        TilesOf({bytes.begin() + static_cast<std::ptrdiff_t>(n * full_road::kTileBytes),
+                 bytes.begin() + static_cast<std::ptrdiff_t>((n + 1) * full_road::kTileBytes)})
+            .front();
+    EXPECT_FALSE(Blank(tile)) << "icon " << n / 4 << " tile " << n % 4;
+    const auto [at, fresh] = tiles.emplace(tile, n);
+    EXPECT_TRUE(fresh) << "icon " << n / 4 << " tile " << n % 4 << " is alike icon " << at->second / 4
+                       << " tile " << at->second % 4;
+  }
 }
 
 // Every bank of colours the screens load has ink colours, and no two banks

@@ -17,9 +17,12 @@
 #include <set>
 #include <utility>
 
+#include "battleanim/battle_anim_data.h"
 #include "data/class_change_tables.h"
+#include "data/rom_table_finder.h"
 #include "engine/text/font.h"
 #include "port/core/firmware.h"
+#include "port/core/memory_map.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/full_road_rom.h"
 
@@ -73,25 +76,93 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x09121F38, 0x09121FB0},                            // the entry effect's beam
     {0x0912DA80, 0x0912DAC4},                            // the region map's marker
     {0x0912DB04, 0x0912F9F0},                            // the world map's cursor
+    {0x087D8E34, 0x087D9428},                            // the windows' second skin
+    {0x087D9528, 0x087D9DD4}, {0x087D9E14, 0x087DA6C8},  // each window colour's skin
+    {0x087DA708, 0x087DAF88}, {0x087DAFC8, 0x087DB804}, {0x087DB864, 0x087DBAB8},  // the extra window
+    {0x087D365C, 0x087D37A0},                                                      // the arena's frame
+    {0x087DC95C, 0x087DCD24},                            // the battle's damage words
+    {0x088033B4, 0x08803E68},                            // the level-up screen's sprites
+    {0x08A38E30, 0x08A39148},                            // the self-thunder's first frame
+    {0x08A42448, 0x08A427B0},                            // the battle windows' frame
+    {0x08A44E70, 0x08A452A8},                            // the level-up window
+    {0x08A52EFC, 0x08A5318C},                            // the level-up arrows
+    {0x08A539F4, 0x08A53B3C},                            // the map's battle window
+    {0x08A53EEC, 0x08A53F74},                            // the gold label
+    {0x08A54718, 0x08A54978},                            // the item effects' column
+    {0x08A992D4, 0x08A9973C},                            // the options' row icons
+    {0x08A9BBD4, 0x08A9D910},                            // the chapter title's plates
+    {0x08ADF030, 0x08ADF3E8},                            // the item lists' tabs
+    {0x08ADF408, 0x08ADF5A0},                            // the convoy's panel
+    {0x08AE61BC, 0x08AE832C},                            // the unit list's sprites
+    {0x08AE90FC, 0x08AE91F0},                            // the preparations' frame sprites
+    {0x08AE91F0, 0x08AE94A0},                            // the preparations' window
+    {0x08AF2BA0, 0x08AF30F8},                            // the save menu's frame
+    {0x08B035C4, 0x08B03634},                            // the sound room's meters
+    {0x08B03694, 0x08B036B8},                            // the sound room's picture
+    {0x08B91BD8, 0x08B92DDC},                            // the crest
+    {0x08B92FA8, 0x08B9374C}, {0x08B938E8, 0x08B93E60},  // the chapter intro's pictures
+    {0x08B941EC, 0x08B945F0},                            // the language choice's picture
 };
 
-// Tables of one sheet per language; the sheets they point at are packed
+// Tables of sheets, one per language (some a run of such rows: a sheet per
+// language for each of a few pictures); the sheets they point at are packed
 // anew in free space and the entries pointed there.
-constexpr uint32_t kSheetTables[] = {
-    0x087BF708,  // the arena's frames
-    0x087BF71C,  // the team list's panels
-    0x087BF9A0,  // the standings
-    0x087BFB34,  // the arena's rankings
-    0x087C0108,  // the lobby's buttons
-    0x087C0E70,  // the arena's banner texts
-    0x08A8EDC8,  // the status pages
-    0x08A8EDDC,  // the status labels
-    0x08A910A0,  // the chapter status's labels
-    0x08A91204,  // the chapter status's cards
-    0x08ADE154,  // the support viewer's list
-    0x08ADE28C,  // the support viewer's title
-    0x090BF9FC,  // the world map lord's labels
+struct SheetTable {
+  uint32_t address;
+  int entries = kLanguageCount;
 };
+// Left plain, pending a trace of their screens (their marks show where the
+// readings of those screens look): the save menu's panel labels (0x08AEC838:
+// marks over the slot rows' first letters and the erase prompt's words),
+// its entry labels (0x08AEC84C: over "Load"'s last letter and the play
+// clock) and the new game's modes (0x08AED208: over part of the hand, left
+// of the panels).
+constexpr SheetTable kSheetTables[] = {
+    {0x087BF708},                      // the arena's frames
+    {0x087BF71C},                      // the team list's panels
+    {0x087BF9A0},                      // the standings
+    {0x087BFB34},                      // the arena's rankings
+    {0x087C0108},                      // the lobby's buttons
+    {0x087C0E70},                      // the arena's banner texts
+    {0x08A8EDC8},                      // the status pages
+    {0x08A8EDDC},                      // the status labels
+    {0x08A910A0},                      // the chapter status's labels
+    {0x08A91204},                      // the chapter status's cards
+    {0x08ADE154},                      // the support viewer's list
+    {0x08ADE28C},                      // the support viewer's title
+    {0x090BF9FC},                      // the world map lord's labels
+    {0x087AEEE4},                      // the preparations' key legend and the side windows' banner
+    {0x087BF9B4},                      // the standings' second sheet
+    {0x087C0340},                      // the arena's score panels
+    {0x087DBC58},                      // the battle gauge's labels
+    {0x08A90AE4, 5 * kLanguageCount},  // the help box's five pictures
+    {0x08AEDB44},                      // the sound room's panel
+    {0x08B1891C},                      // the boot's words
+    {0x08B8BE68},                      // the guide's sprites
+    {0x08B8BE7C},                      // the guide's second sprites
+    {0x090BF620},                      // the location window's frame
+    {0x090C005C},                      // the world map's minimap
+};
+
+// Tables of records that each name sheets, found as the program finds
+// them: the finder's row, the first record read and where in a record the
+// sheets' addresses stand.
+struct RecordSheets {
+  const char* row;
+  int first;
+  int fields[3];  // byte offsets; -1: none
+};
+constexpr RecordSheets kRecordSheets[] = {
+    {"faces", 1, {0, 4, 16}},  // the portrait, the small portrait and the card
+    {"map sprites", 0, {4, -1, -1}},
+    {"moving-unit sprites", 0, {0, -1, -1}},
+};
+
+const RomTableRow* FindRow(const char* name) {
+  for (int n = 0; n < kRomTableRowCount; ++n)
+    if (std::strcmp(kRomTableRows[n].name, name) == 0) return &kRomTableRows[n];
+  return nullptr;
+}
 
 // Colours the screens load from fixed places: the address and the number
 // of colours (whole banks of 16, or a part of one).
@@ -130,11 +201,18 @@ uint32_t Read32(const RomBuilder& rom, uint32_t address) {
   return word;
 }
 
-void PackTiles(std::vector<uint8_t>& packed, const std::vector<uint8_t>& tiles) {
+// Packs the tiles as LZ77 where `lz77` asks (some loads read a sheet with
+// the LZ77 routine alone: the battle animations', the gauge's, the battle
+// windows'), else in the smaller of LZ77 and run-length.
+void PackTiles(std::vector<uint8_t>& packed, const std::vector<uint8_t>& tiles, bool lz77) {
   packed = EncodeLz77(tiles);
+  if (lz77) return;
   std::vector<uint8_t> runs = EncodeRunLength(tiles);
   if (runs.size() < packed.size()) packed = std::move(runs);
 }
+
+// Whether the sheet at `address` is packed as LZ77: its copy stays so.
+bool PackedAsLz77(const RomBuilder& rom, uint32_t address) { return (Read32(rom, address) & 0xFF) == 0x10; }
 
 // The colour index most of the sheet's ink uses, so that a mark shows in the
 // colours the sheet is loaded with; a sheet without ink takes one by its
@@ -156,15 +234,16 @@ void SetPixel(Tile& tile, int x, int y, int colour) {
                : static_cast<uint8_t>((byte & 0xF0) | colour);
 }
 
-// The mark: a line on top, the sheet's number in the row under it and the
-// tile's number in the two rows after (one bit a pixel), and two corner
-// dots at the bottom.
+// The mark: a line on top, the sheet's number in the row under it (its
+// high bits in the sixth row) and the tile's number in the two rows after
+// (one bit a pixel), and two corner dots at the bottom.
 void Mark(Tile& tile, int sheet, int index, int colour) {
   for (int x = 0; x < 8; ++x) {
     SetPixel(tile, x, 0, colour);
     if (sheet >> x & 1) SetPixel(tile, x, 2, colour);
     if (index >> x & 1) SetPixel(tile, x, 4, colour);
     if (index >> (8 + x) & 1) SetPixel(tile, x, 5, colour);
+    if (sheet >> (8 + x) & 1) SetPixel(tile, x, 6, colour);
   }
   SetPixel(tile, 0, 7, colour);
   SetPixel(tile, 7, 7, colour);
@@ -228,13 +307,13 @@ constexpr size_t kMissingSheetTiles = 64;
 // Marks the sheet's tiles and packs it: all of them when the packed sheet
 // fits `room`, else as many from its start as do. Answers the tiles marked.
 size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t room, bool added,
-                std::vector<uint8_t>& packed) {
+                std::vector<uint8_t>& packed, bool lz77) {
   const size_t count = tiles.size() / kTileBytes;
   auto attempt = [&](size_t limit, std::set<Tile>& marks) {
     std::vector<uint8_t> marked = tiles;
     InkTiles(marked, sheet, marks, limit);
     std::vector<uint8_t> out;
-    PackTiles(out, marked);
+    PackTiles(out, marked, lz77);
     return std::make_pair(out, marked);
   };
   size_t low = 0, high = count;
@@ -264,6 +343,72 @@ size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, si
   return low;
 }
 
+// The battle animations' sheets: each script's frames name theirs by
+// address. Every script is given copies of its sheets, inked, and packed
+// again with the copies' addresses; the catalogue's rows point at the new
+// scripts (rows that shared a script share the new one).
+void InkBattleAnimationSheets(RomBuilder& rom, std::vector<PictureInked>& inked, std::set<Tile>& seen,
+                              int& sheet) {
+  const RomTableRow* row = FindRow("battle animations");
+  if (!row) return;
+  rom.Install();
+  const RomTableResult found = FindRomTable(*row);
+  if (found.matches != 1) return;
+  row->build(ConsoleAddress<const uint8_t>(found.address));
+  // The row's shape: its label's room, then the section offsets and the
+  // script's address; the second row's script tells the row's size.
+  uint32_t label = 0, size = 0;
+  constexpr uint32_t kFields = 5;
+  for (uint32_t l = 12; l <= 32 && !size; l += 4) {
+    if (ConsoleAddress<const uint8_t>(Read32(rom, found.address + l + 4)) != gBattleAnimEntries[0].script)
+      continue;
+    const uint32_t rowBytes = l + 4 * kFields;
+    if (ConsoleAddress<const uint8_t>(Read32(rom, found.address + rowBytes + l + 4)) ==
+        gBattleAnimEntries[1].script)
+      label = l, size = rowBytes;
+  }
+  if (!size) return;
+  std::map<uint32_t, uint32_t> scripts;
+  for (uint32_t id = 0; id < static_cast<uint32_t>(row->count); ++id) {
+    const uint32_t slot = found.address + id * size + label + 4;
+    const uint32_t old = Read32(rom, slot);
+    if (auto it = scripts.find(old); it != scripts.end()) {
+      rom.Put32(slot, it->second);
+      continue;
+    }
+    std::vector<uint8_t> script = UnpackRomPicture(rom, old);
+    if (script.size() < 12) continue;
+    std::map<uint32_t, uint32_t> copies;
+    for (size_t at = 0; at + 12 <= script.size(); at += 4) {
+      uint32_t word, address;
+      std::memcpy(&word, &script[at], 4);
+      if (word >> 24 != 0x86) continue;
+      std::memcpy(&address, &script[at + 4], 4);
+      if (!copies.count(address)) {
+        std::vector<uint8_t> tiles = UnpackRomPicture(rom, address);
+        if (tiles.size() < kTileBytes) continue;
+        PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
+        std::vector<uint8_t> packed;
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, true);
+        entry.address = rom.Add(packed);
+        copies[address] = entry.address;
+        inked.push_back(entry);
+        ++sheet;
+      }
+      std::memcpy(&script[at + 4], &copies[address], 4);
+      at += 8;
+    }
+    // A script without sheets stays where it is (the first row's addresses
+    // are the catalogue's fingerprint).
+    if (copies.empty()) {
+      scripts[old] = old;
+      continue;
+    }
+    scripts[old] = rom.Add(EncodeLz77(script));
+    rom.Put32(slot, scripts[old]);
+  }
+}
+
 }  // namespace
 
 std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
@@ -272,29 +417,30 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
   int sheet = 1;
   for (const FixedSheet& fixed : kFixedSheets) {
     std::vector<uint8_t> tiles = UnpackRomPicture(rom, fixed.address);
-    PictureInked entry{fixed.address, fixed.address, sheet, 0, 0, tiles.empty()};
+    PictureInked entry{fixed.address, fixed.address, sheet, 0, 0, tiles.empty(), fixed.address};
     if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
     entry.tiles = tiles.size() / kTileBytes;
     std::vector<uint8_t> packed;
-    entry.marked = InkToFit(tiles, sheet, seen, fixed.end - fixed.address, entry.added, packed);
+    entry.marked = InkToFit(tiles, sheet, seen, fixed.end - fixed.address, entry.added, packed,
+                            !entry.added && PackedAsLz77(rom, fixed.address));
     entry.tiles = tiles.size() / kTileBytes;
     if (entry.marked > 0) rom.PutBytes(fixed.address, packed);
     inked.push_back(entry);
     ++sheet;
   }
   auto inRom = [](uint32_t address) { return address >= 0x08000000 && address < 0x0A000000; };
-  for (const uint32_t table : kSheetTables) {
+  for (const SheetTable& sheets : kSheetTables) {
+    const uint32_t table = sheets.address;
     std::map<uint32_t, uint32_t> moved;
     // A language the road gives no sheet keeps its empty entry (the start's
     // table search reads runs of sheet addresses as other tables); a table
     // the road leaves out entirely gets one sheet, for its first language.
     bool any = false;
-    for (int language = 0; language < kLanguageCount; ++language)
-      any |= inRom(Read32(rom, table + 4u * static_cast<uint32_t>(language)));
-    for (int language = 0; language < kLanguageCount; ++language) {
-      const uint32_t slot = table + 4u * static_cast<uint32_t>(language);
+    for (int n = 0; n < sheets.entries; ++n) any |= inRom(Read32(rom, table + 4u * static_cast<uint32_t>(n)));
+    for (int n = 0; n < sheets.entries; ++n) {
+      const uint32_t slot = table + 4u * static_cast<uint32_t>(n);
       const uint32_t address = Read32(rom, slot);
-      if (any ? !inRom(address) : language > 0) continue;
+      if (any ? !inRom(address) : n > 0) continue;
       if (auto it = moved.find(address); it != moved.end()) {
         rom.Put32(slot, it->second);
         continue;
@@ -302,11 +448,12 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
       std::vector<uint8_t> tiles = address >= 0x08000000 && address < 0x0A000000
                                        ? UnpackRomPicture(rom, address)
                                        : std::vector<uint8_t>{};
-      PictureInked entry{slot, address, sheet, 0, 0, tiles.empty()};
+      PictureInked entry{slot, address, sheet, 0, 0, tiles.empty(), address};
       if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
       entry.tiles = tiles.size() / kTileBytes;
       std::vector<uint8_t> packed;
-      entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, entry.added, packed);
+      entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, entry.added, packed,
+                              !entry.added && PackedAsLz77(rom, address));
       entry.address = rom.Add(packed);
       rom.Put32(slot, entry.address);
       moved[address] = entry.address;
@@ -314,6 +461,33 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
       ++sheet;
     }
   }
+  for (const RecordSheets& records : kRecordSheets) {
+    const RomTableRow* row = FindRow(records.row);
+    if (!row) continue;
+    rom.Install();  // the program's finder reads the installed ROM
+    const RomTableResult found = FindRomTable(*row);
+    if (found.matches != 1) continue;
+    for (int record = records.first; record < row->count; ++record) {
+      for (const int field : records.fields) {
+        if (field < 0) continue;
+        const uint32_t slot = found.address + static_cast<uint32_t>(record * row->recordSize + field);
+        const uint32_t address = Read32(rom, slot);
+        if (!inRom(address)) continue;
+        std::vector<uint8_t> tiles = UnpackRomPicture(rom, address);
+        if (tiles.size() < kTileBytes) continue;
+        // Records that share a sheet are each given a copy of their own:
+        // one drawn with another's record then shows.
+        PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
+        std::vector<uint8_t> packed;
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, PackedAsLz77(rom, address));
+        entry.address = rom.Add(packed);
+        rom.Put32(slot, entry.address);
+        inked.push_back(entry);
+        ++sheet;
+      }
+    }
+  }
+  InkBattleAnimationSheets(rom, inked, seen, sheet);
   return inked;
 }
 
@@ -358,6 +532,33 @@ std::vector<uint8_t> FullRoadClassNameFontTiles() {
     std::vector<uint8_t> tiles = GlyphTiles(group);
     if (kClassNameFontTilesRom + EncodeRunLength(tiles).size() <= kFullRoadClassNameFontEnd || group >= 32)
       return tiles;
+  }
+}
+
+void InkIcons(RomBuilder& rom) {
+  // An icon the road draws gets its number (from 1) in the blank ring round
+  // its frame, one bit a pixel along each tile's outer row, so that every
+  // tile of it differs from every other icon's; an icon the road leaves
+  // blank gets a mark in each tile. The icons stand unpacked, side by side.
+  constexpr int kIconSheet = 0xFFF;  // past every sheet's number
+  for (int icon = 0; icon < kFullRoadIconCount; ++icon) {
+    const uint32_t at = kFullRoadIcons + static_cast<uint32_t>(icon) * kFullRoadIconBytes;
+    std::vector<uint8_t> tiles(kFullRoadIconBytes);
+    rom.Read(at, tiles.data(), tiles.size());
+    const bool blank = std::all_of(tiles.begin(), tiles.end(), [](uint8_t b) { return b == 0; });
+    for (size_t tile = 0; tile < 4; ++tile) {
+      Tile t;
+      std::memcpy(t.data(), tiles.data() + tile * kTileBytes, kTileBytes);
+      if (blank) {
+        Mark(t, kIconSheet, icon * 4 + static_cast<int>(tile), 1);
+      } else {
+        const int row = tile < 2 ? 0 : 7;  // the ring's top or bottom row
+        for (int x = 0; x < 8; ++x)
+          if ((icon + 1) >> x & 1) SetPixel(t, x, row, 1);
+      }
+      std::memcpy(tiles.data() + tile * kTileBytes, t.data(), kTileBytes);
+    }
+    rom.PutBytes(at, tiles);
   }
 }
 
@@ -430,6 +631,7 @@ void PutFullRoadPictures(RulesRom& rom) {
   uint16_t pulse = 0;
   builder.Read(kMarkerPulseColour, &pulse, sizeof pulse);
   if ((pulse & 0x7FFF) == 0) builder.Put16(kMarkerPulseColour, kMarkerPulseViolet);
+  InkIcons(builder);
   builder.PutBytes(kClassNameFontTilesRom, EncodeRunLength(FullRoadClassNameFontTiles()));
 }
 

@@ -12,7 +12,8 @@
 namespace full_road {
 
 // A picture sheet the full road reworks: where the program finds it (a
-// fixed place, or a per-language table's entry), where its data now
+// fixed place, a per-language table's entry, a record's field, or a battle
+// animation script's word), where its data now
 // stands, its number in the marks, its tiles and how many of them from its
 // start were marked (a fixed place's room may take the marks of only some),
 // and whether the main road left it out (the full road adds one).
@@ -23,6 +24,7 @@ struct PictureInked {
   size_t tiles;
   size_t marked;
   bool added;
+  uint32_t before = 0;  // where the main road's sheet stood (none when added)
 };
 
 // The data of the compressed or plain picture at `address`, unpacked; empty
@@ -39,6 +41,13 @@ void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size
 
 // Every sheet the full road reworks, as it did it.
 std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom);
+
+// The icons: unpacked, four tiles each, side by side at a fixed place.
+constexpr uint32_t kFullRoadIcons = 0x087A39C0;
+constexpr int kFullRoadIconCount = 224;
+constexpr size_t kFullRoadIconBytes = 4 * kTileBytes;
+// Gives every icon marks of its own (see the writer).
+void InkIcons(RomBuilder& rom);
 
 // The 32-byte colour banks the screens load from fixed places.
 std::vector<uint32_t> FullRoadColourBanks();
