@@ -684,7 +684,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
     ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [&] { return !Shows(road_preparations_rom::kPromotionName); }, "her items stowed"));
+        kKeyA, [&] { return !ShowsTheRecruitsItems(); }, "her items stowed"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
@@ -1393,10 +1393,7 @@ const struct {
   const char* screen;
   const char* why;
 } kExploreNotOnTheFullRoad[] = {
-    {"support viewer", road_unreached::kSupportTitle},
-    {"support pair", road_unreached::kSupportTitle},
     {"arena name entry", road_unreached::kTeamOfTwo},
-    {"store", road_unreached::kStoreTakeList},
 };
 
 std::vector<ExploreRow> FullRoadRows() {

@@ -80,6 +80,10 @@ class RoadWalkTest : public ConsoleTest {
   void ToTheRecruitsCommands();
   // The same from the Items screen's grid, as it opens.
   void FromTheGridToTheRecruitsCommands();
+  // The recruit's panel reads one of her items (her Crest or her booster,
+  // whichever shows: with a party of more rows than the grid shows, the
+  // full road's grid stands over the panel's first item); after Stow, none.
+  bool ShowsTheRecruitsItems();
   // On the extras list: Down until the hand is on `extra` (an extras bit),
   // then A.
   void OpenExtra(int extra);
