@@ -2,7 +2,8 @@
 // limits (tests/harness/full_road_data.h), played from power-on by the
 // main road's walk through its key stages (the title, the file menu,
 // chapter 0's map, the preparations' Pick Units and unit list, chapter 2's
-// map under fog, and the extras of a cleared game), with the limits read
+// map under fog and its end by its commander's fall, chapter 3, and the
+// extras of a cleared game), with the limits read
 // off the presented picture where a reading is simple. What the screens
 // make of the wide names is the screen checks' to judge: here the walk
 // only has to get through, and the long lists to run past their windows.
@@ -22,6 +23,7 @@
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "engine/ui/menu.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
@@ -134,8 +136,17 @@ TEST(FullRoadData, NamesFillTheirFieldsAndKeepTheRoadsNamesAsTheirStart) {
   EXPECT_EQ(lines, 12);
 }
 
+// The warnings logged while a test keeps them, a line each.
+std::string gFullRoadWarnings;
+void KeepFullRoadWarning(const char* line) { gFullRoadWarnings += std::string(line) + "\n"; }
+
 class FullRoadTest : public RoadWalkTest {
  protected:
+  void TearDown() override {
+    SetLogSink(nullptr);
+    RoadWalkTest::TearDown();
+  }
+
   void SetUp() override {
     ConsoleTest::SetUp();
     full_road::PutFullRoadContent(rom_);
@@ -233,9 +244,8 @@ class FullRoadTest : public RoadWalkTest {
     ASSERT_FALSE(Fallen(road_battle::kCorvo)) << "Corvo on the map before the battle";
     ASSERT_NO_FATAL_FAILURE(MoveUnit(4, 4, 6, 4, "Ardan"));
     ASSERT_NO_FATAL_FAILURE(ArdanAttacks(road_battle::kCorvo));
-    ASSERT_NO_FATAL_FAILURE(
-        Until([] { return Fallen(road_battle::kCorvo) && MapIdle(); }, "Corvo defeated and the free cursor back",
-              6000));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return Fallen(road_battle::kCorvo) && MapIdle(); },
+                                  "Corvo defeated and the free cursor back", 6000));
   }
 
   // B until the extra run by `script` has ended and the extras list shows.
@@ -417,8 +427,8 @@ TEST_F(FullRoadTest, ChapterTwoIsWonByDornsFallAndChapterThreeFollows) {
     ASSERT_NO_FATAL_FAILURE(Until([] { return PickerSlotsTakeKeys(); }, "the save picker", 12000));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   }
-  ASSERT_NO_FATAL_FAILURE(
-      Until([] { return gPlayState.chapter == main_road::kLastChapter && MapIdle(); }, "chapter 3's map", 6000));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.chapter == main_road::kLastChapter && MapIdle(); },
+                                "chapter 3's map", 6000));
   EXPECT_EQ(PlayerUnits(), 3 + kJoinerCount) << "the party comes into chapter 3 whole";
 }
 
@@ -459,6 +469,8 @@ TEST_F(FullRoadTest, TheLastTextLanguageReadsThePartysNames) {
 // more characters than its window (a pair opens), the sound room and the
 // bonus items open.
 TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
+  gFullRoadWarnings.clear();
+  SetLogSink(KeepFullRoadWarning);
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
   ASSERT_NO_FATAL_FAILURE(
@@ -489,6 +501,10 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
   Picture("bonus-items");
   EXPECT_TRUE(Shows("GIFT 10")) << Text();
   EXPECT_FALSE(Shows("GIFT 25")) << "the list runs past its window\n" << Text();
+  SetLogSink(nullptr);
+  // Every picture the extras load is in the ROM (the support viewer's list
+  // and pair frames too).
+  EXPECT_EQ(gFullRoadWarnings.find("no ROM data"), std::string::npos) << gFullRoadWarnings;
 }
 
 }  // namespace

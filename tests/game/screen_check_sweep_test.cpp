@@ -896,7 +896,8 @@ void ScreenSweepTest::WalkArenaPayOut() {
   Snap("arena-payout-said");
   // The keeper's words read, the gold window shows the winnings; gold at
   // its most (the full road's) stays there.
-  const std::string paid = std::to_string(std::min(goldAfterTheBet + 2 * GetArenaValue(), kMaxPartyGold)) + "G";
+  const std::string paid =
+      std::to_string(std::min(goldAfterTheBet + 2 * GetArenaValue(), kMaxPartyGold)) + "G";
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows(paid); }, "the pay-out"));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
