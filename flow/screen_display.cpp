@@ -19,18 +19,30 @@ constexpr int kPictureMapBytes = kBgMapEntries * 2;
 constexpr int kPictureMapRows = 32;
 constexpr uint32_t kBlockSizeBytes = 2;  // a tile block starts with its width and height less one
 
-bool sMissingLogged;
+// Each missing piece is logged once, whichever screen asks, for the first
+// few pieces: a ROM without the screens' data would otherwise log every
+// frame of every fade.
+constexpr int kLoggedPieces = 16;
+uint32_t sLogged[kLoggedPieces];
+int sLoggedCount;
 
-// Logged for the first missing piece only, whichever screen asks: a ROM without the screens'
-// data would otherwise log every frame of every fade.
+bool Unlogged(uint32_t address) {
+  for (int i = 0; i < sLoggedCount; ++i)
+    if (sLogged[i] == address) return false;
+  if (sLoggedCount == kLoggedPieces) return false;
+  sLogged[sLoggedCount++] = address;
+  return true;
+}
+
+// Address 0 is what an empty table entry holds: the entry was logged where
+// it lies (RomAddressAt), and nothing is read at 0.
 void LogMissing(uint32_t address) {
-  if (sMissingLogged) return;
-  sMissingLogged = true;
+  if (address == 0 || !Unlogged(address)) return;
   LogWarning("screen pictures: no ROM data at 0x%08X; that picture is left out", address);
 }
 
 const uint8_t* CompressedAt(uint32_t address) {
-  const uint8_t* data = RomData(address, kPictureHeaderBytes);
+  const uint8_t* data = address != 0 ? RomData(address, kPictureHeaderBytes) : nullptr;
   if (!data) LogMissing(address);
   return data;
 }
@@ -38,7 +50,8 @@ const uint8_t* CompressedAt(uint32_t address) {
 }  // namespace
 
 const uint16_t* RomColors(uint32_t address, int count) {
-  const uint16_t* colors = RomData<uint16_t>(address, sizeof(uint16_t) * static_cast<size_t>(count));
+  const uint16_t* colors =
+      address != 0 ? RomData<uint16_t>(address, sizeof(uint16_t) * static_cast<size_t>(count)) : nullptr;
   if (!colors) LogMissing(address);
   return colors;
 }
@@ -49,11 +62,11 @@ void LoadRomColors(uint32_t address, int byteOffset, int count) {
 
 uint32_t RomAddressAt(uint32_t entry) {
   const uint8_t* at = RomData(entry, 4);
-  if (!at) {
-    LogMissing(entry);
-    return 0;
-  }
-  return ReadUnaligned32(at);
+  const uint32_t address = at ? ReadUnaligned32(at) : 0;
+  if (address == 0 && Unlogged(entry))
+    LogWarning("screen pictures: the table entry at 0x%08X holds no address; that picture is left out",
+               entry);
+  return address;
 }
 
 bool DecompressRomData(uint32_t address, uint32_t destination) {

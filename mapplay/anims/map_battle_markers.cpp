@@ -26,21 +26,39 @@ constexpr int kSoundPoison = 183;
 constexpr int kMarkerShakeFrames = 16;
 constexpr int kShakeRange = 9;  // offsets -4..4
 
-// Where a marker's ROM data is missing the marker is left out, once logged.
+// Where a marker's ROM data is missing the marker is left out; each missing
+// piece logged once, for the first few (a marker starts at every miss).
+constexpr int kLoggedPieces = 8;
+uint32_t sLogged[kLoggedPieces];
+int sLoggedCount;
+
+bool Unlogged(uint32_t address) {
+  for (int i = 0; i < sLoggedCount; ++i)
+    if (sLogged[i] == address) return false;
+  if (sLoggedCount == kLoggedPieces) return false;
+  sLogged[sLoggedCount++] = address;
+  return true;
+}
+
 bool RomHas(uint32_t address, uint32_t size) {
-  static bool logged;
   if (RomData(address, size)) return true;
-  if (!logged)
-    LogWarning("map animation: marker data at 0x%08X is not in the ROM; markers are not shown", address);
-  logged = true;
+  if (Unlogged(address))
+    LogWarning("map animation: marker data at 0x%08X is not in the ROM; that marker is not shown", address);
   return false;
 }
 
-// The ROM address held in a table of 4-byte addresses, by language.
+// The ROM address held in a table of 4-byte addresses, by language. An
+// entry of 0 names no data: the entry is what is missing, not address 0.
 const void* LanguageEntry(uint32_t table) {
   const uint32_t entry = table + 4 * static_cast<uint32_t>(TextLanguage());
   if (!RomHas(entry, 4)) return nullptr;
   const uint32_t address = *ConsoleAddress<const uint32_t>(entry);
+  if (address == 0) {
+    if (Unlogged(entry))
+      LogWarning("map animation: the marker table entry at 0x%08X holds no address; that marker is not shown",
+                 entry);
+    return nullptr;
+  }
   return RomHas(address, 4) ? ConsoleAddress<const void>(address) : nullptr;
 }
 

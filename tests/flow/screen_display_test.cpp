@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/display/shadows.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/rom_builder.h"
@@ -60,6 +63,32 @@ TEST_F(ScreenDisplayTest, TileBlocksGoFromTheirRowOnOrNotAtAll) {
       }
     }
   }
+}
+
+// A per-language table whose entry holds no address: the entry is what is
+// missing, and the log names where it lies, not the address 0 it holds (a
+// picture at 0 is never read, nor logged).
+std::string gScreenDisplayLog;
+void KeepScreenDisplayLog(const char* line) { gScreenDisplayLog += std::string(line) + "\n"; }
+
+TEST_F(ScreenDisplayTest, AnEmptyTableEntryIsLoggedWhereItLies) {
+  constexpr uint32_t kTable = 0x08F1C0E0;  // an address no other case reads
+  RomBuilder rom;
+  rom.Put32(kTable, 0);
+  rom.Put32(kTable + 4, kBlock);
+  rom.PutBytes(kBlock, Block(3, 2));
+  rom.Install();
+  gScreenDisplayLog.clear();
+  SetLogSink(KeepScreenDisplayLog);
+  const uint32_t none = RomAddressAt(kTable);
+  const bool decompressed = DecompressRomData(none, kEwramBase);
+  const uint32_t next = RomAddressAt(kTable + 4);
+  SetLogSink(nullptr);
+  EXPECT_EQ(none, 0u);
+  EXPECT_FALSE(decompressed);
+  EXPECT_EQ(next, kBlock) << "the next entry reads as it stands";
+  EXPECT_NE(gScreenDisplayLog.find("0x08F1C0E0"), std::string::npos) << gScreenDisplayLog;
+  EXPECT_EQ(gScreenDisplayLog.find("0x00000000"), std::string::npos) << gScreenDisplayLog;
 }
 
 // The same blocks stored as they stand: read in place, and left out when

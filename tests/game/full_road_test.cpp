@@ -2,7 +2,8 @@
 // limits (tests/harness/full_road_data.h), played from power-on by the
 // main road's walk through its key stages (the title, the file menu,
 // chapter 0's map, the preparations' Pick Units and unit list, chapter 2's
-// map under fog, and the extras of a cleared game), with the limits read
+// map under fog and its end by its commander's fall, chapter 3, and the
+// extras of a cleared game), with the limits read
 // off the presented picture where a reading is simple. What the screens
 // make of the wide names is the screen checks' to judge: here the walk
 // only has to get through, and the long lists to run past their windows.
@@ -22,6 +23,7 @@
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "engine/ui/menu.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
@@ -134,8 +136,17 @@ TEST(FullRoadData, NamesFillTheirFieldsAndKeepTheRoadsNamesAsTheirStart) {
   EXPECT_EQ(lines, 12);
 }
 
+// The warnings logged while a test keeps them, a line each.
+std::string gFullRoadWarnings;
+void KeepFullRoadWarning(const char* line) { gFullRoadWarnings += std::string(line) + "\n"; }
+
 class FullRoadTest : public RoadWalkTest {
  protected:
+  void TearDown() override {
+    SetLogSink(nullptr);
+    RoadWalkTest::TearDown();
+  }
+
   void SetUp() override {
     ConsoleTest::SetUp();
     full_road::PutFullRoadContent(rom_);
@@ -190,6 +201,53 @@ class FullRoadTest : public RoadWalkTest {
     // The arena's teams: its save block takes the game's words.
     full_road::PutFullArenaTeams();
   }
+  static bool Occupied(int x, int y) {
+    for (int slot = 1; slot < 0xC0; ++slot) {
+      const MapUnit* unit = UnitBySlot(slot);
+      if (unit && unit->character && !(unit->state & (kUnitDead | kUnitUndeployed)) && unit->x == x &&
+          unit->y == y)
+        return true;
+    }
+    return false;
+  }
+
+  static bool Fallen(int character) {
+    const MapUnit* unit = FindUnitByCharacter(character);
+    return unit == nullptr || unit->hp <= 0 || (unit->state & kUnitDead);
+  }
+
+  // The unit at (x, y) moved to (toX, toY), its commands opened.
+  void MoveUnit(int x, int y, int toX, int toY, const std::string& who) {
+    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(x, y));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(toX, toY, MapCursorSettled));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, who + "'s commands"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+
+  // Ardan attacks the foe beside him with his sword: Attack, the sword, the
+  // foe (the first and only one in reach), until the free cursor is back.
+  void ArdanAttacks(int foe) {
+    for (int n = 0; n < 3; ++n) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+      ASSERT_NO_FATAL_FAILURE(Frames(30));
+    }
+    ASSERT_NO_FATAL_FAILURE(Until([&] { return MapIdle() || Fallen(foe); }, "the battle's end", 6000));
+  }
+
+  // The road's first battle under the fog: Ardan walks up to Corvo and
+  // strikes him with his sword; the strikes told in advance defeat him.
+  void ArdanDefeatsCorvo() {
+    ASSERT_FALSE(Fallen(road_battle::kCorvo)) << "Corvo on the map before the battle";
+    ASSERT_NO_FATAL_FAILURE(MoveUnit(4, 4, 6, 4, "Ardan"));
+    ASSERT_NO_FATAL_FAILURE(ArdanAttacks(road_battle::kCorvo));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return Fallen(road_battle::kCorvo) && MapIdle(); },
+                                  "Corvo defeated and the free cursor back", 6000));
+  }
+
   // B until the extra run by `script` has ended and the extras list shows.
   void BackToTheExtras(const ProcCommand* script) {
     ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -314,27 +372,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
       kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
 
-  // The road's first battle under the fog: Ardan walks up to Corvo and
-  // strikes him with his sword; the strikes told in advance defeat him.
-  const MapUnit* corvo = FindUnitByCharacter(road_battle::kCorvo);
-  ASSERT_TRUE(corvo && corvo->hp > 0) << "Corvo on the map before the battle";
-  ASSERT_NO_FATAL_FAILURE(MapCursorTo(4, 4));
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Frames(20));
-  ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 4, MapCursorSettled));
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "Ardan's commands"));
-  ASSERT_NO_FATAL_FAILURE(Frames(20));
-  for (int n = 0; n < 3; ++n) {  // Attack, the sword, Corvo
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Frames(30));
-  }
-  ASSERT_NO_FATAL_FAILURE(Until(
-      [] {
-        const MapUnit* corvo = FindUnitByCharacter(road_battle::kCorvo);
-        return (corvo == nullptr || corvo->hp <= 0 || (corvo->state & kUnitDead)) && MapIdle();
-      },
-      "Corvo defeated and the free cursor back", 6000));
+  ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
 
   // The map's state at its limits: Ardan carries Brisa.
   full_road::FillFullMap();
@@ -342,6 +380,56 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
   ASSERT_NO_FATAL_FAILURE(Frames(60));
   Picture("chapter-2-map-carrying");
+}
+
+// Chapter 2 played to its end as on the main road, with the full road's
+// twelve foes still in their places on the top row: Ardan defeats Corvo,
+// the map menu's End passes the turn to the foes, and Ardan attacks Dorn
+// turn by turn until he falls. His fall, the chapter's commander's, ends
+// it at once: the save picker saves in slot 0 and chapter 3 follows.
+TEST_F(FullRoadTest, ChapterTwoIsWonByDornsFallAndChapterThreeFollows) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.chapter == 2 && MapIdle(); }, "chapter 2's map"));
+  ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
+  for (int turn = 1; !Fallen(road_battle::kDorn); ++turn) {
+    ASSERT_LT(turn, 8) << "Dorn still stands";
+    const MapUnit* ardan = FindUnitByCharacter(road_battle::kArdan);
+    const MapUnit* dorn = FindUnitByCharacter(road_battle::kDorn);
+    ASSERT_TRUE(ardan && dorn);
+    const int dx = dorn->x - ardan->x, dy = dorn->y - ardan->y;
+    if (std::abs(dx) + std::abs(dy) == 1 && !(ardan->state & kUnitActed)) {
+      ASSERT_NO_FATAL_FAILURE(MoveUnit(ardan->x, ardan->y, ardan->x, ardan->y, "Ardan"));
+      ASSERT_NO_FATAL_FAILURE(ArdanAttacks(road_battle::kDorn));
+      continue;
+    }
+    if (std::abs(dx) + std::abs(dy) <= 5 && !(ardan->state & kUnitActed)) {
+      // Beside him from his left or from above, whichever is free.
+      const int toX = dorn->x - 1 == ardan->x || Occupied(dorn->x - 1, dorn->y) ? dorn->x : dorn->x - 1;
+      const int toY = toX == dorn->x ? dorn->y - 1 : dorn->y;
+      ASSERT_NO_FATAL_FAILURE(MoveUnit(ardan->x, ardan->y, toX, toY, "Ardan"));
+      ASSERT_NO_FATAL_FAILURE(ArdanAttacks(road_battle::kDorn));
+      continue;
+    }
+    // The turn passes: the map menu's End (its last entry), the foes' phase.
+    const int turnBefore = gPlayState.turn;
+    ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 1));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "the map menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyUp));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(
+        Until([&] { return gPlayState.turn > turnBefore && MapIdle(); }, "the next turn", 12000));
+  }
+  for (int n = 0; n < 2; ++n) {  // the save picker: slot 0, yes
+    ASSERT_NO_FATAL_FAILURE(Until([] { return PickerSlotsTakeKeys(); }, "the save picker", 12000));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  }
+  ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.chapter == main_road::kLastChapter && MapIdle(); },
+                                "chapter 3's map", 6000));
+  EXPECT_EQ(PlayerUnits(), 3 + kJoinerCount) << "the party comes into chapter 3 whole";
 }
 
 // The convoy full in every tab: the store, opened from the recruit's
@@ -381,6 +469,8 @@ TEST_F(FullRoadTest, TheLastTextLanguageReadsThePartysNames) {
 // more characters than its window (a pair opens), the sound room and the
 // bonus items open.
 TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
+  gFullRoadWarnings.clear();
+  SetLogSink(KeepFullRoadWarning);
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
   ASSERT_NO_FATAL_FAILURE(
@@ -411,6 +501,10 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
   Picture("bonus-items");
   EXPECT_TRUE(Shows("GIFT 10")) << Text();
   EXPECT_FALSE(Shows("GIFT 25")) << "the list runs past its window\n" << Text();
+  SetLogSink(nullptr);
+  // Every picture the extras load is in the ROM (the support viewer's list
+  // and pair frames too).
+  EXPECT_EQ(gFullRoadWarnings.find("no ROM data"), std::string::npos) << gFullRoadWarnings;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // KVD_SCREEN_SWEEP_REPORT naming a file, the whole report is written there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,7 @@
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
 #include "rules/arena.h"
+#include "rules/convoy.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
@@ -602,7 +604,7 @@ void ScreenSweepTest::StoreFromTheCommands(const std::string& where) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
   State(where + "commands: Stow");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyA, [&] { return !Shows(kPromotionName); }, "her items stowed"));
+      kKeyA, [&] { return !ShowsTheRecruitsItems(); }, "her items stowed"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
@@ -705,12 +707,15 @@ void ScreenSweepTest::WalkPickUnitsPages() {
   const std::string first = Text();
   // The road's first character has three support partners; the supports
   // page names those with a unit on his row: the second character and the
-  // recruit (the third character has no unit in the preparations).
+  // recruit (the third character has no unit in the preparations). The
+  // recruit is known from her name's second letter: the full road's second
+  // character, a translation's width past her place, runs over the first
+  // (a known fault: a name wider than its line).
   const auto partnersShown = [&] {
     for (const std::string& line : Lines())
       if (line.rfind(status_screens_rom::kCharacterNames[0], 0) == 0 &&
           line.find(status_screens_rom::kCharacterNames[1]) != std::string::npos &&
-          line.find(std::string(road_preparations_rom::kRecruitName).substr(0, 4)) != std::string::npos)
+          line.find(std::string(road_preparations_rom::kRecruitName).substr(1, 3)) != std::string::npos)
         return true;
     return false;
   };
@@ -889,8 +894,10 @@ void ScreenSweepTest::WalkArenaPayOut() {
   ASSERT_NO_FATAL_FAILURE(UntilShows(road_arena::kWon));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   Snap("arena-payout-said");
-  // The keeper's words read, the gold window shows the winnings.
-  const std::string paid = std::to_string(goldAfterTheBet + 2 * GetArenaValue()) + "G";
+  // The keeper's words read, the gold window shows the winnings; gold at
+  // its most (the full road's) stays there.
+  const std::string paid =
+      std::to_string(std::min(goldAfterTheBet + 2 * GetArenaValue(), kMaxPartyGold)) + "G";
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows(paid); }, "the pay-out"));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
@@ -1744,16 +1751,6 @@ const struct {
   const char* screen;
   const char* why;
 } kSweepNotOnTheFullRoad[] = {
-    {"supports", road_unreached::kSupportTitle},
-    {"support viewer", road_unreached::kSupportTitle},
-    {"armory at the base", road_unreached::kBaseGoldShort},
-    {"vendor at the base", road_unreached::kBaseGoldShort},
-    {"arena (on the map): the pay-out",
-     "the walk waits for the pay-out to add twice the bet to the gold, which the full road's gold, at its "
-     "most (999,999), cannot take"},
-    {"unit list's pages, a unit with three support partners", road_unreached::kThreePartners},
-    {"unit list's pages in language 1", road_unreached::kThreePartners},
-    {"store", road_unreached::kStoreTakeList},
     {"link arena", road_unreached::kTeamOfTwo},
     {"notice box", road_unreached::kTeamOfTwo},
 };

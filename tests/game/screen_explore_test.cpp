@@ -699,7 +699,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
     ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [&] { return !Shows(road_preparations_rom::kPromotionName); }, "her items stowed"));
+        kKeyA, [&] { return !ShowsTheRecruitsItems(); }, "her items stowed"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
@@ -1398,24 +1398,9 @@ class FullRoadScreenExploreTest : public ScreenExploreTest {
   FullRoadScreenExploreTest() { fullRoad_ = true; }
 };
 
-// Start states the full road's walk does not reach yet, each with why.
-const struct {
-  const char* screen;
-  const char* why;
-} kExploreNotOnTheFullRoad[] = {
-    {"support viewer", road_unreached::kSupportTitle},
-    {"support pair", road_unreached::kSupportTitle},
-    {"store", road_unreached::kStoreTakeList},
-};
-
+// Every start state, on the full road as well.
 std::vector<ExploreRow> FullRoadRows() {
-  std::vector<ExploreRow> rows;
-  for (const ExploreRow& row : kExploreRows) {
-    bool reached = true;
-    for (const auto& left : kExploreNotOnTheFullRoad)
-      reached = reached && std::string(left.screen) != row.screen;
-    if (reached) rows.push_back(row);
-  }
+  std::vector<ExploreRow> rows(std::begin(kExploreRows), std::end(kExploreRows));
   for (ExploreRow& row : rows) {
     // Breadth to depth 1 without the start state's pairs (the main road's
     // rows try them): the full road's worth is in what its frames show.

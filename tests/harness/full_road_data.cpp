@@ -21,6 +21,7 @@
 #include "engine/core/bit_field.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
+#include "events/event_flags.h"
 #include "events/event_quotes.h"
 #include "events/event_triggers.h"
 #include "rules/chapter_data.h"
@@ -374,6 +375,25 @@ void PutFogShade(RulesRom& rom, const std::vector<uint8_t>& image) {
   for (uint32_t n = 0; n < 16; ++n) rom.Builder().Put16(palette + 2 * (kFoggedBankColours + n), half);
 }
 
+// Chapter 2 is won when Dorn falls, as a chapter led by a commander is: the
+// full road's twelve foes keep their places on the top row, where the road's
+// way does not lead, and would keep the main road's win (every foe routed)
+// from ever coming. His quote entry in the character quotes' table, for
+// chapter 2 on any route, has no words and no script: his fall only raises
+// the chapter's goal flag, and the ending follows the action.
+void PutCommandersFall(RulesRom& rom, const std::vector<uint8_t>& image) {
+  constexpr uint32_t kEntryBytes = 12;
+  constexpr uint8_t kAnyRoute = 255;
+  RequireBlank(image, kCharacterQuoteTable, kCharacterQuoteTable + kEntryBytes + 2, "the character quotes");
+  std::vector<uint8_t> entry(kEntryBytes, 0);
+  entry[0] = static_cast<uint8_t>(road_battle::kDorn);
+  entry[2] = kAnyRoute;
+  entry[3] = static_cast<uint8_t>(main_road::kNextChapter);
+  entry[4] = static_cast<uint8_t>(kFlagChapterGoalReached);
+  entry.insert(entry.end(), {0xFF, 0xFF});
+  rom.Builder().PutBytes(kCharacterQuoteTable, entry);
+}
+
 // ---- Items ----
 
 // Every item's uses at the most two digits show; the weapons' prices at
@@ -460,6 +480,7 @@ void PutFullRoadData(RulesRom& rom) {
   PutConversations(rom, image, nextText);
   PutMoreWeapons(rom, image, nextText);
   PutFoes(rom, image, nextText);
+  PutCommandersFall(rom, image);
   PutTwelveDeployed(rom, image);
   PutFogShade(rom, image);
   image = rom.Builder().Bytes();

@@ -39,7 +39,8 @@ constexpr int kRingBearer = 2;  // the third joiner carries a ring
 // and twelve more foes stand along the map's top row, keeping their places
 // and striking only at a unit beside them: fourteen foes, so the chapter
 // status counts them in two digits. The main road's win of chapter 2 (its
-// two foes routed) does not end the full road's chapter.
+// two foes routed) does not end the full road's chapter: Dorn's fall does,
+// the chapter's commander.
 constexpr int kDeployed = 12;
 constexpr int kFirstFoe = kJoinerEnd + 1;
 constexpr int kFoeCount = 12;

@@ -37,13 +37,13 @@ void PutUnit(int slot, int character, int unitClass, int level, std::initializer
 
 }  // namespace
 
-void PutGameAtTheBase(SaveImageBuilder&) {
+void PutGameAtTheBase(SaveImageBuilder&, int gold) {
   using namespace road_preparations_rom;
   // A new game's play state and options, kept in memory, then the road's
   // progress: chapter 3 ahead, the gold of the preparations before it.
   InitNewGameSave(kNoGameSlot, false, 0, 0);
   gPlayState.chapter = main_road::kLastChapter;
-  gPlayState.gold = kGold;
+  gPlayState.gold = gold != 0 ? gold : kGold;
   SetChapterEndKind(kArrivedByWorldMap);
   // The lord carries goods to sell; the recruit what she brought to the
   // preparations, and the convoy is empty, as there.

@@ -17,9 +17,9 @@ constexpr const char* kBaseName = "Market";
 // The story destination, shown and marked, with chapter 3 played there.
 constexpr int kDestinationNode = 3;
 
-// Writes the game through `image` (the road's ROM installed), then clears
-// the play state, the unit records, the convoy and the world map's record
-// it used.
-void PutGameAtTheBase(SaveImageBuilder& image);
+// Writes the game through `image` (the road's ROM installed) with `gold`
+// (0: the preparations' gold of the main road), then clears the play
+// state, the unit records, the convoy and the world map's record it used.
+void PutGameAtTheBase(SaveImageBuilder& image, int gold = 0);
 
 }  // namespace road_base_save

@@ -15,6 +15,7 @@
 #include "data/arena_frame_tables.h"
 #include "data/sound_room_songs.h"
 #include "data/team_name_entry_grid.h"
+#include "engine/ui/window.h"
 #include "events/chapter_title.h"
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
@@ -268,8 +269,61 @@ void PutTalkBox(RomBuilder& rom) {
   PutColours(rom, kDialogueBoxPalette, {{kBorder, Rgb(24, 26, 31)}, {kInside, kTalkBoxInsideColour}});
 }
 
+// The support viewer's frames on background 1, in the window skin's tiles.
+// Each load adds a base to every entry (the list's a tile number too),
+// which the entries take off again, the cells outside the frame as well:
+// they come to the blank tile 0.
+constexpr uint32_t kViewerListMap = 0x08AE94A0;
+constexpr int kViewerListMapBase = 0x1200;
+constexpr uint32_t kViewerPairMap = 0x08AE953C;
+constexpr int kViewerPairMapBase = 0x1000;
+
+enum class Frame { kBorder, kBody };
+
+// A frame's first `rows` rows: its border alone, or its body (the skin's
+// fill) without a border.
+std::vector<uint8_t> ViewerFrame(int x, int y, int width, int height, int rows, int base, Frame kind) {
+  const int columns = x + width;
+  std::vector<uint16_t> map(32u * 32u, 0);
+  PaintMenuFrame(map.data(), x, y, width, height, -base, 0);
+  const uint16_t fill = map[static_cast<size_t>(y + 1) * 32 + static_cast<size_t>(x + 1)];
+  std::vector<uint16_t> entries(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const bool inside = c > x && c < columns - 1 && r > y && r < y + height - 1;
+      const bool onFrame = c >= x && r >= y && r < y + height;
+      const uint16_t entry = kind == Frame::kBody ? (onFrame ? fill : 0)
+                             : inside             ? 0
+                                                  : map[static_cast<size_t>(r) * 32 + static_cast<size_t>(c)];
+      entries[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] =
+          entry != 0 ? entry : static_cast<uint16_t>(-base);
+    }
+  return choice_screens_rom::CompressedTileBlock(columns, rows, entries);
+}
+
+void PutSupportViewerFrames(RomBuilder& rom) {
+  // The list's rows scroll on background 2, under this one, and reach down
+  // to the completion line (row 17): its frame is a border open at the
+  // bottom, its sides running down beside that line, its top above the
+  // first row. The pair view's words and their icons lie over a window's
+  // body round them, without a border: the title's rule runs over its top.
+  const std::vector<uint8_t> list = ViewerFrame(1, 3, 28, 16, 18, kViewerListMapBase, Frame::kBorder);
+  const std::vector<uint8_t> pair = ViewerFrame(14, 2, 15, 16, 18, kViewerPairMapBase, Frame::kBody);
+  // Each must fit before the next, and the pair's find the ROM blank after it.
+  std::vector<uint8_t> after(pair.size());
+  rom.Read(kViewerPairMap, after.data(), after.size());
+  const bool blank = std::all_of(after.begin(), after.end(), [](uint8_t b) { return b == 0; });
+  if (kViewerListMap + list.size() > kViewerPairMap || !blank) {
+    std::fprintf(stderr, "road extras: the support viewer's frames outgrow their room\n");
+    std::abort();
+  }
+  rom.PutBytes(kViewerListMap, list);
+  rom.PutBytes(kViewerPairMap, pair);
+}
+
 void PutSupports(RulesRom& rom) {
   PutTalkBox(rom.Builder());
+  PutSupportViewerFrames(rom.Builder());
   // The first has three partners (the pair's second, the third character
   // and the recruit), so that his status pages show three affinities; only
   // the pair has conversations.

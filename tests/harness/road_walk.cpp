@@ -167,12 +167,7 @@ void RoadWalkTest::ToTheRecruitsCommands() {
 
 void RoadWalkTest::FromTheGridToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
-  // Her panel is known by her Crest or her booster, whichever reads: with
-  // a party of more rows than the grid shows, the full road's grid stands
-  // over the panel's first item.
-  const auto hers = [&] {
-    return Shows(road_preparations_rom::kPromotionName) || Shows(road_preparations_rom::kBoosterName);
-  };
+  const auto hers = [&] { return ShowsTheRecruitsItems(); };
   for (int taps = 0; taps < 4 && !hers(); ++taps) {
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
     ASSERT_NO_FATAL_FAILURE(Frames(10));
@@ -181,6 +176,10 @@ void RoadWalkTest::FromTheGridToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Arms"); },
       "the commands"));
+}
+
+bool RoadWalkTest::ShowsTheRecruitsItems() {
+  return Shows(road_preparations_rom::kPromotionName) || Shows(road_preparations_rom::kBoosterName);
 }
 
 void RoadWalkTest::OpenExtra(int extra) {
@@ -235,7 +234,9 @@ bool RoadWalkTest::AtTheFreeCursor() {
 void RoadWalkTest::ToTheBase() {
   {
     SaveImageBuilder image;
-    road_base_save::PutGameAtTheBase(image);
+    // The full road's gold: its prices of five digits are more than the
+    // main road's.
+    road_base_save::PutGameAtTheBase(image, fullRoad_ ? full_road::kFullGold : 0);
   }
   ASSERT_NO_FATAL_FAILURE(ToTheTitle());
   ASSERT_NO_FATAL_FAILURE(TapUntil(

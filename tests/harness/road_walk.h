@@ -21,20 +21,9 @@ constexpr int kRoadWalkFrameLimit = 3000;
 // Why a walk of the road does not get through on the full road yet (the
 // sweep's and the explorer's rows left out there).
 namespace road_unreached {
-constexpr const char* kSupportTitle =
-    "the walk waits for the support viewer's \"Supports seen\", which the full road's list does not show";
-constexpr const char* kBaseGoldShort =
-    "the base's save keeps the main road's 3000 gold, and the full road's prices of five digits are more: "
-    "the shop's \"For \" offer never comes";
-constexpr const char* kThreePartners =
-    "the walk looks for the main road's unit with three support partners on page 5, whom the full road's "
-    "longer party moves off that page";
 constexpr const char* kTeamOfTwo =
     "the walk builds an arena team of two, the main road's party, and waits for \"1/ 2\"; the full road's "
     "party makes teams of five (\"1/ 5\")";
-constexpr const char* kStoreTakeList =
-    "the walk's A on the convoy's Give/Take box does not come to \"Which to take?\" on the full road "
-    "(untraced in detail: the recruit's items there are not the main road's)";
 }  // namespace road_unreached
 
 class SaveImageBuilder;
@@ -80,6 +69,10 @@ class RoadWalkTest : public ConsoleTest {
   void ToTheRecruitsCommands();
   // The same from the Items screen's grid, as it opens.
   void FromTheGridToTheRecruitsCommands();
+  // The recruit's panel reads one of her items (her Crest or her booster,
+  // whichever shows: with a party of more rows than the grid shows, the
+  // full road's grid stands over the panel's first item); after Stow, none.
+  bool ShowsTheRecruitsItems();
   // On the extras list: Down until the hand is on `extra` (an extras bit),
   // then A.
   void OpenExtra(int extra);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "events/event_quotes.h"
 #include "mapplay/anims/map_action_anims.h"
 #include "mapplay/map_directions.h"
+#include "port/core/log.h"
 #include "rules/battle_unit.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/move_unit.h"
@@ -404,6 +406,30 @@ TEST_F(MapBattleTest, TheMissWordIsTheLanguagesOwnAndStaysOnScreen) {
     EXPECT_EQ(node->y, c.y);
     SetLanguage(0);
   }
+}
+
+// A language whose entries in the miss word's tables hold no address (the
+// fixture gives languages 0 and 1 theirs): the log names the empty entry,
+// not the address 0 it holds.
+std::string gMarkerLog;
+void KeepMarkerLog(const char* line) { gMarkerLog += std::string(line) + "\n"; }
+
+TEST_F(MapBattleTest, AMissWordsEmptyTableEntryIsLoggedWhereItLies) {
+  MakeMap(30, 10);
+  SetLanguage(2);
+  MapUnit* unit = PlainUnit(5);
+  unit->x = 5;
+  unit->y = 3;
+  gMarkerLog.clear();
+  SetLogSink(KeepMarkerLog);
+  StartMissMarker(unit);
+  Frame();
+  SetLogSink(nullptr);
+  SetLanguage(0);
+  char entry[16];
+  std::snprintf(entry, sizeof entry, "0x%08X", kMissMarkerGraphicsTable + 8);
+  EXPECT_NE(gMarkerLog.find(entry), std::string::npos) << gMarkerLog;
+  EXPECT_EQ(gMarkerLog.find("0x00000000"), std::string::npos) << gMarkerLog;
 }
 
 TEST_F(MapBattleTest, TheHpBarsAreBusyFromAnHpChangeUntilDrawn) {
