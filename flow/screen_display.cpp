@@ -22,17 +22,9 @@ constexpr uint32_t kBlockSizeBytes = 2;  // a tile block starts with its width a
 // Each missing piece is logged once, whichever screen asks, for the first
 // few pieces: a ROM without the screens' data would otherwise log every
 // frame of every fade.
-constexpr int kLoggedPieces = 16;
-uint32_t sLogged[kLoggedPieces];
-int sLoggedCount;
+LoggedPlaces sLogged;
 
-bool Unlogged(uint32_t address) {
-  for (int i = 0; i < sLoggedCount; ++i)
-    if (sLogged[i] == address) return false;
-  if (sLoggedCount == kLoggedPieces) return false;
-  sLogged[sLoggedCount++] = address;
-  return true;
-}
+bool Unlogged(uint32_t address) { return FirstTimeLogged(sLogged, address); }
 
 // Address 0 is what an empty table entry holds: the entry was logged where
 // it lies (RomAddressAt), and nothing is read at 0.

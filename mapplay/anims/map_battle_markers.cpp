@@ -28,17 +28,9 @@ constexpr int kShakeRange = 9;  // offsets -4..4
 
 // Where a marker's ROM data is missing the marker is left out; each missing
 // piece logged once, for the first few (a marker starts at every miss).
-constexpr int kLoggedPieces = 8;
-uint32_t sLogged[kLoggedPieces];
-int sLoggedCount;
+LoggedPlaces sLogged;
 
-bool Unlogged(uint32_t address) {
-  for (int i = 0; i < sLoggedCount; ++i)
-    if (sLogged[i] == address) return false;
-  if (sLoggedCount == kLoggedPieces) return false;
-  sLogged[sLoggedCount++] = address;
-  return true;
-}
+bool Unlogged(uint32_t address) { return FirstTimeLogged(sLogged, address); }
 
 bool RomHas(uint32_t address, uint32_t size) {
   if (RomData(address, size)) return true;

@@ -33,3 +33,11 @@ void LogFatal(const char* format, ...) {
   std::fputc('\n', stderr);
   std::abort();
 }
+
+bool FirstTimeLogged(LoggedPlaces& logged, uint32_t place) {
+  for (int i = 0; i < logged.count; ++i)
+    if (logged.places[i] == place) return false;
+  if (logged.count == LoggedPlaces::kMost) return false;
+  logged.places[logged.count++] = place;
+  return true;
+}
