@@ -36,7 +36,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
-     "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade",
+     "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
+     "file menu|item use result|options",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
@@ -44,8 +45,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "start for their whole run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
-    {"PreparationsEndToEndTest|slot picker|world map", ScreenChecker::kUnseenColours,
-     "sprite palette bank 1; colour 1 cycles",
+    {"PreparationsEndToEndTest|slot picker|world map|preparations|pick units|pick units in language 1|pick "
+     "units in language 2|pick units in language 3",
+     ScreenChecker::kUnseenColours, "sprite palette bank 1; colour 1 cycles",
      "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
      "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
      "save-slot picker, which never shows it; a run that begins there sees the cycle with nothing to draw "
@@ -79,18 +81,24 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"extras|main road|mode choice", ScreenChecker::kOverlap, "tile 018 (its tiles by",
+    {"extras|main road|mode choice|file menu", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
-    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
+    // The longer walks from the preparations, pick units, the world map and
+    // the link arena reach the save-slot picker and its prompt too.
+    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
+     "units in language 3|world map|link arena",
+     ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
      "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
      "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
      "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
-    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C4 (its tiles by",
-     "kept as written: as the row above"},
-    {"file menu|slot picker", ScreenChecker::kOverlap, "tile 0C8 (its tiles by",
-     "kept as written: as the row above"},
+    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
+     "units in language 3|world map|link arena",
+     ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
+    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
+     "units in language 3|world map|link arena",
+     ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (19,134) tile 180",
      "kept as written: a team's gained points fly as a sprite from the unit towards its score panel's "
