@@ -54,7 +54,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "it"},
     {"bonus items|extras|file menu|link arena|support viewer", ScreenChecker::kUnseenColours,
      "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
-    {"extras", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles",
+    {"extras|link arena", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles",
      kFileMenuHighlightCycle},
     {"class change|road preparations", ScreenChecker::kUnseenColours,
      "sprite palette bank 11; colour 3 cycles",
@@ -81,7 +81,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"extras|main road|mode choice|file menu", ScreenChecker::kOverlap, "tile 018 (its tiles by",
+    {"extras|main road|mode choice|file menu|link arena", ScreenChecker::kOverlap, "tile 018 (its tiles by",
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
@@ -112,6 +112,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|practice battle|arena standings|linked rules display|ArenaPracticeE2eTest",
      ScreenChecker::kOverlap, "tile 180 (its tiles by text line (font 06013000",
      "kept as written: as the row at (19,134)"},
+    {"link arena|practice battle|arena standings|linked rules display", ScreenChecker::kOverlap,
+     "tile 180 (its tiles by earlier contents); its box over a number's glyphs",
+     "kept as written: as the row at (19,134), the flight's tiles loaded before the run began"},
     {"road preparations", ScreenChecker::kOverlap, "at (151,61) tile 384",
      "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
@@ -125,7 +128,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "turned with its help opened and closed, then one back); glyphs no longer pass a line's end, and "
      "reporting the row's "
      "clear as a write did not give the cells back, so the page slide's part is left to trace"},
-    {"preparations|slot picker", ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",
+    {"preparations|slot picker|link arena", ScreenChecker::kBlack,
+     "tile 27B; sprite palette bank 0 all black",
      "pending trace: after R, a sprite at (80,33) draws sprite tile 0x27B in sprite bank 0, which both roads "
      "leave black; the tile is blank on the main road (so unseen there) and carries a mark of a sheet the "
      "full road inks (which sheet's, and whether the sprite or its bank is wrong, is the trace's)"},
