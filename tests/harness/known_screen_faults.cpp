@@ -54,7 +54,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "it"},
     {"bonus items|extras|file menu|link arena|support viewer", ScreenChecker::kUnseenColours,
      "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
-    {"extras|link arena", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles",
+    {"extras|link arena|file menu", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles",
      kFileMenuHighlightCycle},
     {"class change|road preparations", ScreenChecker::kUnseenColours,
      "sprite palette bank 11; colour 3 cycles",
