@@ -20,11 +20,9 @@
 
 #include "rules/save/save_memory.h"
 #include "tests/e2e/road_window.h"
-#include "tests/harness/console_fixture.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_faces_rom.h"
-#include "tests/harness/save_image_builder.h"
 
 namespace {
 
@@ -43,15 +41,7 @@ constexpr uint32_t RoadArenaMarkPulse(int step) { return Shown(road_extras_rom::
 // to end a fight in one blow; the road's songs heard; and a header that
 // marks a cleared game (the support viewer is offered only after one) with
 // the pair's first conversation viewed.
-std::vector<uint8_t> RoadArenaSave() {
-  EnsureConsoleReady();
-  RulesRom rom;
-  main_road::PutMainRoadContent(rom);
-  rom.Install();
-  SaveImageBuilder image;
-  road_cleared_save::PutClearedGame(image);
-  return SaveImageBuilder::Image();
-}
+std::vector<uint8_t> RoadArenaSave() { return road_cleared_save::SaveImage(0); }
 
 double Luminance(uint32_t colour) {
   double sum = 0;
@@ -65,6 +55,20 @@ double Luminance(uint32_t colour) {
 
 class RoadArenaEndToEndTest : public RoadWindowTest {
  protected:
+  static bool TitleShown(const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; }
+  // Start on the title (B on whatever the title gave way to) until the file
+  // menu shows its extras' entry.
+  bool ToTheFileMenu() {
+    return WaitForProgram(
+        [&] {
+          const Picture p = Capture();
+          if (p.Shows("Extra")) return true;
+          BriefTap(TitleShown(p) ? XK_Return : XK_z);
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          return false;
+        },
+        kLongWait);
+  }
   // Pixels of `colour` in console lines [top, bottom).
   static int CountInLines(const Picture& p, uint32_t colour, int top, int bottom) {
     int count = 0;
@@ -209,8 +213,7 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   ASSERT_TRUE(TapOnceUntil(
       XK_x, [](const Picture& p) { return p.Reads(kBootPromptWords); }, kLongWait))
       << Shown();
-  const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
-  ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
+  ASSERT_TRUE(TapUntil(XK_x, TitleShown)) << "no title; " << Log();
 
   // Left alone, the title plays the class reel (at twice the speed here):
   // each class's name, then its statistics, a row each, in white words on
@@ -248,16 +251,7 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   Look("class_reel_stats");
   EXPECT_EQ(coloured, 0) << "something coloured over the statistics' first row";
   // B brings the title back, where Start opens the file menu.
-  const bool fileMenu = WaitForProgram(
-      [&] {
-        const Picture p = Capture();
-        if (p.Shows("Extra")) return true;
-        BriefTap(titleShown(p) ? XK_Return : XK_z);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return false;
-      },
-      kLongWait);
-  ASSERT_TRUE(fileMenu) << "no file menu; " << Shown();
+  ASSERT_TRUE(ToTheFileMenu()) << "no file menu; " << Shown();
   ASSERT_TRUE(ChooseEntry("Extra", XK_Up)) << Shown();
   Look("extras_entry");
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Sound") && p.Shows("Bonds"); }))
@@ -595,18 +589,8 @@ TEST_F(RoadArenaEndToEndTest, TheClearedSavesConversationWaitsForAAndAGiftIsGive
   ASSERT_TRUE(TapOnceUntil(
       XK_x, [](const Picture& p) { return p.Reads(kBootPromptWords); }, kLongWait))
       << Shown();
-  const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
-  ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
-  const bool fileMenu = WaitForProgram(
-      [&] {
-        const Picture p = Capture();
-        if (p.Shows("Extra")) return true;
-        BriefTap(titleShown(p) ? XK_Return : XK_z);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return false;
-      },
-      kLongWait);
-  ASSERT_TRUE(fileMenu) << "no file menu; " << Shown();
+  ASSERT_TRUE(TapUntil(XK_x, TitleShown)) << "no title; " << Log();
+  ASSERT_TRUE(ToTheFileMenu()) << "no file menu; " << Shown();
   ASSERT_TRUE(ChooseEntry("Extra", XK_Up)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Bonds") && p.Shows("Bonus"); }))
       << "the cleared save offers the support viewer and the bonus items; " << Shown();

@@ -18,12 +18,10 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/harness/console_fixture.h"
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/rules_rom.h"
-#include "tests/harness/save_image_builder.h"
 
 namespace {
 
@@ -62,14 +60,7 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes, bool fresh =
 }
 
 int WriteClearedSave(const char* path) {
-  EnsureConsoleReady();
-  RulesRom rom;
-  main_road::PutMainRoadContent(rom);
-  rom.Install();
-  SaveImageBuilder image;
-  road_cleared_save::PutClearedGame(image);
-  road_cleared_save::PutBonusItems(image, kClearedSaveGifts);
-  return WriteFile(path, SaveImageBuilder::Image(), true) ? 0 : 1;
+  return WriteFile(path, road_cleared_save::SaveImage(kClearedSaveGifts), true) ? 0 : 1;
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
+#include "tests/harness/console_fixture.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_extras_rom.h"
+#include "tests/harness/rules_rom.h"
 #include "tests/harness/save_image_builder.h"
 
 namespace road_cleared_save {
@@ -53,6 +55,17 @@ void PutBonusItems(SaveImageBuilder& image, int count) {
     std::memcpy(&item[3], label, std::strlen(label));
     image.Bonus(n, item);
   }
+}
+
+std::vector<uint8_t> SaveImage(int gifts) {
+  EnsureConsoleReady();
+  RulesRom rom;
+  main_road::PutMainRoadContent(rom);
+  rom.Install();
+  SaveImageBuilder image;
+  PutClearedGame(image);
+  if (gifts > 0) PutBonusItems(image, gifts);
+  return SaveImageBuilder::Image();
 }
 
 }  // namespace road_cleared_save

@@ -4,6 +4,9 @@
 // cleared game and the pair's first conversation viewed.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class SaveImageBuilder;
 
 namespace road_cleared_save {
@@ -16,5 +19,9 @@ void PutClearedGame(SaveImageBuilder& image);
 // whose records let it take bonus items, and `count` items (up to 16, of
 // the road's own kinds) waiting among the bonuses, each labelled "GIFT n".
 void PutBonusItems(SaveImageBuilder& image, int count);
+
+// The save memory's image of it, the main road's ROM installed first, with
+// `gifts` bonus items (none: the cleared game alone).
+std::vector<uint8_t> SaveImage(int gifts);
 
 }  // namespace road_cleared_save
