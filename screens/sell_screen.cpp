@@ -208,11 +208,15 @@ void SellTickerStep(Proc*) {
     QueueSprite(kSellTickerLayer, kSellTickerX + 32 * n, kSellTickerY, piece, tile + 4 * n);
 }
 
+// The ticker's sprites start with the ticker, which clears its tiles: queued
+// before it, they showed whatever the screen before had left there.
 void StartSellTicker(Proc* proc, int index) {
   GetMessageTextInto(kSellTickerMessages[index], gSellLines.ticker);
   Proc* holder = ProcFindByScript(kSellTickerHolderScript);
-  if (holder == nullptr) holder = ProcSpawn(kSellTickerHolderScript, proc);
+  const bool first = holder == nullptr;
+  if (first) holder = ProcSpawn(kSellTickerHolderScript, proc);
   StartScrollingTextTicker(kSellTickerVram, kSellTickerPalette, gSellLines.ticker, 1, 2, 1, holder);
+  if (first) StartFrameCallback(SellTickerStep, proc);
 }
 
 uint32_t SellFaceBits(const MapUnit* unit) {
@@ -279,11 +283,6 @@ void SellScreenInit(Proc* proc) {
   RedrawSellGold();
   StartPrepGoldIndicator(proc, kSellGoldX, kSellGoldY, kSellGoldPalette);
   StartTextColorCycle(proc);
-  // The ticker's sprites are queued from the first frame of the fade-in,
-  // while the ticker itself starts with the list after it: its colours are
-  // loaded now, so that the fade brings them up with the rest.
-  LoadSellFontColours(kSellTickerPalette);
-  StartFrameCallback(SellTickerStep, proc);
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   ShowHelpHintIcon(kSellHintX, kSellHintY, kSellHintPalette, proc);

@@ -83,6 +83,13 @@ constexpr std::pair<int, const char*> kWords[] = {
     {1429, "All the items"},
     {1430, "Sell items"},
     {1431, "All to the store"},
+    // The sell screen: its column labels over the list and its ticker's
+    // two lines.
+    {1405, "Uses"},
+    {1406, "Item"},
+    {1407, "Price"},
+    {1413, "Which item to sell?"},
+    {1414, "Sell it for this?"},
     // The party item list and the convoy.
     {1419, "All items"},
     {1304, "--"},

@@ -516,8 +516,8 @@ TEST_F(SellScreenTest, TheHandHasItsColoursAfterTheCallersFade) {
   EXPECT_EQ(gPaletteBuffer[16 * 16 + 2], map_interface_rom::kHandColor) << "the hand's colour";
 }
 
-// The ticker's sprites are queued from the screen's first frame: its
-// colours are in place for the fade-in, not loaded a frame after it ends.
+// The ticker's colours are in place on the first frame its sprites show
+// after the fade-in, not loaded a frame later.
 TEST_F(SellScreenTest, TheTickerHasItsColoursThroughTheFadeIn) {
   PutTestFontColours(rom_.Builder());
   rom_.Install();
@@ -538,6 +538,45 @@ TEST_F(SellScreenTest, TheTickerHasItsColoursThroughTheFadeIn) {
     }
   }
   ADD_FAILURE() << "the fade-in never ended";
+}
+
+// The ticker's sprites show only what the ticker wrote: what the screen
+// before left in the ticker's tiles (here a full row of colour 14 in every
+// tile) never shows, during the fade-in, at the list or at the prompt.
+TEST_F(SellScreenTest, TheTickerShowsNothingThePreviousScreenLeft) {
+  auto* tiles = ConsoleAddress<uint8_t>(kObjVramBase + 0x5000);
+  std::memset(tiles, 0xEE, 0x1000);
+  unit_->items[0] = SellFullItem(kSellSword);
+  StartSellScreen(unit_, parent_);
+  const auto staleShown = [] {
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+      if ((sprite.tileBase >> 12) != 13) continue;
+      for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 4; ++column) {
+          const auto* tile = ConsoleAddress<const uint8_t>(
+              kObjVramBase + 32u * ((sprite.tileBase & 0x3FFu) + 32u * static_cast<uint32_t>(row) +
+                                    static_cast<uint32_t>(column)));
+          for (int line = 0; line < 8; ++line)
+            if (std::all_of(tile + 4 * line, tile + 4 * line + 4, [](uint8_t b) { return b == 0xEE; }))
+              return true;
+        }
+      }
+    }
+    return false;
+  };
+  const auto watch = [&](const char* what, int frames) {
+    int first = -1;
+    for (int frame = 0; frame < frames; ++frame) {
+      Frame();
+      if (first < 0 && staleShown()) first = frame;
+    }
+    EXPECT_EQ(first, -1) << what << ": the first frame it shows";
+  };
+  watch("the fade-in and the list", 60);
+  Press(kKeyA);
+  watch("the prompt", 30);
+  Press(kKeyB);
+  watch("the list again", 30);
 }
 
 }  // namespace
