@@ -79,6 +79,11 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1844, "Team 3 goes first"},
       {1845, "Team 4 goes first"},
       {1888, "Trading teams"},
+      // The battle's wrap-up box while the winner's bonus counts in, and
+      // the linked battle's give-up and draw popups.
+      {1848, "The last team stands"},
+      {1849, " gave up"},
+      {1851, "The battle is drawn"},
       // The banner over a fight's points: its 80 pixels, centred.
       {1876, "Points"},
       // The rankings: headers, the score's label, placings and team counts.
