@@ -1,7 +1,8 @@
 // The road's extras in a real window: the program on the synthetic road's
 // ROM, driven by key presses sent to its window and read back from the
 // window's pixels. Left alone, the title plays the class reel, whose
-// statistics stand clear of the class's name. From the title's file menu
+// statistics stand clear of the class's name, and nothing stands where the
+// ROM's missing name font would. From the title's file menu
 // the extras offer the sound
 // room, the support viewer and the link arena. The sound room says its
 // title, names the song under the cursor and reads its numbers, grey ones
@@ -9,8 +10,10 @@
 // road's pair with their classes' figures and shows the pair with its hand.
 // In the link arena the team terminal builds a team from the saved game
 // (Pick Units, a name typed on the keyboard), its list blended with the
-// backdrop, and a practice battle against the same team is played to its
-// standings; on the rules screen the hand follows an option to its row.
+// backdrop, and a practice battle against the same team (each place's
+// button under its name) is played to its standings; the results show the
+// rule's icons at one height; on the rules screen the hand follows an
+// option to its row.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +23,7 @@
 
 #include "rules/save/save_memory.h"
 #include "tests/e2e/road_window.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_faces_rom.h"
@@ -239,17 +243,29 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   };
   // The name's colours may come some frames after the rows: the whole view
   // is watched, until the rows go (or for some seconds).
-  int coloured = 0;
+  // The road holds no font for that name: nothing stands where it would,
+  // right of the gauges (from x 136) above the second row, where sprite
+  // tiles no font filled showed white scraps.
+  const auto whiteOverTheName = [](const Picture& p) {
+    int white = 0;
+    for (int y = 0; y < 24 * p.height / 160; ++y)
+      for (int x = 136 * p.width / 240; x < p.width; ++x)
+        white += Near(p.pixels[static_cast<size_t>(y) * p.width + x], kRoadArenaWhite);
+    return white;
+  };
+  int coloured = 0, white = 0;
   const auto watchEnd = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-  while (coloured == 0 && std::chrono::steady_clock::now() < watchEnd) {
+  while (coloured == 0 && white == 0 && std::chrono::steady_clock::now() < watchEnd) {
     const Picture p = Capture();
     if (!p.Shows("HP")) break;
     coloured = colouredAboutTheFirstRow(p);
-    if (coloured) Keep(p, "class_reel_stats_covered");
+    white = whiteOverTheName(p);
+    if (coloured || white) Keep(p, "class_reel_stats_covered");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   Look("class_reel_stats");
   EXPECT_EQ(coloured, 0) << "something coloured over the statistics' first row";
+  EXPECT_EQ(white, 0) << "white where the class name would stand";
   // B brings the title back, where Start opens the file menu.
   ASSERT_TRUE(ToTheFileMenu()) << "no file menu; " << Shown();
   ASSERT_TRUE(ChooseEntry("Extra", XK_Up)) << Shown();
@@ -435,6 +451,38 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   ASSERT_TRUE(BriefTapUntilShown(XK_Down, "Fight computer teams")) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_x, "Pick all teams, then Start", kLongWait / 2)) << Shown();
   Look("practice_list");
+  // Each place's button stands under its name: the square in its team's
+  // colour (the own team's blue, the computer's green) level with the
+  // name's letters (rows 3-12 of its line), not above them. Where each
+  // square's middle stands from the top of its name's line, once the
+  // screen has faded in.
+  std::vector<double> squares;
+  const auto readSquares = [&](const Picture& p) {
+    squares.clear();
+    std::vector<int> names;
+    for (const PictureTextLine& line : p.Text())
+      if (line.text.find("Nobody") != std::string::npos) names.push_back(line.y);
+    for (size_t place = 0; place < names.size() && place < 2; ++place) {
+      const uint32_t colour = ::Shown(road_extras_rom::kArenaTeamColours[place]);
+      double lines = 0;
+      int count = 0;
+      for (int y = std::max(names[place] - 8, 0) * p.height / 160; y < (names[place] + 16) * p.height / 160;
+           ++y)
+        for (int x = 0; x < 16 * p.width / 240; ++x) {
+          if (!Near(p.pixels[static_cast<size_t>(y) * p.width + x], colour)) continue;
+          lines += y * 160.0 / p.height;
+          ++count;
+        }
+      if (count > 0) squares.push_back(lines / count - names[place]);
+    }
+    return squares.size() == 2;
+  };
+  EXPECT_TRUE(WaitForProgram([&] { return readSquares(Capture()); }, 4))
+      << "the places' names and squares; " << Shown();
+  Look("practice_squares");
+  for (size_t place = 0; place < squares.size(); ++place)
+    EXPECT_TRUE(squares[place] >= 5 && squares[place] <= 11)
+        << "place " << place << "'s square at line " << squares[place] << " of its name's line";
   // A on an entry moves to the teams (the hand points at them), A on the
   // team fills the entry. Start waits until every entry holds a team, as
   // the help says.
@@ -537,6 +585,39 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
       XK_x, [](const Picture& p) { return p.Shows("Fight computer teams"); }, 2, 8))
       << "the lobby did not come back; " << Shown();
   Look("lobby_after");
+
+  // The results, the entry before the rules: their ranking's rows each
+  // show the rule's icon (by score or by order) in the Pos column (x
+  // 156-175), both icons at one height in their rows. Where one icon's
+  // frame meets the next one's, their edges make one line of the frame's
+  // colour: every such line stands a whole row (16 lines) from the first,
+  // once the screen has faded in.
+  ASSERT_TRUE(StepUntilShown(XK_Down, "See the best results")) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Up/Down: scroll", kLongWait / 2)) << "no results; " << Shown();
+  std::vector<int> edges;
+  const auto readEdges = [&](const Picture& p) {
+    const auto frameLine = [&](int line) {
+      int count = 0;
+      for (int x = 156; x < 176; ++x)
+        count += Near(p.pixels[static_cast<size_t>((2 * line + 1) * p.height / 320) * p.width +
+                               (2 * x + 1) * p.width / 480],
+                      ::Shown(kLinkArenaBlockFrame));
+      return count >= 10;
+    };
+    edges.clear();
+    for (int line = 1; line < 160; ++line)
+      if (frameLine(line) && !frameLine(line - 1)) edges.push_back(line);
+    return edges.size() >= 4;
+  };
+  EXPECT_TRUE(WaitForProgram([&] { return readEdges(Capture()); }, 4)) << "the icons' frames; " << Shown();
+  Look("results");
+  std::string spacing;
+  for (size_t i = 1; i < edges.size(); ++i) spacing += std::to_string(edges[i] - edges[i - 1]) + " ";
+  EXPECT_TRUE(
+      std::all_of(edges.begin(), edges.end(), [&](int edge) { return (edge - edges.front()) % 16 == 0; }))
+      << "the icons' frame edges stand apart by " << spacing;
+  ASSERT_TRUE(TapUntilShown(XK_z, "See the best results", kLongWait / 2))
+      << "B did not leave the results; " << Shown();
 
   // The rules, the lobby's last entry: on the second rule (the ranking,
   // by score or by order, both options on the rule's row), Right chooses by

@@ -5,10 +5,12 @@
 // him. The battle scene shows both fighters in their armies' coats on their
 // ground, their names and weapons, the HP figures, the blows told in
 // advance (a hit, Corvo's miss, the critical that defeats him), then the
-// experience bar and the level-up box.
+// experience bar and the level-up box. In Deutsch, Pick Units' count reads
+// in the road's words at its row's end while units are picked.
 #include <chrono>
 
 #include "tests/e2e/road_window.h"
+#include "tests/harness/prep_header_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_battle_scene_rom.h"
 
@@ -23,11 +25,11 @@ constexpr Cell kBesideCorvo = {main_road::kNextChapterUnits[2].x - 1, main_road:
 
 class RoadBattleEndToEndTest : public RoadWindowTest {
  protected:
-  // From the language choice to chapter 2's map, taking every first entry:
-  // the warp skips the intro and the world map, and Start begins the
-  // chapter from its preparations.
-  bool ToChapterTwo() {
-    if (!ToChapterTwosPreparations()) return false;
+  // From the language choice to chapter 2's map, taking every first entry
+  // (the language the `language`th): the warp skips the intro and the world
+  // map, and Start begins the chapter from its preparations.
+  bool ToChapterTwo(int language = 0) { return ToChapterTwosPreparations(language) && StartTheChapter(); }
+  bool StartTheChapter() {
     const auto map = [](const Picture& p) {
       return p.Count(kMapColor) > p.width * p.height / 2 && UnitPixels(p) > 0;
     };
@@ -56,23 +58,17 @@ class RoadBattleEndToEndTest : public RoadWindowTest {
     return CursorCells(Capture()).count(cell) > 0;
   }
 
-  // Whether a line reads `words` somewhere, however wide the blanks between
-  // its words (the level-up box's label and figure stand columns apart).
-  static bool ShowsSpaced(const Picture& p, const std::string& words) {
+  // The picture's lines of words, each run of blanks in them one blank:
+  // the level-up box's label and figure stand columns apart.
+  static std::vector<std::string> SpacedLines(const Picture& p) {
+    std::vector<std::string> lines;
     for (const PictureTextLine& line : p.Text()) {
       std::string text;
       for (const char c : line.text)
         if (c != ' ' || text.empty() || text.back() != ' ') text += c;
-      if (text.find(words) != std::string::npos) return true;
+      lines.push_back(text);
     }
-    return false;
-  }
-
-  // Waits for the picture to read `words` somewhere; keeps it as `name`.
-  bool Sees(const std::string& words, const std::string& name, double patience = kLongWait) {
-    const bool seen = WaitForProgram([&] { return ShowsSpaced(Capture(), words); }, patience);
-    Keep(Capture(), name);
-    return seen;
+    return lines;
   }
 };
 
@@ -169,15 +165,15 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
     EXPECT_EQ(astray, 0) << "arrow pixels off their weapons' rows";
   }
 
-  // A starts the battle: the plates name both fighters and their weapons,
-  // each fighter stands in his army's coat, and the panels show their HP.
+  // A starts the battle: the plates name both fighters and their weapons
+  // (they stay the whole scene, so that a slow look still finds them), and
+  // each fighter stands in his army's coat.
   const auto plates = [](const Picture& p) {
     return p.Shows(status_screens_rom::kCharacterNames[0]) &&
            p.Shows(status_screens_rom::kCharacterNames[2]) && p.Shows("Axe") && p.Shows("Sword");
   };
-  const bool scene = TapOnceUntil(
-      XK_x, [&](const Picture& p) { return plates(p) && p.Shows("HP 12") && p.Shows("HP 18"); }, kLongWait);
-  Keep(Capture(), "battle_start");
+  const bool scene = TapOnceUntil(XK_x, plates, kLongWait);
+  Keep(Capture(), "battle_scene");
   ASSERT_TRUE(scene) << "the battle scene reads " << Capture().TextShown() << Log();
   Picture start;
   const bool figures = WaitForProgram(
@@ -191,34 +187,70 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
   EXPECT_GT(start.ColumnOf(kPlayerCoat), start.ColumnOf(kEnemyCoat))
       << "the player's unit stands on the right";
 
-  // The hit takes Corvo's 12 HP to 9; Ardan dodges Corvo's blow ("Miss");
-  // the critical takes three times the hit, Corvo's last 9.
-  EXPECT_TRUE(Sees("HP 9", "battle_hit")) << Capture().TextShown();
-  EXPECT_TRUE(Sees("Miss", "battle_miss")) << Capture().TextShown();
-  EXPECT_TRUE(Capture().Shows("HP 18")) << "Corvo's blow missed: " << Capture().TextShown();
-  EXPECT_TRUE(Sees("HP 0", "battle_critical")) << Capture().TextShown();
-
-  // Defeating him fills the experience bar and lifts Ardan a level: the
-  // box shows his new level.
-  EXPECT_TRUE(Sees("EXP", "battle_exp")) << Capture().TextShown();
-  EXPECT_TRUE(Sees("LV 2", "battle_level_up")) << Capture().TextShown() << Log();
-  // Each statistic that rises gets its arrow and its gain: the HP first.
-  EXPECT_TRUE(Sees("HP 19 +1", "battle_level_up_gains")) << Capture().TextShown();
-
-  // The map comes back, Corvo gone.
+  // The panels show the HP, Corvo's 12 beside Ardan's 18; the hit takes
+  // Corvo's to 9; Ardan dodges Corvo's blow ("Miss"), his 18 shown beside
+  // it; the critical takes three times the hit, Corvo's last 9. Defeating
+  // him fills the experience bar and lifts Ardan a level: the box shows
+  // his new level, and each statistic that rises its arrow and its gain,
+  // the HP first. Then the map comes back, Corvo gone.
+  // The scene plays on by itself: one watch over it notes the first look
+  // that reads each of these, in their order, and ends when the map is
+  // back. A look that comes too late for a short-lived text fails the run
+  // at once, not after a wait of its own for each text left.
+  struct Told {
+    const char* words;
+    const char* name;
+    const char* beside;  // what the same look shows too, or null
+    int look = -1;
+    bool besideShown = false;
+  };
+  Told told[] = {{"HP 12", "battle_start", "HP 18"},
+                 {"HP 9", "battle_hit", nullptr},
+                 {"Miss", "battle_miss", "HP 18"},
+                 {"HP 0", "battle_critical", nullptr},
+                 {"EXP", "battle_exp", nullptr},
+                 {"LV 2", "battle_level_up", nullptr},
+                 {"HP 19 +1", "battle_level_up_gains", nullptr}};
+  int looks = 0;
   const bool back = WaitForProgram(
       [&] {
         const Picture p = Capture();
-        return p.Count(kMapColor) > p.width * p.height / 2 &&
-               !ArmyCells(p, kEnemyColor).count({kBesideCorvo.x + 1, kBesideCorvo.y});
+        if (p.Count(kMapColor) > p.width * p.height / 2 &&
+            !ArmyCells(p, kEnemyColor).count({kBesideCorvo.x + 1, kBesideCorvo.y}))
+          return true;
+        ++looks;
+        const std::vector<std::string> lines = SpacedLines(p);
+        const auto shows = [&](const char* words) {
+          return std::any_of(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(words) != std::string::npos; });
+        };
+        for (Told& t : told) {
+          if (t.look >= 0 || !shows(t.words)) continue;
+          t.look = looks;
+          t.besideShown = t.beside && shows(t.beside);
+          Keep(p, t.name);
+        }
+        return false;
       },
-      kLongWait);
+      3 * kLongWait);
   Keep(Capture(), "after_battle");
-  EXPECT_TRUE(back) << "the map after the battle; enemies at " << Describe(ArmyCells(Capture(), kEnemyColor));
+  EXPECT_TRUE(back) << "the map after the battle; enemies at " << Describe(ArmyCells(Capture(), kEnemyColor))
+                    << "; " << Capture().TextShown() << Log();
+  int last = 0;
+  for (const Told& t : told) {
+    EXPECT_GE(t.look, 0) << "no look over " << looks << " read " << t.words;
+    EXPECT_TRUE(!t.beside || t.look < 0 || t.besideShown) << t.beside << " beside " << t.words;
+    if (t.look < 0) continue;
+    EXPECT_GE(t.look, last) << t.words << " read before the text told before it";
+    last = t.look;
+  }
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }
 
+// In Deutsch, whose Pick Units splits its count round the remaining
+// number: the count reads in the road's words at the count row's end, the
+// deployed units and the cap with it, as a unit leaves and comes back.
 // Ardan walks up to Corvo as above; R on the action menu's Attack shows its
 // help in words. Items lists his sword with its icon in its colours, and R
 // there shows the sword's help. B back to the commands, Wait: the red
@@ -228,7 +260,39 @@ TEST_F(RoadBattleEndToEndTest, HelpIconsAndNoSquaresLeftAfterWait) {
   const std::string rom = WriteSyntheticRom();
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(StartRoad(rom, {"KVD_WARP=2"}, true)) << Log();
-  ASSERT_TRUE(ToChapterTwo()) << "no chapter 2; " << Capture().TextShown() << Log();
+  const prep_header_rom::CountWords& deutsch = prep_header_rom::kSplitCountWords[0];
+  ASSERT_TRUE(ToChapterTwosPreparations(deutsch.language))
+      << "no preparations; " << Capture().TextShown() << Log();
+
+  // Pick Units, the main menu's first entry, the hand on Ardan: the top
+  // row reads the words before and after the remaining number, and ends
+  // with the deployed units out of the cap; no other line shows them. A
+  // takes him out and puts him back.
+  ASSERT_TRUE(WaitForProgram([&] { return Capture().LineOf(kHandColor) >= 0; }, kLongWait)) << "the hand";
+  const auto countRow = [&](const Picture& p, int deployed) {
+    const std::string remaining = std::to_string(2 - deployed) + deutsch.after;
+    const std::string counts = std::to_string(deployed) + "/ 2";
+    int rows = 0, elsewhere = 0;
+    for (const PictureTextLine& line : p.Text()) {
+      const bool ends = line.text.size() >= counts.size() &&
+                        line.text.compare(line.text.size() - counts.size(), counts.size(), counts) == 0;
+      if (line.y < 8 && line.text.find(deutsch.before) == 0 &&
+          line.text.find(remaining) != std::string::npos && ends)
+        ++rows;
+      else if (line.text.find("/ 2") != std::string::npos)
+        ++elsewhere;
+    }
+    return rows == 1 && elsewhere == 0;
+  };
+  for (const int deployed : {2, 1, 2}) {
+    const bool read = TapOnceUntil(
+        XK_x, [&](const Picture& p) { return countRow(p, deployed); }, kLongWait / 4);
+    Keep(Capture(), "pick_units_count_" + std::to_string(deployed));
+    ASSERT_TRUE(read) << deployed << " of 2 picked: " << Capture().TextShown() << Log();
+  }
+  ASSERT_TRUE(TapOnceUntil(XK_z, [&](const Picture& p) { return !countRow(p, 2) && p.Shows("Pick Units"); }))
+      << "B did not leave Pick Units; " << Capture().TextShown() << Log();
+  ASSERT_TRUE(StartTheChapter()) << "no chapter 2; " << Capture().TextShown() << Log();
   ASSERT_TRUE(WaitForProgram([&] { return CursorCells(Capture()).count(kArdan) > 0; }, kLongWait))
       << "the free cursor on Ardan; " << Log();
   const auto rangeShown = [](const Picture& p) { return p.Count(kMapColor) < p.width * p.height * 17 / 20; };

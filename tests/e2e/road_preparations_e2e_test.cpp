@@ -4,14 +4,19 @@
 // window's pixels: the main menu names the chapter and its entries; Items
 // shows the units and, for the recruit, her items and the six commands in
 // their box, whole again after the partner choice of Trade, the hand on
-// the row and in the column of each command it stands on; Use shows the
+// the row and in the column of each command it stands on, the party's
+// gold under them with its icon inside the panel; Use shows the
 // items' icons and each statistic's gauge in their colours, the chosen
 // item's use description on lines of its own, and its question's hand
 // beside No and then beside Yes; the bank's count reads
 // whole beside its Give/Take hand; the armory greets with the buy-or-sell question over its stock and prices,
 // buying the first weapon takes its price from the party's gold, and
-// selling the recruit's promotion item adds its worth.
+// selling the recruit's promotion item adds its worth. The class choice
+// a promotion opens shows nothing where the ROM's missing class-name font
+// would stand; Pick Units lets the lord be left out, and the chapter then
+// begins with its cursor on the unit left on the map.
 #include <chrono>
+#include <set>
 #include <string>
 
 #include "rules/convoy.h"
@@ -136,6 +141,20 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   const bool commandsShown = TapOnceUntil(XK_x, commands);
   Keep(Capture(), "items_commands");
   ASSERT_TRUE(commandsShown) << "the commands read " << Capture().TextShown() << Log();
+  // The party's gold under the command box reads whole, its icon inside
+  // the panel, whose last column ends at x 232: the screen's last column
+  // (its dark border) shows one colour on the gold's lines.
+  {
+    const Picture p = Capture();
+    const int goldLine = RoadPrepLineOf(p, RoadPrepGold(road_preparations_rom::kGold));
+    EXPECT_GE(goldLine, 128) << "the gold under the command box; " << p.TextShown();
+    std::set<uint32_t> border;
+    for (int y = std::max(goldLine, 0) * p.height / 160; y < std::min(goldLine + 16, 160) * p.height / 160;
+         ++y)
+      for (int x = 232 * p.width / 240; x < p.width; ++x)
+        border.insert(p.pixels[static_cast<size_t>(y) * p.width + x]);
+    EXPECT_EQ(border.size(), 1u) << "the gold's icon on the panel's border";
+  }
 
   // The commands stand in two columns of three rows (Trade List, Use Stow,
   // Store Arms): the hand is drawn on the row of the command it stands on
@@ -356,7 +375,8 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
 // The class choice that a promotion item opens from Use: B there withdraws
 // the promotion, and the Use screen comes back, faded in, with the item
 // still in the recruit's list; the booster used then shows its gain mark on
-// the statistic it raises.
+// the statistic it raises. Back on the main menu, Pick Units takes the lord
+// out, and Start begins the chapter without him.
 TEST_F(RoadPreparationsEndToEndTest, BOnTheClassChoiceLeadsBackToTheItemsToUse) {
   const std::string rom = WriteSyntheticRom();
   ASSERT_FALSE(HasFailure());
@@ -402,6 +422,19 @@ TEST_F(RoadPreparationsEndToEndTest, BOnTheClassChoiceLeadsBackToTheItemsToUse) 
   const bool choiceShown = TapOnceUntil(XK_x, classChoice, kLongWait / 2);
   Keep(Capture(), "class_choice");
   ASSERT_TRUE(choiceShown) << "the class choice: " << Capture().TextShown() << Log();
+  // The road holds no font for the large class name: nothing stands where
+  // it would, above the preview (right of the class list, down to line
+  // 48), where sprite tiles that no font filled showed as white blocks.
+  {
+    int white = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until && white == 0) {
+      const Picture p = Capture();
+      white = RoadPrepInkIn(p, 104, 0, 240, 48, kRoadPrepWordInk).count;
+      if (white) Keep(p, "class_choice_scraps");
+    }
+    EXPECT_EQ(white, 0) << "white where the class name would stand";
+  }
 
   // B, once (a second B would leave the Use screen): the Use screen again,
   // its items readable.
@@ -441,6 +474,51 @@ TEST_F(RoadPreparationsEndToEndTest, BOnTheClassChoiceLeadsBackToTheItemsToUse) 
   EXPECT_GE(lowest, 0) << "no gain mark over " << frames << " captures";
   EXPECT_GE(highest, 56) << "the gain mark reaches above the Str row";
   EXPECT_LT(lowest, 72) << "the gain mark reaches below the Str row";
+
+  // Back to the main menu (B from the result, the commands and the grid),
+  // Pick Units, the hand up to Ardan, the lord: A takes him out, which Pick
+  // Units allows (no entry keeps him in), leaving Brisa alone. Start
+  // begins the chapter without him: its first turn's cursor stands on the
+  // one unit on the map, whole on the screen, which is drawn walking.
+  const auto commandBox = [](const Picture& p) { return p.Shows("List") && p.Shows("Stow"); };
+  ASSERT_TRUE(TapOnceUntil(XK_z, commandBox)) << "the commands: " << Capture().TextShown() << Log();
+  ASSERT_TRUE(TapOnceUntil(XK_z, [&](const Picture& p) { return itemsGrid(p) && !commandBox(p); }))
+      << "the grid: " << Capture().TextShown() << Log();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_z, [](const Picture& p) { return p.Shows("Pick Units"); }, kLongWait / 4))
+      << "the main menu: " << Capture().TextShown() << Log();
+  ASSERT_TRUE(MoveMarkTo(kHandColor, firstEntry)) << "the hand did not reach Pick Units; " << Log();
+  const auto picked = [](int deployed) {
+    return [deployed](const Picture& p) { return p.Shows(std::to_string(deployed) + "/ 2"); };
+  };
+  ASSERT_TRUE(TapOnceUntil(XK_x, picked(2), kLongWait / 4))
+      << "Pick Units: " << Capture().TextShown() << Log();
+  // The hand comes back on the recruit, below Ardan; the panel names the
+  // unit under it.
+  const auto onArdan = [](const Picture& p) { return p.Reads(status_screens_rom::kCharacterNames[0]); };
+  for (int taps = 0; taps < 4 && !onArdan(Capture()); ++taps) {
+    BriefTap(XK_Up);
+    WaitForProgram([&] { return onArdan(Capture()); }, 2);
+  }
+  ASSERT_TRUE(onArdan(Capture())) << "the hand on Ardan: " << Capture().TextShown() << Log();
+  ASSERT_TRUE(TapOnceUntil(XK_x, picked(1))) << "Ardan not taken out: " << Capture().TextShown() << Log();
+  Keep(Capture(), "lord_left_out");
+  ASSERT_TRUE(TapOnceUntil(
+      XK_z, [](const Picture& p) { return p.Shows("Pick Units"); }, kLongWait / 4))
+      << "B did not leave Pick Units; " << Capture().TextShown() << Log();
+  const auto onTheOneUnit = [](const Picture& p) {
+    const Cells units = ArmyCells(p, kPlayerColor);
+    return p.Count(kMapColor) > p.width * p.height / 2 && units.size() == 1 && WalkingUnitCells(p) == units &&
+           CursorCells(p).count(*units.begin()) > 0;
+  };
+  ASSERT_TRUE(TapOnceUntil(
+      XK_Return, [](const Picture& p) { return p.Count(kMapColor) > p.width * p.height / 2; }, kLongWait))
+      << "Start did not begin the chapter; " << Capture().TextShown() << Log();
+  const bool onUnit = WaitForProgram([&] { return onTheOneUnit(Capture()); }, kLongWait);
+  Keep(Capture(), "lord_left_out_first_turn");
+  EXPECT_TRUE(onUnit) << "the first turn's cursor on " << Describe(CursorCells(Capture())) << ", players on "
+                      << Describe(ArmyCells(Capture(), kPlayerColor)) << ", walking "
+                      << Describe(WalkingUnitCells(Capture())) << Log();
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }

@@ -397,10 +397,13 @@ class RoadWindowTest : public ProgramEndToEndTest {
   static bool SlotChoiceShown(const Picture& p) { return p.ColumnOf(kOtherPanelColor) >= 70; }
 
   // From the program's start to the new game's slot choice, as a player
-  // takes it: the first language, the boot prompt, the title, the file
-  // menu's new game and the first mode. Whether it got there.
-  bool ToTheNewGamesSlotChoice() {
+  // takes it: the language `language` places down the choice (the first,
+  // English, by default), the boot prompt, the title, the file menu's new
+  // game and the first mode. Whether it got there.
+  bool ToTheNewGamesSlotChoice(int language = 0) {
     if (!WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait)) return false;
+    for (int step = 0; step < language; ++step)
+      MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the languages");
     if (!TapOnceUntil(
             XK_x, [](const Picture& p) { return p.Reads(kBootPromptWords); }, kLongWait))
       return false;
@@ -414,11 +417,12 @@ class RoadWindowTest : public ProgramEndToEndTest {
   // Chapter 2's preparations: their main menu names the chapter.
   static bool PreparationsShown(const Picture& p) { return p.Shows("Chapter 2") && p.Shows("Pick Units"); }
 
-  // With KVD_WARP=2 in the program's environment: from the start to chapter
-  // 2's preparations, which its opening leads into. A on the slot is sent
-  // again only while the slot choice stays, so that none reaches the menu.
-  bool ToChapterTwosPreparations() {
-    if (!ToTheNewGamesSlotChoice()) return false;
+  // With KVD_WARP=2 in the program's environment: from the start (in
+  // `language`) to chapter 2's preparations, which its opening leads into.
+  // A on the slot is sent again only while the slot choice stays, so that
+  // none reaches the menu.
+  bool ToChapterTwosPreparations(int language = 0) {
+    if (!ToTheNewGamesSlotChoice(language)) return false;
     if (!TapOnceUntil(XK_x, [](const Picture& p) { return !SlotChoiceShown(p); })) return false;
     return WaitForProgram([&] { return PreparationsShown(Capture()); }, 3 * kLongWait);
   }

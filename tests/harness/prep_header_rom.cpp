@@ -59,20 +59,6 @@ constexpr std::pair<int, const char*> kWords[] = {
     {1412, "more"},
 };
 
-// Pick Units' count in text languages 1-3: message 1441 before the number
-// and 1442 after it. Their own words, so that the count does not read the
-// guide's first category, which the road gives message 1442 in language 0.
-struct CountWords {
-  int language;
-  const char* before;
-  const char* after;
-};
-constexpr CountWords kSplitCountWords[] = {
-    {1, "Einheiten", "frei"},
-    {2, "Encore", "libre"},
-    {3, "Unita", "libere"},
-};
-
 void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>& sheet) {
   const uint32_t address = rom.Add(EncodeLz77(sheet));
   rom.Put32(table - 4, 0xFFFFFFFF);

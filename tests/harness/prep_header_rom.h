@@ -20,6 +20,21 @@ constexpr const char* kCancelLegend = "Leave";
 constexpr const char* kLinkArenaHeading = "Arena";  // the arena team's header picture
 constexpr const char* kChapterLabels[] = {"Chapter", "Side", "Tale", "Finale"};  // kinds 1 to 4
 
+// Pick Units' count in text languages 1-3: the words before the remaining
+// number and after it. Their own words, so that the count does not read the
+// guide's first category, which the road gives the message after the
+// number in language 0.
+struct CountWords {
+  int language;
+  const char* before;
+  const char* after;
+};
+constexpr CountWords kSplitCountWords[] = {
+    {1, "Einheiten", "frei"},
+    {2, "Encore", "libre"},
+    {3, "Unita", "libere"},
+};
+
 // The sheets, their colours and the words. Before the ROM is installed.
 void PutPrepHeaderPictures(RulesRom& rom);
 

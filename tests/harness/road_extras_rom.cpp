@@ -839,10 +839,6 @@ void PutArenaFrames(RomBuilder& rom) {
 
 // ---- The arena battle ----
 
-// The teams in their units' colours: the own team blue (the player's army),
-// then green, red and grey (the partner's, the enemy's and the fourth
-// army's): the score panels' bodies and the phase banner's band.
-constexpr uint16_t kTeamColours[4] = {Rgb(2, 4, 14), Rgb(2, 12, 3), Rgb(14, 2, 2), Rgb(8, 8, 9)};
 constexpr uint32_t kArenaBannerTexts = 0x087C0E70;     // by language
 constexpr uint32_t kArenaBannerPictures = 0x080DAF00;  // by language: four teams' pictures, a tile offset
 constexpr uint32_t kArenaBannerBands[4] = {0x087D1964, 0x087D19A4, 0x087D1984, 0x087D19C4};
@@ -871,12 +867,12 @@ void PutArenaBanner(RomBuilder& rom) {
       picture.insert(picture.end(), from, from + 32 * 3);
     }
     pictures.push_back(rom.Add(EncodeLz77(picture)));
-    const uint16_t colours[5] = {0, 0, Rgb(31, 31, 31), Rgb(1, 1, 4), kTeamColours[team]};
+    const uint16_t colours[5] = {0, 0, Rgb(31, 31, 31), Rgb(1, 1, 4), kArenaTeamColours[team]};
     for (int i = 0; i < 5; ++i) {
       rom.Put16(kArenaBannerBands[team] + 2u * static_cast<uint32_t>(i), colours[i]);
       rom.Put16(kPhaseBannerObjColors[team] + 2u * static_cast<uint32_t>(i), colours[i]);
     }
-    PutColours(rom, kArenaFramePalettes + 32u * static_cast<uint32_t>(team), {{1, kTeamColours[team]}});
+    PutColours(rom, kArenaFramePalettes + 32u * static_cast<uint32_t>(team), {{1, kArenaTeamColours[team]}});
   }
   // The badge that zooms in at the banner's left: none, rather than what
   // the screen before left in its tiles.
@@ -910,10 +906,10 @@ void PutArenaStandingsSheets(RomBuilder& rom) {
   PutForEveryLanguage(rom, kArenaStandingsGraphicsTableA, badges.Bytes());
   PutForEveryLanguage(rom, kArenaStandingsGraphicsTableB, rows.Bytes());
   PutColours(rom, kArenaStandingsObjPalette,
-             {{1, kTeamColours[0]},
-              {2, kTeamColours[1]},
-              {3, kTeamColours[2]},
-              {4, kTeamColours[3]},
+             {{1, kArenaTeamColours[0]},
+              {2, kArenaTeamColours[1]},
+              {3, kArenaTeamColours[2]},
+              {4, kArenaTeamColours[3]},
               {kStandingsRule, Rgb(16, 20, 24)},
               {kStandingsInk, Rgb(31, 27, 8)}});
 }
@@ -976,7 +972,7 @@ void PutArenaWarpColumn(RomBuilder& rom) {
     bytes.insert(bytes.end(), {static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
   rom.PutBytes(kMapEfxColumnSheet, bytes);
   PutColours(rom, kMapEfxColumnPalette,
-             {{1, kTeamColours[1]},
+             {{1, kArenaTeamColours[1]},
               {2, kLinkArenaBlockFrame},
               {kColumnLight, Rgb(26, 30, 31)},
               {kColumnDim, Rgb(12, 22, 30)}});

@@ -28,6 +28,11 @@ constexpr uint16_t ArenaMarkPulse(int step) {
   return Rgb(k * 6 / 7, 19 + k, 23 + k);
 }
 static_assert(ArenaMarkPulse(7) == kArenaMarkColour);
+// The arena teams in their units' colours: the own team blue (the
+// player's army), then green, red and grey (the partner's, the enemy's and
+// the fourth army's): the score panels' bodies, the phase banner's band and
+// the practice places' squares.
+constexpr uint16_t kArenaTeamColours[4] = {Rgb(2, 4, 14), Rgb(2, 12, 3), Rgb(14, 2, 2), Rgb(8, 8, 9)};
 // The sword the arena's fighters carry (item kind): the road's sword, the
 // weapon the arena also hands a unit with a sword rank when its items rule
 // is off.
