@@ -56,7 +56,8 @@ std::vector<full_road::Tile> TilesOf(const std::vector<uint8_t>& bytes) {
 class FullRoadPicturesTest : public ConsoleTest {};
 
 // Each sheet the full road reworks, unpacked from where the program reads
-// it: no blank tile but a blank first tile (maps' empty cells name it), and no tile that was blank or a
+// it: no blank tile but a blank first tile (maps' empty cells name it) and
+// the see-through tiles of the road's own pictures, and no tile that was blank or a
 // one-colour placeholder on the main road alike another such tile of any sheet.
 TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
   RulesRom main;
@@ -87,6 +88,11 @@ TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
     }
     ASSERT_EQ(old.size(), tiles.size());
     for (size_t i = 0; i < sheet.marked; ++i) {
+      if (sheet.seeThrough.count(i)) {
+        EXPECT_TRUE(Blank(tiles[i]) && Blank(old[i]))
+            << "tile " << i << ": a picture's see-through tile stays blank";
+        continue;
+      }
       EXPECT_EQ(Blank(tiles[i]), i == 0 && Blank(old[i]))
           << "tile " << i << ": only a blank first tile stays so";
       if (!Blank(old[i]) && !OneColour(old[i])) continue;  // drawn: kept as it was

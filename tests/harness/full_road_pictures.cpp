@@ -23,6 +23,7 @@
 #include "engine/text/font.h"
 #include "port/core/firmware.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/full_road_rom.h"
 
@@ -106,17 +107,15 @@ constexpr FixedSheet kFixedSheets[] = {
 
 // Tables of sheets, one per language (some a run of such rows: a sheet per
 // language for each of a few pictures); the sheets they point at are packed
-// anew in free space and the entries pointed there.
+// anew in free space and the entries pointed there. A sheet of pictures
+// that overlap other pictures or words by design (a window open inside over
+// a prompt's words, a label over its panel, a panel beside a hand) names
+// the road's pictures in it: their blank tiles stay see-through.
 struct SheetTable {
   uint32_t address;
   int entries = kLanguageCount;
+  std::vector<SheetPicture> (*pictures)() = nullptr;
 };
-// Left plain, pending a trace of their screens (their marks show where the
-// readings of those screens look): the save menu's panel labels (0x08AEC838:
-// marks over the slot rows' first letters and the erase prompt's words),
-// its entry labels (0x08AEC84C: over "Load"'s last letter and the play
-// clock) and the new game's modes (0x08AED208: over part of the hand, left
-// of the panels).
 constexpr SheetTable kSheetTables[] = {
     {0x087BF708},                      // the arena's frames
     {0x087BF71C},                      // the team list's panels
@@ -136,12 +135,15 @@ constexpr SheetTable kSheetTables[] = {
     {0x087C0340},                      // the arena's score panels
     {0x087DBC58},                      // the battle gauge's labels
     {0x08A90AE4, 5 * kLanguageCount},  // the help box's five pictures
-    {0x08AEDB44},                      // the sound room's panel
-    {0x08B1891C},                      // the boot's words
-    {0x08B8BE68},                      // the guide's sprites
-    {0x08B8BE7C},                      // the guide's second sprites
-    {0x090BF620},                      // the location window's frame
-    {0x090C005C},                      // the world map's minimap
+    {0x08AEC838, kLanguageCount, choice_screens_rom::FileMenuSheetPictures},    // the save menu's panels
+    {0x08AEC84C, kLanguageCount, ReadableFileMenuLabelPictures},                // the save menu's labels
+    {0x08AED208, kLanguageCount, choice_screens_rom::ModeChoiceSheetPictures},  // the new game's modes
+    {0x08AEDB44},                                                               // the sound room's panel
+    {0x08B1891C},                                                               // the boot's words
+    {0x08B8BE68},                                                               // the guide's sprites
+    {0x08B8BE7C},                                                               // the guide's second sprites
+    {0x090BF620},                                                               // the location window's frame
+    {0x090C005C},                                                               // the world map's minimap
 };
 
 // Tables of records that each name sheets, found as the program finds
@@ -279,7 +281,8 @@ std::vector<uint8_t> UnpackRomPicture(const RomBuilder& rom, uint32_t address) {
   return out;
 }
 
-void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t limit) {
+void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t limit,
+              const std::set<size_t>& seeThrough) {
   const int colour = InkColour(tiles, sheet);
   for (size_t at = 0, index = 0; at + kTileBytes <= tiles.size() && index < limit;
        at += kTileBytes, ++index) {
@@ -288,6 +291,7 @@ void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size
     const bool blank = std::all_of(tile.begin(), tile.end(), [](uint8_t b) { return b == 0; });
     const bool copy = !seen.insert(tile).second;
     if (!blank && !(copy && OneColour(tile))) continue;
+    if (blank && seeThrough.count(index)) continue;
     // A sheet's first tile stays blank: a map's empty cells name it.
     if (blank && index == 0) continue;
     // A one-colour placeholder's copies are marked in holes, a blank tile
@@ -307,11 +311,11 @@ constexpr size_t kMissingSheetTiles = 64;
 // Marks the sheet's tiles and packs it: all of them when the packed sheet
 // fits `room`, else as many from its start as do. Answers the tiles marked.
 size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t room, bool added,
-                std::vector<uint8_t>& packed, bool lz77) {
+                std::vector<uint8_t>& packed, bool lz77, const std::set<size_t>& seeThrough = {}) {
   const size_t count = tiles.size() / kTileBytes;
   auto attempt = [&](size_t limit, std::set<Tile>& marks) {
     std::vector<uint8_t> marked = tiles;
-    InkTiles(marked, sheet, marks, limit);
+    InkTiles(marked, sheet, marks, limit, seeThrough);
     std::vector<uint8_t> out;
     PackTiles(out, marked, lz77);
     return std::make_pair(out, marked);
@@ -341,6 +345,24 @@ size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, si
   packed = std::move(out);
   tiles = std::move(marked);
   return low;
+}
+
+// The blank tiles of `pictures` in the sheet.
+std::set<size_t> SeeThroughTiles(const std::vector<uint8_t>& tiles,
+                                 const std::vector<SheetPicture>& pictures) {
+  constexpr int kRowTiles = 32;
+  std::set<size_t> blank;
+  for (const SheetPicture& picture : pictures) {
+    for (int row = 0; row < picture.rows; ++row) {
+      for (int column = 0; column < picture.columns; ++column) {
+        const size_t tile = static_cast<size_t>(picture.tile + row * kRowTiles + column);
+        if ((tile + 1) * kTileBytes > tiles.size()) continue;
+        const auto first = tiles.begin() + static_cast<std::ptrdiff_t>(tile * kTileBytes);
+        if (std::all_of(first, first + kTileBytes, [](uint8_t b) { return b == 0; })) blank.insert(tile);
+      }
+    }
+  }
+  return blank;
 }
 
 // The battle animations' sheets: each script's frames name theirs by
@@ -451,9 +473,10 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
       PictureInked entry{slot, address, sheet, 0, 0, tiles.empty(), address};
       if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
       entry.tiles = tiles.size() / kTileBytes;
+      if (sheets.pictures) entry.seeThrough = SeeThroughTiles(tiles, sheets.pictures());
       std::vector<uint8_t> packed;
       entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, entry.added, packed,
-                              !entry.added && PackedAsLz77(rom, address));
+                              !entry.added && PackedAsLz77(rom, address), entry.seeThrough);
       entry.address = rom.Add(packed);
       rom.Put32(slot, entry.address);
       moved[address] = entry.address;
