@@ -92,12 +92,11 @@ TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
     ASSERT_EQ(old.size(), tiles.size());
     for (size_t i = 0; i < sheet.marked; ++i) {
       if (sheet.seeThrough.count(i)) {
-        EXPECT_TRUE(Blank(tiles[i]) && Blank(old[i]))
-            << "tile " << i << ": a picture's see-through tile stays blank";
+        EXPECT_TRUE(Blank(tiles[i]) && Blank(old[i])) << "tile " << i << ": a tile left blank was blank";
         continue;
       }
-      EXPECT_EQ(Blank(tiles[i]), i == 0 && Blank(old[i]))
-          << "tile " << i << ": only a blank first tile stays so";
+      EXPECT_FALSE(Blank(tiles[i])) << "tile " << i
+                                    << ": only a blank first tile and see-through tiles stay so";
       if (!Blank(old[i]) && !OneColour(old[i])) continue;  // drawn: kept as it was
       if (OneColour(tiles[i])) continue;                   // the first of its colour
       const auto [at, fresh] = marked.emplace(tiles[i], sheet.from);

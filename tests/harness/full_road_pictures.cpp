@@ -40,11 +40,13 @@ constexpr size_t kMissingSheetTiles = 64;
 // Sheets at fixed places, each with the next address the program or the
 // road's writers read data at: a sheet packed again must end before it. A
 // sheet the road leaves out is given as many tiles as its screen shows
-// (more would load over the tiles after it).
+// (more would load over the tiles after it). A sprite sheet's first tile is
+// inked too: no map's empty cells name it.
 struct FixedSheet {
   uint32_t address;
   uint32_t end;
   size_t added = kMissingSheetTiles;
+  bool sprites = false;
 };
 constexpr FixedSheet kFixedSheets[] = {
     {0x087B15E4, 0x087B684C},  // the arena's phase badge
@@ -125,12 +127,12 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x08B03694, 0x08B036B8},  // the sound room's picture
     {0x08B91BD8, 0x08B92DDC},  // the crest
     {0x08B92FA8, 0x08B9374C},
-    {0x08B938E8, 0x08B93E60},      // the chapter intro's pictures
-    {0x08B941EC, 0x08B945F0},      // the language choice's picture
-    {0x08AE3430, 0x08AE34AC, 15},  // the page arrows: 32 x 8 pieces from tiles 0-11
-    {0x08AE83CC, 0x08AE90BC},      // the menu pointer's bar
-    {0x087B1374, 0x087B13B0, 2},
-    {0x087B13B0, 0x087B13E4, 2},               // the cursors' second picture, top and bottom
+    {0x08B938E8, 0x08B93E60},            // the chapter intro's pictures
+    {0x08B941EC, 0x08B945F0},            // the language choice's picture
+    {0x08AE3430, 0x08AE34AC, 15, true},  // the page arrows: 32 x 8 pieces from tiles 0-11
+    {0x08AE83CC, 0x08AE90BC},            // the menu pointer's bar
+    {0x087B1374, 0x087B13B0, 2, true},
+    {0x087B13B0, 0x087B13E4, 2, true},         // the cursors' second picture, top and bottom
     {kArenaBackdropTiles, kArenaBackdropMap},  // the arena keeper's backdrop
 };
 
@@ -323,8 +325,6 @@ void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size
     const bool copy = !seen.insert(tile).second;
     if (!blank && !(copy && OneColour(tile))) continue;
     if (blank && seeThrough.count(index)) continue;
-    // A sheet's first tile stays blank: a map's empty cells name it.
-    if (blank && index == 0) continue;
     // A one-colour placeholder's copies are marked in holes, a blank tile
     // in ink.
     Mark(tile, sheet, static_cast<int>(index), blank ? colour : 0);
@@ -335,10 +335,18 @@ void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size
 
 namespace {
 
+// A sheet's blank first tile stays blank: a map's empty cells name it.
+std::set<size_t> BlankFirstTile(const std::vector<uint8_t>& tiles) {
+  if (tiles.size() < kTileBytes ||
+      !std::all_of(tiles.begin(), tiles.begin() + kTileBytes, [](uint8_t b) { return b == 0; }))
+    return {};
+  return {0};
+}
+
 // Marks the sheet's tiles and packs it: all of them when the packed sheet
 // fits `room`, else as many from its start as do. Answers the tiles marked.
 size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t room, bool added,
-                std::vector<uint8_t>& packed, bool lz77, const std::set<size_t>& seeThrough = {}) {
+                std::vector<uint8_t>& packed, bool lz77, const std::set<size_t>& seeThrough) {
   const size_t count = tiles.size() / kTileBytes;
   auto attempt = [&](size_t limit, std::set<Tile>& marks) {
     std::vector<uint8_t> marked = tiles;
@@ -436,9 +444,10 @@ void InkBattleAnimationSheets(RomBuilder& rom, std::vector<PictureInked>& inked,
       if (!copies.count(address)) {
         std::vector<uint8_t> tiles = UnpackRomPicture(rom, address);
         if (tiles.size() < kTileBytes) continue;
-        PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
+        PictureInked entry{slot, address, sheet,   tiles.size() / kTileBytes,
+                           0,    false,   address, BlankFirstTile(tiles)};
         std::vector<uint8_t> packed;
-        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, true);
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, true, entry.seeThrough);
         entry.address = rom.Add(packed);
         copies[address] = entry.address;
         inked.push_back(entry);
@@ -469,9 +478,10 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
     PictureInked entry{fixed.address, fixed.address, sheet, 0, 0, tiles.empty(), fixed.address};
     if (tiles.empty()) tiles.assign(fixed.added * kTileBytes, 0);
     entry.tiles = tiles.size() / kTileBytes;
+    if (!fixed.sprites) entry.seeThrough = BlankFirstTile(tiles);
     std::vector<uint8_t> packed;
     entry.marked = InkToFit(tiles, sheet, seen, fixed.end - fixed.address, entry.added, packed,
-                            !entry.added && PackedAsLz77(rom, fixed.address));
+                            !entry.added && PackedAsLz77(rom, fixed.address), entry.seeThrough);
     entry.tiles = tiles.size() / kTileBytes;
     if (entry.marked > 0) rom.PutBytes(fixed.address, packed);
     inked.push_back(entry);
@@ -500,7 +510,8 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
       PictureInked entry{slot, address, sheet, 0, 0, tiles.empty(), address};
       if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
       entry.tiles = tiles.size() / kTileBytes;
-      if (sheets.pictures) entry.seeThrough = SeeThroughTiles(tiles, sheets.pictures());
+      entry.seeThrough = BlankFirstTile(tiles);
+      if (sheets.pictures) entry.seeThrough.merge(SeeThroughTiles(tiles, sheets.pictures()));
       std::vector<uint8_t> packed;
       entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, entry.added, packed,
                               !entry.added && PackedAsLz77(rom, address), entry.seeThrough);
@@ -527,9 +538,11 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
         if (tiles.size() < kTileBytes) continue;
         // Records that share a sheet are each given a copy of their own:
         // one drawn with another's record then shows.
-        PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
+        PictureInked entry{slot, address, sheet,   tiles.size() / kTileBytes,
+                           0,    false,   address, BlankFirstTile(tiles)};
         std::vector<uint8_t> packed;
-        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, PackedAsLz77(rom, address));
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, PackedAsLz77(rom, address),
+                                entry.seeThrough);
         entry.address = rom.Add(packed);
         rom.Put32(slot, entry.address);
         inked.push_back(entry);

@@ -26,8 +26,9 @@ struct PictureInked {
   size_t marked;
   bool added;
   uint32_t before = 0;  // where the main road's sheet stood (none when added)
-  // The blank tiles of the road's own pictures in the sheet, left blank:
-  // see-through by design (see SheetPicture).
+  // The blank tiles left blank: a blank first tile (maps' empty cells name
+  // it) but a sprite sheet's, and the blank tiles of the road's own
+  // pictures in the sheet, see-through by design (see SheetPicture).
   std::set<size_t> seeThrough = {};
 };
 
