@@ -18,15 +18,18 @@
 #include "data/class_change_tables.h"
 #include "data/rom_table_finder.h"
 #include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "events/text/face_portraits.h"
 #include "flow/class_reel.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
+#include "mapplay/anims/map_battle.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
+#include "rules/unit_table.h"
 #include "screens/class_change.h"
 #include "screens/language_select.h"
 #include "tests/harness/boot_prompt_wait.h"
@@ -56,7 +59,8 @@ std::vector<full_road::Tile> TilesOf(const std::vector<uint8_t>& bytes) {
 class FullRoadPicturesTest : public ConsoleTest {};
 
 // Each sheet the full road reworks, unpacked from where the program reads
-// it: no blank tile but a blank first tile (maps' empty cells name it), and no tile that was blank or a
+// it: no blank tile but a blank first tile (maps' empty cells name it) and
+// the see-through tiles of the road's own pictures, and no tile that was blank or a
 // one-colour placeholder on the main road alike another such tile of any sheet.
 TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
   RulesRom main;
@@ -87,8 +91,12 @@ TEST_F(FullRoadPicturesTest, EverySheetHasInkInEveryTileAndNoPlaceholderTwice) {
     }
     ASSERT_EQ(old.size(), tiles.size());
     for (size_t i = 0; i < sheet.marked; ++i) {
-      EXPECT_EQ(Blank(tiles[i]), i == 0 && Blank(old[i]))
-          << "tile " << i << ": only a blank first tile stays so";
+      if (sheet.seeThrough.count(i)) {
+        EXPECT_TRUE(Blank(tiles[i]) && Blank(old[i])) << "tile " << i << ": a tile left blank was blank";
+        continue;
+      }
+      EXPECT_FALSE(Blank(tiles[i])) << "tile " << i
+                                    << ": only a blank first tile and see-through tiles stay so";
       if (!Blank(old[i]) && !OneColour(old[i])) continue;  // drawn: kept as it was
       if (OneColour(tiles[i])) continue;                   // the first of its colour
       const auto [at, fresh] = marked.emplace(tiles[i], sheet.from);
@@ -232,6 +240,49 @@ TEST_F(FullRoadPicturesTest, TheChapterStatusMarkerAndTheTitlesSpritesShowTheirI
       EXPECT_NE(value & 0x7FFF, 0) << "colour " << colour;
     }
   }
+}
+
+// The map battle's miss and no-damage words, which the main road leaves
+// out: on the full road each language's word shows over the unit from a
+// picture of its own, every tile of it inked, loaded into the markers'
+// tiles.
+TEST_F(FullRoadPicturesTest, TheMapsMissAndNoDamageWordsShowEachLanguagesInkedPicture) {
+  RulesRom full;
+  full_road::PutFullRoadContent(full);
+  full.Install();
+  ProcSystemInit();
+  struct Case {
+    const char* what;
+    void (*start)(const MapUnit*);
+    uint32_t table;
+  };
+  const Case cases[] = {
+      {"miss", StartMissMarker, kMissMarkerGraphicsTable},
+      {"no damage", StartNoDamageMarker, kNoDamageGraphicsTable},
+  };
+  constexpr uint32_t kMarkerTiles = kObjVramBase + 0x180 * 32;
+  std::set<std::vector<uint8_t>> pictures;
+  for (const Case& c : cases) {
+    for (int language = 0; language < kLanguageCount; ++language) {
+      SCOPED_TRACE(testing::Message() << c.what << " in language " << language);
+      SetLanguage(language);
+      SpriteAnimEndAllProcs();
+      MapUnit unit{};
+      unit.x = 5;
+      unit.y = 3;
+      c.start(&unit);
+      EXPECT_TRUE(IsSpriteAnimProcRunning()) << "the word shown";
+      uint32_t sheet = 0;
+      full.Builder().Read(c.table + 4u * static_cast<uint32_t>(language), &sheet, 4);
+      const std::vector<uint8_t> tiles = full_road::UnpackRomPicture(full.Builder(), sheet);
+      ASSERT_FALSE(tiles.empty()) << "a picture of the language's";
+      EXPECT_EQ(std::memcmp(ConsoleAddress<const uint8_t>(kMarkerTiles), tiles.data(), tiles.size()), 0)
+          << "loaded into the markers' tiles";
+      for (const full_road::Tile& tile : TilesOf(tiles)) EXPECT_FALSE(Blank(tile));
+      EXPECT_TRUE(pictures.insert(tiles).second) << "alike another language's or word's";
+    }
+  }
+  SetLanguage(0);
 }
 
 // The small font is written as a one-colour tile for each tile a glyph's

@@ -50,6 +50,13 @@ constexpr int kSparkTile = 0x018;
 // two rows, in the interface's sprite colours.
 constexpr int kHintTile = 0x00B;
 constexpr int kPromptWindowTile = 0x0C0;
+constexpr int kResumeStaticMarkTile = 0x008;  // 16 x 16
+// The clock: a colon and ten digits, 8 x 8 each (the seconds), and ten
+// digits and a colon, 8 x 16 each (the hours and minutes).
+constexpr int kSmallColonTile = 0x017;
+constexpr int kSmallDigitTile = 0x036;
+constexpr int kBigDigitTile = 0x040;
+constexpr int kBigColonTile = 0x04A;
 constexpr int kResumeMarkTile = 0x140;                 // the resume animation's tile base
 constexpr uint32_t kResumeMarkerAnimRom = 0x08AFA2B4;  // the resume mark's animation
 constexpr uint32_t kHintColours = 0x08AE90BC;
@@ -62,6 +69,14 @@ constexpr uint32_t kModeSpriteColours = 0x08B001A4;  // sprite palettes 1-10
 constexpr uint32_t kModeFrameMap = 0x08B002E4;       // compressed block, window skin tiles
 constexpr size_t kModeFrameMapRoom = 0x08B00340 - kModeFrameMap;
 constexpr int kModeSheetFirstTile = 0x40;  // the sheet is loaded at sprite tile 0x40
+// The pictures by sprite tile: the hand (16 x 16), each mode's panel and its
+// label over it (64 x 16 each, 8 tiles apart), the header's frame and its
+// word over it (32 x 16 each).
+constexpr int kModeHandTile = 0x40;
+constexpr int kModePanelTile = 0x80;
+constexpr int kModeLabelTile = 0xC0;
+constexpr int kModeHeaderTile = 0x100;
+constexpr int kModeHeaderWordTile = 0x104;
 constexpr const char* kModeLabels[] = {"Easy", "Mid", "Hard"};
 constexpr const char* kModeTexts[] = {
     "The first mode.\x01"
@@ -247,10 +262,10 @@ void PutFileMenuPictures(RulesRom& rules) {
   // disc (colours no text takes).
   for (int y = 0; y < 14; ++y) {
     const int half = y < 7 ? 3 + y : 16 - y;  // the disc's half width on row y
-    sheet.Box(SheetX(0x008) + 8 - std::min(half, 7), 1 + y, 2 * std::min(half, 7), 1, 0, 1);
+    sheet.Box(SheetX(kResumeStaticMarkTile) + 8 - std::min(half, 7), 1 + y, 2 * std::min(half, 7), 1, 0, 1);
   }
-  sheet.Box(SheetX(0x008) + 5, 4, 2, 8, 0, 3);
-  sheet.Box(SheetX(0x008) + 9, 4, 2, 8, 0, 3);
+  sheet.Box(SheetX(kResumeStaticMarkTile) + 5, 4, 2, 8, 0, 3);
+  sheet.Box(SheetX(kResumeStaticMarkTile) + 9, 4, 2, 8, 0, 3);
   // The same mark for the resume entry's slot list, where it stands as an
   // animation of one frame (its tiles from 0x140, drawn round its middle).
   for (int y = 0; y < 14; ++y) {
@@ -283,12 +298,13 @@ void PutFileMenuPictures(RulesRom& rules) {
   // the large ones stand 8 lower in their 8 x 16 tile, which the menu draws
   // 8 higher: all read on one line with the colons, the large one 7 lower
   // in its 8 x 16 tile, which the menu draws 7 higher.
-  sheet.Word(SheetX(0x04A) + 1, SheetY(0x04A) + 7, ":", 1);
-  sheet.Word(SheetX(0x017) + 4, SheetY(0x017) - 1, ":", 1);  // drawn 1 lower, next to the seconds
+  sheet.Word(SheetX(kBigColonTile) + 1, SheetY(kBigColonTile) + 7, ":", 1);
+  sheet.Word(SheetX(kSmallColonTile) + 4, SheetY(kSmallColonTile) - 1, ":",
+             1);  // drawn 1 lower, next to the seconds
   for (int digit = 0; digit < 10; ++digit) {
     const std::string text(1, static_cast<char>('0' + digit));
-    sheet.Word(SheetX(0x036 + digit) + 1, SheetY(0x036), text, 1);
-    sheet.Word(SheetX(0x040 + digit) + 1, SheetY(0x040) + 8, text, 1);
+    sheet.Word(SheetX(kSmallDigitTile + digit) + 1, SheetY(kSmallDigitTile), text, 1);
+    sheet.Word(SheetX(kBigDigitTile + digit) + 1, SheetY(kBigDigitTile) + 8, text, 1);
   }
   // The chapter title plate a slot's panel stands on: 128 x 32 of its first
   // 16 tile columns (four rows of 32 tiles), under the title drawn 8 lower.
@@ -389,18 +405,18 @@ void PutModeChoicePictures(RulesRom& rules) {
   TileSheet sheet(kSheetRowTiles, 8);
   // The hand stands at the screen's left edge: one column in, for its
   // outline to show whole there (its fingertip's outline is the one left out).
-  DrawHand(sheet, SheetX(at(0x40)) + 1, SheetY(at(0x40)), 1, 2);
+  DrawHand(sheet, SheetX(at(kModeHandTile)) + 1, SheetY(at(kModeHandTile)), 1, 2);
   // A panel is 64 x 16 from x 8; its picture leaves the first 10 columns
   // to the hand at x 0.
   for (int mode = 0; mode < 3; ++mode) {
-    const int panel = at(0x80 + 8 * mode), label = at(0xC0 + 8 * mode);
+    const int panel = at(kModePanelTile + 8 * mode), label = at(kModeLabelTile + 8 * mode);
     sheet.Box(SheetX(panel) + 10, SheetY(panel), 48, 16, 1, 2, true);
     sheet.Word(SheetX(label) + 14, SheetY(label) + 3, kModeLabels[mode], 1);
     rules.SetText(kModeTextIds[mode], kModeTexts[mode]);
   }
   // The header: a frame (palette 2) and its word over it (palette 4).
-  sheet.Box(SheetX(at(0x100)), SheetY(at(0x100)), 32, 16, 1, 2, true);
-  sheet.Word(SheetX(at(0x104)) + 2, SheetY(at(0x104)) + 3, "Mode", 1);
+  sheet.Box(SheetX(at(kModeHeaderTile)), SheetY(at(kModeHeaderTile)), 32, 16, 1, 2, true);
+  sheet.Word(SheetX(at(kModeHeaderWordTile)) + 2, SheetY(at(kModeHeaderWordTile)) + 3, "Mode", 1);
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < 5; ++language)
     rom.Put32(kNewGameModeSheets + 4u * static_cast<uint32_t>(language), sheetAddress);
@@ -425,6 +441,28 @@ void PutModeChoicePictures(RulesRom& rules) {
       CompressedTileBlock(kColumns, kRows, FrameEntries(kColumns, kRows, 0, 5, kColumns, 12));
   if (frame.size() > kModeFrameMapRoom) std::abort();
   rom.PutBytes(kModeFrameMap, frame);
+}
+
+std::vector<SheetPicture> FileMenuSheetPictures() {
+  // The clock's label (16 x 8 from tile 0x014) is a picture the road leaves
+  // out: its tiles are no picture's.
+  std::vector<SheetPicture> pictures = {
+      {kResumeStaticMarkTile, 2, 2}, {kHintTile, 5, 2},       {kSmallColonTile, 1, 1},  {kSparkTile, 2, 1},
+      {kSmallDigitTile, 10, 1},      {kBigDigitTile, 10, 2},  {kBigColonTile, 1, 2},    {kHandTile, 2, 2},
+      {kPromptWindowTile, 12, 3},    {kResumeMarkTile, 2, 2}, {kEntryFrameTile, 16, 3}, {kTopBarTile, 16, 3},
+  };
+  return pictures;
+}
+
+std::vector<SheetPicture> ModeChoiceSheetPictures() {
+  std::vector<SheetPicture> pictures = {{kModeHandTile - kModeSheetFirstTile, 2, 2},
+                                        {kModeHeaderTile - kModeSheetFirstTile, 4, 2},
+                                        {kModeHeaderWordTile - kModeSheetFirstTile, 4, 2}};
+  for (int mode = 0; mode < 3; ++mode) {
+    pictures.push_back({kModePanelTile + 8 * mode - kModeSheetFirstTile, 8, 2});
+    pictures.push_back({kModeLabelTile + 8 * mode - kModeSheetFirstTile, 8, 2});
+  }
+  return pictures;
 }
 
 }  // namespace choice_screens_rom

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/rules_rom.h"
 
@@ -70,5 +71,11 @@ void PutEmptySlotTitle(RomBuilder& rom);
 // The new-game mode choice: frame, header, panels, labels, hand, colours
 // and the three descriptions.
 void PutModeChoicePictures(RulesRom& rom);
+
+// The pictures the road draws in the file menu's language sheet (from
+// sprite tile 0) and in the mode choice's sheet (from its first tile,
+// sprite tile 0x40).
+std::vector<SheetPicture> FileMenuSheetPictures();
+std::vector<SheetPicture> ModeChoiceSheetPictures();
 
 }  // namespace choice_screens_rom

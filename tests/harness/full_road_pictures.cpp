@@ -21,8 +21,11 @@
 #include "data/class_change_tables.h"
 #include "data/rom_table_finder.h"
 #include "engine/text/font.h"
+#include "mapplay/anims/map_battle.h"
 #include "port/core/firmware.h"
 #include "port/core/memory_map.h"
+#include "screens/arena.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/full_road_rom.h"
 
@@ -30,11 +33,20 @@ namespace full_road {
 
 namespace {
 
+// A sheet the road leaves out is given this many blank tiles to mark, or
+// as many as its room takes.
+constexpr size_t kMissingSheetTiles = 64;
+
 // Sheets at fixed places, each with the next address the program or the
-// road's writers read data at: a sheet packed again must end before it.
+// road's writers read data at: a sheet packed again must end before it. A
+// sheet the road leaves out is given as many tiles as its screen shows
+// (more would load over the tiles after it). A sprite sheet's first tile is
+// inked too: no map's empty cells name it.
 struct FixedSheet {
   uint32_t address;
   uint32_t end;
+  size_t added = kMissingSheetTiles;
+  bool sprites = false;
 };
 constexpr FixedSheet kFixedSheets[] = {
     {0x087B15E4, 0x087B684C},  // the arena's phase badge
@@ -56,67 +68,85 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x08B0E069, 0x08B0E0BD},  // the class reel's frame
     {0x08B0E218, 0x08B12874},  // the stats view's backdrop
     {0x08B18958, 0x08B1A900},  // the title's pictures
-    {0x08B1A900, 0x08B1C088}, {0x08B1C60C, 0x08B1D49C}, {0x08B1D7A4, 0x08B21F04},
-    {0x08B21FA4, 0x08B229B8}, {0x08B22C88, 0x08B23CC4}, {0x08B240B0, 0x08B242AC},
-    {0x08B242AC, 0x08B244B0}, {0x08B244D0, 0x08B24DBC}, {0x08B24EE0, 0x08B25C2C},
-    {0x08B25FC0, 0x08B264A8}, {0x08B26508, 0x08B26554}, {0x08B26574, 0x08B2A12C},  // the prologue's layers
-    {0x08B2A6C8, 0x08B2BE5C}, {0x08B2C16C, 0x08B2CB7C},                            // the opening's wipe
-    {0x08B2D068, 0x08B2D7C8},                            // the opening's first portrait
-    {0x08B65E84, 0x08B65EB4},                            // the opening's sprites
-    {0x08B65ED4, 0x08B6634C}, {0x08B68334, 0x08B68DEC},  // the opening's stars
-    {0x08B68E0C, 0x08B69D2C},                            // the opening's clouds
-    {0x08B86310, 0x08B8679C},                            // the boot logos
-    {0x08B86984, 0x08B87544}, {0x08B8BFE0, 0x08B90778},  // the epilogue's backdrop
-    {0x090C08EC, 0x090C1188},                            // the epilogue's frame
-    {0x091184E0, 0x091195E8},                            // the world map's units
-    {0x091195E8, 0x09119C18},                            // the world map's marks
-    {0x09119C58, 0x09119CA4},                            // the location window's icons
-    {0x0911A0B0, 0x0911A17C},                            // the world map's background
-    {0x0911CB34, 0x09121968},                            // the region map
-    {0x09121F38, 0x09121FB0},                            // the entry effect's beam
-    {0x0912DA80, 0x0912DAC4},                            // the region map's marker
-    {0x0912DB04, 0x0912F9F0},                            // the world map's cursor
-    {0x087D8E34, 0x087D9428},                            // the windows' second skin
-    {0x087D9528, 0x087D9DD4}, {0x087D9E14, 0x087DA6C8},  // each window colour's skin
-    {0x087DA708, 0x087DAF88}, {0x087DAFC8, 0x087DB804}, {0x087DB864, 0x087DBAB8},  // the extra window
-    {0x087D365C, 0x087D37A0},                                                      // the arena's frame
-    {0x087DC95C, 0x087DCD24},                            // the battle's damage words
-    {0x088033B4, 0x08803E68},                            // the level-up screen's sprites
-    {0x08A38E30, 0x08A39148},                            // the self-thunder's first frame
-    {0x08A42448, 0x08A427B0},                            // the battle windows' frame
-    {0x08A44E70, 0x08A452A8},                            // the level-up window
-    {0x08A52EFC, 0x08A5318C},                            // the level-up arrows
-    {0x08A539F4, 0x08A53B3C},                            // the map's battle window
-    {0x08A53EEC, 0x08A53F74},                            // the gold label
-    {0x08A54718, 0x08A54978},                            // the item effects' column
-    {0x08A992D4, 0x08A9973C},                            // the options' row icons
-    {0x08A9BBD4, 0x08A9D910},                            // the chapter title's plates
-    {0x08ADF030, 0x08ADF3E8},                            // the item lists' tabs
-    {0x08ADF408, 0x08ADF5A0},                            // the convoy's panel
-    {0x08AE61BC, 0x08AE832C},                            // the unit list's sprites
-    {0x08AE90FC, 0x08AE91F0},                            // the preparations' frame sprites
-    {0x08AE91F0, 0x08AE94A0},                            // the preparations' window
-    {0x08AF2BA0, 0x08AF30F8},                            // the save menu's frame
-    {0x08B035C4, 0x08B03634},                            // the sound room's meters
-    {0x08B03694, 0x08B036B8},                            // the sound room's picture
-    {0x08B91BD8, 0x08B92DDC},                            // the crest
-    {0x08B92FA8, 0x08B9374C}, {0x08B938E8, 0x08B93E60},  // the chapter intro's pictures
-    {0x08B941EC, 0x08B945F0},                            // the language choice's picture
+    {0x08B1A900, 0x08B1C088},
+    {0x08B1C60C, 0x08B1D49C},
+    {0x08B1D7A4, 0x08B21F04},
+    {0x08B21FA4, 0x08B229B8},
+    {0x08B22C88, 0x08B23CC4},
+    {0x08B240B0, 0x08B242AC},
+    {0x08B242AC, 0x08B244B0},
+    {0x08B244D0, 0x08B24DBC},
+    {0x08B24EE0, 0x08B25C2C},
+    {0x08B25FC0, 0x08B264A8},
+    {0x08B26508, 0x08B26554},
+    {0x08B26574, 0x08B2A12C},  // the prologue's layers
+    {0x08B2A6C8, 0x08B2BE5C},
+    {0x08B2C16C, 0x08B2CB7C},  // the opening's wipe
+    {0x08B2D068, 0x08B2D7C8},  // the opening's first portrait
+    {0x08B65E84, 0x08B65EB4},  // the opening's sprites
+    {0x08B65ED4, 0x08B6634C},
+    {0x08B68334, 0x08B68DEC},  // the opening's stars
+    {0x08B68E0C, 0x08B69D2C},  // the opening's clouds
+    {0x08B86310, 0x08B8679C},  // the boot logos
+    {0x08B86984, 0x08B87544},
+    {0x08B8BFE0, 0x08B90778},  // the epilogue's backdrop
+    {0x090C08EC, 0x090C1188},  // the epilogue's frame
+    {0x091184E0, 0x091195E8},  // the world map's units
+    {0x091195E8, 0x09119C18},  // the world map's marks
+    {0x09119C58, 0x09119CA4},  // the location window's icons
+    {0x0911A0B0, 0x0911A17C},  // the world map's background
+    {0x0911CB34, 0x09121968},  // the region map
+    {0x09121F38, 0x09121FB0},  // the entry effect's beam
+    {0x0912DA80, 0x0912DAC4},  // the region map's marker
+    {0x0912DB04, 0x0912F9F0},  // the world map's cursor
+    {0x087D8E34, 0x087D9428},  // the windows' second skin
+    {0x087D9528, 0x087D9DD4},
+    {0x087D9E14, 0x087DA6C8},  // each window colour's skin
+    {0x087DA708, 0x087DAF88},
+    {0x087DAFC8, 0x087DB804},
+    {0x087DB864, 0x087DBAB8},  // the extra window
+    {0x087D365C, 0x087D37A0},  // the arena's frame
+    {0x087DC95C, 0x087DCD24},  // the battle's damage words
+    {0x088033B4, 0x08803E68},  // the level-up screen's sprites
+    {0x08A38E30, 0x08A39148},  // the self-thunder's first frame
+    {0x08A42448, 0x08A427B0},  // the battle windows' frame
+    {0x08A44E70, 0x08A452A8},  // the level-up window
+    {0x08A52EFC, 0x08A5318C},  // the level-up arrows
+    {0x08A539F4, 0x08A53B3C},  // the map's battle window
+    {0x08A53EEC, 0x08A53F74},  // the gold label
+    {0x08A54718, 0x08A54978},  // the item effects' column
+    {0x08A992D4, 0x08A9973C},  // the options' row icons
+    {0x08A9BBD4, 0x08A9D910},  // the chapter title's plates
+    {0x08ADF030, 0x08ADF3E8},  // the item lists' tabs
+    {0x08ADF408, 0x08ADF5A0},  // the convoy's panel
+    {0x08AE61BC, 0x08AE832C},  // the unit list's sprites
+    {0x08AE90FC, 0x08AE91F0},  // the preparations' frame sprites
+    {0x08AE91F0, 0x08AE94A0},  // the preparations' window
+    {0x08AF2BA0, 0x08AF30F8},  // the save menu's frame
+    {0x08B035C4, 0x08B03634},  // the sound room's meters
+    {0x08B03694, 0x08B036B8},  // the sound room's picture
+    {0x08B91BD8, 0x08B92DDC},  // the crest
+    {0x08B92FA8, 0x08B9374C},
+    {0x08B938E8, 0x08B93E60},            // the chapter intro's pictures
+    {0x08B941EC, 0x08B945F0},            // the language choice's picture
+    {0x08AE3430, 0x08AE34AC, 15, true},  // the page arrows: 32 x 8 pieces from tiles 0-11
+    {0x08AE83CC, 0x08AE90BC},            // the menu pointer's bar
+    {0x087B1374, 0x087B13B0, 2, true},
+    {0x087B13B0, 0x087B13E4, 2, true},         // the cursors' second picture, top and bottom
+    {kArenaBackdropTiles, kArenaBackdropMap},  // the arena keeper's backdrop
 };
 
 // Tables of sheets, one per language (some a run of such rows: a sheet per
 // language for each of a few pictures); the sheets they point at are packed
-// anew in free space and the entries pointed there.
+// anew in free space and the entries pointed there. A sheet of pictures
+// that overlap other pictures or words by design (a window open inside over
+// a prompt's words, a label over its panel, a panel beside a hand) names
+// the road's pictures in it: their blank tiles stay see-through.
 struct SheetTable {
   uint32_t address;
   int entries = kLanguageCount;
+  std::vector<SheetPicture> (*pictures)() = nullptr;
 };
-// Left plain, pending a trace of their screens (their marks show where the
-// readings of those screens look): the save menu's panel labels (0x08AEC838:
-// marks over the slot rows' first letters and the erase prompt's words),
-// its entry labels (0x08AEC84C: over "Load"'s last letter and the play
-// clock) and the new game's modes (0x08AED208: over part of the hand, left
-// of the panels).
 constexpr SheetTable kSheetTables[] = {
     {0x087BF708},                      // the arena's frames
     {0x087BF71C},                      // the team list's panels
@@ -136,12 +166,17 @@ constexpr SheetTable kSheetTables[] = {
     {0x087C0340},                      // the arena's score panels
     {0x087DBC58},                      // the battle gauge's labels
     {0x08A90AE4, 5 * kLanguageCount},  // the help box's five pictures
-    {0x08AEDB44},                      // the sound room's panel
-    {0x08B1891C},                      // the boot's words
-    {0x08B8BE68},                      // the guide's sprites
-    {0x08B8BE7C},                      // the guide's second sprites
-    {0x090BF620},                      // the location window's frame
-    {0x090C005C},                      // the world map's minimap
+    {0x08AEC838, kLanguageCount, choice_screens_rom::FileMenuSheetPictures},    // the save menu's panels
+    {0x08AEC84C, kLanguageCount, ReadableFileMenuLabelPictures},                // the save menu's labels
+    {0x08AED208, kLanguageCount, choice_screens_rom::ModeChoiceSheetPictures},  // the new game's modes
+    {0x08AEDB44},                                                               // the sound room's panel
+    {0x08B1891C},                                                               // the boot's words
+    {0x08B8BE68},                                                               // the guide's sprites
+    {0x08B8BE7C},                                                               // the guide's second sprites
+    {0x090BF620},                                                               // the location window's frame
+    {0x090C005C},                                                               // the world map's minimap
+    {kMissMarkerGraphicsTable},                                                 // the map's miss word
+    {kNoDamageGraphicsTable},                                                   // the map's no-damage word
 };
 
 // Tables of records that each name sheets, found as the program finds
@@ -177,7 +212,7 @@ constexpr ColourLoad kColourLoads[] = {
     {0x08B12D28, 128}, {0x08B14920, 16}, {0x08B244B0, 16}, {0x08B24EC0, 16}, {0x08B26554, 16},
     {0x0909DB64, 16},  {0x090C1750, 16}, {0x090C3544, 16}, {0x09119C18, 32}, {0x09119C38, 16},
     {0x0911A000, 16},  {0x0911A17C, 16}, {0x0911C39C, 48}, {0x0911CB14, 16}, {0x09121EB8, 64},
-    {0x09121FB0, 16},  {0x0912207C, 16}, {0x0912DAE4, 16}, {0x0912F9F0, 16},
+    {0x09121FB0, 16},  {0x0912207C, 16}, {0x0912DAE4, 16}, {0x0912F9F0, 16}, {kArenaBackdropPalettes, 64},
 };
 
 // Loads coloured after those above, so that the banks above keep the hues
@@ -279,7 +314,8 @@ std::vector<uint8_t> UnpackRomPicture(const RomBuilder& rom, uint32_t address) {
   return out;
 }
 
-void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t limit) {
+void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t limit,
+              const std::set<size_t>& seeThrough) {
   const int colour = InkColour(tiles, sheet);
   for (size_t at = 0, index = 0; at + kTileBytes <= tiles.size() && index < limit;
        at += kTileBytes, ++index) {
@@ -288,8 +324,7 @@ void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size
     const bool blank = std::all_of(tile.begin(), tile.end(), [](uint8_t b) { return b == 0; });
     const bool copy = !seen.insert(tile).second;
     if (!blank && !(copy && OneColour(tile))) continue;
-    // A sheet's first tile stays blank: a map's empty cells name it.
-    if (blank && index == 0) continue;
+    if (blank && seeThrough.count(index)) continue;
     // A one-colour placeholder's copies are marked in holes, a blank tile
     // in ink.
     Mark(tile, sheet, static_cast<int>(index), blank ? colour : 0);
@@ -300,18 +335,22 @@ void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size
 
 namespace {
 
-// A sheet the road leaves out is given this many blank tiles to mark, or
-// as many as its room takes.
-constexpr size_t kMissingSheetTiles = 64;
+// A sheet's blank first tile stays blank: a map's empty cells name it.
+std::set<size_t> BlankFirstTile(const std::vector<uint8_t>& tiles) {
+  if (tiles.size() < kTileBytes ||
+      !std::all_of(tiles.begin(), tiles.begin() + kTileBytes, [](uint8_t b) { return b == 0; }))
+    return {};
+  return {0};
+}
 
 // Marks the sheet's tiles and packs it: all of them when the packed sheet
 // fits `room`, else as many from its start as do. Answers the tiles marked.
 size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t room, bool added,
-                std::vector<uint8_t>& packed, bool lz77) {
+                std::vector<uint8_t>& packed, bool lz77, const std::set<size_t>& seeThrough) {
   const size_t count = tiles.size() / kTileBytes;
   auto attempt = [&](size_t limit, std::set<Tile>& marks) {
     std::vector<uint8_t> marked = tiles;
-    InkTiles(marked, sheet, marks, limit);
+    InkTiles(marked, sheet, marks, limit, seeThrough);
     std::vector<uint8_t> out;
     PackTiles(out, marked, lz77);
     return std::make_pair(out, marked);
@@ -341,6 +380,24 @@ size_t InkToFit(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, si
   packed = std::move(out);
   tiles = std::move(marked);
   return low;
+}
+
+// The blank tiles of `pictures` in the sheet.
+std::set<size_t> SeeThroughTiles(const std::vector<uint8_t>& tiles,
+                                 const std::vector<SheetPicture>& pictures) {
+  constexpr int kRowTiles = 32;
+  std::set<size_t> blank;
+  for (const SheetPicture& picture : pictures) {
+    for (int row = 0; row < picture.rows; ++row) {
+      for (int column = 0; column < picture.columns; ++column) {
+        const size_t tile = static_cast<size_t>(picture.tile + row * kRowTiles + column);
+        if ((tile + 1) * kTileBytes > tiles.size()) continue;
+        const auto first = tiles.begin() + static_cast<std::ptrdiff_t>(tile * kTileBytes);
+        if (std::all_of(first, first + kTileBytes, [](uint8_t b) { return b == 0; })) blank.insert(tile);
+      }
+    }
+  }
+  return blank;
 }
 
 // The battle animations' sheets: each script's frames name theirs by
@@ -387,9 +444,10 @@ void InkBattleAnimationSheets(RomBuilder& rom, std::vector<PictureInked>& inked,
       if (!copies.count(address)) {
         std::vector<uint8_t> tiles = UnpackRomPicture(rom, address);
         if (tiles.size() < kTileBytes) continue;
-        PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
+        PictureInked entry{slot, address, sheet,   tiles.size() / kTileBytes,
+                           0,    false,   address, BlankFirstTile(tiles)};
         std::vector<uint8_t> packed;
-        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, true);
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, true, entry.seeThrough);
         entry.address = rom.Add(packed);
         copies[address] = entry.address;
         inked.push_back(entry);
@@ -418,11 +476,12 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
   for (const FixedSheet& fixed : kFixedSheets) {
     std::vector<uint8_t> tiles = UnpackRomPicture(rom, fixed.address);
     PictureInked entry{fixed.address, fixed.address, sheet, 0, 0, tiles.empty(), fixed.address};
-    if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
+    if (tiles.empty()) tiles.assign(fixed.added * kTileBytes, 0);
     entry.tiles = tiles.size() / kTileBytes;
+    if (!fixed.sprites) entry.seeThrough = BlankFirstTile(tiles);
     std::vector<uint8_t> packed;
     entry.marked = InkToFit(tiles, sheet, seen, fixed.end - fixed.address, entry.added, packed,
-                            !entry.added && PackedAsLz77(rom, fixed.address));
+                            !entry.added && PackedAsLz77(rom, fixed.address), entry.seeThrough);
     entry.tiles = tiles.size() / kTileBytes;
     if (entry.marked > 0) rom.PutBytes(fixed.address, packed);
     inked.push_back(entry);
@@ -451,9 +510,11 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
       PictureInked entry{slot, address, sheet, 0, 0, tiles.empty(), address};
       if (tiles.empty()) tiles.assign(kMissingSheetTiles * kTileBytes, 0);
       entry.tiles = tiles.size() / kTileBytes;
+      entry.seeThrough = BlankFirstTile(tiles);
+      if (sheets.pictures) entry.seeThrough.merge(SeeThroughTiles(tiles, sheets.pictures()));
       std::vector<uint8_t> packed;
       entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, entry.added, packed,
-                              !entry.added && PackedAsLz77(rom, address));
+                              !entry.added && PackedAsLz77(rom, address), entry.seeThrough);
       entry.address = rom.Add(packed);
       rom.Put32(slot, entry.address);
       moved[address] = entry.address;
@@ -477,9 +538,11 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
         if (tiles.size() < kTileBytes) continue;
         // Records that share a sheet are each given a copy of their own:
         // one drawn with another's record then shows.
-        PictureInked entry{slot, address, sheet, tiles.size() / kTileBytes, 0, false, address};
+        PictureInked entry{slot, address, sheet,   tiles.size() / kTileBytes,
+                           0,    false,   address, BlankFirstTile(tiles)};
         std::vector<uint8_t> packed;
-        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, PackedAsLz77(rom, address));
+        entry.marked = InkToFit(tiles, sheet, seen, SIZE_MAX, false, packed, PackedAsLz77(rom, address),
+                                entry.seeThrough);
         entry.address = rom.Add(packed);
         rom.Put32(slot, entry.address);
         inked.push_back(entry);
@@ -624,9 +687,78 @@ int ColourAllBanks(RomBuilder& rom) {
   return changed;
 }
 
+namespace {
+
+// The arena keeper's backdrop, which the main road leaves out: a map over
+// the whole screen that shows each of the backdrop's tiles (inked with the
+// other sheets) in each of its four banks, a band of rows a bank.
+void PutArenaBackdropMap(RomBuilder& rom) {
+  constexpr int kColumns = 30, kRows = 20, kBandRows = 5;
+  const std::vector<uint8_t> tiles = UnpackRomPicture(rom, kArenaBackdropTiles);
+  const int count = static_cast<int>(tiles.size() / kTileBytes);
+  if (count < 2) return;
+  std::vector<uint16_t> entries;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)  // tile 0 is the sheet's blank one
+      entries.push_back(
+          static_cast<uint16_t>((1 + (row * kColumns + column) % (count - 1)) | row / kBandRows << 12));
+  rom.PutBytes(kArenaBackdropMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
+}
+
+// The map battle's miss and no-damage words, which the main road leaves
+// out: a word of each language in a 32 x 8 picture of its own, shown for a second over the unit and kept on
+// the screen by the language's column limits.
+void PutMapMarkerWords(RomBuilder& rom) {
+  constexpr int kWordTiles = 4;
+  // One frame of one 32 x 8 sprite, 16 left of and 16 above the place the
+  // marker is given (the middle of its cell's bottom edge), for 60 frames;
+  // then the animation ends.
+  const uint16_t animation[] = {
+      4,  16,                 // the frame table's and the animation list's offsets
+      4,  0,                  // frame 0, 4 past the table
+      1,  0x40F0, 0x41F0, 0,  // one wide 32 x 8 sprite at (-16, -16), tile 0
+      4,  0,                  // animation 0, 4 past the list
+      60, 0,      0,      1,  // frame 0 for 60 frames, then the end
+  };
+  const uint32_t file = rom.Add({reinterpret_cast<const uint8_t*>(animation), sizeof animation});
+  // {leftmost column pair, rightmost, x at the left edge, x at the right}:
+  // a word over a unit in the first or last columns is drawn there.
+  const uint8_t limits[8] = {2, 26, 24, 0, 216, 0, 0, 0};
+  struct Marker {
+    uint32_t graphics, animations, limits;
+    const char* word;
+  };
+  const Marker markers[] = {
+      {kMissMarkerGraphicsTable, kMissMarkerAnimationTable, kMissMarkerLimits, "Miss"},
+      {kNoDamageGraphicsTable, kNoDamageAnimationTable, kNoDamageLimits, "NoDmg"},
+  };
+  for (const Marker& marker : markers) {
+    for (int language = 0; language < kLanguageCount; ++language) {
+      std::vector<uint8_t> tiles(kWordTiles * kTileBytes, 0);
+      DrawReadableWord(tiles, kWordTiles, 1, 0, marker.word, 1, 8);
+      // The language's number, one bit a pixel, under the first letter
+      // (which does not descend): a word of another language shows.
+      Tile first;
+      std::memcpy(first.data(), tiles.data(), kTileBytes);
+      for (int x = 0; x < 8; ++x)
+        if ((language + 1) >> x & 1) SetPixel(first, x, 7, 1);
+      std::memcpy(tiles.data(), first.data(), kTileBytes);
+      const uint32_t at = 4u * static_cast<uint32_t>(language);
+      rom.Put32(marker.graphics + at, rom.Add(EncodeLz77(tiles)));
+      rom.Put32(marker.animations + at, file);
+      rom.PutBytes(marker.limits + 2 * at, {limits, sizeof limits});
+    }
+  }
+}
+
+}  // namespace
+
 void PutFullRoadPictures(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
+  PutMapMarkerWords(builder);
   InkFullRoadSheets(builder);
+  PutArenaBackdropMap(builder);
+
   ColourAllBanks(builder);
   uint16_t pulse = 0;
   builder.Read(kMarkerPulseColour, &pulse, sizeof pulse);

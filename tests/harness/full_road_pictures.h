@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rom_builder.h"
 
 namespace full_road {
@@ -25,6 +26,10 @@ struct PictureInked {
   size_t marked;
   bool added;
   uint32_t before = 0;  // where the main road's sheet stood (none when added)
+  // The blank tiles left blank: a blank first tile (maps' empty cells name
+  // it) but a sprite sheet's, and the blank tiles of the road's own
+  // pictures in the sheet, see-through by design (see SheetPicture).
+  std::set<size_t> seeThrough = {};
 };
 
 // The data of the compressed or plain picture at `address`, unpacked; empty
@@ -36,8 +41,9 @@ using Tile = std::array<uint8_t, kTileBytes>;
 
 // Gives each blank tile, and each further copy of a one-colour tile (`seen`
 // holds the tiles of the sheets before), a mark with the sheet's number and
-// the tile's.
-void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t limit = SIZE_MAX);
+// the tile's; the tiles in `seeThrough` stay as they are.
+void InkTiles(std::vector<uint8_t>& tiles, int sheet, std::set<Tile>& seen, size_t limit = SIZE_MAX,
+              const std::set<size_t>& seeThrough = {});
 
 // Every sheet the full road reworks, as it did it.
 std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom);

@@ -132,9 +132,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "clear as a write did not give the cells back, so the page slide's part is left to trace"},
     {"preparations|slot picker|link arena", ScreenChecker::kBlack,
      "tile 27B; sprite palette bank 0 all black",
-     "pending trace: after R, a sprite at (80,33) draws sprite tile 0x27B in sprite bank 0, which both roads "
-     "leave black; the tile is blank on the main road (so unseen there) and carries a mark of a sheet the "
-     "full road inks (which sheet's, and whether the sprite or its bank is wrong, is the trace's)"},
+     "kept as written: R on a slot opens the leader's help box at (80, 44 + 32 x slot), and the box's label "
+     "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
+     "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
+     "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
 };
 
 }  // namespace

@@ -651,6 +651,7 @@ namespace {
 constexpr uint32_t kFileMenuLabelSheets = 0x08AEC84C;
 constexpr uint32_t kFileMenuLabelColors = 0x08AFA174 + 2 * 32;  // the menu's sprite palettes 2-9
 constexpr int kLabelSheetTiles = 0xC0;
+constexpr int kLabelTiles = 4;  // a label is 32 x 8
 constexpr int kLabelTilesApart = 16;
 constexpr int kExtrasLabelTilesApart = 8;
 constexpr int kExtrasLabelSheetTile = 0x80;
@@ -694,6 +695,17 @@ void PutReadableFileMenuLabels(RomBuilder& rom) {
   // (the menu loads no panel sheet for it, as for none).
   rom.Put32(kFileMenuLabelSheets - 4, 0xFFFFFFFF);
   rom.Put16(kFileMenuLabelColors + 2 * kLabelInk, Rgb(31, 31, 31));
+}
+
+std::vector<SheetPicture> ReadableFileMenuLabelPictures() {
+  std::vector<SheetPicture> pictures;
+  for (size_t n = 0; n < std::size(kEntryLabels); ++n)
+    pictures.push_back({kLabelTilesApart * static_cast<int>(n), kLabelTiles, 1});
+  for (size_t n = 0; n < std::size(kExtrasLabels); ++n)
+    if (*kExtrasLabels[n])
+      pictures.push_back(
+          {kExtrasLabelSheetTile + kExtrasLabelTilesApart * static_cast<int>(n), kLabelTiles, 1});
+  return pictures;
 }
 
 void PutReadableChapterStatusLabels(RomBuilder& rom) {

@@ -138,8 +138,20 @@ class ScreenTextWatch {
 int DrawReadableWord(std::vector<uint8_t>& tiles, int tilesPerRow, int x, int y, const std::string& word,
                      int ink, int rows = 10);
 
+// A picture the road draws in a sprite sheet, in the sheet's tiles (rows
+// of 32): its first tile and its width and height in tiles. Its blank
+// tiles are see-through by design (the room round a word in its label, a
+// window open inside): a mark there would cover what stands behind.
+struct SheetPicture {
+  int tile;
+  int columns;
+  int rows;
+};
+
 // The title's file menu's entry and extras labels, as words.
 void PutReadableFileMenuLabels(RomBuilder& rom);
+// The labels' pictures in their sheet: a 32 x 8 label for each word.
+std::vector<SheetPicture> ReadableFileMenuLabelPictures();
 
 // The chapter status screen's label sheet for every language: the words
 // for the party's count, the enemies' count and the map's A (find the

@@ -105,8 +105,12 @@ void PutSwords(RulesRom& rom, const std::vector<uint8_t>& image) {
 }
 
 // A tiled floor of two colours behind the keeper, the first of the four
-// palettes holding them.
+// palettes holding them; a ROM that carries a backdrop already (the full
+// road's, every tile inked) keeps it.
 void PutBackdrop(RomBuilder& rom) {
+  uint32_t header = 0;
+  rom.Read(kArenaBackdropTiles, &header, sizeof header);
+  if (header != 0) return;
   choice_screens_rom::TileSheet tiles(2, 1);
   tiles.Box(0, 0, 8, 8, 0, 1);
   tiles.Box(8, 0, 8, 8, 0, 2);
