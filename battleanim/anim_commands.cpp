@@ -1,7 +1,7 @@
 #include "battleanim/anim_commands.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/anim_script.h"

@@ -1,8 +1,8 @@
 #include "battleanim/level_up_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"

@@ -1,6 +1,6 @@
 #include "battleanim/mini_efx.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"

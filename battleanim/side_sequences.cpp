@@ -1,8 +1,8 @@
 #include "battleanim/side_sequences.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"

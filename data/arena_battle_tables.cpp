@@ -1,6 +1,6 @@
 #include "data/arena_battle_tables.h"
 
-#include <iterator>
+#include <array>
 
 const uint8_t kArenaSlotTeams[kArenaSides][kArenaSides] = {
     {0, 2, 1, 3},

@@ -1,6 +1,6 @@
 #include "data/arena_effects_tables.h"
 
-#include <iterator>
+#include <array>
 
 const ArenaPanelPlace kArenaPanelPlaces[kArenaSlots] = {{1, 16}, {23, 16}, {23, 1}, {1, 1}};
 static_assert(std::size(kArenaPanelPlaces) == 4);

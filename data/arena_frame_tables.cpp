@@ -1,6 +1,6 @@
 #include "data/arena_frame_tables.h"
 
-#include <iterator>
+#include <array>
 
 const uint8_t kArenaTriangle[] = {
     0,  1,  2,  3,  4,  5,  6, 7, 8, 9, 10, 11, 12, 13, 14, 15,

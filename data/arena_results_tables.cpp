@@ -1,6 +1,6 @@
 #include "data/arena_results_tables.h"
 
-#include <iterator>
+#include <array>
 
 const ArenaDefaultRankingRow kArenaDefaultRanking[] = {
     {3204, 673}, {2900, 686}, {2564, 707}, {2264, 675}, {1928, 702},

@@ -1,6 +1,6 @@
 #include "data/battle_anim_lists.h"
 
-#include <iterator>
+#include <array>
 
 namespace {
 

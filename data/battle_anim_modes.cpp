@@ -1,6 +1,6 @@
 #include "data/battle_anim_modes.h"
 
-#include <iterator>
+#include <array>
 
 const AnimModeRow kAnimModeTable[kAnimModeCount] = {
     {0, 100, 1, 60},                   // kAnimModeAttackNear

@@ -1,7 +1,7 @@
 #include "data/battle_platform_table.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "port/core/memory_map.h"
 

@@ -1,6 +1,6 @@
 #include "data/battle_scene_data.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/battle_scene_steps.h"
 

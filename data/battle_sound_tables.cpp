@@ -1,6 +1,6 @@
 #include "data/battle_sound_tables.h"
 
-#include <iterator>
+#include <array>
 
 // Terrain 6 first.
 const uint8_t kTerrainSoundKindTable[] = {

@@ -1,6 +1,6 @@
 #include "data/chapter_progress_table.h"
 
-#include <iterator>
+#include <array>
 
 const int32_t kChapterProgressTable[] = {
     1,  2,  3,  4,  4,                                                          // 2..6

@@ -1,6 +1,6 @@
 #include "data/class_change_data.h"
 
-#include <iterator>
+#include <array>
 
 #include "data/efx_timeline_rows.h"
 

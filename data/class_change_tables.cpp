@@ -1,6 +1,6 @@
 #include "data/class_change_tables.h"
 
-#include <iterator>
+#include <array>
 
 const int16_t ClassChangeMessageTable[kClassChangeTrainees * kClassChangeMessageSteps] = {
     3118, 3122, 3127,  // step 0

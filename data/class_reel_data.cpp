@@ -1,6 +1,6 @@
 #include "data/class_reel_data.h"
 
-#include <iterator>
+#include <array>
 
 namespace {
 

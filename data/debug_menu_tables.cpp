@@ -1,7 +1,7 @@
 // The debug menu's menus and tables.
 #include "data/debug_menu_tables.h"
 
-#include <iterator>
+#include <array>
 
 #include "screens/debug_menu.h"
 

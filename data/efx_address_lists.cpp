@@ -1,6 +1,6 @@
 #include "data/efx_address_lists.h"
 
-#include <iterator>
+#include <array>
 
 uint32_t gPurgeBgMaps[kPurgeBgMapCount];
 uint32_t gPurgeBgGfx[kPurgeBgGfxCount];

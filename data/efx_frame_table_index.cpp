@@ -1,6 +1,6 @@
 #include "data/efx_frame_table_index.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/efx_framework.h"
 #include "data/class_change_data.h"

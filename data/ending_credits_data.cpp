@@ -1,6 +1,6 @@
 #include "data/ending_credits_data.h"
 
-#include <iterator>
+#include <array>
 
 constexpr uint16_t kEndingLogoSprites[kEndingLogoSpriteWords] = {
     3,                       // sprites

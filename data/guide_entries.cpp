@@ -3,7 +3,7 @@
 // flag 180 + i and read flag 240 + i.
 #include "data/guide_entries.h"
 
-#include <iterator>
+#include <array>
 
 const GuideEntry kGuideEntries[kGuideEntryCount + 1] = {
     {1, 0, 1493, 1549, 180, 240, 0},   // 0

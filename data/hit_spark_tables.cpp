@@ -1,6 +1,6 @@
 #include "data/hit_spark_tables.h"
 
-#include <iterator>
+#include <array>
 
 namespace {
 

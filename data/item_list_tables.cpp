@@ -1,6 +1,6 @@
 #include "data/item_list_tables.h"
 
-#include <iterator>
+#include <array>
 
 // Weapon type 8 and the types above 12 fall in no tab.
 const ItemListTab kItemListTabTable[kItemListTabCount] = {

@@ -1,6 +1,6 @@
 #include "data/item_menu_data.h"
 
-#include <iterator>
+#include <array>
 
 #include "mapplay/menus/item_menus.h"
 #include "mapplay/menus/map_menu.h"

@@ -1,6 +1,6 @@
 #include "data/level_up_tables.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/level_up_screen.h"
 #include "data/efx_timeline_rows.h"

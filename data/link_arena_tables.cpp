@@ -1,6 +1,6 @@
 #include "data/link_arena_tables.h"
 
-#include <iterator>
+#include <array>
 
 const uint16_t kArenaSounds[kArenaSoundCount] = {108, 107, 106, 102};
 static_assert(std::size(kArenaSounds) == kArenaSoundCount);

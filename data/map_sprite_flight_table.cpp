@@ -1,6 +1,6 @@
 #include "data/map_sprite_flight_table.h"
 
-#include <iterator>
+#include <array>
 
 const MapSpriteFlightRow kMapSpriteFlightRows[] = {
     // graphics near, far; scripts near in, out; left in, out; right in, out

@@ -1,6 +1,6 @@
 #include "data/mini_efx_data.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/efx_framework.h"
 #include "battleanim/efx_layers.h"

@@ -1,6 +1,6 @@
 #include "data/opening_data.h"
 
-#include <iterator>
+#include <array>
 
 const OpeningStar OpeningStarList[kOpeningStarCount] = {
     {29, 88, 112, 0, 0},  {49, 160, 120, 0, 2},  {55, 0, 126, 0, 1},   {65, 16, 100, 1, 1},

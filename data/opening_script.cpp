@@ -1,6 +1,6 @@
 // The opening's script: the prologue, the two wipe scenes, the montage and
 // the closing label that a skip jumps to.
-#include <iterator>
+#include <array>
 
 #include "flow/opening.h"
 

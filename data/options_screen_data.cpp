@@ -1,6 +1,6 @@
 // The options screen's rows: per option number its name, the values it
 // offers (explanation, label, label x) and the routine left and right call.
-#include <iterator>
+#include <array>
 
 #include "screens/options_screen.h"
 

@@ -1,6 +1,6 @@
 #include "data/quake_offset_tables.h"
 
-#include <iterator>
+#include <array>
 
 const QuakeOffset kQuakeTableQ0[] = {{0, -1}, {0, 0}, {0, 1},  {0, 0},         {0, -1},
                                      {0, 0},  {1, 1}, {0, -1}, kQuakeOffsetEnd};

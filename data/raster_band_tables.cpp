@@ -1,6 +1,6 @@
 #include "data/raster_band_tables.h"
 
-#include <iterator>
+#include <array>
 
 const int16_t kLevelupBandProfile[] = {
     -256, -238, -221, -204, -187, -170, -153, -136, -119, -102, -85, -68, -51, -34, -34, -17,

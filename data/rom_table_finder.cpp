@@ -1,8 +1,8 @@
 #include "data/rom_table_finder.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "battleanim/battle_anim_data.h"
 #include "data/battle_platform_table.h"

@@ -1,6 +1,6 @@
 #include "data/round_mode_tables.h"
 
-#include <iterator>
+#include <array>
 
 // Columns: base kinds 0..4.
 const uint16_t kRoundModeTables[kRoundModeRowCount][kRoundBaseKinds] = {

@@ -1,6 +1,6 @@
 #include "data/save_menu_data.h"
 
-#include <iterator>
+#include <array>
 
 const uint32_t kSaveMenuPromptWords[8] = {
     0,    // resume: no prompt

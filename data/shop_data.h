@@ -3,8 +3,8 @@
 // lines (each a base id plus the type's offset).
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <iterator>
 
 constexpr int kShopStockMax = 20;
 

@@ -1,7 +1,7 @@
 #include "data/side_sequence_tables.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/graphics/copy.h"
 #include "port/core/memory_map.h"

@@ -1,6 +1,6 @@
 #include "data/skill_banner_data.h"
 
-#include <iterator>
+#include <array>
 
 const EfxFrame kSkillBannerFrames[kSkillBannerPictures + 1] = {
     {0, 2},

@@ -1,6 +1,6 @@
 #include "data/sound_room_songs.h"
 
-#include <iterator>
+#include <array>
 
 const SoundRoomSong kSoundRoomSongs[kSoundRoomSongCount + 1] = {
     {1, 2640, nullptr, 1902, 0},  {2, 5880, nullptr, 1903, 0},  {3, 4140, nullptr, 1904, 0},

@@ -1,6 +1,6 @@
 #include "data/spell_bg_lists.h"
 
-#include <iterator>
+#include <array>
 
 const uint32_t kSpellGazeMaps[] = {
     0x08913CF8, 0x08913DD8, 0x08913EB4, 0x08913F9C, 0x089140A0, 0x0891419C, 0x089142A8,

@@ -1,6 +1,6 @@
 #include "data/spell_effect_starters.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/effects/boss_effects_crimson_eye.h"
 #include "battleanim/effects/boss_effects_darkgrado.h"

@@ -1,6 +1,6 @@
 #include "data/spell_effects_bosses_a.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/effects/boss_effects_darkgrado.h"
 #include "battleanim/effects/boss_effects_ivaldi.h"

@@ -1,6 +1,6 @@
 #include "data/spell_effects_bosses_b.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/effects/boss_effects_crimson_eye.h"
 #include "battleanim/effects/tome_effects.h"

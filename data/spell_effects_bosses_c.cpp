@@ -1,6 +1,6 @@
 #include "data/spell_effects_bosses_c.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/effects/boss_effects_naglfar.h"
 #include "battleanim/effects/tome_effects.h"

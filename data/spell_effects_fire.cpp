@@ -1,6 +1,6 @@
 #include "data/spell_effects_fire.h"
 
-#include <iterator>
+#include <array>
 
 #include "data/spell_effect_starters.h"
 

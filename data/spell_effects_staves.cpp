@@ -1,6 +1,6 @@
 #include "data/spell_effects_staves.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/weapon_effects.h"

@@ -1,6 +1,6 @@
 #include "data/spell_effects_tomes.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/effects/tome_effects.h"
 #include "data/efx_address_lists.h"

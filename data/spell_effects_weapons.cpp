@@ -1,6 +1,6 @@
 #include "data/spell_effects_weapons.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/effects/weapon_effects.h"
 #include "data/efx_address_lists.h"

@@ -1,6 +1,6 @@
 #include "data/status_help_items.h"
 
-#include <iterator>
+#include <array>
 
 #include "screens/help_fillers.h"
 

@@ -1,6 +1,6 @@
 #include "data/team_name_entry_grid.h"
 
-#include <iterator>
+#include <array>
 
 const uint16_t kTeamNameKeyGrid[kTeamNameGridRows][kTeamNameGridColumns] = {
     {6, 7, 8, 9, 10, 31, 32, 33, 34, 35, 56, 57, 58, 59, 60},      // row 0

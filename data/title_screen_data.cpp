@@ -1,7 +1,6 @@
 #include "data/title_screen_data.h"
 
 #include <array>
-#include <iterator>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "data/unit_action_menu_data.h"
 
-#include <iterator>
+#include <array>
 
 #include "mapplay/menus/unit_action_menu.h"
 

@@ -1,6 +1,6 @@
 // The unit list's pages of columns: sort key, heading text (0: an icon),
 // x in pixels before the language's adjustment, and the column's help text.
-#include <iterator>
+#include <array>
 
 #include "screens/unit_list.h"
 

@@ -1,6 +1,6 @@
 #include "data/weapon_skill_efx_rows.h"
 
-#include <iterator>
+#include <array>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "data/world_map_class_sprites.h"
 
-#include <iterator>
+#include <array>
 
 // Classes that share a look (the two sexes of a class, the monsters of a
 // kind) point at the same data.

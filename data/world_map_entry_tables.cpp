@@ -1,6 +1,6 @@
 #include "data/world_map_entry_tables.h"
 
-#include <iterator>
+#include <array>
 
 namespace {
 

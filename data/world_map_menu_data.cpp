@@ -1,6 +1,6 @@
 #include "data/world_map_menu_data.h"
 
-#include <iterator>
+#include <array>
 
 #include "flow/world_map_menus.h"
 

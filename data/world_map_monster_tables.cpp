@@ -1,6 +1,6 @@
 #include "data/world_map_monster_tables.h"
 
-#include <iterator>
+#include <array>
 
 const uint8_t kTimeMonsNodeList[kTimeMonsNodeCount] = {4, 6, 10, 12, 15, 17, 21, 22, 28};
 static_assert(std::size(kTimeMonsNodeList) == 9);

@@ -1,6 +1,6 @@
 #include "data/world_map_region_data.h"
 
-#include <iterator>
+#include <array>
 
 const GmapRmBorderRecord kGmapRmBorderTable[kGmapRmRegionCount] = {
     {0x09123B88, 0, 54, 40, 0, 0, 0},   // 0

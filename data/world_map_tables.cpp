@@ -1,6 +1,6 @@
 #include "data/world_map_tables.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/ui/common.h"
 

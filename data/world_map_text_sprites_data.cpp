@@ -1,6 +1,6 @@
 #include "data/world_map_text_sprites_data.h"
 
-#include <iterator>
+#include <array>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "data/world_map_window_tables.h"
 
-#include <iterator>
+#include <array>
 
 // The window stands at the top, on the right unless the cursor is in the
 // top-right quarter.

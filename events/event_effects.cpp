@@ -1,7 +1,7 @@
 #include "events/event_effects.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "battleanim/efx_palette.h"
 #include "engine/core/curves.h"

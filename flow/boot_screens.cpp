@@ -1,6 +1,6 @@
 #include "flow/boot_screens.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"

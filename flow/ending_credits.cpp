@@ -1,8 +1,8 @@
 #include "flow/ending_credits.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "battleanim/efx_palette.h"
 #include "data/ending_credits_data.h"

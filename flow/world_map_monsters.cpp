@@ -1,6 +1,6 @@
 #include "flow/world_map_monsters.h"
 
-#include <iterator>
+#include <array>
 
 #include "data/world_map_tables.h"
 #include "engine/core/curves.h"

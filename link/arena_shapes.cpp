@@ -1,7 +1,7 @@
 #include "link/arena_shapes.h"
 
+#include <array>
 #include <initializer_list>
-#include <iterator>
 
 #include "link/arena_frame.h"
 

@@ -1,7 +1,7 @@
 #include "link/link_lobby.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "data/link_arena_tables.h"
 #include "engine/core/curves.h"

@@ -1,7 +1,7 @@
 #include "link/team_list.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "data/link_arena_tables.h"
 #include "engine/core/key_state.h"

@@ -1,6 +1,6 @@
 #include "rules/item_text.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/display/icons.h"
 #include "engine/text/font.h"

@@ -1,7 +1,7 @@
 #include "rules/unit_table.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/ewram_data.h"
 #include "engine/core/play_state.h"

@@ -1,7 +1,7 @@
 #include "screens/chapter_status.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"

@@ -1,6 +1,6 @@
 #include "screens/class_change_menu.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"

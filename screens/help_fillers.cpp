@@ -1,6 +1,6 @@
 #include "screens/help_fillers.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/core/proc.h"
 #include "engine/text/font.h"

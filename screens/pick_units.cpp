@@ -1,6 +1,6 @@
 #include "screens/pick_units.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"

@@ -4,7 +4,7 @@
 // message box. Promotion items hand over to the class change and come back.
 #include "screens/prep_item_use.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"

@@ -3,8 +3,8 @@
 // unit picker for its shops.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <iterator>
 
 #include "engine/core/proc.h"
 

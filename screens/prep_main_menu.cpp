@@ -1,7 +1,7 @@
 #include "screens/prep_main_menu.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/ewram_data.h"
 #include "engine/core/interrupts.h"

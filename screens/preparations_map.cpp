@@ -1,6 +1,6 @@
 // "SALLYCURSOR": the deployment map of the preparations, its cursor, the
 // formation swaps and the small map menu with its key legend.
-#include <iterator>
+#include <array>
 
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"

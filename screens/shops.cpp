@@ -3,8 +3,8 @@
 // selling.
 #include "screens/shops.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"

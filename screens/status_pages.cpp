@@ -1,6 +1,6 @@
 #include "screens/status_pages.h"
 
-#include <iterator>
+#include <array>
 
 #include "data/status_help_items.h"
 #include "engine/core/play_state.h"

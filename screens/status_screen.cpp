@@ -1,6 +1,6 @@
 #include "screens/status_screen.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/core/curves.h"
 #include "engine/core/interrupts.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build needs, then builds and runs every test twice: a
-# plain build and one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what the build needs, then builds and runs the tests in two
+# builds: a plain one and one under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-deps.sh
@@ -13,19 +14,24 @@ stage() {
   stage_name=$1 stage_start=$SECONDS
 }
 
-# ctest starts every test in a process of its own, which hides state that one
-# test leaves to the next. So each test executable of a build also runs as a
-# single process per seed, in shuffled order (the end-to-end tests open their
-# own processes or windows and stay out); the executables run side by side.
+# Each test executable runs as one process per seed, in shuffled order, so
+# that a test which leans on what another left behind fails (the end-to-end
+# tests, which start processes or windows of their own, run through ctest
+# instead); the executables run side by side. Arguments: the build, a
+# GoogleTest filter for every suite, the suites to split into shards (each
+# shard shuffled in a process of its own, so that one long suite does not
+# hold a core while the others have ended), their number of shards, and the
+# suites to run (all of the build's but the end-to-end ones when empty).
 # Output is shown only when a run fails.
 shuffle_seeds=${SHUFFLE_SEEDS:-1}
-# A second argument is a GoogleTest filter for every suite of the run; the
-# suites named in the third (space-separated) run in two shards, each
-# shuffled in a process of its own, so that one long suite does not hold a
-# core while the others have ended.
 run_suites_shuffled() {
-  local build=$1 filter=${2:-*} sharded=${3:-} suites runs suite
-  suites=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x -name '*_tests' ! -name '*e2e_tests' | sort)
+  local build=$1 filter=${2:-*} sharded=${3:-} shards=${4:-2} only=${5:-} suites runs suite shard
+  if [ -n "$only" ]; then
+    suites=""
+    for suite in $only; do suites+="$build/tests/$suite"$'\n'; done
+  else
+    suites=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x -name '*_tests' ! -name '*e2e_tests' | sort)
+  fi
   if [ -z "$suites" ]; then
     echo "no test executables in $build/tests" >&2
     return 1
@@ -33,7 +39,7 @@ run_suites_shuffled() {
   runs=""
   for suite in $suites; do
     if [[ " $sharded " == *" $(basename "$suite") "* ]]; then
-      runs+="$suite 0 2"$'\n'"$suite 1 2"$'\n'
+      for ((shard = 0; shard < shards; shard++)); do runs+="$suite $shard $shards"$'\n'; done
     else
       runs+="$suite 0 1"$'\n'
     fi
@@ -94,18 +100,30 @@ line_tables_flags="-O2 -g1 -DNDEBUG"
 stage "plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVD_WERROR=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$line_tables_flags" >/dev/null
-cmake --build build -j "$jobs"
+# The plain build makes what runs only there: the program with its window
+# tests, the headless end-to-end runs, the game suite (whose roads' walks
+# check the screens' pictures and words, too slow to run under the
+# sanitizers) and the benchmarks. The other suites run in the sanitizer
+# build alone: the same game code, under both sanitizers.
+plain_suites="game_tests"
+cmake --build build -j "$jobs" --target kvd kvd_test_rom $plain_suites e2e_tests headless_e2e_tests \
+  second_screen_e2e_tests kvd_bench kvd_desktop_bench
 stage "plain tests"
 # The synthetic road's window tests play in real time and leave much of a
 # core idle: they run beside the other tests, not after them. Listing the
 # tests first lets ctest find each executable's tests once, before the two
 # runs share the build.
 road_windows='^e2e\.(MainRoad|Road[A-Za-z]+)EndToEndTest\.'
-ctest --test-dir build -N >/dev/null
+ctest --test-dir build -N -L e2e >/dev/null
 ctest --test-dir build -j 2 --output-on-failure --timeout 600 -R "$road_windows" &
 road_windows_run=$!
 others_status=0
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600 -E "$road_windows" || others_status=$?
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600 -L e2e -E "$road_windows" || others_status=$?
+# The game suite, shuffled, in twice as many shards as there are cores:
+# most of its time is the roads' walks, which differ in length, and smaller
+# shards end closer together.
+game_shards=$((2 * jobs))
+run_suites_shuffled build "*" game_tests "$game_shards" "$plain_suites" || others_status=$?
 road_windows_status=0
 wait "$road_windows_run" || road_windows_status=$?
 if [ "$others_status" -ne 0 ] || [ "$road_windows_status" -ne 0 ]; then
@@ -116,27 +134,18 @@ fi
 # the full road (the screen sweep, the screen explorer's fixed runs, the
 # preparations', the opening's and the status pages' readings) and the
 # explorer's own proofs (a small screen drawn straight into console memory,
-# almost no game code) run in the plain build only; under the sanitizers the game code they reach runs in the
-# road's headless twin and in the screens' own suites.
+# almost no game code) run in the plain build only; under the sanitizers the
+# game code they reach runs in the road's headless twin and in the screens'
+# own suites.
 road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:FullRoad/FullRoadScreenSweepTest.*:FullRoad/FullRoadScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:Roads/RoadReadingTest.*:RoadStatusPagesTest.*'
-stage "plain shuffled"
-# Every other test runs shuffled in the sanitizer build below; here the road's
-# readings do, but for the screen explorer's fixed runs and the full road's
-# sweep: each reaches its start state from power-on and already ran in a
-# process of its own above, so a second run of the same walks would find
-# nothing new and cost minutes (the main road's sweep, run shuffled, shows
-# what one walk leaves to the next).
-fixed_runs=${road_readings//Screens\/ScreenExploreTest.\*:/}
-fixed_runs=${fixed_runs//FullRoad\/FullRoadScreenExploreTest.\*:/}
-run_suites_shuffled build "${fixed_runs//FullRoad\/FullRoadScreenSweepTest.\*:/}" game_tests
 stage "plain benchmarks"
 run_benchmarks_alone build
 
 # The sanitizer build is Clang's, with libFuzzer's coverage, so the fuzz
-# targets come from it too. Every test already ran in a process of its own
-# above; here the suites run whole, and the end-to-end tests through ctest,
-# but for the synthetic road's window tests: they play in real time, and the
-# game code they reach is the road's headless twin's, which the suites run.
+# targets come from it too. It builds every suite: here they run whole,
+# shuffled, and the end-to-end tests through ctest, but for the synthetic
+# road's window tests: they play in real time, and the game code they reach
+# is the road's headless twin's, which the suites run.
 stage "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVD_WERROR=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$line_tables_flags" \
@@ -155,9 +164,9 @@ trap 'rm -f "$fuzz_log"' EXIT
 FUZZ_BUILD=build-asan FUZZ_RUNS=${FUZZ_RUNS:-10000} bash fuzz/run.sh >"$fuzz_log" 2>&1 &
 fuzz_run=$!
 suites_status=0
-# Every test but the road's readings, shuffled; the game suite, the longest,
+# Every test but the roads' walks, shuffled; the game suite, the longest,
 # in two shards.
-run_suites_shuffled build-asan "-$road_readings" game_tests || suites_status=$?
+run_suites_shuffled build-asan "-$road_readings" game_tests 2 || suites_status=$?
 fuzz_status=0
 wait "$fuzz_run" || fuzz_status=$?
 cat "$fuzz_log"

@@ -1,7 +1,7 @@
 #include "battleanim/effects/hit_reactions.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/arena_battle.h"

@@ -1,6 +1,6 @@
 #include "battleanim/effects/hit_sparks.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/efx_display.h"

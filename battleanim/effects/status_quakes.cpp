@@ -1,8 +1,8 @@
 #include "battleanim/effects/status_quakes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/arena_battle.h"

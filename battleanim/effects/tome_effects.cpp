@@ -1,8 +1,8 @@
 #include "battleanim/effects/tome_effects.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"

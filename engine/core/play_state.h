@@ -4,9 +4,9 @@
 // save it whole; the engine reads it where the console did.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 constexpr int kNameSlotCount = 4;
 constexpr int kPlayerNameBytes = 11;

@@ -1,7 +1,7 @@
 #include "engine/core/proc.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "port/core/log.h"
 

@@ -1,8 +1,8 @@
 #include "engine/display/palette.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"

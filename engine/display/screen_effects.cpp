@@ -1,8 +1,8 @@
 #include "engine/display/screen_effects.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"

@@ -1,9 +1,9 @@
 // Decompression by kind, block copies and bitmap-to-tile conversion.
 #include "engine/graphics/copy.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "engine/display/vram_queue.h"
 #include "port/core/data_areas.h"

@@ -1,8 +1,8 @@
 #include "engine/sound/sequencer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/sound/mixer.h"
 #include "engine/sound/music_player.h"

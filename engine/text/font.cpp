@@ -1,7 +1,6 @@
 #include "engine/text/font.h"
 
 #include <array>
-#include <iterator>
 
 #include "engine/core/fast_routines.h"
 #include "engine/display/palette.h"

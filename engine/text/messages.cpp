@@ -1,7 +1,7 @@
 #include "engine/text/messages.h"
 
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/ewram_data.h"
 #include "engine/core/fast_routines.h"

@@ -1,6 +1,6 @@
 // Scroll arrows and page arrows.
+#include <array>
 #include <cstdint>
-#include <iterator>
 
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"

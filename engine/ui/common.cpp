@@ -1,6 +1,6 @@
 #include "engine/ui/common.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/core/play_state.h"
 #include "engine/sound/music_player.h"

@@ -1,7 +1,7 @@
 // The pointing hand: glides halfway towards a new position each frame it is
 // drawn in a row, and wobbles sideways with the play clock.
+#include <array>
 #include <cstdint>
-#include <iterator>
 
 #include "engine/core/ram_layout.h"
 #include "engine/display/sprite_layers.h"

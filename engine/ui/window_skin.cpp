@@ -1,7 +1,7 @@
 // Window skins: tiles and palettes of the colour the window-colour option
 // names at the moment a loader runs.
+#include <array>
 #include <cstdint>
-#include <iterator>
 
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"

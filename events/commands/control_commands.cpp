@@ -1,7 +1,7 @@
 #include "events/commands/control_commands.h"
 
+#include <array>
 #include <cstdlib>
-#include <iterator>
 
 #include "battleanim/battle_anim.h"
 #include "battleanim/battle_anim_setup.h"

@@ -1,7 +1,7 @@
 #include "mapplay/menus/target_candidates.h"
 
+#include <array>
 #include <cstdlib>
-#include <iterator>
 
 #include "engine/core/ewram_data.h"
 #include "port/core/log.h"

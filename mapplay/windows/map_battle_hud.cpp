@@ -1,6 +1,6 @@
 #include "mapplay/windows/map_battle_hud.h"
 
-#include <iterator>
+#include <array>
 
 #include "battleanim/battle_scene.h"
 #include "data/weapon_map_anim_table.h"

@@ -1,6 +1,6 @@
 #include "mapplay/windows/map_popups.h"
 
-#include <iterator>
+#include <array>
 
 #include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"

@@ -1,8 +1,8 @@
 #include "rules/mapview/weather.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/ewram_data.h"
 #include "engine/core/fast_routines.h"

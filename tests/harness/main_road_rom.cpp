@@ -361,7 +361,9 @@ void PutNewGameIntroPictures(RomBuilder& rom, const std::array<IntroHolds, kLang
   rom.PutBytes(kBackdropTilesRom, EncodeLz77(std::vector<uint8_t>(64, 0x66)));
 }
 
-void PutMainRoadContent(RulesRom& rom, const OpeningChanges& changes) {
+namespace {
+
+void WriteMainRoadContent(RulesRom& rom, const OpeningChanges& changes) {
   RomBuilder& builder = rom.Builder();
   PutBootScreenPictures(builder);
   PutTitleScreenPictures(builder);
@@ -503,6 +505,24 @@ void PutMainRoadContent(RulesRom& rom, const OpeningChanges& changes) {
       if (!rom.HasText(own)) rom.SetText(own, text);
     }
   }
+}
+
+}  // namespace
+
+// Most of the game suite's walks start from this ROM, and writing it costs
+// as much as a short walk (three times as much under the sanitizers): a
+// process writes the unchanged road once and copies it into each fresh ROM.
+void PutMainRoadContent(RulesRom& rom, const OpeningChanges& changes) {
+  if (changes.gold != road_preparations_rom::kGold || changes.beforePreparations || !rom.Untouched()) {
+    WriteMainRoadContent(rom, changes);
+    return;
+  }
+  static const RulesRom written = [] {
+    RulesRom road;
+    WriteMainRoadContent(road, {});
+    return road;
+  }();
+  rom = written;
 }
 
 }  // namespace main_road

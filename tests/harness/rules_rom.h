@@ -120,6 +120,8 @@ class RulesRom {
   void SetText(int id, const std::string& text) { texts_[id] = text; }
   bool HasText(int id) const { return texts_.count(id) != 0; }
   const std::map<int, std::string>& Texts() const { return texts_; }
+  // Nothing written yet: no text, and the image no larger than its header.
+  bool Untouched() const { return texts_.empty() && rom_.Size() == RomBuilder().Size(); }
 
   // Places the message table (when texts were set) and installs the ROM.
   void Install();

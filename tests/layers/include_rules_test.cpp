@@ -63,6 +63,12 @@ std::optional<std::string> Breach(const std::string& file, const std::string& in
     if (IsMediaLibrary(include) && from != Layer::kDesktop && from != Layer::kOther) {
       return std::string("SDL and ImGui belong to the desktop shell, not to ") + LayerName(from);
     }
+    // The game's files are many and small: <iterator> (some 34,000 lines)
+    // took most of each one's compile time, for std::size, which <array>
+    // gives at a third of the cost.
+    if (include == "iterator" && from != Layer::kDesktop && from != Layer::kOther) {
+      return std::string("std::size comes from <array> in ") + LayerName(from) + ", not from <iterator>";
+    }
     return std::nullopt;
   }
   const Layer to = LayerOf(include);
@@ -131,6 +137,10 @@ constexpr RuleCase kRuleCases[] = {
     {"console reaching the desktop", "port/core/dma.cpp", "desktop/settings.h", true, true},
     {"console using the media library", "port/video/ppu.cpp", "SDL3/SDL.h", false, true},
     {"console using the standard library", "port/video/ppu.cpp", "cstdint", false, false},
+    {"game code taking std::size from <iterator>", "screens/arena.cpp", "iterator", false, true},
+    {"engine taking std::size from <iterator>", "engine/core/play_state.h", "iterator", false, true},
+    {"game code taking std::size from <array>", "screens/arena.cpp", "array", false, false},
+    {"desktop using <iterator>", "desktop/settings.h", "iterator", false, false},
     {"engine on the console", "engine/core/proc.cpp", "port/core/memory_map.h", true, false},
     {"engine reaching a game folder", "engine/ui/menu.cpp", "rules/mapview/map_camera.h", true, true},
     {"engine reaching the data tables", "engine/text/messages.cpp", "data/native_functions.h", true, true},
