@@ -93,10 +93,12 @@ constexpr int kPrepHandTop = 72;
 constexpr int kPrepRowHeight = 16;
 constexpr int kPrepChosenMarker = 0;
 
-// The unit's portrait above the list; the display bits are the trade
-// screen's for the same place.
+// The unit's portrait above the list, with its shoulders. 80 pixels tall
+// from y -4 it would reach the list's first row (y 72): it stands 4 pixels
+// higher, ending above it, as the party item list's portrait does; the
+// unit's name beside it (from x 96, y 24-39) stays above the shoulders.
 constexpr int kPrepFaceX = 64;
-constexpr int kPrepFaceY = -4;
+constexpr int kPrepFaceY = -8;
 constexpr uint32_t kPrepFaceBits = 515;
 
 // The class's map sprite beside its name.

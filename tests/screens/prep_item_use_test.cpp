@@ -44,6 +44,7 @@
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_marks_rom.h"
 #include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/face_places.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -905,6 +906,41 @@ TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
       EXPECT_LT(gauge.back(), c.arrowX) << "the gauge's bar under the arrow";
     }
   }
+}
+
+// The unit's portrait (every piece as the face queues it) stands clear of
+// the page's text: the item list's first row (y 72) with five items, the
+// unit's name beside it and the rest of background 0.
+TEST_F(PrepItemUseTest, ThePortraitStandsClearOfTheListAndTheName) {
+  PutReadableFont(rom_.Builder());
+  CharacterSheet character = Character(1, 1);
+  character.portraitId = kPrepItemUseTestPortrait;
+  character.nameTextId = 0x600;
+  rom_.PutCharacter(1, character);
+  rom_.SetText(0x600, "WWWWWW");
+  ItemSheet item = Item(kPrepItemUseTestPlain, 0, 9, 1, 10);
+  item.nameTextId = 0x602;
+  rom_.PutItem(kPrepItemUseTestPlain, item);
+  rom_.SetText(0x602, "WWWWWWW");
+  ScopedTestPortraits portraits({kPrepItemUseTestPortrait});
+  MapUnit* unit = Boot();
+  for (uint16_t& held : unit->items) held = PrepItemUseTestHeld(kPrepItemUseTestPlain, 40);
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  std::vector<PictureBox> face;
+  for (const QueuedSprite& sprite : QueuedInLayer(5)) {
+    const int tile = sprite.tileBase & 0x3FF;
+    if (tile < 0x300 || tile >= 0x380) continue;  // not face slot 0's sheet
+    for (const PictureBox& piece : QueuedPieceBoxes(sprite.x, sprite.y, sprite.list)) face.push_back(piece);
+  }
+  ASSERT_FALSE(face.empty());
+  const std::vector<PictureBox> cells = InkedCells(0, 0, 19);
+  ASSERT_FALSE(cells.empty());
+  for (const PictureBox& piece : face)
+    for (const PictureBox& cell : cells)
+      EXPECT_FALSE(BoxesMeet(piece, cell))
+          << "a cell at (" << cell.x0 << "," << cell.y0 << ") under the face's piece from (" << piece.x0
+          << "," << piece.y0 << ") to (" << piece.x1 << "," << piece.y1 << ")";
 }
 
 // The description beside the list would read as the end of an item row

@@ -86,3 +86,25 @@ inline std::vector<PictureBox> InkedCells(int bg, int firstRow, int lastRow) {
     }
   return cells;
 }
+
+// The boxes of the pieces of a composition queued at (x, y) (its list: a
+// count, then three attribute words a piece), on the picture as the sprite
+// table's wrap-around places them.
+inline std::vector<PictureBox> QueuedPieceBoxes(int x, int y, const uint16_t* list) {
+  static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                          {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                          {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+  std::vector<PictureBox> boxes;
+  for (int piece = 0; piece < list[0]; ++piece) {
+    const uint16_t* words = list + 1 + 3 * piece;
+    const int shape = words[0] >> 14 & 3;
+    if (shape == 3) continue;
+    const int* size = kSizes[shape][words[1] >> 14 & 3];
+    int px = (x + words[1]) & 0x1FF;
+    int py = (y + words[0]) & 0xFF;
+    if (px >= 240) px -= 512;
+    if (py >= 160) py -= 256;
+    boxes.push_back({px, py, px + size[0], py + size[1]});
+  }
+  return boxes;
+}
