@@ -261,9 +261,19 @@ constexpr int kPartyListScrollBarY = 47;
 // Sprite palette 2 holds the help hint's colours, 5 the help box's and 6 face
 // slot 0's.
 constexpr int kPartyListScrollBarPalette = 7;
-constexpr int kPartyListFaceX = 64;
-constexpr int kPartyListFaceY = -4;
-constexpr uint32_t kPartyListFaceBits = 515;
+// The unit's face and name above its item panel, as the trade screen's
+// left side stands: a portrait 80 pixels tall from y -4 would reach the
+// panel's first row (y 72), and the name's line, in the 16 rows above the
+// panel, would cross its chin and shoulders. So the portrait stands at the
+// inner end of the left half (x 48-111, left of the list frame's corner at
+// x 112), 4 pixels higher so that it ends above the first row, without the
+// shoulder pieces, and the name at the outer end (x 0-47) beside it.
+constexpr int kPartyListFaceX = 80;
+constexpr int kPartyListFaceY = -8;
+constexpr uint32_t kPartyListFaceBits = 513;  // mirrored; priority 3
+constexpr int kPartyListNameRow = 6;
+constexpr int kPartyListNameColumn = 0;
+constexpr int kPartyListNameWidth = 48;
 constexpr int kPartyListHintX = kItemTabHintX;
 constexpr int kPartyListHintY = kItemTabHintY;
 constexpr int kPartyListHintPalette = 2;
@@ -416,9 +426,9 @@ void PartyItemListInit(Proc* proc) {
   TextLine* name = &sListText.name;
   ClearTextLine(name);
   const char* text = GetMessageText(s->unit && s->unit->character ? s->unit->character->nameTextId : 0);
-  SetTextCursorX(name, CenteringOffset(48, text));
+  SetTextCursorX(name, CenteringOffset(kPartyListNameWidth, text));
   DrawTextString(name, text);
-  PutTextLineOnMap(name, BgMapBuffer(0) + 6 * 32 + 2);
+  PutTextLineOnMap(name, BgMapBuffer(0) + kPartyListNameRow * 32 + kPartyListNameColumn);
   if (s->unit)
     StartFaceNoAnim(0, UnitPortraitId(s->unit), kPartyListFaceX, kPartyListFaceY, kPartyListFaceBits);
   // The hand's tiles and colours, which the fade to black that brought the

@@ -93,10 +93,12 @@ constexpr int kPrepHandTop = 72;
 constexpr int kPrepRowHeight = 16;
 constexpr int kPrepChosenMarker = 0;
 
-// The unit's portrait above the list; the display bits are the trade
-// screen's for the same place.
+// The unit's portrait above the list, with its shoulders. 80 pixels tall
+// from y -4 it would reach the list's first row (y 72): it stands 4 pixels
+// higher, ending above it, as the party item list's portrait does; the
+// unit's name beside it (from x 96, y 24-39) stays above the shoulders.
 constexpr int kPrepFaceX = 64;
-constexpr int kPrepFaceY = -4;
+constexpr int kPrepFaceY = -8;
 constexpr uint32_t kPrepFaceBits = 515;
 
 // The class's map sprite beside its name.
@@ -192,26 +194,40 @@ bool IsPromotionKind(int kind) {
 }
 
 // Each stat is a 16-pixel row of its column: the label, the value's last
-// digit four tiles on in the left column (five in the right one), and one
-// tile row lower the gauge from three tiles on, on a background of its own.
+// digit four tiles on, and one tile row lower the gauge, on a background of
+// its own.
 int StatColumn(int stat) { return stat < 4 ? 15 : 22; }
 int StatRow(int stat) { return 5 + 2 * (stat % 4); }
-// The right column's labels start a tile later than their column, at
-// x 184: the left column's gain marks (the arrow from x 162, its figure up
-// to x 183) stand where the column begins. The left column's values end at
-// x 159, so that the arrow stands beside its value, not on its last digit.
-// The marks' flash, 18 pixels left of each arrow, lies on the stat's own
+// A gain mark stands 14 pixels left of its place to 7 right of it: the
+// left column's from x 162 to 183, the right column's from x 218 to 239.
+// Between them the right column has 34 pixels for a label and two digits,
+// two more than the tile grid gives (x 184-215), and a three-letter label
+// takes up to 19 of them. So the right column's values stand on a
+// background of their own, 2 pixels right of the grid, their last digit
+// ending at x 217, and its labels start a tile later than their column, at
+// x 184: neither the left column's marks nor the column's own arrow stand
+// on a label or a digit, and a label keeps 18 pixels before the tens digit.
+// The left column's values end at x 159, 2 pixels left of its arrows. The
+// marks' flash, 18 pixels left of each arrow, lies on the stat's own
 // value, which the mark tells of.
 constexpr int kPrepRightLabelShift = 1;
 int StatLabelColumn(int stat) { return StatColumn(stat) + (stat < 4 ? 0 : kPrepRightLabelShift); }
-int StatValueColumn(int stat) { return StatColumn(stat) + (stat < 4 ? 4 : 5); }
-constexpr int kPrepStatGaugeColumn = 3;
+int StatValueColumn(int stat) { return StatColumn(stat) + 4; }
 constexpr int kPrepTextBg = 0;
+constexpr int kPrepRightValueBg = 1;
+constexpr int kPrepRightValueBgScrollX = -2;
+int StatValueBg(int stat) { return stat < 4 ? kPrepTextBg : kPrepRightValueBg; }
+// The gauge's four tiles (its 24-pixel bar 4 pixels in) end under the
+// value's last digit, and their background stands 4 pixels right: the bar
+// ends with the value, clear of the arrow beside it, and starts under the
+// label's last tile, past the descenders of its first letters.
+int StatGaugeColumn(int stat) { return StatValueColumn(stat) - (kPrepGaugeTiles - 1); }
 constexpr int kPrepGaugeBg = 2;
 // The gauges' background stands 4 pixels lower, so that the bar, drawn in
 // the top five lines of its tile row, runs below the letters of its row and
 // above those of the next one instead of through the digits.
 constexpr int kPrepGaugeBgScrollY = -4;
+constexpr int kPrepGaugeBgScrollX = -4;
 
 // Above the page: the class name beside the class's map sprite, the unit's
 // name and its level, whose gain marker follows the level's last digit.
@@ -298,18 +314,17 @@ void DrawPrepStatLabels(MapUnit* unit) {
 void DrawPrepStatPage(MapUnit* unit) {
   int8_t values[kPrepStatCount];
   ReadPrepStatValues(unit, values);
-  uint16_t* map = BgMapBuffer(kPrepTextBg);
   for (int stat = 0; stat < kPrepStatCount; ++stat) {
-    const int column = StatColumn(stat);
     const int row = StatRow(stat);
     const int cap = PrepStatCap(unit, stat);
-    PrintNumber(map + row * 32 + StatValueColumn(stat),
+    PrintNumber(BgMapBuffer(StatValueBg(stat)) + row * 32 + StatValueColumn(stat),
                 values[stat] == cap ? kPrepCappedColor : kPrepValueColor, values[stat]);
     DrawGaugeTiles(kPrepGaugeFirstTile + kPrepGaugeTiles * stat, kPrepGaugeTiles,
-                   BgMapBuffer(kPrepGaugeBg) + (row + 1) * 32 + column + kPrepStatGaugeColumn,
-                   kPrepGaugeTileBase, kPrepGaugePixels, PrepStatGaugeFill(values[stat], cap), 0);
+                   BgMapBuffer(kPrepGaugeBg) + (row + 1) * 32 + StatGaugeColumn(stat), kPrepGaugeTileBase,
+                   kPrepGaugePixels, PrepStatGaugeFill(values[stat], cap), 0);
   }
   RequestOneBgMapUpload(kPrepTextBg);
+  RequestOneBgMapUpload(kPrepRightValueBg);
   RequestOneBgMapUpload(kPrepGaugeBg);
 }
 
@@ -566,8 +581,14 @@ void PrepItemUseInit(Proc* proc) {
   ConfigureBackgrounds(nullptr);
   for (int bg = 0; bg < 3; ++bg) {
     FillBgMap(BgMapBuffer(bg), 0);
-    SetBgScroll(bg, 0, bg == kPrepGaugeBg ? kPrepGaugeBgScrollY : 0);
+    const int scrollX = bg == kPrepRightValueBg ? kPrepRightValueBgScrollX
+                        : bg == kPrepGaugeBg    ? kPrepGaugeBgScrollX
+                                                : 0;
+    SetBgScroll(bg, scrollX, bg == kPrepGaugeBg ? kPrepGaugeBgScrollY : 0);
   }
+  // The right column's values are text as the rest of the page: in front of
+  // the prompt's and the result's boxes as background 0 is.
+  SetBgPriority(kPrepRightValueBg, 0);
   RequestBgMapUpload(0x7);
   LoadWindowPaletteC(kPrepGaugePaletteFirst);
   LoadWindowPaletteC(kPrepGaugePaletteFirst + 1);

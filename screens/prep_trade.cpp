@@ -38,11 +38,20 @@ constexpr int kTradeWindowColumns[2] = {1, 15};
 constexpr int kTradeWindowRow = 8;
 constexpr int kTradeWindowWidth = 14;
 constexpr int kTradeWindowHeight = 12;
+// The faces and the names above the windows. A portrait is 80 pixels tall
+// from y -4, the windows start at y 64, and a name's 16-pixel line fits
+// only in the 16 rows above them, across the portrait's chin and
+// shoulders where its x places the face over the window. So the two
+// portraits stand side by side in the middle, facing each other (x 56-119
+// and 120-183, without the shoulder pieces, which would reach under the
+// partner's portrait and the names), and each unit's name at the outer end
+// of its window, above it and clear of both faces.
 constexpr int kTradeNameRow = 6;
 constexpr int kTradeNameWidth = 48;
-constexpr int kTradeFaceX[2] = {64, 174};
+constexpr int kTradeNameColumns[2] = {1, 23};
+constexpr int kTradeFaceX[2] = {88, 152};
 constexpr int kTradeFaceY = -4;
-constexpr uint32_t kTradeFaceBits[2] = {515, 514};
+constexpr uint32_t kTradeFaceBits[2] = {513, 512};  // mirrored on the left; priority 3
 constexpr int kTradeHintX = 200;
 constexpr int kTradeHintY = 147;
 constexpr int kTradeHintPalette = 2;
@@ -124,7 +133,7 @@ void PrepTradeInit(Proc* proc) {
     const char* text = GetMessageText(unit->character ? unit->character->nameTextId : 0);
     SetTextCursorX(name, CenteringOffset(kTradeNameWidth, text));
     DrawTextString(name, text);
-    PutTextLineOnMap(name, BgMapBuffer(0) + kTradeNameRow * kTradeMapStride + kTradeWindowColumns[side] + 4);
+    PutTextLineOnMap(name, BgMapBuffer(0) + kTradeNameRow * kTradeMapStride + kTradeNameColumns[side]);
   }
   DrawPanels(s);
   RequestBgMapUpload(0x7);

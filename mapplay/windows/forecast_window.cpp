@@ -1,5 +1,6 @@
 #include "mapplay/windows/forecast_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/key_state.h"
@@ -263,6 +264,28 @@ void SlideStep(Proc* proc, const int8_t* widths) {
   }
 }
 
+// Where the x2 and x4 marks stand. Placed by the window's own columns, 16
+// x 16 and bobbing 7 pixels left and 1 right of (column x 8 + 72, 40) and
+// (column x 8 + 24, 40), a mark's box would lie over the units digit of
+// the damage beside it (columns 8 and 2) and, for the target's, over the
+// damage label; every row of the window is taken by a name, a figure or a
+// weapon, so no place inside it is free. A mark stands instead just
+// outside the window's edge that faces the map (the window takes the half
+// away from the target, so that edge is always on the screen), level with
+// its unit's name: the acting unit's beside the window's first row, the
+// target's beside its name and weapon. There it bobs as it would inside,
+// its box never meeting the window's text.
+constexpr int kActorNameRowY = 8;
+constexpr int kTargetNameRowY = 88;
+constexpr int kMarkSize = 16;
+constexpr int kMarkBobRight = 1;  // (4096 >> 10) - 3
+constexpr int kMarkBobLeft = -7;  // (-4096 >> 10) - 3
+int MarkBaseX(const ForecastWindowProc* window) {
+  const int left = window->column * 8;
+  if (window->column == kRightColumn) return left - kMarkSize - kMarkBobRight;
+  return left + kForecastWindowColumns * 8 - kMarkBobLeft;
+}
+
 // Bobbing x2 and x4 marks, triangle arrows and the effective weapons' flash.
 void AnimateCompactWindow(const ForecastWindowProc* window) {
   const int x = window->column * 8;
@@ -281,11 +304,14 @@ void AnimateCompactWindow(const ForecastWindowProc* window) {
     dy = sine[angle + 64] >> 11;
   }
   const uint16_t* piece = SpritePieceList(kPiece16x16, kFlipNone);
+  // A table bobbing further than a quarter of its unit would carry the
+  // marks over the window.
+  const int markX = MarkBaseX(window) + std::clamp(dx, kMarkBobLeft, kMarkBobRight);
   if (window->actorMarks >= 2) {
-    QueueSprite(kMarkLayer, x + dx + 72, y + dy + 40, piece, kMarkTileBase + window->actorMarks);
+    QueueSprite(kMarkLayer, markX, y + kActorNameRowY + dy, piece, kMarkTileBase + window->actorMarks);
   }
   if (window->targetMarks >= 2) {
-    QueueSprite(kMarkLayer, x + dx + 24, y + dy + 40, piece, kMarkTileBase + window->targetMarks);
+    QueueSprite(kMarkLayer, markX, y + kTargetNameRowY + dy, piece, kMarkTileBase + window->targetMarks);
   }
 
   const int phase = static_cast<int>(static_cast<uint32_t>(window->frameCounter) % kForecastFlashTableLength);

@@ -210,11 +210,12 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
     return RoadPrepInkIn(p, 16, 72 + 16 * row, 32, 88 + 16 * row, kRoadPrepIconInk).count > 0;
   };
   // Each statistic's row of 16 pixels in one of two columns, its gauge
-  // from three tiles on, below its label.
+  // below it, ending under its value (its four tiles from a tile on, 4
+  // pixels right).
   const auto gauge = [](const Picture& p, int stat, uint32_t colour) {
-    const int left = ((stat < 4 ? 15 : 22) + 3) * 8;
+    const int left = ((stat < 4 ? 15 : 22) + 1) * 8;
     const int top = (6 + 2 * (stat % 4)) * 8;
-    return RoadPrepInkIn(p, left, top, left + 32, top + 16, colour).count;
+    return RoadPrepInkIn(p, left, top, left + 40, top + 16, colour).count;
   };
   const auto gaugeShown = [&](const Picture& p, int stat) {
     return gauge(p, stat, kRoadPrepGaugeTrough) > 0 &&
@@ -407,7 +408,7 @@ TEST_F(RoadPreparationsEndToEndTest, BOnTheClassChoiceLeadsBackToTheItemsToUse) 
   // which no other screen on the way shows.
   const auto useList = [](const Picture& p) {
     return p.Shows(road_preparations_rom::kPromotionName) && !p.Shows("Use it?") &&
-           RoadPrepInkIn(p, 144, 48, 176, 64, kRoadPrepGaugeFill).count > 0;
+           RoadPrepInkIn(p, 128, 48, 176, 64, kRoadPrepGaugeFill).count > 0;
   };
   ASSERT_TRUE(TapOnceUntil(XK_x, useList, kLongWait / 4)) << "Use reads " << Capture().TextShown() << Log();
 

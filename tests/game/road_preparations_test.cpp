@@ -179,12 +179,12 @@ TEST_F(RoadPreparationsTest, TheUseScreenShowsIconsGaugesAndWholeWords) {
   const uint16_t gaugeFill = Rgb(12, 28, 14);  // the road's gauges' own points
   for (int row = 0; row < 4; ++row)
     EXPECT_GT(count(16, 72 + 16 * row, 32, 88 + 16 * row, iconInk), 0) << "the icon of item " << row;
-  EXPECT_GT(count(144, 48, 176, 64, gaugeFill), 0) << "the HP gauge's fill";
+  EXPECT_GT(count(128, 48, 176, 64, gaugeFill), 0) << "the HP gauge's fill";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // the booster
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
   for (int f = 0; f < 10; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
   EXPECT_TRUE(Shows("Yes No")) << Text();
-  EXPECT_GT(count(144, 48, 176, 64, gaugeFill), 0) << "the HP gauge at the prompt";
+  EXPECT_GT(count(128, 48, 176, 64, gaugeFill), 0) << "the HP gauge at the prompt";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   for (int f = 0; f < 150; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
@@ -193,7 +193,7 @@ TEST_F(RoadPreparationsTest, TheUseScreenShowsIconsGaugesAndWholeWords) {
     swordWhole |= line.find("Sword") != std::string::npos && line.find(" 40") != std::string::npos;
   EXPECT_TRUE(swordWhole) << "the sword's uses read whole; " << Text();
   EXPECT_FALSE(Shows(kBoosterName)) << Text();
-  EXPECT_GT(count(144, 48, 176, 64, gaugeFill), 0) << "the HP gauge after the result";
+  EXPECT_GT(count(128, 48, 176, 64, gaugeFill), 0) << "the HP gauge after the result";
 }
 
 // The armory from the recruit's commands (the last, under Use's right

@@ -71,13 +71,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
      "cursor hidden"},
-    // Two in one place that the screens' own layout puts there.
-    {"map attack list|map action menu", ScreenChecker::kOverlap,
-     "(its tiles by tile rows from InitForecastWindow",
-     "kept as written: the battle forecast's x2 and x4 marks are 16 x 16 sprites that bob round (72, 40) "
-     "and (24, 40) of the window, and the acting unit's and the target's damage on row 5 end in columns 8 "
-     "and 2 (x 64-71 and 16-23): both places are the window's own, so a mark's box reaches over the units "
-     "digit of the damage beside it"},
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.

@@ -32,6 +32,7 @@
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
+#include "tests/harness/ui/face_places.h"
 #include "tests/harness/ui/item_tab_arrows.h"
 
 namespace {
@@ -568,6 +569,49 @@ TEST_F(PartyItemListScreenTest, TheHelpHintStandsOutsideTheListsWindow) {
     }
     EXPECT_EQ(pieces, 2);
   }
+}
+
+// The unit's name, six glyphs that fill its 48 pixels, the rows of its
+// item panel (five items), the list frame and the tab arrows stand clear
+// of its face's box (every piece of the portrait as the sprite table
+// places it): the name plate crosses no face, and the face reaches no item
+// row, frame or arrow.
+TEST_F(PartyItemListScreenTest, TheNameAndTheItemRowsStandClearOfTheFace) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  PrepChapter(8);
+  constexpr int kPortrait = 0x21;
+  CharacterSheet character = Character(1, 1);
+  character.portraitId = kPortrait;
+  character.nameTextId = 0x700;
+  rom_.PutCharacter(1, character);
+  rom_.SetText(0x700, "WWWWWW");
+  ItemSheet sword = Item(kPartyListScreenSwordKind, kItemWeapon, 0, 40, 10);
+  sword.nameTextId = 0x701;
+  rom_.PutItem(kPartyListScreenSwordKind, sword);
+  rom_.SetText(0x701, "WWWWWWW");
+  rom_.Install();
+  unit_ = PrepUnit(1);
+  PrepUnit(2);
+  for (int slot = 0; slot < 5; ++slot) unit_->items[slot] = PartyListScreenSword(30);
+  ScopedTestPortraits portraits({kPortrait});
+  Open();
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame();
+  const std::vector<PictureBox> face = FaceSlotBoxes(0);
+  ASSERT_FALSE(face.empty());
+  // The left half's text (the name above the panel and the panel's rows)
+  // and the list frame's pieces there.
+  std::vector<PictureBox> cells;
+  for (int bg = 0; bg < 2; ++bg)
+    for (const PictureBox& cell : InkedCells(bg, 0, 19))
+      if (cell.x1 <= 120) cells.push_back(cell);
+  for (const PictureBox& arrow : ShownSpriteBoxes(kItemTabArrowsVram / 32, 32)) cells.push_back(arrow);
+  ASSERT_GT(cells.size(), 6u);
+  for (const PictureBox& piece : face)
+    for (const PictureBox& cell : cells)
+      EXPECT_FALSE(BoxesMeet(piece, cell))
+          << "a cell at (" << cell.x0 << "," << cell.y0 << ") under the face's piece from (" << piece.x0
+          << "," << piece.y0 << ") to (" << piece.x1 << "," << piece.y1 << ")";
 }
 
 }  // namespace

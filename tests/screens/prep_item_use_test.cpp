@@ -44,6 +44,7 @@
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_marks_rom.h"
 #include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/face_places.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -112,7 +113,7 @@ class PrepItemUseTest : public RulesTest {
 
 // The page as the player reads it, over backgrounds that the Items screen
 // left written: the class, the unit's name and level, each label with its
-// value whole (the gauges sit beside the digits), the items, and nothing
+// value whole (the gauges sit under the digits), the items, and nothing
 // else.
 TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
   PutReadableFont(rom_.Builder());
@@ -157,11 +158,13 @@ TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
   EXPECT_EQ(read(0),
             "1: Recruit\n"
             "3: Bram LV10\n"
-            "5: HP 20  Lck  5\n"
-            "7: Str  7  Def 4\n"
-            "9: Blade  40 Skl 12  Res 13\n"
-            "11: Spd 9  Con 6\n");
-  EXPECT_EQ(read(1), "");
+            "5: HP 20  Lck\n"
+            "7: Str  7  Def\n"
+            "9: Blade  40 Skl 12  Res\n"
+            "11: Spd 9  Con\n");
+  // The right column's values, on a background of their own beside their
+  // labels.
+  EXPECT_EQ(read(1), "5: 5\n7: 4\n9: 13\n11: 6\n");
   EXPECT_EQ(read(2), "");
 }
 
@@ -752,13 +755,24 @@ TEST_F(PrepItemUseTest, ASecondResultReadsItsOwnWordsAlone) {
 }
 
 // The road's marks (the level-up box's picture, drawn upwards from their
-// place): after a power booster the arrow and the gain figure stand on the
-// power row (y 56-71), beside its value and over no digit of the page; the
-// sparkle alone lies on the value it raises. Likewise the level's mark
-// after a level reduction stands on the level's row, past its digits.
+// place): after a booster the arrow and the gain figure stand on the
+// raised stat's row, beside its value and over no digit or label of the
+// page, in either column and with every value of two digits; the sparkle
+// alone lies on the value it raises, and each row still reads its label
+// and value apart. Likewise the level's mark after a level reduction
+// stands on the level's row, past its digits.
 TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
   PutReadableFont(rom_.Builder());
   road_battle_marks::PutLevelupMarks(rom_.Builder());
+  const char* labels[] = {"HP", "Str", "Skl", "Spd", "Lck", "Def", "Res", "Con"};
+  const int labelIds[] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
+  for (int i = 0; i < 8; ++i) rom_.SetText(labelIds[i], labels[i]);
+  ClassSheet sheet = Class(1);
+  sheet.maxHp = 60;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 30;
+  sheet.maxConstitution = 30;
+  sheet.constitution = 14;
+  rom_.PutClass(1, sheet);
   struct Case {
     const char* name;
     int kind;
@@ -769,6 +783,9 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
       {"power: the Str row", 92, {0, 2, 0, 0, 0, 0, 0, 0, 0}, 56},
       {"HP: the HP row", 91, {7, 0, 0, 0, 0, 0, 0, 0, 0}, 40},
       {"speed: the last row", 94, {0, 0, 0, 2, 0, 0, 0, 0, 0}, 88},
+      {"luck: the right column's first row", 97, {0, 0, 0, 0, 0, 0, 3, 0, 0}, 40},
+      {"defence: the right column's Def row", 96, {0, 0, 0, 0, 2, 0, 0, 0, 0}, 56},
+      {"constitution: the right column's last row", 99, {0, 0, 0, 0, 0, 0, 0, 0, 2}, 88},
       {"the level: the name's row", kItemLevelReduction, {}, 24},
   };
   for (const Case& c : cases) {
@@ -780,6 +797,13 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
     }
     ProcSystemInit();
     MapUnit* unit = Boot();
+    unit->maxHp = unit->hp = 45;
+    unit->power = 12;
+    unit->skill = 13;
+    unit->speed = 14;
+    unit->luck = 25;
+    unit->defense = 16;
+    unit->resistance = 17;
     unit->items[0] = PrepItemUseTestHeld(c.kind);
     unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
     for (int n = 0; n < 40; ++n) Frame();
@@ -787,6 +811,7 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
                                             : StartPrepBoosterResult(screen_),
               nullptr);
     for (int n = 0; n < 4; ++n) Frame();
+
     int pieces = 0;
     for (const QueuedSprite& sprite : QueuedInLayer(2)) {
       if ((sprite.tileBase & 0x3FF) < 0x380) continue;  // not a mark: the marks' tiles start at 0x380
@@ -807,6 +832,115 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
     }
     EXPECT_GT(pieces, 0) << "the mark shows";
   }
+}
+
+// Each row of the stat page as the player sees it, every value of two
+// digits and the road's labels: the label's ink ends before the tens
+// digit's, and the units digit's and the gauge's bar before the column's
+// gain arrow (x 162 and 218, the marks' picture from 14 pixels left of
+// their places 176 and 232), each background's cells taken where its
+// scroll shows them.
+TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
+  PutReadableFont(rom_.Builder());
+  const char* labels[] = {"HP", "Str", "Skl", "Spd", "Lck", "Def", "Res", "Con"};
+  const int labelIds[] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
+  for (int i = 0; i < 8; ++i) rom_.SetText(labelIds[i], labels[i]);
+  ClassSheet sheet = Class(1);
+  sheet.maxHp = 60;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 30;
+  sheet.maxConstitution = 30;
+  sheet.constitution = 14;
+  rom_.PutClass(1, sheet);
+  MapUnit* unit = Boot();
+  unit->maxHp = unit->hp = 48;
+  unit->power = 18;
+  unit->skill = 28;
+  unit->speed = 10;
+  unit->luck = 28;
+  unit->defense = 20;
+  unit->resistance = 18;
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  // The screen x of every inked pixel column of the cells [first, last] of
+  // map row `row` (and the row below) of background `bg`.
+  const auto inkColumns = [](int bg, int row, int first, int last) {
+    std::vector<int> xs;
+    const int base = BgTileBaseOffset(bg);
+    const int scrollX = ((GetBgScrollWord(bg) & 0x1FF) ^ 0x100) - 0x100;
+    for (int column = first; column <= last; ++column)
+      for (int r = row; r <= row + 1; ++r) {
+        const int tile = BgMapBuffer(bg)[r * 32 + column] & 0x3FF;
+        if (!tile) continue;
+        const auto* data =
+            ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(base) + 32u * tile);
+        for (int px = 0; px < 8; ++px)
+          for (int py = 0; py < 8; ++py)
+            if ((data[py * 4 + px / 2] >> (px % 2 * 4)) & 15) xs.push_back(8 * column + px - scrollX);
+      }
+    std::sort(xs.begin(), xs.end());
+    return xs;
+  };
+  struct Column {
+    const char* name;
+    int firstStat;
+    int labelFirst, labelLast;  // the label's cells
+    int arrowX;
+  };
+  for (const Column& c : {Column{"left", 0, 15, 17, 162}, Column{"right", 4, 23, 25, 218}}) {
+    for (int n = 0; n < 4; ++n) {
+      SCOPED_TRACE(std::string(c.name) + " column, row " + std::to_string(n));
+      const int row = 5 + 2 * n;
+      const std::vector<int> label = inkColumns(0, row, c.labelFirst, c.labelLast);
+      std::vector<int> value;
+      for (int bg = 0; bg < 2; ++bg) {
+        const std::vector<int> ink = inkColumns(bg, row, c.labelLast + 1, c.labelLast + 4);
+        value.insert(value.end(), ink.begin(), ink.end());
+      }
+      std::sort(value.begin(), value.end());
+      ASSERT_FALSE(label.empty());
+      ASSERT_FALSE(value.empty());
+      EXPECT_LT(label.back(), value.front()) << "the label's ink runs into the value's";
+      EXPECT_LT(value.back(), c.arrowX) << "the value's last digit under the arrow";
+      const std::vector<int> gauge = inkColumns(2, row + 1, c.labelFirst - 1, c.labelLast + 4);
+      ASSERT_FALSE(gauge.empty());
+      EXPECT_LT(gauge.back(), c.arrowX) << "the gauge's bar under the arrow";
+    }
+  }
+}
+
+// The unit's portrait (every piece as the face queues it) stands clear of
+// the page's text: the item list's first row (y 72) with five items, the
+// unit's name beside it and the rest of background 0.
+TEST_F(PrepItemUseTest, ThePortraitStandsClearOfTheListAndTheName) {
+  PutReadableFont(rom_.Builder());
+  CharacterSheet character = Character(1, 1);
+  character.portraitId = kPrepItemUseTestPortrait;
+  character.nameTextId = 0x600;
+  rom_.PutCharacter(1, character);
+  rom_.SetText(0x600, "WWWWWW");
+  ItemSheet item = Item(kPrepItemUseTestPlain, 0, 9, 1, 10);
+  item.nameTextId = 0x602;
+  rom_.PutItem(kPrepItemUseTestPlain, item);
+  rom_.SetText(0x602, "WWWWWWW");
+  ScopedTestPortraits portraits({kPrepItemUseTestPortrait});
+  MapUnit* unit = Boot();
+  for (uint16_t& held : unit->items) held = PrepItemUseTestHeld(kPrepItemUseTestPlain, 40);
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  std::vector<PictureBox> face;
+  for (const QueuedSprite& sprite : QueuedInLayer(5)) {
+    const int tile = sprite.tileBase & 0x3FF;
+    if (tile < 0x300 || tile >= 0x380) continue;  // not face slot 0's sheet
+    for (const PictureBox& piece : QueuedPieceBoxes(sprite.x, sprite.y, sprite.list)) face.push_back(piece);
+  }
+  ASSERT_FALSE(face.empty());
+  const std::vector<PictureBox> cells = InkedCells(0, 0, 19);
+  ASSERT_FALSE(cells.empty());
+  for (const PictureBox& piece : face)
+    for (const PictureBox& cell : cells)
+      EXPECT_FALSE(BoxesMeet(piece, cell))
+          << "a cell at (" << cell.x0 << "," << cell.y0 << ") under the face's piece from (" << piece.x0
+          << "," << piece.y0 << ") to (" << piece.x1 << "," << piece.y1 << ")";
 }
 
 // The description beside the list would read as the end of an item row

@@ -27,6 +27,7 @@
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/face_places.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -277,6 +278,45 @@ TEST_F(PrepTradeTest, TheHandShowsWholeOverEitherWindowsBorder) {
     const std::vector<uint32_t> picture = RenderShownPicture();
     const uint32_t hand = BgrToAbgr(map_interface_rom::kHandColor);
     EXPECT_EQ(std::count(picture.begin(), picture.end(), hand), drawn);
+  }
+}
+
+// Each unit's name, six glyphs that fill its 48 pixels, stands clear of
+// both faces' boxes (every piece of the portraits as the sprite table
+// places them), and the two faces clear of each other: the name plate
+// crosses no face.
+TEST_F(PrepTradeTest, TheNamesStandClearOfTheFaces) {
+  constexpr int kPortraits[2] = {0x21, 0x22};
+  for (int side = 0; side < 2; ++side) {
+    CharacterSheet character = Character(side + 1, 1);
+    character.portraitId = static_cast<uint16_t>(kPortraits[side]);
+    character.nameTextId = static_cast<uint16_t>(0x700 + side);
+    rom_.PutCharacter(side + 1, character);
+    rom_.SetText(0x700 + side, side ? "MMMMMM" : "WWWWWW");
+  }
+  rom_.Install();
+  left_->character = CharacterSheetOf(1);
+  right_->character = CharacterSheetOf(2);
+  ScopedTestPortraits portraits({kPortraits[0], kPortraits[1]});
+  Fill(left_, {1, 2});
+  Fill(right_, {3});
+  Open();
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  const std::vector<PictureBox> faces[2] = {FaceSlotBoxes(0), FaceSlotBoxes(1)};
+  // The names' line, above the windows (the rows that hold no item).
+  const std::vector<PictureBox> names = InkedCells(0, 0, 8);
+  ASSERT_FALSE(names.empty());
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side ? "the right face" : "the left face");
+    ASSERT_FALSE(faces[side].empty());
+    for (const PictureBox& piece : faces[side]) {
+      for (const PictureBox& cell : names)
+        EXPECT_FALSE(BoxesMeet(piece, cell))
+            << "a name's cell at (" << cell.x0 << "," << cell.y0 << ") under the face's piece from ("
+            << piece.x0 << "," << piece.y0 << ") to (" << piece.x1 << "," << piece.y1 << ")";
+      for (const PictureBox& other : faces[1 - side])
+        EXPECT_FALSE(BoxesMeet(piece, other)) << "the faces meet";
+    }
   }
 }
 

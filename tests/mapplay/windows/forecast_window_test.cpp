@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
@@ -525,20 +527,74 @@ TEST_F(ForecastWindowTest, CompactWindowBobsItsMarksAndFlashesEffectiveWeapons) 
   EXPECT_EQ(Window()->targetEffective, 1);
   EXPECT_EQ(Window()->frameCounter, 1);
   // The triangle arrows, the target's first; then the actor's x2, which with
-  // the sine table all zeros sits at dx -3, dy 0.
+  // the sine table all zeros sits at dx -3, dy 0 from its place left of the
+  // window, beside the acting unit's name.
   const std::vector<QueuedSprite> queued = QueuedInLayer(4);
   ASSERT_EQ(queued.size(), 3u);
   EXPECT_EQ(queued[0].x, 160 + 67);
   EXPECT_EQ(queued[0].y, 88);
   EXPECT_EQ(queued[1].x, 160 + 19);
   EXPECT_EQ(queued[1].y, 8);
-  EXPECT_EQ(queued[2].x, 160 - 3 + 72);
-  EXPECT_EQ(queued[2].y, 40);
+  EXPECT_EQ(queued[2].x, 160 - 17 - 3);
+  EXPECT_EQ(queued[2].y, 8);
   EXPECT_EQ(queued[2].tileBase, 0x22E8);
   // Frame 1 of the flash table: variant 1 in the target's icon palette, the
   // actor's plain.
   EXPECT_EQ(gPaletteBuffer[4 * 16 + 1], ForecastFlashPalettes[1][1]);
   EXPECT_EQ(gPaletteBuffer[3 * 16 + 1], ForecastFlashPalettes[0][1]);
+}
+
+// The x2 and x4 marks bob beside their units' names just outside the
+// window's edge that faces the map, in every frame of a whole bob (a sine
+// table of 4096 to a unit): on the screen, clear of the window's columns
+// (the damage figures, labels and names inside it), and level with the
+// acting unit's name (y 8-23) or the target's (y 88-103); on either half.
+TEST_F(ForecastWindowTest, TheMarksBobBesideTheirNamesOutsideTheWindow) {
+  std::vector<uint8_t> sine;
+  for (int k = 0; k < 256 + 64; ++k) {
+    const int v = static_cast<int>(std::lround(4096 * std::sin(2 * 3.14159265358979 * k / 256)));
+    sine.push_back(static_cast<uint8_t>(v));
+    sine.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  rom_.PutBytes(kRomSineTableAddress, sine);
+  struct Case {
+    const char* name;
+    int targetX;     // the target's tile: left of the centre puts the window right
+    int windowLeft;  // the window's first pixel
+  };
+  const Case cases[] = {{"window on the right", 3, 160}, {"window on the left", 12, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    SetUnits();
+    gBattleTarget.unit.x = static_cast<uint8_t>(c.targetX);
+    gBattleActor.attackSpeed = 20;  // a follow-up: x2
+    gBattleTarget.weapon = gBattleTarget.weaponBefore = ForecastWindowHeld(kBrave, 30);
+    gBattleTarget.weaponAttributes = kItemBrave;  // two strikes an attack: x2 at least
+    Open();
+    for (int frame = 0; frame < 4; ++frame) RunFrame();
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_GE(Window()->actorMarks, 2);
+    ASSERT_GE(Window()->targetMarks, 2);
+    for (int step = 0; step < 64; ++step) {
+      SCOPED_TRACE(testing::Message() << "frame " << step);
+      RunFrame();
+      int marks = 0;
+      for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+        const int tile = sprite.tileBase & 0x3FF;
+        if (tile != 0x2E8 && tile != 0x2EA) continue;  // a triangle arrow
+        const bool actor = marks++ == 0;
+        const int nameTop = actor ? 8 : 88;
+        EXPECT_GE(sprite.x, 0);
+        EXPECT_LE(sprite.x + 16, 240);
+        EXPECT_TRUE(sprite.x + 16 <= c.windowLeft || sprite.x >= c.windowLeft + 80)
+            << (actor ? "the acting unit's" : "the target's") << " mark at x " << sprite.x;
+        EXPECT_GE(std::min(sprite.y + 16, nameTop + 16) - std::max(sprite.y, nameTop), 12)
+            << (actor ? "the acting unit's" : "the target's") << " mark at y " << sprite.y;
+      }
+      EXPECT_EQ(marks, 2);
+    }
+  }
 }
 
 // The triangle arrows stand beside the weapons they tell of, on the
