@@ -37,12 +37,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
      "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
-     "file menu|item use result|options",
+     "file menu|item use result|options|practice battle|linked wait screen|linked exchange|linked rules "
+     "display",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
-     "preparations' and the base's, which the item screens and the base's armory and convoy go back to) "
-     "start for their whole run; it turns the ink of text "
+     "preparations' and the base's, which the item screens and the base's armory and convoy go back to, "
+     "and the arena battle's weapon menu, which a unit picked and its foe chosen open in the practice "
+     "battle and the linked battle) start for their whole run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
     {"PreparationsEndToEndTest|slot picker|world map|preparations|pick units|pick units in language 1|pick "
@@ -67,10 +69,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
      "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
      "the promotion's rising statistics draws it"},
-    {"main road", ScreenChecker::kUnseenColours, "sprite palette bank 4; colour 14 cycles",
+    {"main road|base items|base armory", ScreenChecker::kUnseenColours,
+     "sprite palette bank 4; colour 14 cycles",
      "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
-     "cursor hidden"},
+     "cursor hidden, and the node menu hides it while it is open: the base's screens go back to the world "
+     "map with that menu open, so a walk that begins in them and stays in the menu never shows the cursor"},
     // Two in one place that the screens' own layout puts there.
     {"map attack list|map action menu", ScreenChecker::kOverlap,
      "(its tiles by tile rows from InitForecastWindow",
