@@ -38,7 +38,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
      "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
      "file menu|item use result|options|practice battle|linked wait screen|linked exchange|linked rules "
-     "display",
+     "display|link arena",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
@@ -48,7 +48,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
     {"PreparationsEndToEndTest|slot picker|world map|preparations|pick units|pick units in language 1|pick "
-     "units in language 2|pick units in language 3",
+     "units in language 2|pick units in language 3|items|store|armory|party item list",
      ScreenChecker::kUnseenColours, "sprite palette bank 1; colour 1 cycles",
      "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
      "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
@@ -89,19 +89,21 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
-    // The longer walks from the preparations, pick units, the world map and
-    // the link arena reach the save-slot picker and its prompt too.
+    // The longer walks from the preparations and the screens it opens
+    // (pick units, the party's item list, the items, the store and the
+    // armory, each left with B), the world map and the link arena reach the
+    // save-slot picker and its prompt too.
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|items|store|armory|party item list",
      ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
      "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
      "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
      "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|items|store|armory|party item list",
      ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|items|store|armory|party item list",
      ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (19,134) tile 180",
