@@ -38,7 +38,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
      "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
      "file menu|item use result|options|practice battle|linked wait screen|linked exchange|linked rules "
-     "display|link arena",
+     "display|link arena|arena rules",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
