@@ -114,12 +114,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
     // The flight's last place depends on the unit's column and the pop-up's
-    // kind ((19,133) from the linked rules display's battle too).
-    {"link arena|practice battle|arena standings|linked rules display|ArenaPracticeE2eTest",
+    // kind ((19,133) from the linked battle that the linked rules display,
+    // the linked exchange and the linked wait screen lead to too).
+    {"link arena|practice battle|arena standings|linked rules display|linked exchange|linked wait "
+     "screen|ArenaPracticeE2eTest",
      ScreenChecker::kOverlap, "tile 180 (its tiles by text line (font 06013000",
      "kept as written: as the row at (19,134)"},
-    {"link arena|practice battle|arena standings|linked rules display", ScreenChecker::kOverlap,
-     "tile 180 (its tiles by earlier contents); its box over a number's glyphs",
+    {"link arena|practice battle|arena standings|linked rules display|linked exchange|linked wait screen",
+     ScreenChecker::kOverlap, "tile 180 (its tiles by earlier contents); its box over a number's glyphs",
      "kept as written: as the row at (19,134), the flight's tiles loaded before the run began"},
     {"road preparations", ScreenChecker::kOverlap, "at (151,61) tile 384",
      "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "
