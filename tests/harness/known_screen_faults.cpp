@@ -37,16 +37,18 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
      "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
-     "file menu|item use result|options",
+     "file menu|item use result|options|practice battle|linked wait screen|linked exchange|linked rules "
+     "display|link arena|arena rules",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
-     "preparations' and the base's, which the item screens and the base's armory and convoy go back to) "
-     "start for their whole run; it turns the ink of text "
+     "preparations' and the base's, which the item screens and the base's armory and convoy go back to, "
+     "and the arena battle's weapon menu, which a unit picked and its foe chosen open in the practice "
+     "battle and the linked battle) start for their whole run; it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
     {"PreparationsEndToEndTest|slot picker|world map|preparations|pick units|pick units in language 1|pick "
-     "units in language 2|pick units in language 3",
+     "units in language 2|pick units in language 3|items|store|armory|party item list",
      ScreenChecker::kUnseenColours, "sprite palette bank 1; colour 1 cycles",
      "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
      "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
@@ -67,10 +69,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
      "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
      "the promotion's rising statistics draws it"},
-    {"main road", ScreenChecker::kUnseenColours, "sprite palette bank 4; colour 14 cycles",
+    {"main road|base items|base armory", ScreenChecker::kUnseenColours,
+     "sprite palette bank 4; colour 14 cycles",
      "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
-     "cursor hidden"},
+     "cursor hidden, and the node menu hides it while it is open: the base's screens go back to the world "
+     "map with that menu open, so a walk that begins in them and stays in the menu never shows the cursor"},
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
@@ -78,19 +82,22 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
-    // The longer walks from the preparations, pick units, the world map and
-    // the link arena reach the save-slot picker and its prompt too.
+    // The longer walks from the preparations and the screens it opens
+    // (pick units, the party's item list, the items, the store and the
+    // armory, each left with B), the world map, the link arena and the
+    // extras (back to the file menu) reach the save-slot picker and its
+    // prompt too.
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
      ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
      "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
      "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
      "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
      ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
      ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (19,134) tile 180",
@@ -101,12 +108,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
     // The flight's last place depends on the unit's column and the pop-up's
-    // kind ((19,133) from the linked rules display's battle too).
-    {"link arena|practice battle|arena standings|linked rules display|ArenaPracticeE2eTest",
+    // kind ((19,133) from the linked battle that the linked rules display,
+    // the linked exchange and the linked wait screen lead to too).
+    {"link arena|practice battle|arena standings|linked rules display|linked exchange|linked wait "
+     "screen|ArenaPracticeE2eTest",
      ScreenChecker::kOverlap, "tile 180 (its tiles by text line (font 06013000",
      "kept as written: as the row at (19,134)"},
-    {"link arena|practice battle|arena standings|linked rules display", ScreenChecker::kOverlap,
-     "tile 180 (its tiles by earlier contents); its box over a number's glyphs",
+    {"link arena|practice battle|arena standings|linked rules display|linked exchange|linked wait screen",
+     ScreenChecker::kOverlap, "tile 180 (its tiles by earlier contents); its box over a number's glyphs",
      "kept as written: as the row at (19,134), the flight's tiles loaded before the run began"},
     {"road preparations", ScreenChecker::kOverlap, "at (151,61) tile 384",
      "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "

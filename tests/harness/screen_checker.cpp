@@ -415,6 +415,7 @@ void ScreenChecker::SettleWrites() {
       owner_[g] = writer;
       std::memcpy(saved, now, kGranuleBytes);
     }
+    lastWriter_[static_cast<size_t>(g)] = writer;
     if (!known) {
       // The oldest writer makes room.
       std::rotate(sharers.rbegin(), sharers.rbegin() + 1, sharers.rend());
@@ -772,7 +773,8 @@ void ScreenChecker::CheckSeen() {
     }
   }
   // Layers: the pixels of each load and of each map writer, and those
-  // that show.
+  // that show. A tile is the load's that wrote it last: one that loads a
+  // picture again as an earlier screen's load left it draws it anew.
   const int writers = static_cast<int>(writers_.size());
   for (int layer = 0; layer < 4; ++layer) {
     if (!picture.layerDrawn[layer]) continue;
@@ -795,7 +797,7 @@ void ScreenChecker::CheckSeen() {
       if (granule < 0) continue;
       const bool shown = shows(p, static_cast<uint8_t>(layer));
       const bool spared = !shown && excused(p, static_cast<uint8_t>(layer));
-      const size_t load = 3 * static_cast<size_t>(owner_[static_cast<size_t>(granule)]);
+      const size_t load = 3 * static_cast<size_t>(lastWriter_[static_cast<size_t>(granule)]);
       loads[load] += 1;
       loads[load + 1] += shown;
       loads[load + 2] += spared;
@@ -816,7 +818,7 @@ void ScreenChecker::CheckSeen() {
         std::vector<int> pixels;
         for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
           const int32_t granule = picture.layerGranule[layer][p];
-          if (granule >= 0 && (isMap ? mapWriterAt(p) : owner_[static_cast<size_t>(granule)]) == w)
+          if (granule >= 0 && (isMap ? mapWriterAt(p) : lastWriter_[static_cast<size_t>(granule)]) == w)
             pixels.push_back(static_cast<int>(p));
         }
         Finding& finding = Find("U|" + screen_ + "|" + key, kUnseen,

@@ -280,6 +280,9 @@ class ScreenChecker {
   // Both writers draw the granule's picture: an element that showed one
   // shows the other's with nothing replaced.
   bool OfOnePicture(int granule, int previous, int writer) const;
+  // The load that wrote each tile last, changed or not: a picture loaded
+  // again as an earlier screen left it is the present load's to show.
+  std::vector<int> lastWriter_ = std::vector<int>(kGranules, 0);
   std::vector<int> pending_ = std::vector<int>(kGranules, -1);  // -1: none this frame
   std::vector<int> dirty_;
   std::vector<uint8_t> shadow_ = std::vector<uint8_t>(0x18000);

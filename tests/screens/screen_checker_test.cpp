@@ -316,7 +316,9 @@ TEST_F(ScreenCheckerTest, AMapStampedOverAPicturesMapIsFound) {
 // run off the picture edge to edge with the rest of its bar. The same
 // pictures in front, a sprite under another sprite or under a small panel,
 // and a bar that ends on the picture are seen; an entry the sprite buffer
-// hid is no piece of a bar.
+// hid is no piece of a bar. A tile that an earlier screen's load left as
+// the present screen's load writes it again is that load's, seen where the
+// rest of its picture shows.
 TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
   enum Element {
     kSpriteUnderLayer,
@@ -325,7 +327,13 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     kLoadUnderShade,
     kSpriteUnderSprite,
     kBarOffThePicture,
-    kHiddenUnderABar
+    kHiddenUnderABar,
+    // Tile 1 by "earlier", then tiles 1 and 3 by "backdrop", tile 1 as
+    // "earlier" left it: cell (2,2) shows tile 1 under the cover, cell
+    // (3,2) tile 3 where a hole in the cover lets it through, or under the
+    // cover too.
+    kReloadedTileUnderLayer,
+    kReloadedTileAndHoleUnderLayer,
   };
   struct Case {
     const char* name;
@@ -359,6 +367,10 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
       // The sprite buffer hides an entry at (0,160), keeping its tile: a
       // hidden entry under a piece at the picture's bottom-left corner.
       {"a hidden sprite under a piece at the bottom-left corner", kHiddenUnderABar, 4, 160, 0, ""},
+      {"a tile loaded again as it was by a load whose picture shows", kReloadedTileAndHoleUnderLayer, 0, 0, 0,
+       ""},
+      {"the same load with nothing of it shown", kReloadedTileUnderLayer, 0, 0, 1,
+       "BG0's pixels loaded by backdrop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,7 +392,8 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
     uint16_t* cover = ConsoleAddress<uint16_t>(kVramBase + 0xF000);
     for (int cell = 0; cell < 1024; ++cell) {
       const bool panel = cell / 32 >= 2 && cell / 32 < 4 && cell % 32 >= 2 && cell % 32 < 4;
-      cover[cell] = c.coverPriority < 4 || panel ? 2 : 0;
+      const bool hole = c.element == kReloadedTileAndHoleUnderLayer && cell == 2 * 32 + 3;
+      cover[cell] = (c.coverPriority < 4 || panel) && !hole ? 2 : 0;
     }
     Reg16(kRegBgControl + 2) = static_cast<uint16_t>(30 << 8 | (c.coverPriority & 3));
     Reg16(kRegBgControl) = static_cast<uint16_t>(31 << 8 | (c.coverPriority == 2 ? 0 : 1));
@@ -408,6 +421,15 @@ TEST_F(ScreenCheckerTest, AnElementThatNeverShowsIsFound) {
       case kHiddenUnderABar:
         ShowSprite(0, 0, c.spriteY - 8, kCheckerTestSpriteTile, 2);
         ShowSprite(1, 0, c.spriteY, kCheckerTestSpriteTile, 2);
+        break;
+      case kReloadedTileUnderLayer:
+      case kReloadedTileAndHoleUnderLayer:
+        Load("earlier", kCheckerTestBgTiles + 0x20, 0x55);
+        checker.AfterFrame();
+        Load("backdrop", kCheckerTestBgTiles + 0x20, 0x55);
+        Load("backdrop", kCheckerTestBgTiles + 0x60, 0x44);
+        ShowCell(2 * 32 + 2, 1);
+        ShowCell(2 * 32 + 3, 3);
         break;
     }
     // The sprites in front of every layer but where a case puts them behind.
