@@ -32,7 +32,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "entry starts this variant; the screen tests open it directly"},
     // Colours no one sees.
     {"ConvoyScreenReadPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|SoundRoomPictureTest|"
-     "StatusRecordsEndToEndTest|UnitListPictureTest|bonus recipients|chapter map|class change|class "
+     "StatusRecordsEndToEndTest|SupportViewerLongListTest|UnitListPictureTest|bonus recipients|chapter "
+     "map|class change|class "
      "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
