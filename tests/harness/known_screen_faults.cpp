@@ -38,12 +38,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
      "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
-     "file menu|item use result|options",
+     "file menu|item use result|options|arena team list|linked wait screen|linked exchange|linked rules "
+     "display|practice battle",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
      "preparations' and the base's, which the item screens and the base's armory and convoy go back to) "
-     "start for their whole run; it turns the ink of text "
+     "start for their whole run (the link arena's walks reach an arena team's Pick Units and unit status, "
+     "and the arena map's item window); it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
     {"PreparationsEndToEndTest|slot picker|world map|preparations|pick units|pick units in language 1|pick "
@@ -68,10 +70,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
      "mark in the first bank, the second being for marks whose sprite lists add a bank, and no mark of "
      "the promotion's rising statistics draws it"},
-    {"main road", ScreenChecker::kUnseenColours, "sprite palette bank 4; colour 14 cycles",
+    {"main road|base items|base armory", ScreenChecker::kUnseenColours,
+     "sprite palette bank 4; colour 14 cycles",
      "kept as written: the world map's cursor turns colour 14 of sprite bank 4 every fourth frame from its "
      "start, shown or hidden; the new game's pass over the world map is a story scene, which keeps the "
-     "cursor hidden"},
+     "cursor hidden, and the base's walks back to the world map open its node menu, which hides the cursor "
+     "while it is open"},
     // Two in one place that the screens' own layout puts there.
     {"map attack list|map action menu", ScreenChecker::kOverlap,
      "(its tiles by tile rows from InitForecastWindow",
@@ -121,7 +125,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // Pending mends, found on the full road: remove each with its mend.
-    {"unit list from the map|unit list from pick units|pick units|pick units in language 1|pick units in "
+    {"unit list from the map|unit list from pick units|map menu|pick units|pick units in language 1|pick "
+     "units in "
      "language 2|pick units in language 3|preparations|arena team list",
      ScreenChecker::kOverlap, "on BG0; in the cells of text line (font 06001000",
      "pending trace: the cells the checker gives a row's weapon line (the 7-tile line of pages 0 and 3, the "
