@@ -90,19 +90,22 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
+    {"extras|main road|mode choice|file menu|link arena", ScreenChecker::kOverlap, "tile 019 (its tiles by",
+     "kept as written: as the row of tile 0x18, the sparks' second picture (a spark low on the screen "
+     "shows it)"},
     // The longer walks from the preparations, pick units, the world map and
     // the link arena reach the save-slot picker and its prompt too.
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|extras",
      ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
      "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
      "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
      "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|extras",
      ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena",
+     "units in language 3|world map|link arena|extras",
      ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (19,134) tile 180",
@@ -125,7 +128,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // Pending mends, found on the full road: remove each with its mend.
-    {"unit list from the map|unit list from pick units|map menu|pick units|pick units in language 1|pick "
+    {"unit list from the map|unit list from pick units|map menu|world map|pick units|pick units in language "
+     "1|pick "
      "units in "
      "language 2|pick units in language 3|preparations|arena team list",
      ScreenChecker::kOverlap, "on BG0; in the cells of text line (font 06001000",
