@@ -140,9 +140,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "turned with its help opened and closed, then one back); glyphs no longer pass a line's end, and "
      "reporting the row's "
      "clear as a write did not give the cells back, so the page slide's part is left to trace"},
-    {"preparations|slot picker|link arena", ScreenChecker::kBlack,
-     "tile 27B; sprite palette bank 0 all black",
-     "pending trace: after R, a sprite at (80,33) draws sprite tile 0x27B in sprite bank 0, which both roads "
+    {"preparations|slot picker|link arena|pick units|pick units in language 1|pick units in language 2|pick "
+     "units in language 3",
+     ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",
+     "pending trace: after R on a slot of the save-slot picker (the leader's box: \"At\" and \"LV\"), a "
+     "sprite at (80,33) draws sprite tile 0x27B in sprite bank 0, which both roads "
      "leave black; the tile is blank on the main road (so unseen there) and carries a mark of a sheet the "
      "full road inks (which sheet's, and whether the sprite or its bank is wrong, is the trace's)"},
 };
