@@ -116,8 +116,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
     // The flight's last place depends on the unit's column and the pop-up's
-    // kind ((19,133) from the linked rules display's battle too).
-    {"link arena|practice battle|arena standings|linked rules display|ArenaPracticeE2eTest",
+    // kind ((19,133) from the linked rules display's battle too, (19,134)
+    // from the linked battle the wait screen's walk reaches).
+    {"link arena|practice battle|arena standings|linked rules display|linked wait screen|linked "
+     "exchange|ArenaPracticeE2eTest",
      ScreenChecker::kOverlap, "tile 180 (its tiles by text line (font 06013000",
      "kept as written: as the row at (19,134)"},
     {"link arena|practice battle|arena standings|linked rules display", ScreenChecker::kOverlap,
