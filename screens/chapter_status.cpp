@@ -124,12 +124,17 @@ constexpr int kChapterStatusPanelFontBank = 10;
 // and fill the rows below): the party's and the enemies' counts on their
 // row, left of each number, and, on the map only, where A takes the camera,
 // its label in the bottom-right corner under the panel. Each stands 6
-// pixels into its text row, where the letters of that row begin.
+// pixels into its text row, where the letters of that row begin. The
+// enemies' label stands in the 32 pixels between the party's two digits
+// (to x 57) and the enemies' (from x 90), moved 2 pixels right of them so
+// that its word keeps apart from the party's count: its box's last two
+// columns, which a label's word and a digit's glyph both keep clear, meet
+// the first digit's cell; further right its box would stand over the digit.
 struct LabelSprite {
   int16_t x, y;
   uint8_t mapOnly;
 };
-constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176, 146, 1}};
+constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {60, 130, 0}, {176, 146, 1}};
 constexpr int kChapterStatusLabelBank = 9;
 
 // The panel line shows as sprites: its first 64 pixels (the name) on the

@@ -293,6 +293,24 @@ void PlaceListHand(const SupportListState* list, int top) {
                    0, 0);
 }
 
+// Only the six visible rows show their names. Background 2 keeps the rows
+// scrolled past on its ring above and below them (scrolling draws only the
+// row that comes into view), their text lines by then serving the rows
+// drawn since: window 0 keeps the layer inside the rows' band, every other
+// layer, the sprites and the blend showing inside and out.
+constexpr int kViewerListBottom = kViewerListTop + kViewerRowPixels * kSupportListVisibleRows;
+constexpr uint16_t kViewerAllLayers = 0x3F;
+constexpr uint16_t kViewerAllButRows = 0x3B;
+
+void KeepRowsInTheirBand() {
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.windowH[0] = 0 << 8 | kScreenWidth;
+  d.windowV[0] = static_cast<uint16_t>(kViewerListTop << 8 | kViewerListBottom);
+  d.windowIn = static_cast<uint16_t>((d.windowIn & 0xFF00) | kViewerAllLayers);
+  d.windowOut = kViewerAllButRows;
+  d.displayControl |= kDisplayWindow0;
+}
+
 void FollowScroll(const SupportListState* list) {
   SetBgScroll(2, 0, list->scroll - kViewerListTop);
   MenuScrollBarSetRange(kViewerScrollBarTiles, list->scroll, ListRows(), kSupportListVisibleRows);
@@ -403,6 +421,7 @@ void ListSetUp(Proc* proc) {
   for (int row = list->scroll / kViewerRowPixels; row <= list->scroll / kViewerRowPixels + 5; ++row)
     DrawListRow(list, row);
   FollowScroll(list);
+  KeepRowsInTheirBand();
   StartTextColorCycle(proc);
   LoadHelpBoxGfx(nullptr, -1);
   RequestBgMapUpload(0x7);
@@ -493,6 +512,7 @@ void ListCleanUp(Proc* proc) {
   EndMenuPointer();
   EndMenuScrollBar();
   EndTextColorCycle();
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindow0);
 }
 
 void ListLeaveMusic(Proc* proc) {

@@ -18,7 +18,8 @@
 # A replay plays the keys (as the report writes them: "A, Select, Up held";
 # a second path after a semicolon) from the start state SCREEN and prints
 # what they find. KVD_EXPLORE_PICTURES=FOLDER also writes the two pictures
-# of each difference there.
+# of each difference there, and the picture each path's keys end on
+# (path-N.ppm).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build"

@@ -208,8 +208,10 @@ std::string ReplayCommand(const char* screen, const ScreenExplorer::Finding& fin
 // the world map's menu opens both), the map's cursor and camera, the move
 // arrow's path (a cursor out of the unit's reach leaves the path as it
 // was, so one cursor cell shows the path of the way the cursor came) and
-// the link arena's rules: two places of the cursor, two paths or two rules
-// are two states.
+// the link arena's rules and the practice battle's teams (a practice
+// entry given a team names it, one left as it was names nobody): two
+// places of the cursor, two paths, two rules or two entries' teams are two
+// states.
 const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
     {&gGuideScreen, sizeof gGuideScreen},
     {&gOptionsScreen, sizeof gOptionsScreen},
@@ -220,6 +222,7 @@ const std::vector<ExploreScreen::Held> kHeldOutsideProcesses = {
     {&gMapScreenState.cursorY, sizeof gMapScreenState.cursorY},
     {&gMoveArrowPath, sizeof gMoveArrowPath},
     {&gLinkArena.rulesByte, sizeof gLinkArena.rulesByte},
+    {&gLinkArena.practiceTeamSlots, sizeof gLinkArena.practiceTeamSlots},
 };
 
 bool PreparationsRun() { return FindAtMenu() != nullptr; }
@@ -1164,7 +1167,19 @@ const ExploreRow kExploreRows[] = {
     {"arena results", &ScreenExploreTest::ReachArenaResults, LinkArenaRuns, 1, 1, {70}, 24},
     {"arena rules", &ScreenExploreTest::ReachArenaRules, LinkArenaRuns, 1, 1, {71}, 24},
     {"arena on the map", &ScreenExploreTest::ReachArenaOnTheMap, ArenaBetRuns, 1, 1, {73}, 24},
-    {"arena standings", &ScreenExploreTest::ReachArenaStandings, LinkArenaRuns, 1, 1, {72}, 24},
+    // The practice setup after the standings: its first entry left as it
+    // was, and given the kept team, the hand on it.
+    {"arena standings",
+     &ScreenExploreTest::ReachArenaStandings,
+     LinkArenaRuns,
+     1,
+     1,
+     {72},
+     24,
+     {{"B", "A", "Up held", "A", "Down held", "Select", "Start", "Down held", "Down held", "Down", "A",
+       "Right held", "Right held", "Start", "Left held", "Start", "R", "Down held", "B"},
+      {"B", "A", "Up held", "A", "Down held", "Select", "Start", "Down held", "Down held", "Down", "A",
+       "Right held", "Right held", "Start", "Left held", "A"}}},
     {"linked wait screen", &ScreenExploreTest::ReachLinkedWaitScreen, LinkedModeRuns, 1, 1, {74}, 24},
     {"linked exchange", &ScreenExploreTest::ReachLinkedExchange, LinkedModeRuns, 1, 1, {75}, 24},
     {"linked rules display", &ScreenExploreTest::ReachLinkedRules, LinkedModeRuns, 1, 1, {76}, 24},

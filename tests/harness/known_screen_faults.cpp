@@ -32,19 +32,21 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "entry starts this variant; the screen tests open it directly"},
     // Colours no one sees.
     {"ConvoyScreenReadPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|SoundRoomPictureTest|"
-     "StatusRecordsEndToEndTest|UnitListPictureTest|bonus recipients|chapter map|class change|class "
+     "StatusRecordsEndToEndTest|SupportViewerLongListTest|UnitListPictureTest|bonus recipients|chapter "
+     "map|class change|class "
      "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
      "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
      "file menu|item use result|options|practice battle|linked wait screen|linked exchange|linked rules "
-     "display|link arena|arena rules",
+     "display|link arena|arena rules|arena team list",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
      "preparations' and the base's, which the item screens and the base's armory and convoy go back to, "
      "and the arena battle's weapon menu, which a unit picked and its foe chosen open in the practice "
-     "battle and the linked battle) start for their whole run; it turns the ink of text "
+     "battle and the linked battle) start for their whole run (the link arena's walks reach an arena "
+     "team's Pick Units and unit status, and the arena map's item window); it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
     {"PreparationsEndToEndTest|slot picker|world map|preparations|pick units|pick units in language 1|pick "
@@ -82,6 +84,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
+    {"extras|main road|mode choice|file menu|link arena", ScreenChecker::kOverlap, "tile 019 (its tiles by",
+     "kept as written: as the row of tile 0x18, the sparks' second picture (a spark low on the screen "
+     "shows it)"},
     // The longer walks from the preparations and the screens it opens
     // (pick units, the party's item list, the items, the store and the
     // armory, each left with B), the world map, the link arena and the
@@ -122,7 +127,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // Pending mends, found on the full road: remove each with its mend.
-    {"unit list from the map|unit list from pick units|pick units|pick units in language 1|pick units in "
+    {"unit list from the map|unit list from pick units|map menu|world map|pick units|pick units in language "
+     "1|pick "
+     "units in "
      "language 2|pick units in language 3|preparations|arena team list",
      ScreenChecker::kOverlap, "on BG0; in the cells of text line (font 06001000",
      "pending trace: the cells the checker gives a row's weapon line (the 7-tile line of pages 0 and 3, the "
@@ -132,8 +139,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "turned with its help opened and closed, then one back); glyphs no longer pass a line's end, and "
      "reporting the row's "
      "clear as a write did not give the cells back, so the page slide's part is left to trace"},
-    {"preparations|slot picker|link arena", ScreenChecker::kBlack,
-     "tile 27B; sprite palette bank 0 all black",
+    {"preparations|slot picker|link arena|pick units|pick units in language 1|pick units in language 2|pick "
+     "units in language 3",
+     ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",
      "kept as written: R on a slot opens the leader's help box at (80, 44 + 32 x slot), and the box's label "
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "

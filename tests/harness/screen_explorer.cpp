@@ -69,6 +69,29 @@ void SpriteTiles(uint16_t attr0, uint16_t attr1, uint16_t attr2, int* first, int
 
 bool SpriteShown(uint16_t attr0) { return (attr0 & 0x0300) != 0x0200; }
 
+// A picture (or two side by side) as NAME.ppm in the folder
+// KVD_EXPLORE_PICTURES names, for a person to look at.
+void WriteExplorePicture(const std::string& name, const std::vector<uint32_t>& first,
+                         const std::vector<uint32_t>* second = nullptr) {
+  const char* folder = std::getenv("KVD_EXPLORE_PICTURES");
+  if (!folder) return;
+  FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+  if (!file) return;
+  const int width = second ? 2 * 240 + 4 : 240;
+  std::fprintf(file, "P6\n%d %d\n255\n", width, 160);
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = x < 240    ? first[static_cast<size_t>(y * 240 + x)]
+                             : x >= 244 ? (*second)[static_cast<size_t>(y * 240 + x - 244)]
+                                        : 0xFF00FF00u;
+      const uint8_t rgb[3] = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
+                              static_cast<uint8_t>(pixel >> 16)};
+      std::fwrite(rgb, 1, 3, file);
+    }
+  }
+  std::fclose(file);
+}
+
 }  // namespace
 
 const std::vector<ExploreKey>& ExploreKeys() {
@@ -573,23 +596,9 @@ bool ScreenExplorer::SamePicture(const Shot& a, const Shot& b, std::string* wher
   if (count == 0) return true;
   // KVD_EXPLORE_PICTURES names a folder for the two pictures of each
   // difference, side by side (PPM).
-  if (const char* folder = std::getenv("KVD_EXPLORE_PICTURES"); folder && where && !reducing_) {
+  if (std::getenv("KVD_EXPLORE_PICTURES") && where && !reducing_) {
     static int written = 0;
-    const std::string path = std::string(folder) + "/difference-" + std::to_string(++written) + ".ppm";
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-      std::fprintf(file, "P6\n%d %d\n255\n", 2 * 240 + 4, 160);
-      for (int y = 0; y < 160; ++y) {
-        for (int x = 0; x < 2 * 240 + 4; ++x) {
-          const uint32_t pixel = x < 240    ? first[y * 240 + x]
-                                 : x >= 244 ? second[y * 240 + x - 244]
-                                            : 0xFF00FF00u;
-          const uint8_t rgb[3] = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
-                                  static_cast<uint8_t>(pixel >> 16)};
-          std::fwrite(rgb, 1, 3, file);
-        }
-      }
-      std::fclose(file);
-    }
+    WriteExplorePicture("difference-" + std::to_string(++written), first, &second);
   }
   if (where) {
     char text[160];
@@ -723,6 +732,9 @@ void ScreenExplorer::Path(const std::vector<std::string>& names) {
     if (!shot.onScreen) break;
     CheckFresh(shot, path, 0);
   }
+  // A replay's last picture, as the screen shows it where its keys end.
+  static int replayed = 0;
+  WriteExplorePicture("path-" + std::to_string(++replayed), PictureState::Take().Render(PictureRule{}));
   Restart();
 }
 

@@ -509,10 +509,58 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
       EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
     }
     EXPECT_NE(shown.find(c.stats), std::string::npos) << shown;
-    EXPECT_NE(shown.find("124: Units  1 Foes 0\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("124: Units  1"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Foes 0\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Find"), std::string::npos) << shown;
   }
   Close();
+}
+
+// The party's and the enemies' counts of one and two digits read whole
+// beside their labels, and no label's box (32 x 8, whatever its sheet
+// inks in it) reaches more than its edge's two columns into a cell of
+// either count, which the label's word and the digit's glyph keep clear.
+TEST_F(ChapterStatusPictureTest, CountsOfTwoDigitsStandClearOfTheLabels) {
+  struct Case {
+    int players, enemies;
+    const char* line;
+  };
+  // The row read with its blanks taken out: the enemies' label stands
+  // closer to the party's count than a space.
+  const Case cases[] = {
+      {1, 0, "Units1Foes0"},
+      {12, 10, "Units12Foes10"},
+      {kPlayerRecordCount, kEnemyRecordCount, "Units62Foes50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    for (int n = 0; n < c.players; ++n) Put(1 + n, 1 + n % 8);
+    for (int n = 0; n < c.enemies; ++n) Put(kFirstEnemyId + n, 10 + n % 8);
+    OpenFromPrep();
+    driver.Play(KeyScript().Idle(4));
+    std::string row = LineAt(124);
+    row.erase(std::remove(row.begin(), row.end(), ' '), row.end());
+    EXPECT_EQ(row, c.line) << Shown();
+    // The counts' row: BG0 stands 2 pixels right and 4 down.
+    int cells = 0;
+    for (int row = 15; row <= 16; ++row)
+      for (int column = 0; column < 15; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        ++cells;
+        const int x = 8 * column + 2, y = 8 * row + 4;
+        for (const QueuedSprite& s : QueuedInLayer(4)) {
+          if (s.list[0] != 1 || s.list[1] >> 14 != 1 || s.list[2] >> 14 != 1) continue;  // 32 x 8
+          const int sx = s.x + static_cast<int8_t>(s.list[2] & 0xFF);
+          const int sy = s.y + static_cast<int8_t>(s.list[1] & 0xFF);
+          const int across = std::min(sx + 32, x + 8) - std::max(sx, x);
+          EXPECT_FALSE(across > 2 && sy < y + 8 && y < sy + 8)
+              << "a label at (" << sx << "," << sy << ") over column " << column;
+        }
+      }
+    EXPECT_GT(cells, 0);
+    Close();
+  }
 }
 
 // R's help hand stands left of the words it points at, its box (16 pixels

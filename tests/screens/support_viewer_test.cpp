@@ -38,6 +38,7 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -151,9 +152,10 @@ class SupportViewerTest : public RulesTest {
     supports.partnerCount = static_cast<uint8_t>(count < 0 ? j : count);
     CharacterSheet sheet = Character(character, kSupportViewerTestClass);
     sheet.supportList = rom_.AddSupportList(supports);
-    if (readable_ && character <= 4) {
+    if (readable_ && (character <= 4 || character >= kSupportViewerTestLongListFirst)) {
       sheet.nameTextId = static_cast<uint16_t>(kSupportViewerTestNames + character);
-      rom_.SetText(sheet.nameTextId, names_[static_cast<size_t>(character - 1)]);
+      rom_.SetText(sheet.nameTextId, character <= 4 ? names_[static_cast<size_t>(character - 1)]
+                                                    : "Kin" + std::to_string(character));
     }
     rom_.PutCharacter(character, sheet);
   }
@@ -973,6 +975,52 @@ TEST_F(SupportViewerLongListTest, TheCompletionLineStandsClearOfTheRows) {
     }
     EXPECT_GT(inked, 0);
   }
+}
+
+// A list of eight rows scrolled to its end and back, a row at a time: at
+// rest on every row, only the six rows in view show names (background 2,
+// which holds nothing else, shows no pixel outside their band, y 36-131),
+// however the rows scrolled past and the text lines drawn again since lie
+// on the layer's ring; the pair view and back keep it so.
+TEST_F(SupportViewerLongListTest, OnlyTheRowsInViewShowTheirNames) {
+  SaveImageBuilder image;
+  for (int n = 0; n < 18; ++n) SetCharacterSeenBit(kSupportViewerTestLongListFirst + n, nullptr);
+  for (int c : {1, 2, 3, 4, 7}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  ASSERT_EQ(gSupportListCount, 23);
+  const auto rowsOutside = [] {
+    PictureSources picture;
+    ComposePictureSources(&picture);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 240; ++x) {
+        if (picture.top[static_cast<size_t>(240 * y + x)] != 2) continue;
+        (y >= 36 && y < 132 ? inside : outside) += 1;
+      }
+    EXPECT_GT(inside, 0) << "the rows in view";
+    return outside;
+  };
+  const auto rest = [&](uint16_t key) {
+    driver.Frame(key);
+    driver.Frame(0);
+    ASSERT_GE(driver.RunUntil([] { return Waiting(List()) && ListOf()->scrollDir == 0; }, 60), 0);
+    for (int frame = 0; frame < 4; ++frame) driver.Frame(0);
+  };
+  for (const uint16_t key : {kKeyDown, kKeyUp}) {
+    for (int row = 0; row < 8; ++row) {
+      ASSERT_NO_FATAL_FAILURE(rest(key));
+      EXPECT_EQ(rowsOutside(), 0) << (key == kKeyDown ? "down to row " : "up to row ")
+                                  << ListOf()->cursor / kSupportListColumns << ", the list scrolled by "
+                                  << ListOf()->scroll;
+    }
+  }
+  for (int row = 0; row < 6; ++row) ASSERT_NO_FATAL_FAILURE(rest(kKeyDown));
+  ASSERT_GT(ListOf()->scroll, 0);
+  OpenPair();
+  driver.Frame(kKeyB);
+  ASSERT_GE(driver.RunUntil([] { return Waiting(List()); }, 300), 0);
+  for (int frame = 0; frame < 4; ++frame) driver.Frame(0);
+  EXPECT_EQ(rowsOutside(), 0) << "back from the pair view";
 }
 
 // The pair view's hand points at the level mark it chooses from the left,
