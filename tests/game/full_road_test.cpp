@@ -25,6 +25,7 @@
 #include "engine/ui/menu.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
 #include "rules/unit_table.h"
@@ -47,6 +48,7 @@
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace {
 
@@ -391,6 +393,12 @@ TEST_F(FullRoadTest, ChapterTwoIsWonByDornsFallAndChapterThreeFollows) {
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
   ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.chapter == 2 && MapIdle(); }, "chapter 2's map"));
+  // Its goal, as the chapter status and the map's goal window read it,
+  // names that win, not the main road's rout, within the window's line.
+  const std::string goal = GetMessageText(GetChapterInfo(gPlayState.chapter)->textField140);
+  EXPECT_NE(goal.find(road_battle::kDornName), std::string::npos) << goal;
+  EXPECT_NE(goal, status_screens_rom::kGoal);
+  EXPECT_LE(ReadableTextWidth(goal), 64) << goal;
   ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
   for (int turn = 1; !Fallen(road_battle::kDorn); ++turn) {
     ASSERT_LT(turn, 8) << "Dorn still stands";

@@ -43,6 +43,7 @@
 #include "rules/items.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
 #include "screens/language_select.h"
 #include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
@@ -474,6 +475,64 @@ TEST_P(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
     EXPECT_NE(std::string(GetMessageText(1442)), guideCategory);
   }
   SetLanguage(0);
+}
+
+// Every word the road gives stands in language 0's block of messages and
+// reads in each language the road copies it to as in language 0: an id
+// past the block is another language's message, which that language reads
+// in place of its own words (so the booster's result, message 19, read an
+// armory weapon's name in Deutsch). The items', classes' and characters'
+// names, descriptions and uses, the item-use screen's results and the Items
+// header's lines; and the only words of a language's own are Pick Units'
+// count.
+TEST_P(RoadReadingTest, EachLanguageReadsTheRoadsWordsInItsOwnBlock) {
+  InstallFastRoutines();
+  std::vector<std::pair<int, std::string>> ids;
+  const auto add = [&ids](int id, const std::string& what) {
+    if (id != 0) ids.emplace_back(id, what);
+  };
+  for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
+    const ItemSheet* item = ItemSheetOf(kind);
+    if (!item || item->number == 0) continue;
+    const std::string what = "item " + std::to_string(kind);
+    add(item->nameTextId, what + "'s name");
+    add(item->descriptionTextId, what + "'s description");
+    add(item->useTextId, what + "'s use");
+  }
+  for (int klass = 1; klass < 128; ++klass) {
+    const ClassSheet* sheet = ClassSheetOf(klass);
+    if (!sheet || sheet->number == 0) continue;
+    add(sheet->nameTextId, "class " + std::to_string(klass) + "'s name");
+    add(sheet->descriptionTextId, "class " + std::to_string(klass) + "'s description");
+  }
+  for (int character = 1; character <= 256; ++character) {
+    const CharacterSheet* sheet = CharacterSheetOf(character);
+    if (!sheet || sheet->number == 0) continue;
+    add(sheet->nameTextId, "character " + std::to_string(character) + "'s name");
+  }
+  for (const int id : {19, 20, 1381, 1382, 1383}) add(id, "message " + std::to_string(id));
+  ASSERT_FALSE(ids.empty());
+  const int lastLanguage = GetParam() ? kLanguageCount - 1 : 3;
+  for (const auto& [id, what] : ids) {
+    SCOPED_TRACE(what);
+    EXPECT_LT(id, kMessagesPerLanguage);
+    SetLanguage(0);
+    const std::string words = GetMessageText(id);
+    for (int language = 1; language <= lastLanguage; ++language) {
+      SetLanguage(language);
+      EXPECT_EQ(GetMessageText(id), words) << "language " << language;
+    }
+  }
+  SetLanguage(0);
+  // Any other word in a language's block is a copy of language 0's.
+  for (const auto& [id, text] : rom_.Texts()) {
+    const int language = id / kMessagesPerLanguage, own = id % kMessagesPerLanguage;
+    if (language == 0 || own == 1441 || own == 1442) continue;
+    EXPECT_LE(language, lastLanguage) << "message " << id;
+    const auto first = rom_.Texts().find(own);
+    EXPECT_TRUE(first != rom_.Texts().end() && first->second == text)
+        << "language " << language << "'s message " << own << " reads \"" << text << "\"";
+  }
 }
 
 // The sound room's songs have sound on the road: a song the room plays

@@ -394,6 +394,16 @@ void PutCommandersFall(RulesRom& rom, const std::vector<uint8_t>& image) {
   rom.Builder().PutBytes(kCharacterQuoteTable, entry);
 }
 
+// Chapter 2's goal, which the chapter status and the map's goal window
+// read, names that win in place of the main road's rout.
+void PutCommandersGoal(RulesRom& rom, int& nextText) {
+  const int goal = NextFreeText(rom, nextText);
+  rom.SetText(goal, kChapterTwoGoal);
+  rom.Builder().Put16(rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter +
+                          offsetof(ChapterInfo, textField140) - 4,
+                      static_cast<uint16_t>(goal));
+}
+
 // ---- Items ----
 
 // Every item's uses at the most two digits show; the weapons' prices at
@@ -448,7 +458,8 @@ void CopyToEveryLanguage(RulesRom& rom, const std::map<int, std::string>& before
   constexpr uint32_t kMessageTable = 0x0835B8AC;
   const std::map<int, std::string> words = rom.Texts();
   for (const auto& [id, text] : words) {
-    if (id <= 0) continue;
+    // Language 0's words only: a language's own words stay in its block.
+    if (id <= 0 || id >= kMessagesPerLanguage) continue;
     const auto old = before.find(id);
     for (int language = 1; language <= kLastCopiedLanguage; ++language) {
       const int own = id + language * kMessagesPerLanguage;
@@ -481,6 +492,7 @@ void PutFullRoadData(RulesRom& rom) {
   PutMoreWeapons(rom, image, nextText);
   PutFoes(rom, image, nextText);
   PutCommandersFall(rom, image);
+  PutCommandersGoal(rom, nextText);
   PutTwelveDeployed(rom, image);
   PutFogShade(rom, image);
   image = rom.Builder().Bytes();

@@ -42,6 +42,9 @@ constexpr int kRingBearer = 2;  // the third joiner carries a ring
 // two foes routed) does not end the full road's chapter: Dorn's fall does,
 // the chapter's commander.
 constexpr int kDeployed = 12;
+// Chapter 2's goal as its chapter status and the map's goal window read
+// it: within the window's 64-pixel line.
+constexpr const char* kChapterTwoGoal = "Defeat Dorn";
 constexpr int kFirstFoe = kJoinerEnd + 1;
 constexpr int kFoeCount = 12;
 constexpr int kFoeLevel = 5;

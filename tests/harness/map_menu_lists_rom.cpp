@@ -59,7 +59,7 @@ constexpr int kListColumnAdjusts[][3] = {
 constexpr const char* kUnitNames[] = {"Ansel", "Brin", "Corra"};
 constexpr const char* kClassName = "Soldier";
 // Message ids no screen of the road uses, for the names.
-constexpr int kFirstNameId = 3900;
+constexpr int kFirstNameId = 0xA3C;
 
 // ---- The options ----
 

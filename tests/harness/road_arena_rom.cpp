@@ -26,10 +26,10 @@ namespace road_arena {
 namespace {
 
 constexpr int kCombatantsLabel = 1225;
-constexpr int kOpponentNameText = 0xE50;
-constexpr int kOpponentClassNameText = 0xE51;
-constexpr int kSwordNameTexts = 0xE52;  // + the upgrade's place: the arena's better swords
-constexpr int kTerrainNameText = 0xE54;
+constexpr int kOpponentNameText = 0xB50;
+constexpr int kOpponentClassNameText = 0xB51;
+constexpr int kSwordNameTexts = 0xB52;  // + the upgrade's place: the arena's better swords
+constexpr int kTerrainNameText = 0xB54;
 constexpr int kLastText = kTerrainNameText;
 
 // The keeper's backdrop: tiles, map and four palettes at the program's

@@ -148,7 +148,7 @@ constexpr uint32_t kValueLabels = 0x08ADC01C;
 constexpr uint32_t kTerrainShowsBonus = 0x08F07BA8;
 constexpr uint32_t kTerrainSecondBonus = 0x08F08715;
 constexpr uint32_t kTerrainFirstBonus = 0x08F08756;
-constexpr int kTerrainNameTexts = 0xF41;  // after the road fighters' texts
+constexpr int kTerrainNameTexts = 0xA41;  // after the road fighters' texts
 
 }  // namespace
 

@@ -12,10 +12,10 @@ namespace road_battle {
 namespace {
 
 // Texts of the items: name n and description n + 1.
-constexpr int kItemTexts = 0xF00;
-constexpr int kDornNameText = 0xF40;
+constexpr int kItemTexts = 0xA00;
+constexpr int kDornNameText = 0xA40;
 constexpr int kItemUseTexts =
-    0xF30;  // + the item's place in the list: what a staff's or an item's window says
+    0xA30;  // + the item's place in the list: what a staff's or an item's window says
 
 // Every weapon: sure to hit (hit 120 with the skill of 1 everyone has, less
 // at most 15 for the weapon triangle and 6 for the opponent's speed), never

@@ -190,7 +190,7 @@ constexpr int kSupportFirst = 1;
 constexpr int kSupportSecond = 2;
 constexpr int kSupportThird = 3;
 constexpr uint8_t kSupportGrowth = 1;  // points a turn side by side: the unit list names the partner
-constexpr int kSupportTexts = 0xE10;   // the three conversations' words, levels 1 to 3
+constexpr int kSupportTexts = 0xB10;   // the three conversations' words, levels 1 to 3
 // A conversation as a game's texts hold one: the two faces placed (0x10
 // and the face id less 0x100, two bytes: the first at the left, 0x09, the
 // second at the right, 0x0C), then each speaker's line in the talk box,

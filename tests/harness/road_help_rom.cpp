@@ -156,7 +156,10 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {0x549, "Rank with dark"},
     {0x54A, "Rank with anima"},
     // The unit list's columns (the level's, the supports' and the avoid's
-    // share the status pages' texts above).
+    // share the status pages' texts above). The staves', light's and dark's
+    // rank columns read messages 1381 to 1383, which the Items screen's
+    // header lines and the item-use prompt read too: those screens' words
+    // (the preparations') stand there, the ones a player meets each time.
     {1347, "Experience points"},
     {1348, "Hit points now"},
     {1352, "Skill"},
@@ -175,9 +178,6 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1378, "Rank with lances"},
     {1379, "Rank with axes"},
     {1380, "Rank with bows"},
-    {1381, "Rank with staves"},
-    {1382, "Rank with light"},
-    {1383, "Rank with dark"},
     {1384, "Rank with anima"},
     {1386, "Friends it has"},
     {1767, "The unit's name"},

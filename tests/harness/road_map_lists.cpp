@@ -118,7 +118,7 @@ uint16_t Full(int kind) { return static_cast<uint16_t>(kind | (ItemMaxUses(kind)
 void PutMapLists(RulesRom& rom) {
   // The ring's name and description take the first two texts past the
   // arena's that the road leaves free.
-  int nameText = 0xE55;
+  int nameText = 0xB55;
   while (rom.HasText(nameText)) ++nameText;
   int descriptionText = nameText + 1;
   while (rom.HasText(descriptionText)) ++descriptionText;

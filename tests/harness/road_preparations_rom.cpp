@@ -14,6 +14,7 @@
 #include "engine/core/bit_field.h"
 #include "engine/display/palette.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/text/messages.h"
 #include "engine/ui/window.h"
 #include "mapplay/windows/side_windows.h"
 #include "port/core/memory_map.h"
@@ -41,16 +42,19 @@ constexpr int kRecruitY = 4;
 constexpr int kLeader = 1;
 
 // Text ids of the road's own names: the recruit's, the class's, the
-// chapter's title, and the items' names and uses by kind.
+// chapter's title, and the items' names, uses and descriptions, each item's
+// in turn from the first item text on. Every one lies inside a language's
+// block of messages: an id past it would be another language's message,
+// which that language then reads in place of its own words.
 constexpr int kRecruitNameText = 0xD00;
 constexpr int kChapterTitleText = 0xD03;
 constexpr int kRecruitClassNameText = 0xD04;
 constexpr int kPromotedClassNameText = 0xD05;        // its description next
 constexpr int kSecondPromotedClassNameText = 0xD07;  // its description next
-constexpr int kItemNameTexts = 0xD10;                // + the item's kind
-constexpr int kItemUseTexts = 0xE10;                 // + the item's kind
-constexpr int kItemDescriptionTexts = 0xD90;         // + the item's kind: what R's help says
-constexpr int kGoldSlot = 3;                         // the event slot the gold command reads its amount from
+constexpr int kFirstItemText = 0xC50;
+constexpr int kItemTextsEnd = kRecruitNameText;
+static_assert(kItemTextsEnd <= kMessagesPerLanguage);
+constexpr int kGoldSlot = 3;  // the event slot the gold command reads its amount from
 constexpr const char* kChapterTitle = "The Ford";
 
 // Where the promotion item's classes are listed: right after the shielded
@@ -207,22 +211,28 @@ void PutWords(RulesRom& rom) {
     for (int type = 0; type < 3; ++type) rom.SetText(base + type, text);
 }
 
+// The next item text's id, given `text`.
+uint16_t ItemText(RulesRom& rom, int& next, const char* text) {
+  if (next >= kItemTextsEnd) {
+    std::fprintf(stderr, "road preparations: no item text id left\n");
+    std::abort();
+  }
+  rom.SetText(next, text);
+  return static_cast<uint16_t>(next++);
+}
+
 // `image`: the ROM so far, whose item sheets already in place stay.
 void PutItems(RulesRom& rom, const std::vector<uint8_t>& image) {
+  int next = kFirstItemText;
   for (const Good& good : kGoods) {
     ItemSheet sheet{};
     sheet.number = static_cast<uint8_t>(good.kind);
     sheet.weaponType = kGoodsType;
     sheet.maxUses = static_cast<uint8_t>(good.uses);
     sheet.costPerUse = static_cast<uint16_t>(good.costPerUse);
-    sheet.nameTextId = static_cast<uint16_t>(kItemNameTexts + good.kind);
-    rom.SetText(sheet.nameTextId, good.name);
-    sheet.descriptionTextId = static_cast<uint16_t>(kItemDescriptionTexts + good.kind);
-    rom.SetText(sheet.descriptionTextId, good.description);
-    if (good.use) {
-      sheet.useTextId = static_cast<uint16_t>(kItemUseTexts + good.kind);
-      rom.SetText(sheet.useTextId, good.use);
-    }
+    sheet.nameTextId = ItemText(rom, next, good.name);
+    sheet.descriptionTextId = ItemText(rom, next, good.description);
+    if (good.use) sheet.useTextId = ItemText(rom, next, good.use);
     if (good.kind == kBooster) {
       ItemStatBonuses bonuses{};
       bonuses.power = 2;
@@ -235,7 +245,6 @@ void PutItems(RulesRom& rom, const std::vector<uint8_t>& image) {
     std::memcpy(&present, image.data() + (rules_rom::kItemSheets - kRomBase) + sizeof present * weapon.kind,
                 sizeof present);
     if (present.number != 0) continue;
-    const uint16_t name = static_cast<uint16_t>(kItemNameTexts + weapon.kind);
     ItemSheet sheet{};
     sheet.number = static_cast<uint8_t>(weapon.kind);
     sheet.weaponType = static_cast<uint8_t>(weapon.weaponType);
@@ -246,8 +255,7 @@ void PutItems(RulesRom& rom, const std::vector<uint8_t>& image) {
     sheet.weight = 5;
     sheet.range = 0x11;
     sheet.costPerUse = 12;
-    sheet.nameTextId = name;
-    rom.SetText(name, weapon.name);
+    sheet.nameTextId = ItemText(rom, next, weapon.name);
     rom.PutItem(weapon.kind, sheet);
   }
 }

@@ -16,7 +16,7 @@ namespace road_unit_icons {
 namespace {
 
 constexpr int kFirstNewPartner = 6;              // characters 6 to 8: none of the road's chapters loads them
-constexpr int kNewPartnerNameTexts = 0xE40;      // + the partner's place among the new ones
+constexpr int kNewPartnerNameTexts = 0xB40;      // + the partner's place among the new ones
 constexpr uint32_t kRescueStateAbility = 0x400;  // the first of the three rescue states
 constexpr int kOwnAffinity = 1;
 // The seven partners: the road's characters 2 to 5, then the new ones.

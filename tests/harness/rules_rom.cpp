@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/harness/encoders.h"
@@ -244,6 +246,17 @@ void RulesRom::PutTerrainTables(std::span<const uint16_t> names, std::span<const
 void RulesRom::PutBytes(uint32_t address, std::span<const uint8_t> bytes) {
   Check(address, bytes.size(), 0, 0);
   rom_.PutBytes(address, bytes);
+}
+
+void RulesRom::SetText(int id, const std::string& text) {
+  const auto given = texts_.find(id);
+  if (oneTextPerId_ && given != texts_.end() && given->second != text &&
+      std::find(exempt_.begin(), exempt_.end(), id) == exempt_.end()) {
+    std::fprintf(stderr, "rules rom: message %d given two texts: \"%s\" and \"%s\"\n", id,
+                 given->second.c_str(), text.c_str());
+    std::abort();
+  }
+  texts_[id] = text;
 }
 
 RomBuilder& RulesRom::Finish() {
