@@ -143,7 +143,8 @@ constexpr FixedSheet kFixedSheets[] = {
     // The sprite boxes: a corner, a top edge run, a middle run, a side edge.
     {0x087DBB38, 0x087DBC14, 10, true},
     // The wall-hit marker loads at sprite tile 0x180, the poison marker at
-    // 0x1C0: the first must end before the second's tiles.
+    // 0x1C0: each ends before the next tiles in use (the poison marker's,
+    // then the phase badge's and the sub-menus' at 0x200).
     {0x08A53F74, 0x08A54200, 64, true},
     {0x08A543A4, 0x08A546F8, 64, true},
 };
