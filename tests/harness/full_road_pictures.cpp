@@ -134,6 +134,19 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x087B1374, 0x087B13B0, 2, true},
     {0x087B13B0, 0x087B13E4, 2, true},         // the cursors' second picture, top and bottom
     {kArenaBackdropTiles, kArenaBackdropMap},  // the arena keeper's backdrop
+    // The small scroll arrows: six frames of two 8 x 8 pieces, tiles 0-11.
+    {0x08AE5C2C, 0x08AE5D08, 12, true},
+    // The menu sprite sheet: five frames of the 16 x 8 blinking arrow.
+    {0x08AE5B58, 0x08AE5C2C, 10, true},
+    // The menu frame sprites: an edge run of four tiles and a corner.
+    {0x08B0B76C, 0x08B0BAF8, 5, true},
+    // The sprite boxes: a corner, a top edge run, a middle run, a side edge.
+    {0x087DBB38, 0x087DBC14, 10, true},
+    // The wall-hit marker loads at sprite tile 0x180, the poison marker at
+    // 0x1C0: each ends before the next tiles in use (the poison marker's,
+    // then the phase badge's and the sub-menus' at 0x200).
+    {0x08A53F74, 0x08A54200, 64, true},
+    {0x08A543A4, 0x08A546F8, 64, true},
 };
 
 // Tables of sheets, one per language (some a run of such rows: a sheet per
