@@ -80,6 +80,21 @@ class PrepItemUseTest : public RulesTest {
     rom_.SetText(61, "levels");
   }
 
+  // The stat page as the road gives it: the readable font, its labels, and
+  // class 1 with caps that let every value reach two digits.
+  void PutStatPage() {
+    PutReadableFont(rom_.Builder());
+    const char* labels[] = {"HP", "Str", "Skl", "Spd", "Lck", "Def", "Res", "Con"};
+    const int labelIds[] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
+    for (int i = 0; i < 8; ++i) rom_.SetText(labelIds[i], labels[i]);
+    ClassSheet sheet = Class(1);
+    sheet.maxHp = 60;
+    sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 30;
+    sheet.maxConstitution = 30;
+    sheet.constitution = 14;
+    rom_.PutClass(1, sheet);
+  }
+
   MapUnit* Boot(int klass = 1) {
     rom_.Install();
     InitKeyState(gKeyState);
@@ -762,17 +777,8 @@ TEST_F(PrepItemUseTest, ASecondResultReadsItsOwnWordsAlone) {
 // and value apart. Likewise the level's mark after a level reduction
 // stands on the level's row, past its digits.
 TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
-  PutReadableFont(rom_.Builder());
+  PutStatPage();
   road_battle_marks::PutLevelupMarks(rom_.Builder());
-  const char* labels[] = {"HP", "Str", "Skl", "Spd", "Lck", "Def", "Res", "Con"};
-  const int labelIds[] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
-  for (int i = 0; i < 8; ++i) rom_.SetText(labelIds[i], labels[i]);
-  ClassSheet sheet = Class(1);
-  sheet.maxHp = 60;
-  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 30;
-  sheet.maxConstitution = 30;
-  sheet.constitution = 14;
-  rom_.PutClass(1, sheet);
   struct Case {
     const char* name;
     int kind;
@@ -841,16 +847,7 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
 // their places 176 and 232), each background's cells taken where its
 // scroll shows them.
 TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
-  PutReadableFont(rom_.Builder());
-  const char* labels[] = {"HP", "Str", "Skl", "Spd", "Lck", "Def", "Res", "Con"};
-  const int labelIds[] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
-  for (int i = 0; i < 8; ++i) rom_.SetText(labelIds[i], labels[i]);
-  ClassSheet sheet = Class(1);
-  sheet.maxHp = 60;
-  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 30;
-  sheet.maxConstitution = 30;
-  sheet.constitution = 14;
-  rom_.PutClass(1, sheet);
+  PutStatPage();
   MapUnit* unit = Boot();
   unit->maxHp = unit->hp = 48;
   unit->power = 18;
