@@ -419,6 +419,10 @@ void EndScreen(Proc*) {
 void EndPreparationsOrReturn(Proc* menu) {
   ReorderUnitsDeployedFirst();
   if (StateOf(menu)->beginFlag) {
+    // The menu's scrolling backdrop was loaded over the map's tiles and
+    // colours, and the chapter begins without passing the preparations
+    // map, which would have reloaded them: the map is shown again here.
+    LoadChapterTileset(gPlayState.chapter);
     FinishPreparations();
   } else if (IsLinkArenaMode()) {
     ResetArenaTeamSourceSlot();

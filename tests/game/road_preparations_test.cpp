@@ -6,13 +6,19 @@
 // The words read off the picture lead the way through the screens.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "port/core/firmware.h"
+#include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
@@ -434,6 +440,43 @@ TEST_F(RoadPreparationsTest, ThePreparationsMapsLegendReadsWhole) {
       EXPECT_EQ(line.text.find_first_not_of("APickBMenuStartMap "), std::string::npos) << line.text;
     }
   }
+}
+
+// Start begins the chapter from the main menu and from Pick Units: the
+// menus' scrolling backdrop, loaded over the map's tiles and colours, is
+// gone from them when the map comes back.
+void ExpectTheMapsOwnTilesAndColours() {
+  const ChapterInfo* info = GetChapterInfo(gPlayState.chapter);
+  ASSERT_NE(info, nullptr);
+  const void* packed = GetChapterAsset(info->tilesetAsset);
+  ASSERT_NE(packed, nullptr);
+  uint32_t header;
+  std::memcpy(&header, packed, sizeof header);
+  std::vector<uint8_t> tiles(header >> 8);
+  Lz77DecompressToRam(packed, tiles.data(), tiles.size());
+  const uint8_t* shown = ConsoleAddress<const uint8_t>(kVramBase + 0x8000);
+  size_t wrong = 0;
+  for (size_t at = 0; at < tiles.size(); ++at) wrong += shown[at] != tiles[at];
+  EXPECT_EQ(wrong, 0u) << "bytes of the map's " << tiles.size() << " tile bytes differ";
+  const uint16_t* colours = ConsoleAddress<const uint16_t>(GetChapterAssetAddress(info->paletteAsset));
+  for (int c = 0; c < 160; ++c) ASSERT_EQ(gPaletteBuffer[96 + c], colours[c]) << "map colour " << c;
+}
+
+TEST_F(RoadPreparationsTest, BeginningTheChapterFromTheMainMenuBringsBackTheMapsTiles) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
+  ExpectTheMapsOwnTilesAndColours();
+}
+
+TEST_F(RoadPreparationsTest, BeginningTheChapterFromPickUnitsBringsBackTheMapsTiles) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "LV"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  ASSERT_NE(ProcFindByScript(kPickUnitsScript), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
+  ExpectTheMapsOwnTilesAndColours();
 }
 
 }  // namespace
