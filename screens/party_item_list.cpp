@@ -274,6 +274,13 @@ constexpr uint32_t kPartyListFaceBits = 513;  // mirrored; priority 3
 constexpr int kPartyListNameRow = 6;
 constexpr int kPartyListNameColumn = 0;
 constexpr int kPartyListNameWidth = 48;
+// The owner line. The list's seven rows fill its window down to y 151, so
+// no line fits under the list, and on background 0 at the seventh row's
+// place it would stand over that row's entry. It stands at the left half's
+// outer end above the unit's name (x 0-47, y 24-39), clear of the face (from
+// x 48), the left tab arrow (x 112) and the name (from y 48).
+constexpr int kPartyListOwnerRow = 3;
+constexpr int kPartyListOwnerColumn = 0;
 constexpr int kPartyListHintX = kItemTabHintX;
 constexpr int kPartyListHintY = kItemTabHintY;
 constexpr int kPartyListHintPalette = 2;
@@ -346,7 +353,7 @@ void DrawItemOwnerLine(const PartyItemListProc* s) {
     SetTextColor(line, 0);
     DrawTextString(line, GetMessageText(owner && owner->character ? owner->character->nameTextId : 0));
   }
-  PutTextLineOnMap(line, BgMapBuffer(0) + 17 * 32 + 17);
+  PutTextLineOnMap(line, BgMapBuffer(0) + kPartyListOwnerRow * 32 + kPartyListOwnerColumn);
   RequestOneBgMapUpload(0);
 }
 

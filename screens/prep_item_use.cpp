@@ -595,6 +595,10 @@ void PrepItemUseInit(Proc* proc) {
   LoadIconPalettes(kPrepIconPaletteFirst);
   LoadMapSpriteGraphics();
   ApplyMapSpritePalettes();
+  // A class change's scenes leave pictures of their own in the map sprites'
+  // tiles, and the idle animation writes them only at its next step: the
+  // class's sprite would show their picture until then.
+  SyncMapSpriteAnimFrame();
   LoadPrepFrameSprites(kPrepFrameSpriteObjOffset, kPrepFrameSpritePalette);
   LoadHelpBoxGfx(nullptr, -1);
   InitDefaultFont();

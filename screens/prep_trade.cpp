@@ -52,8 +52,13 @@ constexpr int kTradeNameColumns[2] = {1, 23};
 constexpr int kTradeFaceX[2] = {88, 152};
 constexpr int kTradeFaceY = -4;
 constexpr uint32_t kTradeFaceBits[2] = {513, 512};  // mirrored on the left; priority 3
+// R's help hint (40 x 16). At y 147 it would stand over the right window's
+// fifth row, whose uses end at x 223, whenever that unit holds five items:
+// the rows fill the windows down to y 151 and nothing fits below them. So it
+// keeps its x and stands in the top band's right end, right of the
+// portraits (to x 183) and above the right unit's name (from y 48).
 constexpr int kTradeHintX = 200;
-constexpr int kTradeHintY = 147;
+constexpr int kTradeHintY = 0;
 constexpr int kTradeHintPalette = 2;
 constexpr int kTradePickedMarker = 0;
 

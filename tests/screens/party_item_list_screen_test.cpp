@@ -324,7 +324,7 @@ TEST_F(PartyItemListScreenTest, TheOwnerLineAfterASlideNamesTheListsEntry) {
   Open();
   auto ownerLine = [] {
     std::vector<uint8_t> pixels;
-    const uint16_t* map = BgMapBuffer(0) + 17 * 32 + 17;
+    const uint16_t* map = BgMapBuffer(0) + 3 * 32;  // the owner line's place
     for (int column = 0; column < 6; ++column) {
       const uint8_t* tile =
           ConsoleAddress<const uint8_t>(kVramBase + BgTileBaseOffset(0) + 32 * (map[column] & 0x3FF));
@@ -435,6 +435,42 @@ TEST_F(PartyItemListReadScreenTest, TheSlidingRowsShowOnlyInsideTheListsWindow) 
     }
     EXPECT_GT(shown, 0) << "the rows show";
     ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+  }
+}
+
+// The list's seven rows fill its window down to y 151, the seventh as much
+// a row as the others: freshly opened and after a slide away and back, it
+// shows its entry, and nothing of the text layer (the owner line) stands
+// among the rows.
+TEST_F(PartyItemListReadScreenTest, TheSeventhRowShowsClearOfTheOwnerLine) {
+  rom_.SetText(1402, "Convoy");
+  PrepChapter(8);
+  unit_ = PrepUnit(1);
+  PrepUnit(2)->items[0] = 0;
+  ClearConvoy();
+  for (int uses = 1; uses <= 9; ++uses) AddToConvoy(PartyListScreenSword(uses));
+  Open();
+  const uint16_t paths[][2] = {{0, 0}, {kKeyRight, kKeyLeft}, {kKeyLeft, kKeyRight}};
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path[0] == 0 ? "opened" : path[0] == kKeyRight ? "Right, Left" : "Left, Right");
+    for (uint16_t key : path) {
+      if (!key) continue;
+      Press(key);
+      ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+    }
+    for (int frame = 0; frame < 3; ++frame) driver_.Frame();
+    PictureSources sources;
+    ComposePictureSources(&sources);
+    int seventh = 0;
+    int text = 0;
+    for (int y = 40; y < 152; ++y)
+      for (int x = 128; x < 224; ++x) {
+        const size_t at = static_cast<size_t>(240 * y + x);
+        if (y >= 136 && sources.layerGranule[2][at] >= 0) ++seventh;
+        if (sources.layerGranule[0][at] >= 0) ++text;
+      }
+    EXPECT_GT(seventh, 0) << "the seventh row shows";
+    EXPECT_EQ(text, 0) << "pixels of the text layer among the rows";
   }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/display/vram_queue.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
@@ -488,6 +489,50 @@ TEST_F(PrepItemUseTest, TheScreenShowsItsHandPortraitClassSpriteAndGaugeColours)
   for (int n = 0; n < 60 && Screen(); ++n) Frame();
   ASSERT_EQ(Screen(), nullptr);
   EXPECT_EQ(gFaceSlots[0], nullptr) << "the portrait ends with the screen";
+}
+
+// The set-up runs again after a class change, whose scenes leave pictures of
+// their own in the map sprites' tiles: from its first frame the class's
+// sprite shows its own frames, not what the scenes left there.
+TEST_F(PrepItemUseTest, TheClassSpriteShowsItsOwnFramesFromTheFirstFrame) {
+  ClassSheet sheet = Class(kPrepItemUseTestClass);
+  sheet.maxHp = 60;
+  sheet.mapSprite = 1;
+  rom_.PutClass(kPrepItemUseTestClass, sheet);
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  MapUnit* unit = Boot();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  for (const char* when : {"opened", "back from a class change"}) {
+    SCOPED_TRACE(when);
+    if (when[0] == 'b') {
+      ResumeAfterPromotionItem(screen_);
+      Screen()->chosenSlot = 0;  // the set-up clears it
+      ProcGotoLabel(screen_, kPrepItemUseLabelStart);
+    }
+    RunVramTransferQueue();
+    std::memset(ConsoleAddress<uint8_t>(kMapSpriteVram), 0xAB, kMapSpriteFrameBytes);
+    if (when[0] == 'o') {
+      ProcSystemInit();
+      unit = Boot();
+      unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+    }
+    bool shown = false;
+    for (int n = 0; n < 40 && !shown; ++n) {
+      Frame();
+      RunVramTransferQueue();
+      if (Screen()->chosenSlot != 255) continue;  // before the set-up
+      for (const QueuedSprite& sprite : QueuedInLayer(0)) shown |= sprite.x == 120 && sprite.y == 10;
+    }
+    ASSERT_TRUE(shown) << "the class sprite shows";
+    bool ownFrame = false;
+    for (const uint8_t* frame : gMapSpriteFrames)
+      ownFrame |= std::memcmp(ConsoleAddress<uint8_t>(kMapSpriteVram), frame, kMapSpriteFrameBytes) == 0;
+    EXPECT_TRUE(ownFrame) << "the map sprites' tiles hold one of their idle frames";
+  }
 }
 
 // The item under the cursor tells its use in up to three lines, broken at

@@ -320,4 +320,25 @@ TEST_F(PrepTradeTest, TheNamesStandClearOfTheFaces) {
   }
 }
 
+// R's help hint stands whole in the picture and over none of the two
+// windows' five item rows (y 72-151, the windows' insides from x 8 to 231),
+// where a unit holding five items shows its fifth item's uses.
+TEST_F(PrepTradeTest, TheHelpHintStandsClearOfEveryRow) {
+  map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
+  rom_.Install();
+  for (MapUnit* unit : {left_, right_}) Fill(unit, {1, 2, 3, 4, 5});
+  Open();
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  // The hint's pieces: tiles 11 and 15 of the hand's sheet.
+  const std::vector<PictureBox> hint = ShownSpriteBoxes(11, 5);
+  ASSERT_FALSE(hint.empty()) << "the hint shows";
+  const PictureBox rows = {8, 72, 232, 152};
+  for (const PictureBox& piece : hint) {
+    SCOPED_TRACE(::testing::Message() << "the hint's piece at (" << piece.x0 << "," << piece.y0 << ")");
+    EXPECT_TRUE(piece.x0 >= 0 && piece.y0 >= 0 && piece.x1 <= 240 && piece.y1 <= 160)
+        << "whole in the picture";
+    EXPECT_FALSE(BoxesMeet(piece, rows)) << "over the item rows";
+  }
+}
+
 }  // namespace
