@@ -157,6 +157,14 @@ class FullRoadTest : public RoadWalkTest {
     setenv("KVD_WARP", "2", 1);
   }
 
+  // The map menu, opened with A at cell (6, 1) and let settle.
+  void OpenMapMenu() {
+    ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 1));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "the map menu"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+
   // With KVD_FULL_ROAD_PICTURES naming a folder, the picture as it stands
   // is written there as NAME.ppm, for a person to look at what the limits
   // do to a screen.
@@ -358,10 +366,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
 
   // The map menu's Status (its second entry) counts the units and the foes
   // in two digits.
-  ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 1));
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "the map menu"));
-  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(
@@ -422,10 +427,7 @@ TEST_F(FullRoadTest, ChapterTwoIsWonByDornsFallAndChapterThreeFollows) {
     // The turn passes: the map menu's End (its last entry), the foes' phase.
     const int turnBefore = gPlayState.turn;
     ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
-    ASSERT_NO_FATAL_FAILURE(MapCursorTo(6, 1));
-    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "the map menu"));
-    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyUp));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
     ASSERT_NO_FATAL_FAILURE(
