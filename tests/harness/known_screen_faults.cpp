@@ -60,12 +60,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "sprite palette bank 10; colour 1 cycles", kFileMenuHighlightCycle},
     {"extras|link arena|file menu", ScreenChecker::kUnseenColours, "sprite palette bank 12; colour 1 cycles",
      kFileMenuHighlightCycle},
-    {"class change|road preparations", ScreenChecker::kUnseenColours,
+    // A promotion item used from the item use screen plays the same
+    // promotion (the item use result's walks reach it).
+    {"class change|road preparations|item use result", ScreenChecker::kUnseenColours,
      "sprite palette bank 11; colour 3 cycles",
      "kept as written: the battle scene's HP-bar colour change turns the banks of both bars, the left "
      "bar's (sprite bank 11) and the right bar's, for as long as it runs; the promotion's scene hides the "
      "gauge's left panel, so nothing draws bank 11 (colour 3 is the one that moves)"},
-    {"class change|road preparations", ScreenChecker::kUnseenColours,
+    {"class change|road preparations|item use result", ScreenChecker::kUnseenColours,
      "sprite palette bank 2; colours 1-3, 9-15 cycle",
      "kept as written: the level-up box after the promotion loads its arrows' two banks (sprite banks 1 and "
      "2) and turns colours 9-15 of both every fourth frame until the arrows stop; the box starts every "
