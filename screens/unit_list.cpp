@@ -1,5 +1,6 @@
 #include "screens/unit_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -106,7 +107,9 @@ constexpr int kListColorGrey = 1;
 constexpr int kListColorNormal = 2;
 constexpr int kListColorMarked = 4;
 constexpr int kSupportsPerPage = 3;
-constexpr int kSupportPlaceTiles = 5;  // 40 pixels a partner
+constexpr int kSupportPlaceTiles = 5;    // 40 pixels a partner
+constexpr int kWeaponNameTiles = 2;      // a weapon's name, right of its icon
+constexpr int kLineRoom = kScreenWidth;  // no bound but the line's own end
 // The list's graphics in the ROM.
 constexpr uint32_t kListSpriteGraphics = 0x08AE61BC;  // compressed, to sprite VRAM 0x4800
 constexpr uint32_t kListSpriteGraphicsVram = kObjVramBase + 0x4800;
@@ -261,26 +264,52 @@ uint16_t* RowAt(uint16_t* map, int index, int column) {
 
 bool Deployed(const MapUnit* unit) { return !(unit->state & kUnitUndeployed); }
 
-void DrawMessageInLine(TextLine* line, uint16_t* at, int x, int color, int messageId) {
+// The message's whole letters within `room` pixels from `x` (and within the
+// line), put on the map at `at`.
+void DrawMessageInLine(TextLine* line, uint16_t* at, int x, int color, int messageId, int room = kLineRoom) {
   ClearTextLine(line);
-  DrawTextAt(line, x, color, GetMessageText(messageId));
+  SetTextCursorAndColor(line, x, color);
+  DrawTextWithin(line, GetMessageText(messageId), room);
   PutTextLineOnMap(line, at);
 }
 
-void DrawWeapon(const UnitListState* s, uint16_t* map, int index, int column, int color) {
+// The room of a text drawn `x` pixels into column `from` up to a figure
+// from column `to` on, or up to words from column `to` on, for the lines
+// that reach past the next column's start: a text as wide as its line would
+// otherwise run on under that column's figure or words. It ends on a whole
+// letter and a gap before them. A figure's digits stand apart from their
+// column's edge; words start at it, so they keep a space of the font after
+// the text.
+int RoomBeforeFigure(int from, int x, int to) { return NameRoomBeforeFigure(to - from) - x; }
+int RoomBeforeWords(int from, int x, int to) {
+  return 8 * (to - from) - x - std::max(kNameFigureGap, TextWidth(" "));
+}
+
+// The first place of a figure drawn leftwards from column `last` (dashes
+// for none take two places).
+int FigureFirstColumn(int last, int n) {
+  int places = n < 0 || n == 255 ? 2 : 1;
+  for (; n >= 10; n /= 10) ++places;
+  return last - places + 1;
+}
+
+// The equipped weapon's icon at `column` and its name two tiles right,
+// within the room up to the figure or words from column `next` on.
+void DrawWeapon(uint16_t* map, int index, int column, int color, int next, bool nextIsFigure) {
   const MapUnit* unit = sUnitList[index]->unit;
   TextLine* line = &sUnitListText.wide[index % kRowTextSlots];
   const int weapon = UnitActiveWeapon(unit);
   uint16_t* at = RowAt(map, index, column);
+  const int room = nextIsFigure ? RoomBeforeFigure(column + kWeaponNameTiles, 0, next)
+                                : RoomBeforeWords(column + kWeaponNameTiles, 0, next);
   if (!weapon) {
-    DrawMessageInLine(line, at + 2, 0, color, kNoWeaponMessage);
+    DrawMessageInLine(line, at + kWeaponNameTiles, 0, color, kNoWeaponMessage, room);
     DrawIcon(at, -1, 0);
     return;
   }
   const ItemSheet* sheet = ItemSheetOf(weapon);
-  DrawMessageInLine(line, at + 2, 0, color, sheet ? sheet->nameTextId : 0);
+  DrawMessageInLine(line, at + kWeaponNameTiles, 0, color, sheet ? sheet->nameTextId : 0, room);
   DrawIcon(at, ItemIconId(weapon), kListIconPaletteBits);
-  (void)s;
 }
 
 // The row of entry `index` on the page; the name too when asked.
@@ -307,7 +336,7 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
     case 0: {
       DrawMessageInLine(figures, RowAt(map, index, ColumnTile(0, 1)), 0, numbers,
                         unit->unitClass ? unit->unitClass->nameTextId : 0);
-      DrawWeapon(s, map, index, ColumnTile(0, 2), numbers);
+      DrawWeapon(map, index, ColumnTile(0, 2), numbers, ColumnTile(0, 3), false);
       const uint32_t display = unit->state & kUnitBattleDisplayMask;
       uint16_t* at = RowAt(map, index, ColumnTile(0, 3));
       if (display == 0) DrawMessageInLine(narrow, at, 0, kListColorGrey, kBattleDisplayMapMessage);
@@ -348,7 +377,8 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
       break;
     }
     case 3:
-      DrawWeapon(s, map, index, ColumnTile(3, 1), numbers);
+      DrawWeapon(map, index, ColumnTile(3, 1), numbers, FigureFirstColumn(ColumnTile(3, 2) + 1, e->attack),
+                 true);
       PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 2) + 1), numbers, e->attack);
       PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 3) + 1), numbers, e->hit);
       PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 4) + 1), numbers, e->avoid);
@@ -361,10 +391,13 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
       const MapUnit* carried = (unit->state & kUnitCarrying) ? UnitInUse(unit->rescue) : nullptr;
       // From the column's own x, as its heading: from the tile that holds it
       // the words would touch the aid figure before them.
-      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(4, 4)), GetLanguageTableByte(4, 4) % 8, numbers,
-                        carried ? carried->character->nameTextId : kNoneMessage);
+      const int rescueX = GetLanguageTableByte(4, 4) % 8;
+      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(4, 4)), rescueX, numbers,
+                        carried ? carried->character->nameTextId : kNoneMessage,
+                        RoomBeforeWords(ColumnTile(4, 4), rescueX, ColumnTile(4, 5)));
       ClearTextLine(narrow);
-      DrawTextAt(narrow, 0, numbers, UnitStatusNameText(unit));
+      SetTextCursorAndColor(narrow, 0, numbers);
+      DrawTextWithin(narrow, UnitStatusNameText(unit), kLineRoom);
       PutTextLineOnMap(narrow, RowAt(map, index, ColumnTile(4, 5)));
       break;
     }
@@ -379,12 +412,16 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
     default: {
       // Supports: three partners a page, after those of the earlier pages.
       // Each partner has a text line of its own, 40 pixels after the one
-      // before: one line is too narrow for three names. Drawn in order, each
-      // place covers what the line before put past its own start.
+      // before: one line is too narrow for three names. A name ends before
+      // the next place; drawn in order, each place covers the blank columns
+      // the line before put past its own start.
       TextLine* places[kSupportsPerPage] = {figures, &sUnitListText.wide[slot], narrow};
       const auto drawPlace = [&](int place, int color, int textId) {
-        DrawMessageInLine(places[place], RowAt(map, index, ColumnTile(page, 1) + kSupportPlaceTiles * place),
-                          0, color, textId);
+        const int column = ColumnTile(page, 1) + kSupportPlaceTiles * place;
+        DrawMessageInLine(places[place], RowAt(map, index, column), 0, color, textId,
+                          place + 1 < kSupportsPerPage
+                              ? RoomBeforeWords(column, 0, column + kSupportPlaceTiles)
+                              : kLineRoom);
       };
       int skip = kSupportsPerPage * (page - kUnitListFirstSupportsPage);
       int shown = 0;

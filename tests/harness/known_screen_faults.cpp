@@ -128,19 +128,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
-    // Pending mends, found on the full road: remove each with its mend.
-    {"unit list from the map|unit list from pick units|map menu|world map|pick units|pick units in language "
-     "1|pick "
-     "units in "
-     "language 2|pick units in language 3|preparations|arena team list",
-     ScreenChecker::kOverlap, "on BG0; in the cells of text line (font 06001000",
-     "pending trace: the cells the checker gives a row's weapon line (the 7-tile line of pages 0 and 3, the "
-     "full road's weapon names as wide as it) take another page's figures at x 128-143 after page turns "
-     "(from pick units, whose Select opens the unit list, as the preparations' and the arena team's do: "
-     "Right held, then A, which sorts and redraws the rows; from the map: every page "
-     "turned with its help opened and closed, then one back); glyphs no longer pass a line's end, and "
-     "reporting the row's "
-     "clear as a write did not give the cells back, so the page slide's part is left to trace"},
     {"preparations|slot picker|link arena|pick units|pick units in language 1|pick units in language 2|pick "
      "units in language 3",
      ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",

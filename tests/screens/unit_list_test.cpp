@@ -1234,3 +1234,107 @@ TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kUnitListWideClassName = 0xB40;
+constexpr int kUnitListWideWeaponName = 0xB41;
+
+// The longest text of `stem` and W's no wider than `width` pixels.
+std::string AsWideAs(std::string stem, int width) {
+  while (ReadableTextWidth(stem + "W") <= width) stem += 'W';
+  return stem;
+}
+
+// The words of a row read from the picture, split at its gaps.
+std::vector<std::string> Words(const std::string& row) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = row.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = row.find(' ', at);
+    words.push_back(row.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return words;
+}
+
+// Texts as wide as their lines (a translation's) whose lines reach past the
+// next column's start: each ends on a whole letter and a gap before what
+// stands in that column, where its line's cells run on under the figure or
+// words there (the weapon's on pages 0 and 3, the carried unit's on page 4,
+// a partner's before the next). Each case names the row's words in order:
+// a text shown as its first letters (at least three of them), or a figure
+// or word shown whole.
+TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
+  const std::string carried = AsWideAs("Bo", 64);
+  const std::string className = AsWideAs("Fighter", 64);
+  const std::string weapon = AsWideAs("Sword", 56);
+  const std::string none = AsWideAs("None", 64);
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(kUnitListNameTexts + 2, carried);
+    rom_.SetText(1304, none);
+    rom_.SetText(228, "Map");
+    rom_.SetText(kUnitListWideClassName, className);
+    rom_.SetText(kUnitListWideWeaponName, weapon);
+    ClassSheet sheet = Class(1);
+    sheet.nameTextId = kUnitListWideClassName;
+    rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
+    rom_.PutClass(1, sheet);
+    ItemSheet sword = Item(kUnitListWeapon, kItemWeapon, 0, 40, 10);
+    sword.nameTextId = kUnitListWideWeaponName;
+    sword.might = 120;  // an attack of three places
+    rom_.PutItem(kUnitListWeapon, sword);
+  });
+  MapUnit* unit = UnitBySlot(1);
+  unit->items[0] = static_cast<uint16_t>(kUnitListWeapon | 40 << 8);
+  unit->weaponExp[0] = 200;
+  unit->state |= kUnitCarrying;
+  unit->rescue = 2;
+  UnitBySlot(2)->rescue = 1;
+  struct Case {
+    const char* what;
+    int page;  // 0: the battle display's page, in its own mode
+    std::vector<std::string> words;
+    bool prefix[6];  // the word is shown as its first letters
+  };
+  Build();
+  const std::string attack = std::to_string(UnitListAt(0)->attack);
+  ASSERT_EQ(attack.size(), 3u);
+  const Case cases[] = {
+      {"the weapon before the battle display", 0, {"Ana", className, weapon, "Map"}, {false, true, true}},
+      {"the weapon before the attack", 3, {"Ana", weapon, attack}, {false, true}},
+      {"the carried unit before the status",
+       4,
+       {"Ana", std::to_string(unit->unitClass->movement), std::to_string(UnitConstitution(unit)),
+        std::to_string(UnitAid(unit)), carried, none},
+       {false, false, false, false, true, true}},
+      {"each partner's place before the next",
+       kUnitListFirstSupportsPage,
+       {"Ana", none, none, none},
+       {false, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gPlayState.unitListState[0] = 0;  // the page the list closed on is not kept
+    if (c.page == 0) {
+      ASSERT_NE(Open([] { StartUnitListForAnimations(nullptr); }), nullptr);
+      driver_.Frame();
+    } else {
+      ASSERT_NE(OpenOnPage(c.page), nullptr);
+    }
+    const std::string row = TextAt(56);
+    const std::vector<std::string> words = Words(row);
+    EXPECT_GE(words.size(), c.words.size()) << row;
+    for (size_t n = 0; n < c.words.size() && n < words.size(); ++n) {
+      if (c.prefix[n]) {
+        EXPECT_GE(words[n].size(), 3u) << row;
+        EXPECT_EQ(c.words[n].compare(0, words[n].size(), words[n]), 0) << "word " << n << " of " << row;
+      } else {
+        EXPECT_EQ(words[n], c.words[n]) << row;
+      }
+    }
+    Tap(kKeyB, 30);
+  }
+}
+
+}  // namespace
