@@ -549,6 +549,22 @@ TEST_F(FullRoadTest, TheWallHitAndPoisonMarkersShowOverTheirCellsInTheirColours)
   EXPECT_NE(ground(full_road::kWallX, full_road::kWallY), ground(full_road::kWallX - 1, full_road::kWallY))
       << "the wall drawn on the map";
 
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(full_road::kWallX, full_road::kWallY));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Picture("wall-terrain");
+  // The terrain window names the wall and labels its hit points, beside
+  // them; no scrap of another terrain's labels.
+  EXPECT_TRUE(Shows("Wall")) << Text();
+  EXPECT_TRUE(Shows("HP " + std::to_string(full_road::kWallHp))) << "the wall's hit points\n" << Text();
+  const std::vector<std::string> lines = Lines();
+  const auto name = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("Wall") != std::string::npos;
+  });
+  for (auto line = name; line != lines.end() && line->find("99") == std::string::npos; ++line)
+    if (line != name) {
+      EXPECT_EQ(line->find('D'), std::string::npos) << "a terrain's label\n" << Text();
+    }
+
   ASSERT_NO_FATAL_FAILURE(ArdanStrikesTheWall());
   wallAt(x, y);
   ASSERT_NO_FATAL_FAILURE(ReadMarker(kWallHitAnimation, kWallHitGraphics, kWallHitPalette, x, y, tile));

@@ -29,6 +29,7 @@
 #include "rules/traps.h"
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/main_road_rom.h"
@@ -472,6 +473,16 @@ void PutBreakableWall(RulesRom& rom, const std::vector<uint8_t>& image, int& nex
   rom.Builder().Put8(field(offsetof(ChapterInfo, wallHp)), kWallHp);
   road_battle_map::PutTerrainName(rom, kTerrainWall, "Wall", NextFreeText(rom, nextText));
   PutWallPicture(rom, image);
+  // The terrain window's labels over a wall, in place of a terrain's
+  // bonuses: "HP" (the window pictures' HP label, tiles 0x120 and 0x121)
+  // on the row its hit points stand on, a blank tile of the pictures
+  // (0x122) about it.
+  constexpr uint32_t kWallLabels = 0x08ADC024;
+  constexpr uint32_t kWallLabelsEnd = 0x08ADC034;  // the block a hundred hit points show
+  constexpr uint16_t kHpLabel = 0x20, kBlank = 0x22;
+  RequireBlank(image, kWallLabels, kWallLabelsEnd, "the wall's labels");
+  rom.Builder().PutBytes(kWallLabels, choice_screens_rom::TileBlockBytes(
+                                          3, 2, {kBlank, kBlank, kBlank, kHpLabel, kHpLabel + 1, kBlank}));
 }
 
 // ---- Items ----
