@@ -570,6 +570,7 @@ TEST_F(FullRoadTest, TheWallHitAndPoisonMarkersShowOverTheirCellsInTheirColours)
   ASSERT_NO_FATAL_FAILURE(ReadMarker(kWallHitAnimation, kWallHitGraphics, kWallHitPalette, x, y, tile));
   Picture("wall-hit");
   EXPECT_GE(tile, kHoldsFirstTile) << "the wall holds";
+  EXPECT_TRUE(Shows("Wall")) << "the battle's window names the wall\n" << Text();
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the battle's end", 6000));
   const TrapEntry* wall = GetTrapAt(full_road::kWallX, full_road::kWallY);
   ASSERT_NE(wall, nullptr);

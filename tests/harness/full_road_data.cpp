@@ -473,6 +473,21 @@ void PutBreakableWall(RulesRom& rom, const std::vector<uint8_t>& image, int& nex
   rom.Builder().Put8(field(offsetof(ChapterInfo, wallHp)), kWallHp);
   road_battle_map::PutTerrainName(rom, kTerrainWall, "Wall", NextFreeText(rom, nextText));
   PutWallPicture(rom, image);
+  // The characters a wall and a snag stand for when they are struck: their
+  // names, which the battle's windows read.
+  constexpr struct {
+    int character;
+    const char* name;
+  } kObjects[] = {{254, "Wall"}, {255, "Snag"}};
+  for (const auto& object : kObjects) {
+    RequireBlank(image, CharacterSheetAt(object.character), CharacterSheetAt(object.character + 1),
+                 "the wall's and the snag's characters");
+    CharacterSheet sheet{};
+    sheet.number = static_cast<uint8_t>(object.character);
+    sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+    rom.SetText(sheet.nameTextId, object.name);
+    rom.PutCharacter(object.character, sheet);
+  }
   // The terrain window's labels over a wall, in place of a terrain's
   // bonuses: "HP" (the window pictures' HP label, tiles 0x120 and 0x121)
   // on the row its hit points stand on, a blank tile of the pictures
