@@ -552,18 +552,19 @@ TEST_F(FullRoadTest, TheWallHitAndPoisonMarkersShowOverTheirCellsInTheirColours)
   ASSERT_NO_FATAL_FAILURE(MapCursorTo(full_road::kWallX, full_road::kWallY));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   Picture("wall-terrain");
-  // The terrain window names the wall and labels its hit points, beside
-  // them; no scrap of another terrain's labels.
+  // The terrain window names the wall and labels its hit points beside
+  // them, with no scrap of a terrain's labels on its rows.
+  const std::string hp = std::to_string(full_road::kWallHp);
   EXPECT_TRUE(Shows("Wall")) << Text();
-  EXPECT_TRUE(Shows("HP " + std::to_string(full_road::kWallHp))) << "the wall's hit points\n" << Text();
+  EXPECT_TRUE(Shows("HP " + hp)) << "the wall's hit points\n" << Text();
   const std::vector<std::string> lines = Lines();
-  const auto name = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find("Wall") != std::string::npos;
-  });
-  for (auto line = name; line != lines.end() && line->find("99") == std::string::npos; ++line)
-    if (line != name) {
-      EXPECT_EQ(line->find('D'), std::string::npos) << "a terrain's label\n" << Text();
-    }
+  auto line = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("Wall") != std::string::npos; });
+  ASSERT_NE(line, lines.end());
+  for (++line; line != lines.end(); ++line) {
+    EXPECT_EQ(line->find('D'), std::string::npos) << "a terrain's label\n" << Text();
+    if (line->find(hp) != std::string::npos) break;
+  }
 
   ASSERT_NO_FATAL_FAILURE(ArdanStrikesTheWall());
   wallAt(x, y);
@@ -586,6 +587,7 @@ TEST_F(FullRoadTest, TheWallHitAndPoisonMarkersShowOverTheirCellsInTheirColours)
                                      poisonX, poisonY, tile));
   Picture("poison");
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the player's phase", 12000));
+  EXPECT_LT(poisoned->hp, poisoned->maxHp) << "the poison took its toll";
 
   GetTrapAt(full_road::kWallX, full_road::kWallY)->data[0] = 1;
   ASSERT_NO_FATAL_FAILURE(ArdanStrikesTheWall());

@@ -407,12 +407,9 @@ void PutCommandersGoal(RulesRom& rom, int& nextText) {
                       static_cast<uint16_t>(goal));
 }
 
-// Chapter 2's map on the full road has a breakable wall beside the road's
-// first unit's start, where no walk of the road leads: a unit attacks it
-// from the cell below. Its hit points stand at two digits; when it breaks
-// the map changes it to plain ground. Its cell is drawn in bricks of two
-// greys of its own (each map bank's colours 2 and 3; the fogged bank's at
-// half their brightness), so that the wall and its fall show on the map.
+// The wall's cell drawn in bricks of two greys of its own (each map bank's
+// colours 2 and 3; the fogged bank's at half their brightness), so that the
+// wall and its fall show on the map.
 void PutWallPicture(RulesRom& rom, const std::vector<uint8_t>& image) {
   constexpr int kMetatiles = 64;
   constexpr size_t kTileBytes = 32;
@@ -449,6 +446,10 @@ void PutWallPicture(RulesRom& rom, const std::vector<uint8_t>& image) {
   }
 }
 
+// Chapter 2's map on the full road has a breakable wall near the road's
+// first unit's start, where no walk of the road leads: a unit strikes it
+// from the cell below. Its hit points stand at two digits; when it breaks
+// the map changes it to plain ground.
 void PutBreakableWall(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
   const uint32_t record = rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter;
   const auto field = [&](size_t offset) { return record + static_cast<uint32_t>(offset) - 4; };

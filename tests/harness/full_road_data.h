@@ -65,9 +65,9 @@ constexpr int kFullGold = 999999;
 // Chapter 2's map lies under fog.
 constexpr int kFogVision = 3;
 
-// Chapter 2's map holds a breakable wall above the cell below Ardan's
-// start, its hit points at two digits; broken, it turns to plain ground
-// (its map change).
+// Chapter 2's map holds a breakable wall two cells above Ardan's start
+// (he strikes it from the cell between), its hit points at two digits;
+// broken, it turns to plain ground (its map change).
 constexpr int kWallX = 4;
 constexpr int kWallY = 2;
 constexpr int kWallHp = 99;

@@ -774,8 +774,8 @@ void PutMapMarkerWords(RomBuilder& rom) {
 // tiles whatever the sprite tile mapping), each animation its own tiles of
 // the marker's inked sheet. The wall hit is placed at its cell's middle:
 // animation 0 (the wall breaks) runs three frames, animation 1 (it holds)
-// two; the poison marker at its cell's lower left corner, three frames
-// bubbling up through the cell.
+// two; the poison marker is placed at its cell's lower left corner, three
+// frames over the cell.
 struct MarkerAnimation {
   uint32_t address;
   uint32_t end;                              // the next data the program reads
