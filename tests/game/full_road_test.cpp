@@ -19,15 +19,21 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "engine/ui/menu.h"
+#include "mapplay/anims/map_battle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/traps.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
 #include "screens/chapter_status.h"
@@ -40,10 +46,12 @@
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
 #include "tests/harness/full_road_data.h"
+#include "tests/harness/full_road_pictures.h"
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_map_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
@@ -258,6 +266,72 @@ class FullRoadTest : public RoadWalkTest {
                                   "Corvo defeated and the free cursor back", 6000));
   }
 
+  // Frames until the marker whose animation file stands at `animation`
+  // plays, then a frame of it read off the picture: every ink pixel of its
+  // sprites' tiles (from the sheet at `sheet`) shows at the marker's place
+  // (`x`, `y`, from the camera as it stands) plus the sprite's offset, in
+  // its colour of the bank at `colours`. `firstTile`: the frame's first
+  // tile, which tells the animation playing.
+  void ReadMarker(uint32_t animation, uint32_t sheet, uint32_t colours, int x, int y, int& firstTile) {
+    const void* file = ConsoleAddress<const void>(animation);
+    ASSERT_NO_FATAL_FAILURE(
+        Until([&] { return FindSpriteAnimHandle(file) != nullptr; }, "the marker", 12000));
+    // The same frame before and after two frames: the picture shows it.
+    const uint16_t* list = nullptr;
+    for (int stable = 0; stable < 2;) {
+      const SpriteAnimHandle* handle = FindSpriteAnimHandle(file);
+      ASSERT_NE(handle, nullptr) << "the marker ended before a frame of it stood still";
+      stable = handle->spriteList == list ? stable + 1 : 0;
+      list = handle->spriteList;
+      if (stable < 2) {
+        ASSERT_NO_FATAL_FAILURE(Frame());
+      }
+    }
+    const std::vector<uint8_t> tiles = full_road::UnpackRomPicture(rom_.Builder(), sheet);
+    uint16_t bank[16];
+    rom_.Builder().Read(colours, bank, sizeof bank);
+    int ink = 0, wrong = 0;
+    std::string first;
+    for (int sprite = 0; sprite < list[0]; ++sprite) {
+      const uint16_t* attributes = list + 1 + 3 * sprite;
+      const int left = x + (static_cast<int16_t>(attributes[1] << 7) >> 7);
+      const int top = y + static_cast<int8_t>(attributes[0] & 0xFF);
+      const size_t tile = attributes[2] & 0x3FF;
+      ASSERT_LE((tile + 1) * full_road::kTileBytes, tiles.size());
+      for (int py = 0; py < 8; ++py) {
+        for (int px = 0; px < 8; ++px) {
+          const uint8_t byte = tiles[tile * full_road::kTileBytes + static_cast<size_t>(py * 4 + px / 2)];
+          const int colour = px % 2 ? byte >> 4 : byte & 0xF;
+          if (colour == 0) continue;
+          ++ink;
+          const int at = (top + py) * 240 + left + px;
+          ASSERT_TRUE(top + py >= 0 && top + py < 160 && left + px >= 0 && left + px < 240)
+              << "the marker's ink off the screen at (" << left + px << ", " << top + py << ")";
+          if (((RoadWalkTest::Picture()[at] ^ BgrToAbgr(bank[colour])) & 0xF8F8F8) == 0) continue;
+          if (wrong++ == 0)
+            first = "(" + std::to_string(left + px) + ", " + std::to_string(top + py) + ") of tile " +
+                    std::to_string(tile);
+        }
+      }
+    }
+    EXPECT_GT(ink, 0) << "the frame's tiles carry ink";
+    EXPECT_EQ(wrong, 0) << "of " << ink << " ink pixels, the first at " << first;
+    firstTile = list[3] & 0x3FF;
+  }
+
+  // Ardan, at the cell below the wall, strikes it: Attack, the sword, the
+  // wall (the only target in reach).
+  void ArdanStrikesTheWall() {
+    const MapUnit* ardan = FindUnitByCharacter(road_battle::kArdan);
+    ASSERT_NE(ardan, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MoveUnit(ardan->x, ardan->y, full_road::kWallX, full_road::kWallY + 1, "Ardan"));
+    for (int n = 0; n < 2; ++n) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+      ASSERT_NO_FATAL_FAILURE(Frames(30));
+    }
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  }
+
   // B until the extra run by `script` has ended and the extras list shows.
   void BackToTheExtras(const ProcCommand* script) {
     ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -440,6 +514,94 @@ TEST_F(FullRoadTest, ChapterTwoIsWonByDornsFallAndChapterThreeFollows) {
   ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.chapter == main_road::kLastChapter && MapIdle(); },
                                 "chapter 3's map", 6000));
   EXPECT_EQ(PlayerUnits(), 3 + kJoinerCount) << "the party comes into chapter 3 whole";
+}
+
+// The map's wall-hit and poison markers on chapter 2's map, read off the
+// picture: Ardan strikes the breakable wall and it holds (the marker's
+// second animation, over the wall's cell); the turn passes and the poisoned
+// joiner's phase begins (the poison marker over his cell); the wall worn
+// down to one hit point, his next strike breaks it (the first animation)
+// and the map turns the cell to plain ground. Each marker shows its own
+// sheet's tiles in its own colours.
+TEST_F(FullRoadTest, TheWallHitAndPoisonMarkersShowOverTheirCellsInTheirColours) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.chapter == 2 && MapIdle(); }, "chapter 2's map"));
+  full_road::FillFullMap();
+  const MapUnit* poisoned = FindUnitByCharacter(full_road::kPoisoned);
+  ASSERT_TRUE(poisoned && !(poisoned->state & kUnitUndeployed)) << "the poisoned joiner on the map";
+  ASSERT_EQ(UnitStatusKind(poisoned), kStatusPoison);
+  const auto column = [](int x) { return x - gMapScreenState.cameraX / 16; };
+  const auto row = [](int y) { return y - gMapScreenState.cameraY / 16; };
+  // The wall-hit marker's place: its cell's middle; the poison marker's:
+  // its cell's lower left corner.
+  const auto wallAt = [&](int& x, int& y) {
+    x = column(full_road::kWallX) * 16 + 8;
+    y = row(full_road::kWallY) * 16 + 8;
+  };
+  constexpr int kHoldsFirstTile = 12;  // the wall holds: tiles 12 on; it breaks: tiles 0 to 11
+  int x = 0, y = 0, tile = -1;
+  // A pixel inside the cell, clear of the units' sprites: the wall's
+  // bricks, then once it breaks the plain ground of the cell beside it.
+  const auto ground = [&](int cx, int cy) {
+    return RoadWalkTest::Picture()[(row(cy) * 16 + 2) * 240 + column(cx) * 16 + 2] & 0xF8F8F8;
+  };
+  EXPECT_NE(ground(full_road::kWallX, full_road::kWallY), ground(full_road::kWallX - 1, full_road::kWallY))
+      << "the wall drawn on the map";
+
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(full_road::kWallX, full_road::kWallY));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Picture("wall-terrain");
+  // The terrain window names the wall and labels its hit points beside
+  // them, with no scrap of a terrain's labels on its rows.
+  const std::string hp = std::to_string(full_road::kWallHp);
+  EXPECT_TRUE(Shows("Wall")) << Text();
+  EXPECT_TRUE(Shows("HP " + hp)) << "the wall's hit points\n" << Text();
+  const std::vector<std::string> lines = Lines();
+  auto line = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("Wall") != std::string::npos; });
+  ASSERT_NE(line, lines.end());
+  for (++line; line != lines.end(); ++line) {
+    EXPECT_EQ(line->find('D'), std::string::npos) << "a terrain's label\n" << Text();
+    if (line->find(hp) != std::string::npos) break;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(ArdanStrikesTheWall());
+  wallAt(x, y);
+  ASSERT_NO_FATAL_FAILURE(ReadMarker(kWallHitAnimation, kWallHitGraphics, kWallHitPalette, x, y, tile));
+  Picture("wall-hit");
+  EXPECT_GE(tile, kHoldsFirstTile) << "the wall holds";
+  EXPECT_TRUE(Shows("Wall")) << "the battle's window names the wall\n" << Text();
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the battle's end", 6000));
+  const TrapEntry* wall = GetTrapAt(full_road::kWallX, full_road::kWallY);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_LT(wall->data[0], full_road::kWallHp) << "the strike wore the wall down";
+
+  // The turn passes: the map menu's End (its last entry).
+  ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyUp));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.turn > 1; }, "the foes' phase", 12000));
+  const int poisonX = column(poisoned->x) * 16, poisonY = row(poisoned->y) * 16 + 16;
+  ASSERT_NO_FATAL_FAILURE(ReadMarker(kPoisonMarkerAnimation, kPoisonMarkerGraphics, kPoisonMarkerPalette,
+                                     poisonX, poisonY, tile));
+  Picture("poison");
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the player's phase", 12000));
+  EXPECT_LT(poisoned->hp, poisoned->maxHp) << "the poison took its toll";
+
+  GetTrapAt(full_road::kWallX, full_road::kWallY)->data[0] = 1;
+  ASSERT_NO_FATAL_FAILURE(ArdanStrikesTheWall());
+  wallAt(x, y);
+  ASSERT_NO_FATAL_FAILURE(ReadMarker(kWallHitAnimation, kWallHitGraphics, kWallHitPalette, x, y, tile));
+  Picture("wall-breaks");
+  EXPECT_LT(tile, kHoldsFirstTile) << "the wall breaks";
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the battle's end", 6000));
+  EXPECT_EQ(gBattleMapGrids.TerrainMap[full_road::kWallY][full_road::kWallX], road_battle_map::kPlainTerrain)
+      << "the broken wall's cell turned to plain ground";
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Picture("wall-broken");
+  EXPECT_EQ(ground(full_road::kWallX, full_road::kWallY), ground(full_road::kWallX - 1, full_road::kWallY))
+      << "the broken wall's cell drawn as plain ground";
 }
 
 // The convoy full in every tab: the store, opened from the recruit's

@@ -26,12 +26,15 @@
 #include "events/event_triggers.h"
 #include "rules/chapter_data.h"
 #include "rules/items.h"
+#include "rules/traps.h"
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_map_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_faces_rom.h"
 #include "tests/harness/road_map_lists.h"
@@ -404,6 +407,100 @@ void PutCommandersGoal(RulesRom& rom, int& nextText) {
                       static_cast<uint16_t>(goal));
 }
 
+// The wall's cell drawn in bricks of two greys of its own (each map bank's
+// colours 2 and 3; the fogged bank's at half their brightness), so that the
+// wall and its fall show on the map.
+void PutWallPicture(RulesRom& rom, const std::vector<uint8_t>& image) {
+  constexpr int kMetatiles = 64;
+  constexpr size_t kTileBytes = 32;
+  constexpr int kBrick = 2, kMortar = 3;
+  constexpr uint16_t kBrickGrey = 20 | 20 << 5 | 20 << 10;
+  constexpr uint16_t kMortarGrey = 9 | 9 << 5 | 9 << 10;
+  constexpr uint32_t kMapBanks = 10, kFoggedBank = 11 - 6;
+  const uint32_t record = rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter;
+  const auto asset = [&](size_t offset) {
+    return image[record + static_cast<uint32_t>(offset) - 4 - kRomBase];
+  };
+  // The road's tiles, colour 1 throughout; the wall's metatile's four
+  // corners (tiles 4n + 1 to 4n + 4) bricks.
+  std::vector<uint8_t> tiles(kTileBytes * (4 * kMetatiles + 1), 0x11);
+  for (int corner = 0; corner < 4; ++corner) {
+    uint8_t* tile = &tiles[kTileBytes * static_cast<size_t>(4 * kTerrainWall + corner + 1)];
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool mortar = y % 4 == 3 || x == (y < 4 ? 0 : 4);
+        const int colour = mortar ? kMortar : kBrick;
+        uint8_t& byte = tile[y * 4 + x / 2];
+        byte = static_cast<uint8_t>(x % 2 ? (byte & 0x0F) | colour << 4 : (byte & 0xF0) | colour);
+      }
+    }
+  }
+  rom.PutChapterAsset(asset(offsetof(ChapterInfo, tilesetAsset)), rom.AddCompressed(tiles));
+  const auto palette = ReadRecord<uint32_t>(
+      image, rules_rom::kChapterAssets + 4u * asset(offsetof(ChapterInfo, paletteAsset)));
+  const auto half = [](uint16_t colour) { return static_cast<uint16_t>((colour >> 1) & 0x3DEF); };
+  for (uint32_t bank = 0; bank < kMapBanks; ++bank) {
+    const bool fogged = bank == kFoggedBank;
+    rom.Builder().Put16(palette + 2 * (16 * bank + kBrick), fogged ? half(kBrickGrey) : kBrickGrey);
+    rom.Builder().Put16(palette + 2 * (16 * bank + kMortar), fogged ? half(kMortarGrey) : kMortarGrey);
+  }
+}
+
+// Chapter 2's map on the full road has a breakable wall near the road's
+// first unit's start, where no walk of the road leads: a unit strikes it
+// from the cell below. Its hit points stand at two digits; when it breaks
+// the map changes it to plain ground.
+void PutBreakableWall(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
+  const uint32_t record = rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter;
+  const auto field = [&](size_t offset) { return record + static_cast<uint32_t>(offset) - 4; };
+  const std::vector<std::string>& rows = main_road::MapRows();
+  const int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
+  std::vector<uint16_t> values;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      const int terrain = x == kWallX && y == kWallY ? kTerrainWall
+                          : c == 'f'                 ? road_battle_map::kForestTerrain
+                                                     : road_battle_map::kPlainTerrain;
+      values.push_back(static_cast<uint16_t>(4 * terrain));
+    }
+  }
+  rom.PutChapterAsset(image[field(offsetof(ChapterInfo, mapAsset)) - kRomBase],
+                      rom.AddMap(width, height, values));
+  const rules_rom::MapChange rubble = {kWallChange, kWallX, kWallY,
+                                       1,           1,      {4 * road_battle_map::kPlainTerrain}};
+  rom.PutChapterAsset(image[field(offsetof(ChapterInfo, mapChangesAsset)) - kRomBase],
+                      rom.AddMapChanges({&rubble, 1}));
+  rom.Builder().Put8(field(offsetof(ChapterInfo, wallHp)), kWallHp);
+  road_battle_map::PutTerrainName(rom, kTerrainWall, "Wall", NextFreeText(rom, nextText));
+  PutWallPicture(rom, image);
+  // The characters a wall and a snag stand for when they are struck: their
+  // names, which the battle's windows read.
+  constexpr struct {
+    int character;
+    const char* name;
+  } kObjects[] = {{254, "Wall"}, {255, "Snag"}};
+  for (const auto& object : kObjects) {
+    RequireBlank(image, CharacterSheetAt(object.character), CharacterSheetAt(object.character + 1),
+                 "the wall's and the snag's characters");
+    CharacterSheet sheet{};
+    sheet.number = static_cast<uint8_t>(object.character);
+    sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+    rom.SetText(sheet.nameTextId, object.name);
+    rom.PutCharacter(object.character, sheet);
+  }
+  // The terrain window's labels over a wall, in place of a terrain's
+  // bonuses: "HP" (the window pictures' HP label, tiles 0x120 and 0x121)
+  // on the row its hit points stand on, a blank tile of the pictures
+  // (0x122) about it.
+  constexpr uint32_t kWallLabels = 0x08ADC024;
+  constexpr uint32_t kWallLabelsEnd = 0x08ADC034;  // the block a hundred hit points show
+  constexpr uint16_t kHpLabel = 0x20, kBlank = 0x22;
+  RequireBlank(image, kWallLabels, kWallLabelsEnd, "the wall's labels");
+  rom.Builder().PutBytes(kWallLabels, choice_screens_rom::TileBlockBytes(
+                                          3, 2, {kBlank, kBlank, kBlank, kHpLabel, kHpLabel + 1, kBlank}));
+}
+
 // ---- Items ----
 
 // Every item's uses at the most two digits show; the weapons' prices at
@@ -495,6 +592,7 @@ void PutFullRoadData(RulesRom& rom) {
   PutCommandersGoal(rom, nextText);
   PutTwelveDeployed(rom, image);
   PutFogShade(rom, image);
+  PutBreakableWall(rom, image, nextText);
   image = rom.Builder().Bytes();
   WidenNames(rom, image);
   PutLongGuide(rom);

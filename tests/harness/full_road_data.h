@@ -65,6 +65,19 @@ constexpr int kFullGold = 999999;
 // Chapter 2's map lies under fog.
 constexpr int kFogVision = 3;
 
+// Chapter 2's map holds a breakable wall two cells above Ardan's start
+// (he strikes it from the cell between), its hit points at two digits;
+// broken, it turns to plain ground (its map change).
+constexpr int kWallX = 4;
+constexpr int kWallY = 2;
+constexpr int kWallHp = 99;
+constexpr int kWallChange = 1;
+// The unit the full map's state poisons: the first joiner, deployed on the
+// map's left edge; the poison lasts turns enough for the phases a walk
+// passes.
+constexpr int kPoisoned = kFirstJoiner;
+constexpr int kPoisonTurns = 5;
+
 // Chapter 2's opening of the full road: its gold, its joiners and foes.
 main_road::OpeningChanges FullRoadOpening();
 
@@ -86,7 +99,8 @@ void PutFullBonusItems(SaveImageBuilder& image);
 void PutFullArenaTeams();
 
 // With chapter 2's map in play: the convoy full in every tab, the first
-// unit carrying the second, every deployed unit's experience at 99.
+// unit carrying the second, every deployed unit's experience at 99, the
+// first joiner poisoned.
 void FillFullConvoy();
 void FillFullMap();
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -213,7 +215,8 @@ const RomTableRow* FindRow(const char* name) {
 }
 
 // Colours the screens load from fixed places: the address and the number
-// of colours (whole banks of 16, or a part of one).
+// of colours (whole banks of 16, or a part of one); the last two the map
+// battle's wall-hit and poison markers'.
 struct ColourLoad {
   uint32_t address;
   int colours;
@@ -226,6 +229,7 @@ constexpr ColourLoad kColourLoads[] = {
     {0x0909DB64, 16},  {0x090C1750, 16}, {0x090C3544, 16}, {0x09119C18, 32}, {0x09119C38, 16},
     {0x0911A000, 16},  {0x0911A17C, 16}, {0x0911C39C, 48}, {0x0911CB14, 16}, {0x09121EB8, 64},
     {0x09121FB0, 16},  {0x0912207C, 16}, {0x0912DAE4, 16}, {0x0912F9F0, 16}, {kArenaBackdropPalettes, 64},
+    {0x08A54200, 16},  {0x08A546F8, 16},
 };
 
 // Loads coloured after those above, so that the banks above keep the hues
@@ -764,11 +768,85 @@ void PutMapMarkerWords(RomBuilder& rom) {
   }
 }
 
+// The map's wall-hit and poison markers, which the main road leaves out:
+// each an animation file at its fixed place of 16 x 16 frames over the
+// unit's cell, each frame four 8 x 8 sprites (so that a frame names its
+// tiles whatever the sprite tile mapping), each animation its own tiles of
+// the marker's inked sheet. The wall hit is placed at its cell's middle:
+// animation 0 (the wall breaks) runs three frames, animation 1 (it holds)
+// two; the poison marker is placed at its cell's lower left corner, three
+// frames over the cell.
+struct MarkerAnimation {
+  uint32_t address;
+  uint32_t end;                              // the next data the program reads
+  int left, top;                             // the frames' upper left corner from the marker's place
+  std::vector<std::vector<int>> animations;  // each frame's first tile, in turn
+};
+
+std::vector<uint16_t> MarkerAnimationFile(const MarkerAnimation& marker) {
+  constexpr int kFrameTime = 10;
+  std::vector<int> firstTiles;
+  for (const std::vector<int>& animation : marker.animations)
+    firstTiles.insert(firstTiles.end(), animation.begin(), animation.end());
+  const size_t frames = firstTiles.size();
+  // The header, then the frame table, the frames, the animation list and
+  // the animations; offsets in bytes from the table or list they stand in.
+  std::vector<uint16_t> file = {0, 0};
+  const size_t table = file.size();
+  file[0] = static_cast<uint16_t>(2 * table);
+  file.resize(file.size() + frames);
+  for (size_t frame = 0; frame < frames; ++frame) {
+    file[table + frame] = static_cast<uint16_t>(2 * (file.size() - table));
+    file.push_back(4);
+    for (int piece = 0; piece < 4; ++piece) {
+      const int x = marker.left + 8 * (piece % 2), y = marker.top + 8 * (piece / 2);
+      file.push_back(static_cast<uint16_t>(y & 0xFF));   // square 8 x 8
+      file.push_back(static_cast<uint16_t>(x & 0x1FF));  // size 0
+      file.push_back(static_cast<uint16_t>(firstTiles[frame] + piece));
+    }
+  }
+  const size_t list = file.size();
+  file[1] = static_cast<uint16_t>(2 * list);
+  file.resize(file.size() + marker.animations.size());
+  size_t frame = 0;
+  for (size_t n = 0; n < marker.animations.size(); ++n) {
+    file[list + n] = static_cast<uint16_t>(2 * (file.size() - list));
+    for (size_t step = 0; step < marker.animations[n].size(); ++step, ++frame)
+      file.insert(file.end(), {kFrameTime, static_cast<uint16_t>(frame)});
+    file.insert(file.end(), {0, 1});  // the end: the marker leaves
+  }
+  return file;
+}
+
+void PutMapMarkerAnimations(RomBuilder& rom) {
+  const MarkerAnimation markers[] = {
+      {kWallHitAnimation, 0x08A4D444, -8, -8, {{0, 4, 8}, {12, 16}}},
+      {kPoisonMarkerAnimation, kWallHitAnimation, 0, -16, {{0, 4, 8}}},
+  };
+  for (const MarkerAnimation& marker : markers) {
+    const std::vector<uint16_t> file = MarkerAnimationFile(marker);
+    const size_t bytes = 2 * file.size();
+    if (marker.address + bytes > marker.end) {
+      std::fprintf(stderr, "full road: the marker animation at %08X outgrows its room\n", marker.address);
+      std::abort();
+    }
+    std::vector<uint8_t> before(bytes);
+    rom.Read(marker.address, before.data(), bytes);
+    if (std::any_of(before.begin(), before.end(), [](uint8_t b) { return b != 0; })) {
+      std::fprintf(stderr, "full road: the marker animation at %08X would overwrite the road's bytes\n",
+                   marker.address);
+      std::abort();
+    }
+    rom.PutBytes(marker.address, {reinterpret_cast<const uint8_t*>(file.data()), bytes});
+  }
+}
+
 }  // namespace
 
 void PutFullRoadPictures(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   PutMapMarkerWords(builder);
+  PutMapMarkerAnimations(builder);
   InkFullRoadSheets(builder);
   PutArenaBackdropMap(builder);
 

@@ -166,6 +166,8 @@ void FillFullMap() {
     MapUnit* unit = UnitBySlot(slot);
     if (unit && unit->character) unit->exp = kMostExp;
   }
+  if (MapUnit* poisoned = FindUnitByCharacter(kPoisoned))
+    SetUnitStatus(poisoned, kStatusPoison, kPoisonTurns);
 }
 
 }  // namespace full_road
