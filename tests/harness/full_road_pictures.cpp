@@ -136,8 +136,11 @@ constexpr FixedSheet kFixedSheets[] = {
     {kArenaBackdropTiles, kArenaBackdropMap},  // the arena keeper's backdrop
     // The small scroll arrows: six frames of two 8 x 8 pieces, tiles 0-11.
     {0x08AE5C2C, 0x08AE5D08, 12, true},
-    // The menu sprite sheet: five frames of the 16 x 8 blinking arrow.
-    {0x08AE5B58, 0x08AE5C2C, 10, true},
+    // The menu sprite sheet: one row of six frames of the 16 x 8 arrow, as
+    // its room (a sibling of the small arrows' twelve tiles) holds; the
+    // stacked scroll arrows read all six, the blinking arrows and the
+    // options' marker the first five.
+    {0x08AE5B58, 0x08AE5C2C, 12, true},
     // The menu frame sprites: an edge run of four tiles and a corner.
     {0x08B0B76C, 0x08B0BAF8, 5, true},
     // The sprite boxes: a corner, a top edge run, a middle run, a side edge.
