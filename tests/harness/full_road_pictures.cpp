@@ -164,15 +164,16 @@ struct SheetTable {
   std::vector<SheetPicture> (*pictures)() = nullptr;
 };
 constexpr SheetTable kSheetTables[] = {
-    {0x087BF708},                      // the arena's frames
-    {0x087BF71C},                      // the team list's panels
-    {0x087BF9A0},                      // the standings
-    {0x087BFB34},                      // the arena's rankings
-    {0x087C0108},                      // the lobby's buttons
-    {0x087C0E70},                      // the arena's banner texts
-    {0x08A8EDC8},                      // the status pages
-    {0x08A8EDDC},                      // the status labels
-    {0x08A910A0},                      // the chapter status's labels
+    {0x087BF708},  // the arena's frames
+    {0x087BF71C},  // the team list's panels
+    {0x087BF9A0},  // the standings
+    {0x087BFB34},  // the arena's rankings
+    {0x087C0108},  // the lobby's buttons
+    {0x087C0E70},  // the arena's banner texts
+    {0x08A8EDC8},  // the status pages
+    {0x08A8EDDC},  // the status labels
+    // The chapter status's labels: the room past a short word is see-through.
+    {0x08A910A0, kLanguageCount, ReadableChapterStatusLabelPictures},
     {0x08A91204},                      // the chapter status's cards
     {0x08ADE154},                      // the support viewer's list
     {0x08ADE28C},                      // the support viewer's title
