@@ -141,9 +141,13 @@ constexpr FixedSheet kFixedSheets[] = {
     // stacked scroll arrows read all six, the blinking arrows and the
     // options' marker the first five.
     {0x08AE5B58, 0x08AE5C2C, 12, true},
-    // The menu frame sprites: an edge run of four tiles and a corner.
+    // The menu frame sprites: an edge run of four tiles and a corner. The
+    // preparations' menu loads them and runs their process, but no screen
+    // opens a box of them: no picture shows them.
     {0x08B0B76C, 0x08B0BAF8, 5, true},
     // The sprite boxes: a corner, a top edge run, a middle run, a side edge.
+    // No screen starts them (the prompts' boxes are the preparations'
+    // window boxes).
     {0x087DBB38, 0x087DBC14, 10, true},
     // The wall-hit marker loads at sprite tile 0x180, the poison marker at
     // 0x1C0: each ends before the next tiles in use (the poison marker's,
