@@ -62,8 +62,8 @@ constexpr int kGuideArrowTiles = 0x30E0;
 // the first language sheet, and from the second the listing's label and,
 // while the topics have the cursor, the Select key's hint. Where each lies
 // within its sheet is this screen's choice. Sprite tiles lie in rows of 32,
-// and the second sheet's second row is where the hands and arrows are
-// loaded (tile 224) after it: its labels keep to its first row, each as
+// and the second sheet's second row is where the menu sprite sheet's arrows
+// are loaded (tile 224) after it: its labels keep to its first row, each as
 // four 32 x 8 pieces, the top two and then the bottom two side by side.
 constexpr int kGuideLabelLayer = 4;
 constexpr int kGuideLabelPalette = 2 << 12;

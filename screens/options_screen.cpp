@@ -54,8 +54,12 @@ constexpr int kHandY = 40;
 constexpr int kOptionsMarkerX = 192;
 constexpr int kOptionsMarkerBlinkFrames = 8;
 constexpr int kOptionsMarkerTile = 128 + 3 * 4096;  // the menu sprite sheet, sprite palette 3
+constexpr int kOptionsMarkerBlinkTiles = 4;         // the sheet's third arrow frame
 constexpr int kOptionsSpriteLayer = 4;
-constexpr uint16_t kOptionsMarker[] = {1, 0, 0x4000, 0};  // one 16 x 16 sprite
+// The menu sprite sheet is one row of 16 x 8 arrow frames, two tiles each:
+// the marker is one of them. A taller sprite would read the row of sprite
+// tiles under the sheet, which holds whatever an earlier screen left there.
+constexpr uint16_t kOptionsMarker[] = {1, kSpriteShapeWide, 0, 0};
 // The title: three 32 x 16 sprites side by side from the title's first tile
 // (sprite tiles lie in rows of 32), in the sprite palette the set-up gives
 // the screen's own colours.
@@ -124,7 +128,7 @@ void OptionsCursorObjDraw(Proc* obj) {
     const int blink = (ReadPlayFrameCounter() / kOptionsMarkerBlinkFrames) & 1;
     if (shown)
       QueueSprite(kOptionsSpriteLayer, kOptionsMarkerX, kHandY, kOptionsMarker,
-                  kOptionsMarkerTile + 4 * blink);
+                  kOptionsMarkerTile + kOptionsMarkerBlinkTiles * blink);
   }
   MenuScrollBarSetRange(10, o.rowsScrollY, kOptionRowCount, kOptionVisibleRows);
   (void)obj;

@@ -11,7 +11,9 @@ struct Proc;
 // map's gauges.
 constexpr uint32_t kInterfaceSpritePalette = 0x08AE90BC;
 
-// The menu sprite sheet (compressed): scroll arrows, hands and markers.
+// The menu sprite sheet (compressed): one row of six frames of a 16 x 8
+// arrow, two tiles each (the stacked scroll arrows, the blinking arrows and
+// the options' marker).
 constexpr uint32_t kMenuSpriteSheet = 0x08AE5B58;
 
 // The scroll arrows' small sprite tiles (compressed), which the unit list

@@ -448,6 +448,17 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NO_FATAL_FAILURE(Frames(60));
   Picture("chapter-status");
   EXPECT_TRUE(Shows("Units 12")) << Text();
+  // The counts' labels show their words and nothing right of them: the
+  // room past a short word in its 32 x 8 sprite is see-through, over the
+  // count beside it, which reads whole.
+  {
+    const std::string text = Text();
+    const size_t at = text.find("Units");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find("Foes"), std::string::npos) << text;
+    EXPECT_EQ(line.find('?'), std::string::npos) << "a scrap beside a label\n" << text;
+  }
   EXPECT_TRUE(Shows("999999")) << "the gold at six digits\n" << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));

@@ -138,11 +138,18 @@ constexpr FixedSheet kFixedSheets[] = {
     {kArenaBackdropTiles, kArenaBackdropMap},  // the arena keeper's backdrop
     // The small scroll arrows: six frames of two 8 x 8 pieces, tiles 0-11.
     {0x08AE5C2C, 0x08AE5D08, 12, true},
-    // The menu sprite sheet: five frames of the 16 x 8 blinking arrow.
-    {0x08AE5B58, 0x08AE5C2C, 10, true},
-    // The menu frame sprites: an edge run of four tiles and a corner.
+    // The menu sprite sheet: one row of six frames of the 16 x 8 arrow, as
+    // its room (a sibling of the small arrows' twelve tiles) holds; the
+    // stacked scroll arrows read all six, the blinking arrows and the
+    // options' marker the first five.
+    {0x08AE5B58, 0x08AE5C2C, 12, true},
+    // The menu frame sprites: an edge run of four tiles and a corner. The
+    // preparations' menu loads them and runs their process, but no screen
+    // opens a box of them: no picture shows them.
     {0x08B0B76C, 0x08B0BAF8, 5, true},
     // The sprite boxes: a corner, a top edge run, a middle run, a side edge.
+    // No screen starts them (the prompts' boxes are the preparations'
+    // window boxes).
     {0x087DBB38, 0x087DBC14, 10, true},
     // The wall-hit marker loads at sprite tile 0x180, the poison marker at
     // 0x1C0: each ends before the next tiles in use (the poison marker's,
@@ -163,15 +170,16 @@ struct SheetTable {
   std::vector<SheetPicture> (*pictures)() = nullptr;
 };
 constexpr SheetTable kSheetTables[] = {
-    {0x087BF708},                      // the arena's frames
-    {0x087BF71C},                      // the team list's panels
-    {0x087BF9A0},                      // the standings
-    {0x087BFB34},                      // the arena's rankings
-    {0x087C0108},                      // the lobby's buttons
-    {0x087C0E70},                      // the arena's banner texts
-    {0x08A8EDC8},                      // the status pages
-    {0x08A8EDDC},                      // the status labels
-    {0x08A910A0},                      // the chapter status's labels
+    {0x087BF708},  // the arena's frames
+    {0x087BF71C},  // the team list's panels
+    {0x087BF9A0},  // the standings
+    {0x087BFB34},  // the arena's rankings
+    {0x087C0108},  // the lobby's buttons
+    {0x087C0E70},  // the arena's banner texts
+    {0x08A8EDC8},  // the status pages
+    {0x08A8EDDC},  // the status labels
+    // The chapter status's labels: the room past a short word is see-through.
+    {0x08A910A0, kLanguageCount, ReadableChapterStatusLabelPictures},
     {0x08A91204},                      // the chapter status's cards
     {0x08ADE154},                      // the support viewer's list
     {0x08ADE28C},                      // the support viewer's title

@@ -150,12 +150,19 @@ void PutShopSprites(RomBuilder& rom) {
       label[static_cast<size_t>(tile * kTileBytes + x)] = kLabelLine << 4 | kLabelLine;
   rom.PutBytes(kGoldLabelTiles, EncodeLz77(label));
 
-  constexpr int kArrowFrames = 5;
+  // The menu sprite sheet: one row of six frames of the 16 x 8 arrow (the
+  // stacked scroll arrows run all six, the blinking arrows the first five),
+  // the arrow bobbing down, then again a row shorter, so that each frame
+  // reads apart.
+  constexpr int kArrowFrames = 6;
   std::vector<uint8_t> arrows(2 * kArrowFrames * kTileBytes, 0);
   for (int frame = 0; frame < kArrowFrames; ++frame) {
-    for (int y = 0; y < 8; ++y) {
+    const int bob = frame % 3;
+    const int rows = 6 - frame / 3;
+    for (int y = bob; y < bob + rows; ++y) {
+      const int row = y - bob;
       for (int x = 0; x < 16; ++x) {
-        if (x < 7 - y || x > 8 + y) continue;
+        if (x < 7 - row || x > 8 + row) continue;
         const int tile = 2 * frame + x / 8;
         uint8_t& pair = arrows[static_cast<size_t>(tile * kTileBytes + y * 4 + x % 8 / 2)];
         pair = static_cast<uint8_t>(pair | 1 << (x % 2 ? 4 : 0));

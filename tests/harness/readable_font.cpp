@@ -708,16 +708,32 @@ std::vector<SheetPicture> ReadableFileMenuLabelPictures() {
   return pictures;
 }
 
+namespace {
+
+// The chapter status's labels, each in a 32 x 8 cell of four tiles side by
+// side. The third says what A does there: the map's camera finds the unit
+// shown.
+const char* const kStatusLabels[] = {"Units", "Foes", "A:Find"};
+constexpr int kStatusLabelTiles = 4;
+
+}  // namespace
+
 void PutReadableChapterStatusLabels(RomBuilder& rom) {
   constexpr uint32_t kStatusLabelSheets = 0x08A910A0;  // per language
   constexpr uint32_t kStatusLabelColors = 0x08B0A618;  // the marker's bank, then the labels'
-  // The third says what A does there: the map's camera finds the unit shown.
-  static const char* const kStatusLabels[] = {"Units", "Foes", "A:Find"};
-  std::vector<uint8_t> sheet(32u * 24, 0);  // the first 24 tiles of a row: the marker's follow
+  std::vector<uint8_t> sheet(32u * 24, 0);             // the first 24 tiles of a row: the marker's follow
   for (size_t n = 0; n < std::size(kStatusLabels); ++n)
-    DrawReadableWord(sheet, 32, 32 * static_cast<int>(n), 0, kStatusLabels[n], kReadableInkColor, 7);
+    DrawReadableWord(sheet, 32, 8 * kStatusLabelTiles * static_cast<int>(n), 0, kStatusLabels[n],
+                     kReadableInkColor, 7);
   const uint32_t address = rom.Add(EncodeLz77(sheet));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kStatusLabelSheets + 4u * language, address);
   rom.Put16(kStatusLabelColors + 32 + 2 * kReadableInkColor, Rgb(31, 31, 31));
+}
+
+std::vector<SheetPicture> ReadableChapterStatusLabelPictures() {
+  std::vector<SheetPicture> pictures;
+  for (size_t n = 0; n < std::size(kStatusLabels); ++n)
+    pictures.push_back({kStatusLabelTiles * static_cast<int>(n), kStatusLabelTiles, 1});
+  return pictures;
 }

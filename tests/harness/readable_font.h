@@ -158,3 +158,5 @@ std::vector<SheetPicture> ReadableFileMenuLabelPictures();
 // unit), capitals only 7 rows high and no descenders, each in its 32 x 8
 // cell side by side on one row of tiles, with their palette.
 void PutReadableChapterStatusLabels(RomBuilder& rom);
+// The labels' pictures in their sheet: a 32 x 8 label for each word.
+std::vector<SheetPicture> ReadableChapterStatusLabelPictures();

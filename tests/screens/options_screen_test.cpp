@@ -17,15 +17,20 @@
 #include "engine/display/palette.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/unit_table.h"
 #include "screens/options_word.h"
 #include "screens/prep_unit_list.h"
+#include "screens/shop_helpers.h"
 #include "screens/unit_list.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -271,6 +276,38 @@ TEST_F(OptionsScreenTest, PerUnitAndAOpenTheUnitListAndTheScreenComesBackOnRowZe
   Tap(kKeyB, 40);
   EXPECT_EQ(ProcFindByScript(kOptionsMapScript), nullptr);
   EXPECT_EQ(logicLock, 0) << "the pause is balanced";
+}
+
+// The marker beside the per-unit value blinks between two frames of the
+// menu sprite sheet, a single row of 16 x 8 arrow frames (tiles 0-11): it
+// shows the sheet's ink, and nothing of the sprite tiles past the sheet,
+// whatever an earlier screen left there (the row under it included).
+TEST_F(OptionsScreenTest, TheMarkerShowsTheMenuSheetAndNothingPastIt) {
+  constexpr int kSheetTile = 128;
+  constexpr int kSheetTiles = 12;
+  rom_.Builder().PutBytes(kMenuSpriteSheet, EncodeLz77(std::vector<uint8_t>(kSheetTiles * 32, 0x11)));
+  rom_.Builder().Put16(kMenuSpritePalette + 2, 0x001F);
+  rom_.Builder().Put16(kMenuSpritePalette + 4, 0x03E0);
+  rom_.Install();
+  ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
+  Highlight(kRowBattleDisplay);
+  StoreOptionValue(0, 3);
+  uint8_t* tiles = ConsoleAddress<uint8_t>(kObjVramBase + 32u * kSheetTile);
+  const auto fill = [&](int first, int last, uint8_t byte) {
+    std::fill(tiles + 32 * first, tiles + 32 * (last + 1), byte);
+  };
+  for (int blink = 0; blink < 2; ++blink) {
+    SCOPED_TRACE(blink);
+    for (int n = 0; n < 8; ++n) driver_.Frame();
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    const std::vector<uint8_t> sheet(tiles, tiles + 32 * kSheetTiles);
+    fill(0, kSheetTiles - 1, 0);
+    EXPECT_FALSE(RenderShownPicture() == shown) << "the marker draws from the sheet";
+    std::copy(sheet.begin(), sheet.end(), tiles);
+    fill(kSheetTiles, 63, 0x22);
+    EXPECT_TRUE(RenderShownPicture() == shown) << "no tile past the sheet shows";
+    fill(kSheetTiles, 63, 0);
+  }
 }
 
 TEST_F(OptionsScreenTest, FromThePreparationsWithNobodyTakingPartAIsIgnored) {
