@@ -19,6 +19,7 @@
 
 #include "data/opening_data.h"
 #include "data/rom_table_finder.h"
+#include "data/shop_data.h"
 #include "data/sound_room_songs.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
@@ -475,6 +476,36 @@ TEST_P(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
     EXPECT_NE(std::string(GetMessageText(1442)), guideCategory);
   }
   SetLanguage(0);
+}
+
+// Each shop's keeper says its own lines. A line's id is its base plus the
+// shop's type, and the browsing lines' bases lie two apart: the secret
+// shop's browsing greeting is the armory's browsing farewell, and its
+// browsing farewell the armory's greeting (which asks to buy or sell). The
+// secret shop opened without a unit greeted with "Come again.".
+TEST_P(RoadReadingTest, EachShopsKeeperGreetsAndTakesLeaveInWordsOfItsLine) {
+  InstallFastRoutines();
+  struct Case {
+    ShopType type;
+    ShopLine line;
+    const char* words;
+  };
+  const Case cases[] = {
+      {kShopArmory, kShopLineBrowseGreeting, "Have a look."},
+      {kShopVendor, kShopLineBrowseGreeting, "Have a look."},
+      {kShopSecret, kShopLineBrowseGreeting, "Good day."},
+      {kShopArmory, kShopLineBrowseFarewell, "Good day."},
+      {kShopVendor, kShopLineBrowseFarewell, "Good day."},
+      {kShopArmory, kShopLineGreeting, "Buy or sell?\x1A"},
+      {kShopVendor, kShopLineGreeting, "Buy or sell?\x1A"},
+      {kShopSecret, kShopLineGreeting, "Buy or sell?\x1A"},
+      {kShopSecret, kShopLineFarewell, "Farewell."},
+  };
+  for (const Case& c : cases) {
+    const int id = c.line + kShopTypes[c.type].messageOffset;
+    EXPECT_EQ(std::string(GetMessageText(id)), c.words)
+        << "type " << static_cast<int>(c.type) << ", line " << c.line;
+  }
 }
 
 // Every word the road gives stands in language 0's block of messages and

@@ -171,12 +171,11 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1359, "Aid"},
     {1360, "The unit it carries"},
     {1361, "Affinity"},
-    {1372, "Attack"},
+    // The attack's column and the sword's, lance's and axe's rank columns
+    // read messages 1372 and 1377 to 1379, the preparations menu's
+    // descriptions: their words, which serve both, stand with that menu's.
     {1373, "Hit chance"},
     {1376, "Avoid chance"},
-    {1377, "Rank with swords"},
-    {1378, "Rank with lances"},
-    {1379, "Rank with axes"},
     {1380, "Rank with bows"},
     {1384, "Rank with anima"},
     {1386, "Friends it has"},
