@@ -237,9 +237,7 @@ void PutHelpBox(RulesRom& rom) {
     for (int language = 0; language < kHelpLanguages; ++language)
       builder.Put32(kHelpGraphicsTable + 4u * static_cast<uint32_t>(row * kHelpLanguages + language), block);
   }
-  for (const auto& [id, text] : kHelpTexts) {
-    if (!rom.HasText(id)) rom.SetText(id, text);
-  }
+  for (const auto& [id, text] : kHelpTexts) rom.SetText(id, text);
 }
 
 }  // namespace road_help
