@@ -46,9 +46,10 @@ constexpr std::pair<int, const char*> kWords[] = {
     {1370, "Map"},
     {1371, "Save"},
     // The entries' descriptions. Four are the unit list's column help too
-    // (the attack's and the sword's, lance's and axe's ranks), which opens
-    // where no preparations menu shows: the entry's words come first and
-    // the column's on a line of their own, so each screen reads its own.
+    // (the attack's and the sword's, lance's and axe's ranks), and no words
+    // describe both an entry and a column: the entry's words come first and
+    // the column's on a line of their own, so each screen reads its own
+    // beside the other's.
     {1372,
      "Choose who goes\x01"
      "Atk: damage dealt"},
