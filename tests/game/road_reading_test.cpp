@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "data/opening_data.h"
 #include "data/rom_table_finder.h"
+#include "data/shop_data.h"
 #include "data/sound_room_songs.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
@@ -47,6 +49,7 @@
 #include "screens/language_select.h"
 #include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
+#include "screens/unit_list.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/choice_screens_rom.h"
@@ -475,6 +478,66 @@ TEST_P(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
     EXPECT_NE(std::string(GetMessageText(1442)), guideCategory);
   }
   SetLanguage(0);
+}
+
+// Each shop's keeper says its own lines. A line's id is its base plus the
+// shop's type, and the browsing lines' bases lie two apart: the secret
+// shop's browsing greeting is the armory's browsing farewell, and its
+// browsing farewell the armory's greeting (which asks to buy or sell). The
+// secret shop opened without a unit greeted with "Come again.".
+TEST_P(RoadReadingTest, EachShopsKeeperGreetsAndTakesLeaveInWordsOfItsLine) {
+  InstallFastRoutines();
+  struct Case {
+    ShopType type;
+    ShopLine line;
+    const char* words;
+  };
+  const Case cases[] = {
+      {kShopArmory, kShopLineBrowseGreeting, "Have a look."},
+      {kShopVendor, kShopLineBrowseGreeting, "Have a look."},
+      {kShopSecret, kShopLineBrowseGreeting, "Good day."},
+      {kShopArmory, kShopLineBrowseFarewell, "Good day."},
+      {kShopVendor, kShopLineBrowseFarewell, "Good day."},
+      {kShopArmory, kShopLineGreeting, "Buy or sell?\x1A"},
+      {kShopVendor, kShopLineGreeting, "Buy or sell?\x1A"},
+      {kShopSecret, kShopLineGreeting, "Buy or sell?\x1A"},
+      {kShopSecret, kShopLineFarewell, "Farewell."},
+  };
+  for (const Case& c : cases) {
+    const int id = c.line + kShopTypes[c.type].messageOffset;
+    EXPECT_EQ(std::string(GetMessageText(id)), c.words)
+        << "type " << static_cast<int>(c.type) << ", line " << c.line;
+  }
+}
+
+// R on a column of the unit list explains that column. Several columns'
+// help texts are the status pages' or the preparations menu's too (the
+// experience column's is the sword rank's help): each reads its column's
+// words beside the other screen's.
+TEST_P(RoadReadingTest, EachUnitListColumnsHelpSpeaksOfItsColumn) {
+  InstallFastRoutines();
+  struct Case {
+    uint32_t sortKey;
+    const char* words;
+  };
+  const Case cases[] = {
+      {3, "level"},    {4, "experience"}, {5, "hit points"}, {8, "skill"},  {9, "speed"}, {10, "luck"},
+      {11, "defence"}, {15, "damage"},    {23, "sword"},     {24, "lance"}, {25, "axe"},
+  };
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const Case& c : cases) {
+    const UnitListPageColumn* found = nullptr;
+    for (const auto& page : kUnitListColumns)
+      for (const UnitListPageColumn& column : page)
+        if (column.sortKey == c.sortKey) found = &column;
+    ASSERT_NE(found, nullptr) << c.sortKey;
+    const std::string help = GetMessageText(static_cast<int>(found->helpTextId));
+    EXPECT_NE(lower(help).find(c.words), std::string::npos)
+        << "key " << c.sortKey << " reads \"" << help << '"';
+  }
 }
 
 // Every word the road gives stands in language 0's block of messages and

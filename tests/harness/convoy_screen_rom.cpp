@@ -11,18 +11,14 @@
 namespace convoy_screen_rom {
 namespace {
 
+// The screen's own words. The convoy's name (message 1402) and the notice of
+// a refused exchange (2158) are the preparation screens' words, which the
+// Items screen's commands and the other item screens read too.
 constexpr std::pair<int, const char*> kConvoyTexts[] = {
-    {1415, "Give an item or take one"},  // the ticker over the menu
-    {1416, "Which item goes to the convoy?"},
-    {1417, "Which item to take?"},
-    {1408, "Give"},
-    {1409, "Take"},
-    {1432, "Put one of the unit's items in the convoy"},
-    {1433, "Take an item from the convoy"},
-    {1418, "No items"},
-    {1402, "Convoy"},
-    {1410, "Held"},
-    {2158, "This item stays with its unit"},
+    {1415, "Give or take?"},  // the ticker over the menu
+    {1416, "Which to give?"}, {1417, "Which to take?"}, {1408, "Give"},
+    {1409, "Take"},           {1432, "Give an item"},   {1433, "Take an item"},
+    {1418, "No items"},       {1410, "Items"},  // over the convoy's count
 };
 
 // The tab strip over the list: 15 x 2 tiles (the top row's tiles first),
@@ -113,8 +109,7 @@ void PutConvoyScreenPictures(RulesRom& rom) {
   prep_item_screens_rom::PutPrepItemScreenPictures(rom.Builder());
   PutTabStrip(rom.Builder());
   PutTabMarker(rom.Builder());
-  for (const auto& [id, text] : kConvoyTexts)
-    if (!rom.HasText(id)) rom.SetText(id, text);
+  for (const auto& [id, text] : kConvoyTexts) rom.SetText(id, text);
 }
 
 }  // namespace convoy_screen_rom

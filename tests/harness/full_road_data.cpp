@@ -582,6 +582,9 @@ void PutFullRoadData(RulesRom& rom) {
   const std::map<int, std::string> before = rom.Texts();
   std::vector<uint8_t> image = rom.Builder().Bytes();
   int nextText = kFirstFreeText;
+  // What the full road adds gives each message one text, as the main road's
+  // parts do; the widening after it replaces the words on purpose.
+  rom.KeepOneTextPerId(true);
   // The dancer, the thief and the ring the action menu's lists show.
   road_map_lists::PutMapLists(rom);
   PutJoiners(rom, image, nextText);
@@ -593,6 +596,7 @@ void PutFullRoadData(RulesRom& rom) {
   PutTwelveDeployed(rom, image);
   PutFogShade(rom, image);
   PutBreakableWall(rom, image, nextText);
+  rom.KeepOneTextPerId(false);
   image = rom.Builder().Bytes();
   WidenNames(rom, image);
   PutLongGuide(rom);

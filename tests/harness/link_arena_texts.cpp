@@ -62,11 +62,6 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1831, "Show: others' units seen"},
       {1832, "Rank: by points or order"},
       {1833, "Items: own ones or basic"},
-      // The preparations menu's leaving entry and its lines in the arena.
-      {1855, "Back"},
-      {1856, "Pick up to five"},
-      {1857, "Arm the team"},
-      {1858, "Back to the saves"},
       // The linked battle's wait, rules and exchange screens.
       {1834, "Waiting for players"},
       {1835, "Please wait"},

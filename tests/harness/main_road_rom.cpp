@@ -367,11 +367,8 @@ void WriteMainRoadContent(RulesRom& rom, const OpeningChanges& changes) {
   RomBuilder& builder = rom.Builder();
   // The road's parts each give their own words: two that meant different
   // words for one message fail here instead of one screen reading the
-  // other's. The ids below are given two texts still, the later one read
-  // by both screens; each is yet to be settled, and then leaves the list.
-  static constexpr int kTextsGivenTwice[] = {1372, 1377, 1378, 1379, 1402, 1410, 1415, 1416, 1417, 1432,
-                                             1433, 1855, 1856, 1858, 1917, 1918, 2158, 2171, 2173};
-  rom.KeepOneTextPerId(true, kTextsGivenTwice);
+  // other's.
+  rom.KeepOneTextPerId(true);
   PutBootScreenPictures(builder);
   PutTitleScreenPictures(builder);
   // The boot screens and the title drawn for a person to read.

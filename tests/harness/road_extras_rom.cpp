@@ -999,9 +999,10 @@ constexpr int kRoadLinkErrorText = 2161;
 // event does: the battle goes on under it when the answer is no. A question
 // waits for its answer: Start cannot skip it, as a skipped map event leaves
 // the screen faded to black for the script to bring back, and these have
-// nothing to bring it back with.
-constexpr int kRoadGiveUpText = 1917;
-constexpr int kRoadDrawText = 1918;
+// nothing to bring it back with. The questions' words are the road's own
+// messages (the events name them), clear of the ids the game reads itself.
+constexpr int kRoadGiveUpText = 0xB78;
+constexpr int kRoadDrawText = 0xB79;
 constexpr uint16_t kRoadQuestionNotSkippable = 3;  // the skip mode command's mode
 
 void PutArenaQuestions(RulesRom& rom) {

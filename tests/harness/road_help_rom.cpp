@@ -145,38 +145,52 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1343, "Hit: chance to hit"},
     {1344, "Range of the weapon held"},
     {1345, "Critical chance"},
-    {1346, "Avoid: chance to dodge"},
-    {1355, "Friends and their levels"},
-    {0x543, "Rank with swords"},
-    {0x544, "Rank with lances"},
+    {1346,
+     "Avoid: chance to dodge\x01"
+     "LV: the unit's level"},
+    {1355,
+     "Friends and their levels\x01"
+     "Def: defence"},
+    // The weapon ranks'. Five are the unit list's column help too (the
+    // experience's, the hit points', the skill's, the speed's and the
+    // luck's): the rank's words come first and the column's on a line of
+    // their own, so each screen reads its own.
+    {0x543,
+     "Rank with swords\x01"
+     "Ex: experience"},
+    {0x544,
+     "Rank with lances\x01"
+     "HP: hit points now"},
     {0x545, "Rank with axes"},
     {0x546, "Rank with bows"},
     {0x547, "Rank with staves"},
-    {0x548, "Rank with light"},
-    {0x549, "Rank with dark"},
-    {0x54A, "Rank with anima"},
-    // The unit list's columns (the level's, the supports' and the avoid's
-    // share the status pages' texts above). The staves', light's and dark's
+    {0x548,
+     "Rank with light\x01"
+     "Skl: skill"},
+    {0x549,
+     "Rank with dark\x01"
+     "Spd: speed"},
+    {0x54A,
+     "Rank with anima\x01"
+     "Lck: luck"},
+    // The unit list's columns (the level's, the experience's, the hit
+    // points', the skill's, the speed's, the luck's and the defence's read
+    // the status pages' texts above, each with the column's words on a line
+    // of its own after the page's). The staves', light's and dark's
     // rank columns read messages 1381 to 1383, which the Items screen's
     // header lines and the item-use prompt read too: those screens' words
     // (the preparations') stand there, the ones a player meets each time.
-    {1347, "Experience points"},
-    {1348, "Hit points now"},
-    {1352, "Skill"},
-    {1353, "Speed"},
-    {1354, "Luck"},
     {1356, "Resistance"},
     {1357, "Movement"},
     {1358, "Build"},
     {1359, "Aid"},
     {1360, "The unit it carries"},
     {1361, "Affinity"},
-    {1372, "Attack"},
+    // The attack's column and the sword's, lance's and axe's rank columns
+    // read messages 1372 and 1377 to 1379, the preparations menu's
+    // descriptions: their words, which serve both, stand with that menu's.
     {1373, "Hit chance"},
     {1376, "Avoid chance"},
-    {1377, "Rank with swords"},
-    {1378, "Rank with lances"},
-    {1379, "Rank with axes"},
     {1380, "Rank with bows"},
     {1384, "Rank with anima"},
     {1386, "Friends it has"},
@@ -223,9 +237,7 @@ void PutHelpBox(RulesRom& rom) {
     for (int language = 0; language < kHelpLanguages; ++language)
       builder.Put32(kHelpGraphicsTable + 4u * static_cast<uint32_t>(row * kHelpLanguages + language), block);
   }
-  for (const auto& [id, text] : kHelpTexts) {
-    if (!rom.HasText(id)) rom.SetText(id, text);
-  }
+  for (const auto& [id, text] : kHelpTexts) rom.SetText(id, text);
 }
 
 }  // namespace road_help

@@ -11,6 +11,7 @@
 
 #include "battleanim/battle_terrain.h"
 #include "data/class_change_tables.h"
+#include "data/shop_data.h"
 #include "engine/core/bit_field.h"
 #include "engine/display/palette.h"
 #include "engine/graphics/tilemaps.h"
@@ -94,17 +95,9 @@ constexpr std::pair<int, const char*> kWords[] = {
     {1407, "Price"},
     {1413, "Which item to sell?"},
     {1414, "Sell it for this?"},
-    // The party item list and the convoy.
+    // The party item list (the convoy screen's words are with its pictures).
     {1419, "All items"},
     {1304, "--"},
-    {1408, "Give"},
-    {1409, "Take"},
-    {1410, "Items"},
-    {1415, "Give or take?"},
-    {1416, "Which to give?"},
-    {1417, "Which to take?"},
-    {1432, "Give an item"},
-    {1433, "Take an item"},
     // The item-use screen's prompt and results.
     {1383, "Use it?"},
     {19, "Str rose"},
@@ -128,28 +121,41 @@ constexpr std::pair<int, const char*> kWords[] = {
 };
 
 // The shopkeeper's lines, the same for each of the three shops. \x1A asks
-// to buy or sell, \x18 yes or no; \x80\x05 is the price.
-constexpr std::pair<int, const char*> kShopLines[] = {
-    {2169, "Have a look."},
-    {2171, "Come again."},
-    {2173, "Buy or sell?\x1A"},
-    {2176, "Anything else?\x1A"},
-    {2179, "Anything else?\x1A"},
-    {2182, "What to buy?"},
-    {2185, "Thank you."},
-    {2188, "What to sell?"},
-    {2191, "Nothing to sell."},
-    {2194, "Thank you."},
-    {2197, "Not enough gold."},
-    {2200, "For \x80\x05 gold?\x18"},
-    {2203, "Farewell."},
-    {2206, "I cannot buy that."},
-    {2209, "Send it to the store?\x18"},
-    {2212, "Your hands are full."},
-    {2215, "Sent to the store."},
-    {2218, "Then not."},
-    {2221, "Come back later."},
-    {2224, "The store is full."},
+// to buy or sell, \x18 yes or no; \x80\x05 is the price. A line's id is its
+// base plus the shop type (0 to 2), and the two browsing lines' bases lie
+// two apart: the secret shop's browsing greeting is the armory's browsing
+// farewell (2171), and its browsing farewell the armory's greeting (2173).
+// The secret shop is never browsed (only a unit opens it), so the browsing
+// lines are the armory's and the vendor's, and their farewell is words a
+// greeting could be too, should the secret shop be opened without a unit.
+constexpr int kAllShopTypes = kShopTypeCount;
+constexpr int kBrowsingShopTypes = kShopVendor + 1;  // the armory and the vendor
+struct ShopLineWords {
+  int base;
+  const char* text;
+  int types;  // the first `types` shop types say it
+};
+constexpr ShopLineWords kShopLines[] = {
+    {2169, "Have a look.", kBrowsingShopTypes},
+    {2171, "Good day.", kBrowsingShopTypes},
+    {2173, "Buy or sell?\x1A", kAllShopTypes},
+    {2176, "Anything else?\x1A", kAllShopTypes},
+    {2179, "Anything else?\x1A", kAllShopTypes},
+    {2182, "What to buy?", kAllShopTypes},
+    {2185, "Thank you.", kAllShopTypes},
+    {2188, "What to sell?", kAllShopTypes},
+    {2191, "Nothing to sell.", kAllShopTypes},
+    {2194, "Thank you.", kAllShopTypes},
+    {2197, "Not enough gold.", kAllShopTypes},
+    {2200, "For \x80\x05 gold?\x18", kAllShopTypes},
+    {2203, "Farewell.", kAllShopTypes},
+    {2206, "I cannot buy that.", kAllShopTypes},
+    {2209, "Send it to the store?\x18", kAllShopTypes},
+    {2212, "Your hands are full.", kAllShopTypes},
+    {2215, "Sent to the store.", kAllShopTypes},
+    {2218, "Then not.", kAllShopTypes},
+    {2221, "Come back later.", kAllShopTypes},
+    {2224, "The store is full.", kAllShopTypes},
 };
 
 struct Good {
@@ -207,8 +213,8 @@ constexpr ArmoryWeapon kArmoryWeapons[] = {
 
 void PutWords(RulesRom& rom) {
   for (const auto& [id, text] : kWords) rom.SetText(id, text);
-  for (const auto& [base, text] : kShopLines)
-    for (int type = 0; type < 3; ++type) rom.SetText(base + type, text);
+  for (const ShopLineWords& line : kShopLines)
+    for (int type = 0; type < line.types; ++type) rom.SetText(line.base + type, line.text);
 }
 
 // The next item text's id, given `text`.

@@ -354,25 +354,22 @@ constexpr std::pair<int, const char*> kWorldMapWords[] = {
     {1588, "Ford"},
     {1589, "Ridge"},
     {1591, road_base_save::kBaseName},
-    // The world-map menu and its help.
+    // The world-map menu and its help. The units', status's and options'
+    // help are the map menu's (the same ids): their words are with the help
+    // box's.
     {1575, "Units"},
     {1576, "Status"},
     {1577, "Guide"},
     {1578, "Options"},
     {1579, "Save"},
-    {1729, "See the units"},
-    {1730, "The lord's status"},
     {1735, "Read the guide"},
-    {1731, "Change options"},
     {1627, "Save the game"},
-    // The node menu and its help.
+    // The node menu and its help (the shops' help is the unit menu's shop
+    // commands', with the help box's words).
     {1616, "Armory"},
     {1617, "Vendor"},
     {1618, "Secret"},
     {1619, "Items"},
-    {1713, "Buy weapons"},
-    {1714, "Buy goods"},
-    {1715, "Rare goods"},
     {1626, "Manage items"},
     // The base's item screen's first heading, by what it was opened for.
     {1620, "Armory:"},
@@ -384,8 +381,7 @@ constexpr std::pair<int, const char*> kWorldMapWords[] = {
 }  // namespace
 
 void PutWorldMapWords(RulesRom& rom) {
-  for (const auto& [id, text] : kWorldMapWords)
-    if (!rom.HasText(id)) rom.SetText(id, text);
+  for (const auto& [id, text] : kWorldMapWords) rom.SetText(id, text);
 }
 
 void PutFreeCursorDisplays(RomBuilder& rom) {

@@ -250,8 +250,7 @@ void RulesRom::PutBytes(uint32_t address, std::span<const uint8_t> bytes) {
 
 void RulesRom::SetText(int id, const std::string& text) {
   const auto given = texts_.find(id);
-  if (oneTextPerId_ && given != texts_.end() && given->second != text &&
-      std::find(exempt_.begin(), exempt_.end(), id) == exempt_.end()) {
+  if (oneTextPerId_ && given != texts_.end() && given->second != text) {
     std::fprintf(stderr, "rules rom: message %d given two texts: \"%s\" and \"%s\"\n", id,
                  given->second.c_str(), text.c_str());
     std::abort();

@@ -122,13 +122,9 @@ class RulesRom {
   // different words for one message would otherwise leave the later one's
   // silently, and the screen that reads the earlier one would show it.
   void SetText(int id, const std::string& text);
-  // From here on (`on`) each message id keeps the one text first given, but
-  // for the ids `exempt`, which later texts may still replace; a test that
-  // replaces a road's words on purpose does so with it off.
-  void KeepOneTextPerId(bool on, std::span<const int> exempt = {}) {
-    oneTextPerId_ = on;
-    exempt_.assign(exempt.begin(), exempt.end());
-  }
+  // From here on (`on`) each message id keeps the one text first given; a
+  // test that replaces a road's words on purpose does so with it off.
+  void KeepOneTextPerId(bool on) { oneTextPerId_ = on; }
   bool HasText(int id) const { return texts_.count(id) != 0; }
   const std::map<int, std::string>& Texts() const { return texts_; }
   // Nothing written yet: no text, and the image no larger than its header.
@@ -148,5 +144,4 @@ class RulesRom {
   RomBuilder rom_;
   std::map<int, std::string> texts_;
   bool oneTextPerId_ = false;
-  std::vector<int> exempt_;
 };

@@ -56,18 +56,14 @@ TEST_F(RulesRomTest, ListsAreReachedThroughTheirAddresses) {
 }
 
 // While each id keeps one text, a second, different text for an id aborts
-// the writing, naming both; the same text again, an exempt id, and any id
-// with the keeping off take the later text.
+// the writing, naming both; the same text again, and any id with the
+// keeping off, take the later text.
 TEST_F(RulesRomTest, AnIdGivenASecondTextFailsWhileEachKeepsOne) {
   rom_.SetText(700, "Lance");
   rom_.SetText(700, "Pike");
-  const int exempt[] = {701};
-  rom_.KeepOneTextPerId(true, exempt);
+  rom_.KeepOneTextPerId(true);
   rom_.SetText(700, "Pike");
-  rom_.SetText(701, "Bow");
-  rom_.SetText(701, "Longbow");
   EXPECT_EQ(rom_.Texts().at(700), "Pike");
-  EXPECT_EQ(rom_.Texts().at(701), "Longbow");
   EXPECT_DEATH(rom_.SetText(700, "Axe"), "message 700 given two texts: \"Pike\" and \"Axe\"");
   rom_.KeepOneTextPerId(false);
   rom_.SetText(700, "Axe");
