@@ -478,11 +478,13 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
     rom_.Install();
     Chapter()->textField140 = kChapterStatusTestOneLineGoal;
     Put(1, 1);
-    gPlayState.turn = 12;
+    gPlayState.turn = static_cast<uint16_t>(turn_);
     gPlayState.gold = gold;
     OpenFromPrep();
     driver.Play(KeyScript().Idle(4));
   }
+
+  int turn_ = 12;  // the turn OpenOnTheFrame shows
 };
 
 TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
@@ -647,11 +649,11 @@ TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
                          kSizes[shape][a[1] >> 14][0], kSizes[shape][a[1] >> 14][1]});
       }
     }
-    // The gold's cells: right of the turn's number (column 7), on its two
-    // tile rows; BG0 stands 2 pixels right and 4 down.
+    // The gold's cells: right of the turn's number (to column 8 at three
+    // digits), on its two tile rows; BG0 stands 2 pixels right and 4 down.
     int cells = 0;
     for (int row = 5; row <= 6; ++row)
-      for (int column = 8; column < 30; ++column) {
+      for (int column = 9; column < 30; ++column) {
         if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
         ++cells;
         const int x = 8 * column + 2, y = 8 * row + 4;
@@ -663,6 +665,32 @@ TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
               << "a sprite at (" << b.x << "," << b.y << ") over column " << column;
       }
     EXPECT_EQ(cells, 2 * (static_cast<int>(std::to_string(amount).size()) + 1)) << "the digits and the icon";
+    Close();
+  }
+}
+
+// Turns of one to three digits (the count stops at 999) stand right of the
+// frame's "Turn", clear of its letters, and read whole before the gold at
+// its six digits.
+TEST_F(ChapterStatusPictureTest, TurnsOfUpToThreeDigitsStandApartFromTheirWord) {
+  for (const int turn : {1, 12, 99, 100, kMostTurns}) {
+    SCOPED_TRACE(turn);
+    turn_ = turn;
+    OpenOnTheFrame("Rout foes", 999999);
+    const std::string line = LineAt(44);
+    EXPECT_EQ(line.rfind(std::to_string(turn) + " ", 0), 0u) << line;
+    EXPECT_NE(line.find(" 999999"), std::string::npos) << line;
+    // The turn's cells: left of the gold's word (x 82), on its two tile
+    // rows; BG0 stands 2 pixels right and 4 down.
+    int cells = 0;
+    for (int row = 5; row <= 6; ++row)
+      for (int column = 0; 8 * column + 2 < 82; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        ++cells;
+        const int x = 8 * column + 2, y = 8 * row + 4;
+        EXPECT_EQ(FrameInkIn(x, y + 1, x + 7, y + 6), 0) << "the frame's word in column " << column;
+      }
+    EXPECT_EQ(cells, 2 * static_cast<int>(std::to_string(turn).size())) << "the digits";
     Close();
   }
 }
