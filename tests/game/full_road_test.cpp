@@ -43,6 +43,7 @@
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_preparations_rom.h"
@@ -404,6 +405,21 @@ TEST_F(FullRoadTest, ChapterTwoIsWonByDornsFallAndChapterThreeFollows) {
   EXPECT_NE(goal.find(road_battle::kDornName), std::string::npos) << goal;
   EXPECT_NE(goal, status_screens_rom::kGoal);
   EXPECT_LE(ReadableTextWidth(goal), 64) << goal;
+  // The map's goal window names it on a line of its own, as a chapter won
+  // by its commander's fall has it: no count of the foes under it (under
+  // the fog, its dashes), which would tell the player to rout them.
+  ASSERT_NO_FATAL_FAILURE(UntilShows(full_road::kChapterTwoGoal));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  Picture("chapter-2-goal");
+  const std::vector<PictureTextLine> lines = ReadPictureText(RoadWalkTest::Picture(), 240, 160);
+  const auto goalLine = std::find_if(lines.begin(), lines.end(), [](const PictureTextLine& line) {
+    return line.text.find(full_road::kChapterTwoGoal) != std::string::npos;
+  });
+  ASSERT_NE(goalLine, lines.end()) << Text();
+  // The window's second line stands two tile rows under its first.
+  EXPECT_TRUE(goalLine + 1 == lines.end() || goalLine[1].y > goalLine->y + 24)
+      << "a second line under the goal\n"
+      << Text();
   ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
   for (int turn = 1; !Fallen(road_battle::kDorn); ++turn) {
     ASSERT_LT(turn, 8) << "Dorn still stands";
