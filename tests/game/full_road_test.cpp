@@ -365,8 +365,18 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   }
   EXPECT_EQ(deployed, full_road::kDeployed);
 
+  ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
+
+  // The map's state at its limits: Ardan carries Brisa, the turn at its
+  // most.
+  full_road::FillFullMap();
+  EXPECT_TRUE(FindUnitByCharacter(road_battle::kArdan)->state & kUnitCarrying);
+  EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Picture("chapter-2-map-carrying");
+
   // The map menu's Status (its second entry) counts the units and the foes
-  // in two digits.
+  // in two digits, the turns in three.
   ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
@@ -375,19 +385,15 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NO_FATAL_FAILURE(Frames(60));
   Picture("chapter-status");
   EXPECT_TRUE(Shows("Units 12")) << Text();
-  EXPECT_TRUE(Shows("999999")) << "the gold at six digits\n" << Text();
+  const std::vector<std::string> lines = Lines();
+  const auto turnAndGold = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("999999") != std::string::npos;
+  });
+  ASSERT_NE(turnAndGold, lines.end()) << "the gold at six digits\n" << Text();
+  EXPECT_EQ(turnAndGold->rfind(std::to_string(kMostTurns) + " ", 0), 0u) << *turnAndGold;
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
-
-  ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
-
-  // The map's state at its limits: Ardan carries Brisa.
-  full_road::FillFullMap();
-  EXPECT_TRUE(FindUnitByCharacter(road_battle::kArdan)->state & kUnitCarrying);
-  EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
-  Picture("chapter-2-map-carrying");
 }
 
 // Chapter 2 played to its end as on the main road, with the full road's

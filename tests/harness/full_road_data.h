@@ -86,7 +86,8 @@ void PutFullBonusItems(SaveImageBuilder& image);
 void PutFullArenaTeams();
 
 // With chapter 2's map in play: the convoy full in every tab, the first
-// unit carrying the second, every deployed unit's experience at 99.
+// unit carrying the second, every deployed unit's experience at 99 and the
+// turn at its most (999).
 void FillFullConvoy();
 void FillFullMap();
 

@@ -166,6 +166,8 @@ void FillFullMap() {
     MapUnit* unit = UnitBySlot(slot);
     if (unit && unit->character) unit->exp = kMostExp;
   }
+  // A chapter played as long as the count goes.
+  gPlayState.turn = kMostTurns;
 }
 
 }  // namespace full_road
