@@ -186,7 +186,11 @@ constexpr int kChapterStatusTurnFirstColumn = 6;
 // of the unit's name (from x 168).
 constexpr int kChapterStatusGoldColumn = 18;
 constexpr int kChapterStatusClockRow = 17;
-constexpr int kChapterStatusClockColumn = 2;
+// The play time's hours end at x 49, right of its label (which stands in
+// line with the counts' label above): three digits of hours (the clock
+// stops at 999:59:59) take x 26-49 and the seconds end at x 97, within the
+// counts' panel.
+constexpr int kChapterStatusClockColumn = 3;
 constexpr int kChapterStatusClearCountRow = 0;
 constexpr int kChapterStatusClearCountColumn = 28;
 

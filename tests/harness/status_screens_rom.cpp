@@ -94,7 +94,7 @@ constexpr FrameWord kChapterStatusWords[] = {
     // word starts right of the hand's box (to x 25 and 81 as it wobbles).
     {"Turn", 44, 26},  // the turn's number starts at pixel 50, three digits to 73
     {"Gold", 44, 82},  // six digits of gold from pixel 106, its G after them to 162
-    {"Time", 140, 4},  // in line with the counts' label above; the clock starts at pixel 34
+    {"Time", 140, 4},  // in line with the counts' label above; three digits of hours from pixel 26
 };
 constexpr int kFrameColumns = 30;
 constexpr int kFrameRows = 16;                       // down to the screen's bottom edge

@@ -12,6 +12,7 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -479,12 +480,14 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
     Chapter()->textField140 = kChapterStatusTestOneLineGoal;
     Put(1, 1);
     gPlayState.turn = static_cast<uint16_t>(turn_);
+    if (playFrames_ != 0) WritePlayFrameCounter(playFrames_);
     gPlayState.gold = gold;
     OpenFromPrep();
     driver.Play(KeyScript().Idle(4));
   }
 
-  int turn_ = 12;  // the turn OpenOnTheFrame shows
+  int turn_ = 12;            // the turn OpenOnTheFrame shows
+  uint32_t playFrames_ = 0;  // and the play clock, when not 0
 };
 
 TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
@@ -691,6 +694,33 @@ TEST_F(ChapterStatusPictureTest, TurnsOfUpToThreeDigitsStandApartFromTheirWord) 
         EXPECT_EQ(FrameInkIn(x, y + 1, x + 7, y + 6), 0) << "the frame's word in column " << column;
       }
     EXPECT_EQ(cells, 2 * static_cast<int>(std::to_string(turn).size())) << "the digits";
+    Close();
+  }
+}
+
+// Play times of one to three digits of hours (the clock stops at
+// 999:59:59) stand right of the frame's "Time", clear of its letters, and
+// within their panel (to x 109); the hours read whole.
+TEST_F(ChapterStatusPictureTest, PlayTimesOfUpToThreeDigitHoursStandApartFromTheirWord) {
+  for (const uint32_t hours : {0u, 12u, 999u}) {
+    SCOPED_TRACE(hours);
+    playFrames_ = (hours * 3600 + 59 * 60) * kFramesPerSecond;
+    OpenOnTheFrame("Rout foes");
+    std::string line;
+    for (const PictureTextLine& shown : ReadShownText())
+      if (shown.y >= 132 && shown.y <= 144) line = shown.text;
+    EXPECT_EQ(line.rfind(std::to_string(hours), 0), 0u) << line;
+    // The clock's cells on its two tile rows; BG0 stands 2 pixels right and
+    // 4 down.
+    int rightmost = 0;
+    for (int row = 17; row <= 18; ++row)
+      for (int column = 0; column < 30; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        const int x = 8 * column + 2, y = 8 * row + 4;
+        rightmost = std::max(rightmost, x + 7);
+        EXPECT_EQ(FrameInkIn(x, y + 1, x + 7, y + 6), 0) << "the frame's word in column " << column;
+      }
+    EXPECT_LE(rightmost, 109) << "past the panel";
     Close();
   }
 }
