@@ -367,8 +367,8 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
 
   ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
 
-  // The map's state at its limits: Ardan carries Brisa, the turn at its
-  // most.
+  // The map's state at its limits: Ardan carries Brisa, the turn and the
+  // play clock at their most.
   full_road::FillFullMap();
   EXPECT_TRUE(FindUnitByCharacter(road_battle::kArdan)->state & kUnitCarrying);
   EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
@@ -376,7 +376,7 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   Picture("chapter-2-map-carrying");
 
   // The map menu's Status (its second entry) counts the units and the foes
-  // in two digits, the turns in three.
+  // in two digits, the turns and the hours played in three.
   ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
@@ -391,6 +391,12 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   });
   ASSERT_NE(turnAndGold, lines.end()) << "the gold at six digits\n" << Text();
   EXPECT_EQ(turnAndGold->rfind(std::to_string(kMostTurns) + " ", 0), 0u) << *turnAndGold;
+  // The play time, on the bottom panel's last line, in its hours' three
+  // digits.
+  const std::vector<PictureTextLine> shown = ReadPictureText(RoadWalkTest::Picture(), 240, 160);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GE(shown.back().y, 132) << Text();
+  EXPECT_EQ(shown.back().text.rfind(std::to_string(full_road::kFullPlayHours), 0), 0u) << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));

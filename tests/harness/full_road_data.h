@@ -64,6 +64,8 @@ constexpr int kDark = 63;
 constexpr int kFullGold = 999999;
 // Chapter 2's map lies under fog.
 constexpr int kFogVision = 3;
+// The play clock's hours in the full road's games, at their most digits.
+constexpr int kFullPlayHours = 999;
 
 // Chapter 2's opening of the full road: its gold, its joiners and foes.
 main_road::OpeningChanges FullRoadOpening();
@@ -86,8 +88,8 @@ void PutFullBonusItems(SaveImageBuilder& image);
 void PutFullArenaTeams();
 
 // With chapter 2's map in play: the convoy full in every tab, the first
-// unit carrying the second, every deployed unit's experience at 99 and the
-// turn at its most (999).
+// unit carrying the second, every deployed unit's experience at 99, the
+// turn at its most (999) and the play clock as in the cleared game.
 void FillFullConvoy();
 void FillFullMap();
 
