@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr uint16_t kLastTurn = 999;
 constexpr int kNoIntroChapter = 56;
 constexpr int kIntroOnceChapter = 6;
 constexpr int kIntroSeenFlag = 136;
@@ -78,7 +77,7 @@ int AdvancePhase(Proc*) {
     case kSideOther:
       gPlayState.phase = kSidePlayer;
       // Kept: the count stops at 999 but the supports still grow.
-      if (gPlayState.turn < kLastTurn) ++gPlayState.turn;
+      if (gPlayState.turn < kMostTurns) ++gPlayState.turn;
       GrowSupportsPerTurn();
       break;
     default: break;

@@ -172,16 +172,25 @@ constexpr int kChapterStatusPlayerCountRow = 15;
 constexpr int kChapterStatusPlayerCountColumn = 5;
 constexpr int kChapterStatusEnemyCountColumn = 11;
 constexpr int kChapterStatusTurnRow = 5;
-// The turn's number ends at x 65, right of its label, which stands right of
-// the help hand's place (x 20).
-constexpr int kChapterStatusTurnColumn = 7;
+// The turn's number starts at x 50, right of its label, which stands right
+// of the help hand's place (x 20), and runs right: three digits (the count
+// stops at 999) reach x 73. Ending the number at a fixed place instead
+// would put a third digit over the label. The hand pointing at the gold
+// (its box from x 62 to 81 as it wobbles) then passes over a third digit:
+// no place on the line holds the label, three digits and that box apart,
+// and the hand shows only while help is browsed.
+constexpr int kChapterStatusTurnFirstColumn = 6;
 // The gold's last digit, its icon after it: up to six digits (999,999)
 // take x 106-153 and the icon 154-161, right of the gold's label, which
 // stands right of the help hand's box (x 76, to 81 as it wobbles), and left
 // of the unit's name (from x 168).
 constexpr int kChapterStatusGoldColumn = 18;
 constexpr int kChapterStatusClockRow = 17;
-constexpr int kChapterStatusClockColumn = 2;
+// The play time's hours end at x 49, right of its label (which stands in
+// line with the counts' label above): three digits of hours (the clock
+// stops at 999:59:59) take x 26-49 and the seconds end at x 97, within the
+// counts' panel.
+constexpr int kChapterStatusClockColumn = 3;
 constexpr int kChapterStatusClearCountRow = 0;
 constexpr int kChapterStatusClearCountColumn = 28;
 
@@ -429,7 +438,9 @@ void DrawChapterStatusPanel(Proc* proc) {
     PrintNumber(Bg0At(kChapterStatusClearCountRow, kChapterStatusClearCountColumn), kTextColorValue,
                 status->clearCount + 1);
   }
-  PrintNumber(Bg0At(kChapterStatusTurnRow, kChapterStatusTurnColumn), kTextColorValue, gPlayState.turn);
+  const int turn = gPlayState.turn;
+  const int turnLastColumn = kChapterStatusTurnFirstColumn + (turn >= 10) + (turn >= 100);
+  PrintNumber(Bg0At(kChapterStatusTurnRow, turnLastColumn), kTextColorValue, turn);
   PrintNumber(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn), kTextColorValue, GetPartyGold());
   PutIcon(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn + 1), kTextColorLabel,
           kChapterStatusGoldIcon);

@@ -10,6 +10,8 @@
 
 constexpr int kNameSlotCount = 4;
 constexpr int kPlayerNameBytes = 11;
+// The turn count stops here; the phases go on cycling.
+constexpr int kMostTurns = 999;
 
 struct PlayState {
   uint32_t savedPlayFrames;

@@ -50,6 +50,7 @@
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_map_rom.h"
 #include "tests/harness/road_battle_rom.h"
@@ -438,8 +439,18 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   }
   EXPECT_EQ(deployed, full_road::kDeployed);
 
+  ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
+
+  // The map's state at its limits: Ardan carries Brisa, the turn and the
+  // play clock at their most.
+  full_road::FillFullMap();
+  EXPECT_TRUE(FindUnitByCharacter(road_battle::kArdan)->state & kUnitCarrying);
+  EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  Picture("chapter-2-map-carrying");
+
   // The map menu's Status (its second entry) counts the units and the foes
-  // in two digits.
+  // in two digits, the turns and the hours played in three.
   ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
@@ -459,19 +470,21 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
     EXPECT_NE(line.find("Foes"), std::string::npos) << text;
     EXPECT_EQ(line.find('?'), std::string::npos) << "a scrap beside a label\n" << text;
   }
-  EXPECT_TRUE(Shows("999999")) << "the gold at six digits\n" << Text();
+  const std::vector<std::string> lines = Lines();
+  const auto turnAndGold = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("999999") != std::string::npos;
+  });
+  ASSERT_NE(turnAndGold, lines.end()) << "the gold at six digits\n" << Text();
+  EXPECT_EQ(turnAndGold->rfind(std::to_string(kMostTurns) + " ", 0), 0u) << *turnAndGold;
+  // The play time, on the bottom panel's last line, in its hours' three
+  // digits.
+  const std::vector<PictureTextLine> shown = ReadPictureText(RoadWalkTest::Picture(), 240, 160);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GE(shown.back().y, 132) << Text();
+  EXPECT_EQ(shown.back().text.rfind(std::to_string(full_road::kFullPlayHours), 0), 0u) << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
-
-  ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
-
-  // The map's state at its limits: Ardan carries Brisa.
-  full_road::FillFullMap();
-  EXPECT_TRUE(FindUnitByCharacter(road_battle::kArdan)->state & kUnitCarrying);
-  EXPECT_TRUE(FindUnitByCharacter(road_battle::kBrisa)->state & kUnitCarried);
-  ASSERT_NO_FATAL_FAILURE(Frames(60));
-  Picture("chapter-2-map-carrying");
 }
 
 // Chapter 2 played to its end as on the main road, with the full road's
@@ -489,6 +502,21 @@ TEST_F(FullRoadTest, ChapterTwoIsWonByDornsFallAndChapterThreeFollows) {
   EXPECT_NE(goal.find(road_battle::kDornName), std::string::npos) << goal;
   EXPECT_NE(goal, status_screens_rom::kGoal);
   EXPECT_LE(ReadableTextWidth(goal), 64) << goal;
+  // The map's goal window names it on a line of its own, as a chapter won
+  // by its commander's fall has it: no count of the foes under it (under
+  // the fog, its dashes), which would tell the player to rout them.
+  ASSERT_NO_FATAL_FAILURE(UntilShows(full_road::kChapterTwoGoal));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  Picture("chapter-2-goal");
+  const std::vector<PictureTextLine> lines = ReadPictureText(RoadWalkTest::Picture(), 240, 160);
+  const auto goalLine = std::find_if(lines.begin(), lines.end(), [](const PictureTextLine& line) {
+    return line.text.find(full_road::kChapterTwoGoal) != std::string::npos;
+  });
+  ASSERT_NE(goalLine, lines.end()) << Text();
+  // The window's second line stands two tile rows under its first.
+  EXPECT_TRUE(goalLine + 1 == lines.end() || goalLine[1].y > goalLine->y + 24)
+      << "a second line under the goal\n"
+      << Text();
   ASSERT_NO_FATAL_FAILURE(ArdanDefeatsCorvo());
   for (int turn = 1; !Fallen(road_battle::kDorn); ++turn) {
     ASSERT_LT(turn, 8) << "Dorn still stands";

@@ -398,13 +398,19 @@ void PutCommandersFall(RulesRom& rom, const std::vector<uint8_t>& image) {
 }
 
 // Chapter 2's goal, which the chapter status and the map's goal window
-// read, names that win in place of the main road's rout.
+// read, names that win in place of the main road's rout, and its kind is
+// neither a rout (which the goal window counts the foes for, and which
+// would end the chapter once none is left) nor a hold (which it counts the
+// turns for): the window shows the goal's line alone.
 void PutCommandersGoal(RulesRom& rom, int& nextText) {
+  constexpr uint8_t kGoalOfItsOwn = 0;
+  // The fields past the name: its address takes 4 bytes in the ROM's
+  // record, 8 in the program's.
+  const uint32_t record = rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter - 4;
   const int goal = NextFreeText(rom, nextText);
   rom.SetText(goal, kChapterTwoGoal);
-  rom.Builder().Put16(rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter +
-                          offsetof(ChapterInfo, textField140) - 4,
-                      static_cast<uint16_t>(goal));
+  rom.Builder().Put16(record + offsetof(ChapterInfo, textField140), static_cast<uint16_t>(goal));
+  rom.Builder().Put8(record + offsetof(ChapterInfo, goalKind), kGoalOfItsOwn);
 }
 
 // The wall's cell drawn in bricks of two greys of its own (each map bank's

@@ -64,6 +64,8 @@ constexpr int kDark = 63;
 constexpr int kFullGold = 999999;
 // Chapter 2's map lies under fog.
 constexpr int kFogVision = 3;
+// The play clock's hours in the full road's games, at their most digits.
+constexpr int kFullPlayHours = 999;
 
 // Chapter 2's map holds a breakable wall two cells above Ardan's start
 // (he strikes it from the cell between), its hit points at two digits;
@@ -100,7 +102,8 @@ void PutFullArenaTeams();
 
 // With chapter 2's map in play: the convoy full in every tab, the first
 // unit carrying the second, every deployed unit's experience at 99, the
-// first joiner poisoned.
+// first joiner poisoned, the turn at its most (999) and the play clock as in
+// the cleared game.
 void FillFullConvoy();
 void FillFullMap();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/sound_room_songs.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/core/save_header.h"
@@ -34,7 +35,7 @@ namespace {
 
 // The play clock at its most digits, two minutes before it stops counting.
 constexpr uint32_t kFramesPerMinute = 60 * 60;
-constexpr uint32_t kClock = (999 * 60 + 58) * kFramesPerMinute;
+constexpr uint32_t kClock = (kFullPlayHours * 60u + 58) * kFramesPerMinute;
 constexpr int kMostExp = 99;
 constexpr uint8_t kTopRank = 251;
 constexpr int kMostLuck = 30;
@@ -168,6 +169,9 @@ void FillFullMap() {
   }
   if (MapUnit* poisoned = FindUnitByCharacter(kPoisoned))
     SetUnitStatus(poisoned, kStatusPoison, kPoisonTurns);
+  // A chapter played as long as the counts go.
+  gPlayState.turn = kMostTurns;
+  PlayFrameCounter() = kClock;
 }
 
 }  // namespace full_road

@@ -92,9 +92,9 @@ struct FrameWord {
 constexpr FrameWord kChapterStatusWords[] = {
     // The help hand points at x 20 for the turn and 76 for the gold: each
     // word starts right of the hand's box (to x 25 and 81 as it wobbles).
-    {"Turn", 44, 26},  // the turn's number ends at pixel 66, two digits from 50
+    {"Turn", 44, 26},  // the turn's number starts at pixel 50, three digits to 73
     {"Gold", 44, 82},  // six digits of gold from pixel 106, its G after them to 162
-    {"Time", 140, 4},  // in line with the counts' label above; the clock starts at pixel 34
+    {"Time", 140, 4},  // in line with the counts' label above; three digits of hours from pixel 26
 };
 constexpr int kFrameColumns = 30;
 constexpr int kFrameRows = 16;                       // down to the screen's bottom edge

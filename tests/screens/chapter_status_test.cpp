@@ -12,6 +12,7 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -478,11 +479,15 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
     rom_.Install();
     Chapter()->textField140 = kChapterStatusTestOneLineGoal;
     Put(1, 1);
-    gPlayState.turn = 12;
+    gPlayState.turn = static_cast<uint16_t>(turn_);
+    if (playFrames_ != 0) WritePlayFrameCounter(playFrames_);
     gPlayState.gold = gold;
     OpenFromPrep();
     driver.Play(KeyScript().Idle(4));
   }
+
+  int turn_ = 12;            // the turn OpenOnTheFrame shows
+  uint32_t playFrames_ = 0;  // and the play clock, when not 0
 };
 
 TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
@@ -647,11 +652,11 @@ TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
                          kSizes[shape][a[1] >> 14][0], kSizes[shape][a[1] >> 14][1]});
       }
     }
-    // The gold's cells: right of the turn's number (column 7), on its two
-    // tile rows; BG0 stands 2 pixels right and 4 down.
+    // The gold's cells: right of the turn's number (to column 8 at three
+    // digits), on its two tile rows; BG0 stands 2 pixels right and 4 down.
     int cells = 0;
     for (int row = 5; row <= 6; ++row)
-      for (int column = 8; column < 30; ++column) {
+      for (int column = 9; column < 30; ++column) {
         if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
         ++cells;
         const int x = 8 * column + 2, y = 8 * row + 4;
@@ -663,6 +668,59 @@ TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
               << "a sprite at (" << b.x << "," << b.y << ") over column " << column;
       }
     EXPECT_EQ(cells, 2 * (static_cast<int>(std::to_string(amount).size()) + 1)) << "the digits and the icon";
+    Close();
+  }
+}
+
+// Turns of one to three digits (the count stops at 999) stand right of the
+// frame's "Turn", clear of its letters, and read whole before the gold at
+// its six digits.
+TEST_F(ChapterStatusPictureTest, TurnsOfUpToThreeDigitsStandApartFromTheirWord) {
+  for (const int turn : {1, 12, 99, 100, kMostTurns}) {
+    SCOPED_TRACE(turn);
+    turn_ = turn;
+    OpenOnTheFrame("Rout foes", 999999);
+    const std::string line = LineAt(44);
+    EXPECT_EQ(line.rfind(std::to_string(turn) + " ", 0), 0u) << line;
+    EXPECT_NE(line.find(" 999999"), std::string::npos) << line;
+    // The turn's cells: left of the gold's word (x 82), on its two tile
+    // rows; BG0 stands 2 pixels right and 4 down.
+    int cells = 0;
+    for (int row = 5; row <= 6; ++row)
+      for (int column = 0; 8 * column + 2 < 82; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        ++cells;
+        const int x = 8 * column + 2, y = 8 * row + 4;
+        EXPECT_EQ(FrameInkIn(x, y + 1, x + 7, y + 6), 0) << "the frame's word in column " << column;
+      }
+    EXPECT_EQ(cells, 2 * static_cast<int>(std::to_string(turn).size())) << "the digits";
+    Close();
+  }
+}
+
+// Play times of one to three digits of hours (the clock stops at
+// 999:59:59) stand right of the frame's "Time", clear of its letters, and
+// within their panel (to x 109); the hours read whole.
+TEST_F(ChapterStatusPictureTest, PlayTimesOfUpToThreeDigitHoursStandApartFromTheirWord) {
+  for (const uint32_t hours : {0u, 12u, 999u}) {
+    SCOPED_TRACE(hours);
+    playFrames_ = (hours * 3600 + 59 * 60) * kFramesPerSecond;
+    OpenOnTheFrame("Rout foes");
+    std::string line;
+    for (const PictureTextLine& shown : ReadShownText())
+      if (shown.y >= 132 && shown.y <= 144) line = shown.text;
+    EXPECT_EQ(line.rfind(std::to_string(hours), 0), 0u) << line;
+    // The clock's cells on its two tile rows; BG0 stands 2 pixels right and
+    // 4 down.
+    int rightmost = 0;
+    for (int row = 17; row <= 18; ++row)
+      for (int column = 0; column < 30; ++column) {
+        if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
+        const int x = 8 * column + 2, y = 8 * row + 4;
+        rightmost = std::max(rightmost, x + 7);
+        EXPECT_EQ(FrameInkIn(x, y + 1, x + 7, y + 6), 0) << "the frame's word in column " << column;
+      }
+    EXPECT_LE(rightmost, 109) << "past the panel";
     Close();
   }
 }
