@@ -508,7 +508,14 @@ TEST_F(FullRoadTest, ChapterTwoIsWonByDornsFallAndChapterThreeFollows) {
   ASSERT_NO_FATAL_FAILURE(UntilShows(full_road::kChapterTwoGoal));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
   Picture("chapter-2-goal");
-  const std::vector<PictureTextLine> lines = ReadPictureText(RoadWalkTest::Picture(), 240, 160);
+  // Read in the window's half of the screen: the map's wall, left of it,
+  // reads as a glyph of its own.
+  constexpr int kWindowLeft = 144;
+  std::vector<uint32_t> window;
+  for (int y = 0; y < 160; ++y)
+    window.insert(window.end(), RoadWalkTest::Picture() + 240 * y + kWindowLeft,
+                  RoadWalkTest::Picture() + 240 * (y + 1));
+  const std::vector<PictureTextLine> lines = ReadPictureText(window.data(), 240 - kWindowLeft, 160);
   const auto goalLine = std::find_if(lines.begin(), lines.end(), [](const PictureTextLine& line) {
     return line.text.find(full_road::kChapterTwoGoal) != std::string::npos;
   });
