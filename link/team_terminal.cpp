@@ -63,16 +63,30 @@ TeamTerminalState* Terminal(Proc* proc) { return ProcUserArea<TeamTerminalState>
 
 // --- The save-slot choice -----------------------------------------------------------
 
+// The plate's and the title's map entries run on from their first column
+// through whole 32-tile rows of their sheets, so each sheet row's last tiles
+// wrap onto the start of the next map row: left of the panel, where the
+// hand stands, and, after the plate's last row, onto the help lines' top.
+// Those are the ends of the sheets' rows, past what a panel shows; their
+// cells are emptied so that whatever a sheet holds there stays off the
+// hand's column and the help lines.
+void ClearWrappedEntries(uint16_t* rowStart, int column, int count) {
+  for (int at = column; at < column + count; ++at) {
+    if (at % kMapBufferWidth < column) rowStart[at] = 0;
+  }
+}
+
 void DrawSlotPanel(int slot, int titleId, int flags) {
   const int row = kTerminalPanelFirstRow + slot * kTerminalPanelSpacing / 8;
+  uint16_t* plateRow = BgMapBuffer(1) + row * kMapBufferWidth;
+  uint16_t* titleRow = BgMapBuffer(0) + (row + kTerminalTitleRow) * kMapBufferWidth;
   LoadChapterTitlePalette(flags | 1, kTerminalFirstPlateBank + slot);
   LoadChapterTitlePalette(flags, kTerminalFirstTitleBank + slot);
-  BuildTitlePlateTilemap(BgMapBuffer(1) + row * kMapBufferWidth + kTerminalPlateColumn,
-                         kTerminalFirstPlateBank + slot);
+  BuildTitlePlateTilemap(plateRow + kTerminalPlateColumn, kTerminalFirstPlateBank + slot);
+  ClearWrappedEntries(plateRow, kTerminalPlateColumn, kTitlePlateTiles);
   LoadChapterTitleImage(kTerminalFirstTitleTile + slot * kTerminalTitleTileStep, titleId);
-  BuildChapterTitleTilemap(
-      BgMapBuffer(0) + (row + kTerminalTitleRow) * kMapBufferWidth + kTerminalTitleColumn,
-      kTerminalFirstTitleBank + slot);
+  BuildChapterTitleTilemap(titleRow + kTerminalTitleColumn, kTerminalFirstTitleBank + slot);
+  ClearWrappedEntries(titleRow, kTerminalTitleColumn, kTitleImageTiles);
 }
 
 void SlotChoiceSetUp(Proc* proc) {

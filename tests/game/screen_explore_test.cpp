@@ -591,9 +591,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(ReachArenaTeamList());
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
     ASSERT_NO_FATAL_FAILURE(Frames(20));
-    // Read from its second letter: on the full road an inked sprite covers
-    // the prompt's first (a finding of its own, not this walk's to wait on).
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "hoose the save"));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Choose the save"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick Units"));
     ASSERT_NO_FATAL_FAILURE(Frames(40));

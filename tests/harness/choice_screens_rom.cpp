@@ -356,11 +356,13 @@ void PutFileMenuPictures(RulesRom& rules) {
   rules.SetText(295, "Save");
 }
 
-void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles) {
+void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles,
+                        bool inkedEnds) {
   // A title image: 64 tiles, two rows of 32; a panel shows its first 16
   // columns, the title from x 6, before the panel's slot name.
-  auto image = [&rom](const std::string& words) {
+  auto image = [&rom, inkedEnds](const std::string& words) {
     TileSheet sheet(32, 2);
+    if (inkedEnds) sheet.Box(128, 0, 128, 16, 0, 1);
     int x = 6;
     for (size_t at = 0; at < words.size();) {  // words a space apart
       const size_t end = std::min(words.find(' ', at), words.size());

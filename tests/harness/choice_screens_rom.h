@@ -61,8 +61,11 @@ void PutLanguageChoicePictures(RomBuilder& rom);
 void PutFileMenuPictures(RulesRom& rom);
 
 // The chapter title images the slot panels show, by title id, the words
-// on a panel's line before its slot name; other ids show none.
-void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles);
+// on a panel's line before its slot name; other ids show none. With
+// `inkedEnds` the tiles past the 16 columns a panel shows are filled, as
+// in a ROM whose images are not blank there.
+void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles,
+                        bool inkedEnds = false);
 
 // Once a table of title images is in place (one picture for every id), the
 // title an empty slot's panel shows reads "Empty".

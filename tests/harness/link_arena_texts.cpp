@@ -253,9 +253,11 @@ void PutLinkArenaBlankSpriteSheets(RomBuilder& rom) {
   }
 }
 
-void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles) {
+void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles,
+                            bool inkedEnds) {
   choice_screens_rom::TileSheet plate(32, 4);
   plate.Box(0, 0, 8 * kLinkArenaPlateTiles, 32, 2, 1);
+  if (inkedEnds) plate.Box(8 * kLinkArenaPlateTiles, 0, 8 * (32 - kLinkArenaPlateTiles), 32, 0, 2);
   rom.PutBytes(kLinkArenaTitlePlate, EncodeLz77(plate.Bytes()));
   for (const uint32_t set : kLinkArenaTitlePaletteSets) {
     for (const bool usable : {true, false}) {
@@ -267,7 +269,7 @@ void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, st
       PutLinkArenaColors(rom, title, {{3, usable ? kLinkArenaTitleWords : kLinkArenaGreyTitleWords}});
     }
   }
-  choice_screens_rom::PutSlotTitleImages(rom, titles);
+  choice_screens_rom::PutSlotTitleImages(rom, titles, inkedEnds);
 }
 
 void PutLinkArenaScorePanels(RomBuilder& rom) {

@@ -57,8 +57,11 @@ constexpr uint16_t kLinkArenaGreyTitleWords = 16 | 16 << 5 | 16 << 10;
 // lie, its colours and the title images' (white words on a chosen slot's
 // panel, grey on one that cannot be chosen) in every palette set a save's
 // route, mode and difficulty choose; and the title images of `titles` (id,
-// words), which the panels read.
-void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles);
+// words), which the panels read. With `inkedEnds` the plate's and the
+// titles' tiles past what a panel shows are filled, as in a ROM whose
+// sheets are not blank there.
+void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles,
+                            bool inkedEnds = false);
 
 // The arena battle's score panels: a framed 6 x 4-tile block for every
 // language, in each team's colours (the four palettes the arena's frames

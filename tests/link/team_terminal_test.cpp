@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "screens/unit_list.h"
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/save_image_builder.h"
@@ -86,14 +88,13 @@ class TeamTerminalTest : public PrepScreensTest {
     rom_.SetText(1839, "a save");
     rom_.SetText(242, "----");
     // The saves' chapters (3 + slot), each with its title for the panels.
-    std::vector<std::pair<int, std::string>> titles;
     for (int chapter = 3; chapter <= 5; ++chapter) {
       ChapterInfo info = AddChapterMap(chapter, plan);
       info.titleId = static_cast<uint8_t>(chapter);
       rom_.AddChapter(chapter, info);
-      titles.push_back({chapter, "Chapter " + std::to_string(chapter)});
+      titles_.push_back({chapter, "Chapter " + std::to_string(chapter)});
     }
-    PutLinkArenaSlotPanels(rom_.Builder(), titles);
+    PutLinkArenaSlotPanels(rom_.Builder(), titles_, inkedEnds_);
     PutLinkArenaTitleStrip(rom_.Builder());
     PrepChapter(5);
   }
@@ -155,6 +156,8 @@ class TeamTerminalTest : public PrepScreensTest {
   }
 
   Proc* parent_ = nullptr;
+  std::vector<std::pair<int, std::string>> titles_;  // the saves' chapters' titles
+  bool inkedEnds_ = false;                           // the panels' sheets inked past what a panel shows
 };
 
 TEST_F(TeamTerminalTest, SlotChoiceStartsOnTheLowestSaveAndPassesOverEmptySlots) {
@@ -219,6 +222,39 @@ TEST_F(TeamTerminalPictureTest, EachPlateShowsWholeAroundItsTitle) {
     }
     EXPECT_EQ(other, 0) << "what is neither the plate nor the title";
     EXPECT_GT(plated, 0);
+  }
+}
+
+// A plate or title sheet's tiles past what a panel shows need not be blank:
+// the panels' runs of map entries wrap them onto the next map row's start,
+// where the hand stands and, below the last panel, the help lines read.
+// Nothing of the panels' layers shows there.
+class TeamTerminalInkedSheetsTest : public TeamTerminalPictureTest {
+ protected:
+  TeamTerminalInkedSheetsTest() { inkedEnds_ = true; }
+};
+
+TEST_F(TeamTerminalInkedSheetsTest, ThePanelsKeepOffTheHandsColumnAndTheHelpLines) {
+  Saves({0, 2});
+  Open();
+  std::vector<std::string> shown;
+  for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Choose"), shown.end()) << testing::PrintToString(shown);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "a save"), shown.end()) << testing::PrintToString(shown);
+  PictureSources sources;
+  ComposePictureSources(&sources);
+  constexpr int kPlatesLeft = 40;        // the hand's column lies left of it
+  constexpr int kLastPanelBottom = 128;  // the help lines lie below it
+  for (int layer : {0, 1}) {
+    int left = 0;
+    int below = 0;
+    for (int p = 0; p < kPicturePixels; ++p) {
+      if (sources.layerGranule[layer][static_cast<size_t>(p)] < 0) continue;
+      left += p % kScreenWidth < kPlatesLeft;
+      below += p / kScreenWidth >= kLastPanelBottom;
+    }
+    EXPECT_EQ(left, 0) << "background " << layer << " pixels left of the plates";
+    EXPECT_EQ(below, 0) << "background " << layer << " pixels below the last panel";
   }
 }
 
