@@ -85,14 +85,19 @@ std::map<int, std::string> AllTexts() {
       {197, "Autocur"},
       {198, "Stereo"},
   };
-  // The values' labels. The screen draws each at its own place, two pixels
-  // right of where its hand points; a leading space keeps the hand's box
-  // (16 pixels ending at that place + 1, wobbling 4 to the right) off the
-  // letters. Each ends within the line of 112 pixels that holds its row's
-  // labels from the first one's place.
+  // The values' labels. The screen draws each a column left of its place,
+  // 6 pixels left of where its hand points; a leading space fills them, so
+  // that the hand (its finger 3 pixels before that place, wobbling 4 to the
+  // right) stays clear of the letters. The hand coming from the left rests
+  // a pixel short of its place (it halves its way, rounding down): a label
+  // 23 pixels before the next one has 14 pixels for its letters, 15 before
+  // it has 6 (a digit), 31 before it has 22. Each ends within the line of
+  // 112 pixels that holds its row's labels from the first one's place. Off
+  // is No: Off's letters take 15 pixels, and the battle display's Off stands
+  // 23 before its per-unit value.
   const std::string blank = " ";
   texts[227] = blank + "On";
-  texts[228] = blank + "Off";
+  texts[228] = blank + "No";
   for (int id = 229; id <= 232; ++id) texts[id] = blank + std::to_string(id - 228);
   texts[233] = blank + "Slow";
   texts[234] = blank + "Norm";
