@@ -468,7 +468,9 @@ void DrawOptionRow(int row, int lineSlot, int tileRow) {
   // - 2, drawn from 14 pixels further left and wobbling 4 to the right)
   // then has its place in the label's own leading blank and in the room the
   // value before leaves, whose labels are 15 pixels apart at the least. A
-  // line at labelX put the hand over the end of the value before.
+  // line at labelX put the hand over the end of the value before. The
+  // hand's 16-pixel box, wobbling 4, cannot keep clear of labels 15 pixels
+  // apart wherever the line stands: its picture is what keeps clear.
   PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 + def.values[0].labelX / 8 - 1);
 }
 
