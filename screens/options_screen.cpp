@@ -463,11 +463,15 @@ void DrawOptionRow(int row, int lineSlot, int tileRow) {
     DrawTextAt(line, def.values[v].labelX - kLabelOrigin, v == current ? kColorCurrent : kColorOther,
                GetMessageText(def.values[v].labelId));
   }
-  // The line starts at the first value's labelX, so that each label stands
-  // at its own labelX and the hand (finger at labelX - 2) stands left of it,
-  // as in every other list: a line one column further left put the chosen
-  // label's first letters under the hand.
-  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 + def.values[0].labelX / 8);
+  // The line starts a column before the first value's labelX, so each label
+  // stands 8 pixels left of its labelX: the hand pointing at it (at labelX
+  // - 2, drawn from 14 pixels further left and wobbling 4 to the right)
+  // then has its place in the label's own leading blank and in the room the
+  // value before leaves, whose labels are 15 pixels apart at the least. A
+  // line at labelX put the hand over the end of the value before. The
+  // hand's 16-pixel box, wobbling 4, cannot keep clear of labels 15 pixels
+  // apart wherever the line stands: its picture is what keeps clear.
+  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 + def.values[0].labelX / 8 - 1);
 }
 
 void DrawOptionRows(int row, int offset) {

@@ -6,6 +6,7 @@
 // finds it on the full road too.
 #include "tests/harness/full_road_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include "rules/traps.h"
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
+#include "screens/options_screen.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/link_arena_texts.h"
@@ -188,6 +190,47 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
                            offsetof(ChapterInfo, titleTextId) - 4;
     SetWidened(rom, ReadRecord<uint16_t>(image, field), kChapterTitlePixels);
   }
+}
+
+// The options' words as wide as the screen leaves them. A value's label
+// starts 8 pixels before its place and its letters must end before the
+// hand pointing at the next value, whose ink comes to 11 pixels before
+// that value's place (it rests a pixel short when it comes from the left);
+// the row's last label ends with its line (14 columns from the first
+// label's start), the per-unit label before the marker at x 192 that blinks
+// beside it. A row's name, in its line of 9 columns from x 32, ends before
+// the hand pointing at the row's first value; each explanation fills its
+// line of 22 columns.
+constexpr int kOptionsLabelLead = 8;
+constexpr int kOptionsHandReach = 11;
+constexpr int kOptionsValueLineEnd = 112 - kOptionsLabelLead + 14 * 8;
+constexpr int kOptionsPerUnitMarkerX = 192;
+constexpr int kOptionsNameX = 32;
+constexpr int kOptionsExplanationPixels = 22 * 8;
+
+void WidenOptionWords(RulesRom& rom) {
+  // A text whose ink starts at `x` (its glyphs' trailing blank column
+  // included) and must end before `end`: its widest.
+  const auto room = [](int x, int end) { return end - x + 1; };
+  std::map<int, int> widest;
+  const auto limit = [&widest](int id, int pixels) {
+    const auto at = widest.find(id);
+    widest[id] = at == widest.end() ? pixels : std::min(at->second, pixels);
+  };
+  for (int k = 0; k < kOptionDefCount; ++k) {
+    const OptionDef& def = kOptionDefs[k];
+    limit(def.nameId, room(kOptionsNameX, def.values[0].labelX - kOptionsHandReach));
+    for (int v = 0; v < kOptionValueSlots && def.values[v].labelId != 0; ++v) {
+      const OptionValueDef& value = def.values[v];
+      limit(value.explanationId, kOptionsExplanationPixels);
+      const bool last = v + 1 == kOptionValueSlots || def.values[v + 1].labelId == 0;
+      const int end = !last    ? def.values[v + 1].labelX - kOptionsHandReach
+                      : k == 0 ? kOptionsPerUnitMarkerX
+                               : kOptionsValueLineEnd;
+      limit(value.labelId, room(value.labelX - kOptionsLabelLead, end));
+    }
+  }
+  for (const auto& [id, pixels] : widest) SetWidened(rom, id, pixels);
 }
 
 // The guide's four entries: topics as wide as the list leaves, and bodies
@@ -605,6 +648,7 @@ void PutFullRoadData(RulesRom& rom) {
   rom.KeepOneTextPerId(false);
   image = rom.Builder().Bytes();
   WidenNames(rom, image);
+  WidenOptionWords(rom);
   PutLongGuide(rom);
   FillItemNumbers(rom, image);
   // Chapter 2's map under fog: the units see three cells about them.

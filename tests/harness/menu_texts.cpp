@@ -85,14 +85,20 @@ std::map<int, std::string> AllTexts() {
       {197, "Autocur"},
       {198, "Stereo"},
   };
-  // The values' labels. The screen draws each at its own place, two pixels
-  // right of where its hand points; a leading space keeps the hand's box
-  // (16 pixels ending at that place + 1, wobbling 4 to the right) off the
-  // letters. Each ends within the line of 112 pixels that holds its row's
-  // labels from the first one's place.
+  // The values' labels. The screen draws each a column left of its place,
+  // where a leading space fills the 6 pixels up to the place its hand is
+  // given; the hand's finger, at the far end of its wobble, comes to 3
+  // pixels before the label's place and stays clear of the letters. The
+  // hand coming from the left rests a pixel short (it halves its way,
+  // rounding down), its ink then from 11 pixels before the place: a label
+  // 23 pixels before the next one has 14 pixels for its letters, one 15
+  // before has 6 (a digit), one 31 before has 22. Each ends within the line
+  // of 112 pixels that holds its row's labels from the first one's start.
+  // Off is No: Off's letters take 15 pixels, and the battle display's Off
+  // stands 23 before its per-unit value.
   const std::string blank = " ";
   texts[227] = blank + "On";
-  texts[228] = blank + "Off";
+  texts[228] = blank + "No";
   for (int id = 229; id <= 232; ++id) texts[id] = blank + std::to_string(id - 228);
   texts[233] = blank + "Slow";
   texts[234] = blank + "Norm";

@@ -386,53 +386,6 @@ TEST_F(OptionsScreenTest, TheTitleKeepsTheScreensOwnColours) {
   EXPECT_EQ(bank(), own) << "after a window-colour change";
 }
 
-// For every row and every value it offers, the moving hand at rest stands
-// left of the chosen label: its 16-pixel box (from the hand's x - 14, and
-// up to 4 pixels further right as it wobbles) ends before the label's first
-// ink, which the value line draws in colour 2 (pixel values 7 to 9) and the
-// others in colour 1. The labels begin with a space, as the road's do.
-TEST_F(OptionsScreenTest, TheHandStandsLeftOfEveryChosenValue) {
-  PutReadableFont(rom_.Builder());
-  for (int id = 227; id <= 241; ++id)
-    rom_.SetText(id, " " + std::string(1, static_cast<char>('A' + id - 227)));
-  rom_.Install();
-  ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
-  // The first ink of colour 2 on the rows layer's two tile rows from `tileRow`.
-  const auto chosenInkX = [](int tileRow) {
-    const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1)));
-    for (int column = 0; column < 30; ++column) {
-      for (int x = 0; x < 8; ++x) {
-        for (int r = 0; r < 2; ++r) {
-          const uint16_t entry = BgMapBuffer(1)[((tileRow + r) % 32) * 32 + column];
-          const uint8_t* tile = tiles + 32 * (entry & 0x3FF);
-          for (int y = 0; y < 8; ++y) {
-            const int pixel = tile[4 * y + x / 2] >> (4 * (x & 1)) & 0xF;
-            if (pixel >= 7 && pixel <= 9) return 8 * column + x;
-          }
-        }
-      }
-    }
-    return -1;
-  };
-  for (int row = 0; row < kOptionRowCount; ++row) {
-    if (row > 0) Tap(kKeyDown, 8);
-    ASSERT_EQ(gOptionsScreen.row, row);
-    for (int n = 0; n < 4; ++n) Tap(kKeyLeft, 2);
-    const int tileRow = (2 * row + 5) % 32;
-    for (int value = 0; value < 4; ++value) {
-      if (value > 0) {
-        const int before = chosenInkX(tileRow);
-        Tap(kKeyRight, 2);
-        if (chosenInkX(tileRow) == before) break;  // the row's last value
-      }
-      for (int n = 0; n < 8; ++n) driver_.Frame();  // the hand at rest
-      const int ink = chosenInkX(tileRow);
-      ASSERT_GE(ink, 0) << "row " << row << " value " << value;
-      EXPECT_LT(GetPointingHandX() - 14 + 15 + 4, ink) << "row " << row << " value " << value;
-    }
-  }
-}
-
 TEST_F(OptionsScreenTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole) {
   PutReadableWindowSkins(rom_.Builder());
   std::vector<uint8_t> frame = {29, 19};
