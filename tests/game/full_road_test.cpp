@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
@@ -57,6 +59,7 @@
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_walk.h"
 #include "tests/harness/save_image_builder.h"
+#include "tests/harness/screen_explorer.h"
 #include "tests/harness/status_screens_rom.h"
 
 namespace {
@@ -485,6 +488,78 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
+}
+
+// The chapter status's panels' picture names the turn, the gold and the
+// play time. As the preparations and then the map menu open the screen,
+// with the selection marker on the leader and on the boss (it frames the
+// top panel's left half, then its right), each name shows whole: the
+// picture over it is the same with the sprites as without them.
+TEST_F(FullRoadTest, TheChapterStatusPanelsNamesShowWholeUnderTheMarker) {
+  const struct {
+    const char* what;
+    const ProcCommand* script;
+    std::function<void()> reach;
+  } variants[] = {
+      {"from the preparations", kChapterStatusPrepScript,
+       [] {
+         // No entry of the main menu chooses it: its choice is dispatched
+         // as an entry's would be.
+         Proc* menu = FindAtMenu();
+         ASSERT_NE(menu, nullptr);
+         AtMenuStateOf(menu)->choice = kAtMenuChoiceChapterStatus;
+         ProcGotoLabel(menu, kAtMenuLabelDispatch);
+       }},
+      {"from the map menu", kChapterStatusScript,
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+         ASSERT_NO_FATAL_FAILURE(
+             Until([] { return gPlayState.chapter == 2 && MapIdle(); }, "chapter 2's map"));
+         ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
+         ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+         ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+       }},
+  };
+  constexpr int kLetterRows = 10;  // the capitals' and the descenders'
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  for (const auto& variant : variants) {
+    SCOPED_TRACE(variant.what);
+    ASSERT_NO_FATAL_FAILURE(variant.reach());
+    const ProcCommand* script = variant.script;
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [&] {
+          const Proc* proc = ProcFindByScript(script);
+          return proc && proc->routine && !IsBrightnessFadeInRunning() && !IsScreenFadeRunning();
+        },
+        "the chapter status"));
+    for (const int selection : {kChapterStatusLeader, kChapterStatusBoss}) {
+      if (selection == kChapterStatusBoss) {
+        ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+      }
+      ASSERT_NO_FATAL_FAILURE(Frames(40));
+      ASSERT_EQ(ProcUserArea<ChapterStatusState>(ProcFindByScript(script))->selection, selection);
+      const std::vector<uint32_t> shown = PictureState::Take().Render(PictureRule{});
+      PictureRule withoutSprites;
+      withoutSprites.layers = 1 << 4;
+      const std::vector<uint32_t> bare = PictureState::Take().Render(withoutSprites);
+      for (const status_screens_rom::FrameWordPlace& word : status_screens_rom::ChapterStatusFrameWords()) {
+        int covered = 0;
+        std::string first;
+        for (int y = word.top; y < word.top + kLetterRows; ++y) {
+          for (int x = word.x; x < word.x + ReadableTextWidth(word.word); ++x) {
+            const size_t at = static_cast<size_t>(y * 240 + x);
+            if (shown[at] == bare[at]) continue;
+            if (covered++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+          }
+        }
+        EXPECT_EQ(covered, 0) << "\"" << word.word << "\" covered in " << covered << " pixels, the first at "
+                              << first << ", the selection " << selection;
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [&] { return ProcFindByScript(script) == nullptr; }, "the chapter status's end"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+  }
 }
 
 // Chapter 2 played to its end as on the main road, with the full road's

@@ -30,6 +30,7 @@
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/full_road_rom.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace full_road {
 
@@ -43,12 +44,15 @@ constexpr size_t kMissingSheetTiles = 64;
 // road's writers read data at: a sheet packed again must end before it. A
 // sheet the road leaves out is given as many tiles as its screen shows
 // (more would load over the tiles after it). A sprite sheet's first tile is
-// inked too: no map's empty cells name it.
+// inked too: no map's empty cells name it. A sheet whose pictures stand
+// over others by design names the road's pictures in it, as a table's
+// sheets do (below): their blank tiles stay see-through.
 struct FixedSheet {
   uint32_t address;
   uint32_t end;
   size_t added = kMissingSheetTiles;
   bool sprites = false;
+  std::vector<SheetPicture> (*pictures)() = nullptr;
 };
 constexpr FixedSheet kFixedSheets[] = {
     {0x087B15E4, 0x087B684C},  // the arena's phase badge
@@ -63,7 +67,10 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x08A91498, 0x08A91AFC},  // the status screen's picture
     {0x08A94924, 0x08A974CC},  // the status screen's backdrop
     {0x08A97A9C, 0x08A987B8},  // the status screen's background
-    {0x08B0A658, 0x08B0B2C0},  // the chapter status's markers
+    // The chapter status's marker stands in front of the panels' picture,
+    // round the top panel's words: the blank room inside it is see-through,
+    // the tiles past it are inked.
+    {0x08B0A658, 0x08B0B2C0, kMissingSheetTiles, false, status_screens_rom::ChapterStatusMarkerPictures},
     {0x08B0B408, 0x08B0B70C},  // the chapter status's screen
     {0x08B0D1A4, 0x08B0D3A4},  // the class reel's weapon icons
     {0x08B0DBEC, 0x08B0DD64},  // the class choice's and stats view's window
@@ -251,7 +258,9 @@ constexpr ColourLoad kLaterColourLoads[] = {
 
 // The colour the chapter status's marker pulses (its colour 14 runs from
 // it to black and back), which the road leaves black: a violet no text ink
-// dims to, so that the marks read apart from the words they stand behind.
+// dims to, so that the marks of the sheet's tiles past the marker's own (a
+// sprite that shows them reads the wrong tiles) read apart from the words
+// they stand over.
 constexpr uint32_t kMarkerPulseColour = 0x08B0B76A;
 constexpr uint16_t kMarkerPulseViolet = 27 | 6 << 5 | 31 << 10;
 
@@ -504,6 +513,7 @@ std::vector<PictureInked> InkFullRoadSheets(RomBuilder& rom) {
     if (tiles.empty()) tiles.assign(fixed.added * kTileBytes, 0);
     entry.tiles = tiles.size() / kTileBytes;
     if (!fixed.sprites) entry.seeThrough = BlankFirstTile(tiles);
+    if (fixed.pictures) entry.seeThrough.merge(SeeThroughTiles(tiles, fixed.pictures()));
     std::vector<uint8_t> packed;
     entry.marked = InkToFit(tiles, sheet, seen, fixed.end - fixed.address, entry.added, packed,
                             !entry.added && PackedAsLz77(rom, fixed.address), entry.seeThrough);
@@ -855,6 +865,9 @@ void PutFullRoadPictures(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   PutMapMarkerWords(builder);
   PutMapMarkerAnimations(builder);
+  // The chapter status's marker shows where it stands, and its pulse, clear
+  // of the words it frames: the room inside it stays see-through.
+  status_screens_rom::PutChapterStatusMarkerCorners(builder);
   InkFullRoadSheets(builder);
   PutArenaBackdropMap(builder);
 

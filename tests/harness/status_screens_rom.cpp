@@ -224,14 +224,46 @@ void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vect
 
 // The selection marker: a 64 x 32 sprite of four rows of eight tiles, 32
 // tiles a row apart, an outline in colour 14, the colour the screen pulses.
-void PutChapterStatusMarker(RomBuilder& rom) {
-  constexpr int kMarkerInk = 14;
-  TileSheet marker(32, 4);
-  marker.Box(0, 0, 64, 32, kMarkerInk, 0);
+constexpr int kMarkerColumns = 8, kMarkerRows = 4;
+
+constexpr int kMarkerInk = 14;
+
+static void PutMarkerSheet(RomBuilder& rom, TileSheet& marker) {
   std::vector<uint8_t>& bytes = marker.Bytes();
   bytes.resize(3 * 0x400 + 8 * 32);
   rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(bytes));
 }
+
+void PutChapterStatusMarker(RomBuilder& rom) {
+  TileSheet marker(32, kMarkerRows);
+  marker.Box(0, 0, 8 * kMarkerColumns, 8 * kMarkerRows, kMarkerInk, 0);
+  PutMarkerSheet(rom, marker);
+}
+
+// The marker stands at y 44, the top panel's words and figures from y 50
+// (the goal's line crosses its bottom corners): each top corner is an arm
+// of 6 pixels along the top and 4 down the side.
+void PutChapterStatusMarkerCorners(RomBuilder& rom) {
+  constexpr int kWidth = 8 * kMarkerColumns, kAlong = 6, kDown = 4;
+  TileSheet marker(32, kMarkerRows);
+  for (int n = 0; n < kAlong; ++n) {
+    marker.Pixel(n, 0, kMarkerInk);
+    marker.Pixel(kWidth - 1 - n, 0, kMarkerInk);
+  }
+  for (int n = 0; n < kDown; ++n) {
+    marker.Pixel(0, n, kMarkerInk);
+    marker.Pixel(kWidth - 1, n, kMarkerInk);
+  }
+  PutMarkerSheet(rom, marker);
+}
+
+std::vector<FrameWordPlace> ChapterStatusFrameWords() {
+  std::vector<FrameWordPlace> places;
+  for (const FrameWord& w : kChapterStatusWords) places.push_back({w.word, w.x, w.screenY + kWordTop});
+  return places;
+}
+
+std::vector<SheetPicture> ChapterStatusMarkerPictures() { return {{0, kMarkerColumns, kMarkerRows}}; }
 
 void PutChapterStatusFrame(RomBuilder& rom) {
   constexpr int kWidth = 8 * kFrameColumns, kHeight = 8 * kFrameRows;

@@ -6,7 +6,10 @@
 // frame around the page). Nothing of it comes from a game.
 #pragma once
 
+#include <vector>
+
 #include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_rom.h"
 
 namespace status_screens_rom {
@@ -26,8 +29,21 @@ constexpr uint16_t kItemIconGem = Rgb(12, 26, 30);
 void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second);
 // The chapter status's selection marker, drawn in the colour it pulses.
 void PutChapterStatusMarker(RomBuilder& rom);
+// The same marker drawn as its two top corners only, which stand clear of
+// the panel's words and figures.
+void PutChapterStatusMarkerCorners(RomBuilder& rom);
+// The marker's picture in its sheet: 64 x 32 from its first tile.
+std::vector<SheetPicture> ChapterStatusMarkerPictures();
 // The chapter status's frame picture with its words (turn, gold, time).
 void PutChapterStatusFrame(RomBuilder& rom);
+// A word of that picture as the screen shows it: its first pixel and the
+// top row of its letters.
+struct FrameWordPlace {
+  const char* word;
+  int x;
+  int top;
+};
+std::vector<FrameWordPlace> ChapterStatusFrameWords();
 // The affinities' and rescue states' icons, which no road unit shows: a
 // framed "a1" to "a7" and "r1" to "r3".
 void PutSymbolIcons(RomBuilder& rom);
