@@ -524,14 +524,15 @@ void FollowBurstWindow(Proc* proc) {
 
 // --- Goal window "PI" --------------------------------------------------------------
 
-// The places above are for a limit of two digits, the turn shown being
-// below it: with a third digit the turn's would stand left of the line and
-// the limit's over the separator. The turn-limit byte allows a limit of up
-// to 254, so that line widens each number by a digit, from the line's
-// first pixel: the turn's digits from x 2, the separator at 26, the limit's
-// from 34 to 57. The label has no room left of the numbers (languages 2 and
-// 3 put it there) and is left out; after them it is drawn only when it fits
-// whole in the 72 pixels, a part of a word reading as another word.
+// The hold-out line's places in DrawGoalTexts are for a limit of two
+// digits, the turn shown being below it: with a third digit the turn's
+// would stand left of the line and the limit's over the separator. The
+// turn-limit byte allows a limit of up to 254, so that line widens each
+// number by a digit, from the line's first pixel: the turn's digits from
+// x 2, the separator at 26, the limit's from 34 to 57. The label has no
+// room left of the numbers (languages 2 and 3 put it there) and is left
+// out; after them it is drawn only when it fits whole in the 72 pixels, a
+// part of a word reading as another word.
 void DrawThreeDigitHoldOutLine(TextLine* line, int language, int limit) {
   constexpr int kTurnX = 18;
   constexpr int kSeparatorX = 26;
