@@ -62,6 +62,12 @@ constexpr int kTitleColor = 0;
 constexpr int kRollNumberColor = 2;
 constexpr int kLabelColor = 3;
 
+// A row's columns: the title or the total's word, then the turns
+// right-aligned.
+constexpr int kTitleColumn = 8;
+constexpr int kTotalWordColumn = 12;
+constexpr int kTurnsColumn = 23;
+
 constexpr int kMapRowRing = 16;
 constexpr int kPixelsPerRow = 16;
 constexpr int kPositionPerPixel = 64;
@@ -101,6 +107,17 @@ void PutMessage(TextLine* line, uint16_t* map, int color, int message) {
   SetTextCursorAndColor(line, 0, color);
   DrawTextString(line, GetMessageText(message));
   PutTextLineOnMap(line, map);
+}
+
+// A word on a row's right part, which the turns right-aligned at column 23
+// follow: a joined pair of records reaches four digits and the total five,
+// into the word's line. The word keeps its whole letters clear of the
+// figure's first digit, so that no digit covers a letter.
+void PutMessageBeforeTurns(TextLine* line, uint16_t* map, int column, int color, int message, int turns) {
+  const int figureColumn = kTurnsColumn + 1 - CountDecimalDigits(turns);
+  SetTextCursorAndColor(line, 0, color);
+  DrawTextWithin(line, GetMessageText(message), NameRoomBeforeFigure(figureColumn - column));
+  PutTextLineOnMap(line, map + column);
 }
 
 int IsFadeInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
@@ -182,9 +199,10 @@ bool DrawEndingRecordRow(EndingRecordRollState* s, int record, int row) {
   TextLine* left = &s->lines[kLeftLines + row % kLineRing];
   TextLine* right = &s->lines[kRightLines + row % kLineRing];
   if (record < 0) {
-    PutMessage(right, map + 12, kLabelColor, kMsgTotal);
-    PrintNumber(map + 23, kRollNumberColor, TotalTurnsOfRecords());
-    PutTextLineOnMap(&s->lines[kUnitLine], map + 24);
+    const int total = TotalTurnsOfRecords();
+    PutMessageBeforeTurns(right, map, kTotalWordColumn, kLabelColor, kMsgTotal, total);
+    PrintNumber(map + kTurnsColumn, kRollNumberColor, total);
+    PutTextLineOnMap(&s->lines[kUnitLine], map + kTurnsColumn + 1);
     return false;
   }
   const uint32_t value = *GetChapterClearRecordPtr(record);
@@ -211,9 +229,9 @@ bool DrawEndingRecordRow(EndingRecordRollState* s, int record, int row) {
     PutMessage(left, map + 3, kLabelColor, kMsgChapter);
     PrintNumber(map + 4 + lastDigit, kRollNumberColor, number);
   }
-  PutMessage(right, map + 8, kTitleColor, info->titleTextId);
-  PrintNumber(map + 23, kRollNumberColor, turns);
-  PutTextLineOnMap(&s->lines[kUnitLine], map + 24);
+  PutMessageBeforeTurns(right, map, kTitleColumn, kTitleColor, info->titleTextId, turns);
+  PrintNumber(map + kTurnsColumn, kRollNumberColor, turns);
+  PutTextLineOnMap(&s->lines[kUnitLine], map + kTurnsColumn + 1);
   return joined;
 }
 

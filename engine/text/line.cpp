@@ -77,12 +77,23 @@ int DigitCount(int n) {
   return digits;
 }
 
-// Draws the digits of n > 0 right to left; returns where the last glyph drawn ended.
+// Draws the digits of n > 0 right to left; returns where the last glyph ended.
+// A digit whose place lies left of the line's first pixel is left out: the
+// byte cursor would wrap it to the line's far end, into the last column of a
+// full-width line or, on a line without a width, into the tiles after it.
+// The cursor moves on as before.
 int DrawDigitsRightToLeft(TextLine* line, int n) {
   int end = line->cursorX;
+  int x = line->cursorX;  // the digit's place, unwrapped
   for (; n > 0; n /= 10) {
-    DrawCharacter(line, static_cast<uint8_t>('0' + n % 10));
+    const auto digit = static_cast<uint8_t>('0' + n % 10);
+    if (x >= 0) {
+      DrawCharacter(line, digit);
+    } else {
+      AdvanceTextCursor(line, CharacterWidth(digit));
+    }
     end = line->cursorX;
+    x += CharacterWidth(digit) - kDigitMoveBack;
     line->cursorX = static_cast<uint8_t>(line->cursorX - kDigitMoveBack);
   }
   return end;

@@ -524,6 +524,28 @@ void FollowBurstWindow(Proc* proc) {
 
 // --- Goal window "PI" --------------------------------------------------------------
 
+// The hold-out line's places in DrawGoalTexts are for a limit of two
+// digits, the turn shown being below it: with a third digit the turn's
+// would stand left of the line and the limit's over the separator. The
+// turn-limit byte allows a limit of up to 254, so that line widens each
+// number by a digit, from the line's first pixel: the turn's digits from
+// x 2, the separator at 26, the limit's from 34 to 57. The label has no
+// room left of the numbers (languages 2 and 3 put it there) and is left
+// out; after them it is drawn only when it fits whole in the 72 pixels, a
+// part of a word reading as another word.
+void DrawThreeDigitHoldOutLine(TextLine* line, int language, int limit) {
+  constexpr int kTurnX = 18;
+  constexpr int kSeparatorX = 26;
+  constexpr int kLimitX = 50;
+  constexpr int kLabelX = 58;
+  DrawNumberAt(line, kTurnX, 2, gPlayState.turn);
+  DrawTextAt(line, kSeparatorX, 0, GetMessageText(kTurnSeparatorMessage));
+  DrawNumberAt(line, kLimitX, 2, limit);
+  const char* label = GetMessageText(kTurnsMessage);
+  const bool labelFirst = language == 2 || language == 3;
+  if (!labelFirst && kLabelX + TextWidth(label) <= 8 * line->width) DrawTextAt(line, kLabelX, 0, label);
+}
+
 void DrawGoalTexts(SideWindowProc* window) {
   const ChapterInfo* chapter =
       IsChapterAvailable(gPlayState.chapter) ? GetChapterInfo(gPlayState.chapter) : nullptr;
@@ -550,7 +572,7 @@ void DrawGoalTexts(SideWindowProc* window) {
     if (gPlayState.turn >= limit) {
       const char* done = GetMessageText(kHoldDoneMessage);
       DrawTextAt(second, CenteringOffset(64, done), 4, done);
-    } else {
+    } else if (limit < kHundred) {
       const bool labelFirst = language == 2 || language == 3;
       const int x = labelFirst ? 39 : 10;
       if (labelFirst) DrawTextAt(second, 6, 0, GetMessageText(kTurnsMessage));
@@ -558,6 +580,8 @@ void DrawGoalTexts(SideWindowProc* window) {
       DrawTextAt(second, x + 8, 0, GetMessageText(kTurnSeparatorMessage));
       DrawNumberAt(second, x + 24, 2, limit);
       if (!labelFirst) DrawTextAt(second, 42, 0, GetMessageText(kTurnsMessage));
+    } else {
+      DrawThreeDigitHoldOutLine(second, language, limit);
     }
     window->counter = 1;
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -10,12 +12,15 @@
 #include "engine/display/shadows.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/records.h"
+#include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/save/play_records.h"
 #include "tests/harness/map/map_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -47,6 +52,11 @@ class EndingRecordRollTest : public MapTest {
       rom_.SetText(kTitleTextBase + chapter, "Cd");
       rom_.Builder().Put16(kRomChapterTextFields + kRomChapterRecordSize * static_cast<uint32_t>(chapter),
                            static_cast<uint16_t>(kTitleTextBase + chapter));
+    }
+    if (longWords_) {
+      PutTestFont(rom_.Builder());  // 8 pixels a glyph: 13 fill a 13-column line
+      rom_.SetText(kTitleTextBase + 21, std::string(13, 'T'));
+      rom_.SetText(321, std::string(13, 'W'));
     }
     LoadMap(0);
     for (uint32_t& record : gChapterClearRecords) record = 0;
@@ -104,6 +114,7 @@ class EndingRecordRollTest : public MapTest {
   }
 
   Proc* parent_ = nullptr;
+  bool longWords_ = false;  // a font, and chapter 21's title and the total's word 13 glyphs long
 };
 
 // A record's row: its label pieces, its title, turns and the unit.
@@ -165,6 +176,52 @@ TEST_F(EndingRecordRollTest, AFullListEndingInAJoinedChapterStopsAtItsEnd) {
   EXPECT_EQ(Shown(last), Expected(last, RecordRow({{Piece::kLeft, 3}}, 2)));
   const int total = kChapterClearRecordCount + 1;
   EXPECT_EQ(Shown(total), Expected(total, TotalRow(kChapterClearRecordCount + 1)));
+}
+
+// Titles and the total's word that fill their whole line, beside turns of
+// the most digits: two joined records of the most turns a record keeps
+// (1000), and the total of a full list of them. Every column of the line
+// that holds ink shows on the row: the figure never covers a letter.
+TEST_F(EndingRecordRollTest, ALongTitleOrTotalWordEndsClearOfTheTurns) {
+  constexpr int kMostRecordTurns = 500;
+  longWords_ = true;
+  SetUp();
+  std::vector<std::array<int, 2>> records(kChapterClearRecordCount, {10, kMostRecordTurns});
+  records[0] = {21, kMostRecordTurns};
+  records[1] = {22, kMostRecordTurns};
+  SetRecords(records);
+  StartEndingRecordRoll(parent_);
+  struct Case {
+    const char* what;
+    int row;
+    int line;
+    int column;
+    int turns;
+    int glyphs;  // the word's whole glyphs that end 4 pixels or more before the figure
+  };
+  const int totalRow = kChapterClearRecordCount;  // the joined pair takes one row
+  const Case cases[] = {
+      {"a joined pair's title", 0, 9, 8, 2 * kMostRecordTurns, 11},
+      {"the total's word", totalRow, 9 + totalRow % 9, 12, kChapterClearRecordCount * kMostRecordTurns, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Looked at as soon as it is drawn: the rows' lines and map rows are
+    // used again further down the roll.
+    for (int frames = 0; RollState()->rowCounter <= c.row && frames < 5000; ++frames) Frame(kKeyA);
+    const TextLine& line = RollState()->lines[c.line];
+    const std::array<uint16_t, kRowEntries> shown = Shown(c.row);
+    EXPECT_EQ(shown[23], Expected(c.row, {{Piece::kNumber, 23, 2, c.turns}})[23]) << "the turns' last digit";
+    int inked = 0;
+    for (int k = 0; k < line.width; ++k) {
+      const auto* column =
+          ConsoleAddress<const uint8_t>(gDefaultFont.vramBase + kBgColumnBytes * (line.firstColumn + k));
+      if (std::all_of(column, column + kBgColumnBytes, [](uint8_t b) { return b == 0; })) continue;
+      ++inked;
+      EXPECT_EQ(shown[c.column + k], CurrentFont()->tileBase + 2 * (line.firstColumn + k)) << "column " << k;
+    }
+    EXPECT_EQ(inked, c.glyphs);
+  }
 }
 
 TEST_F(EndingRecordRollTest, AMakesItTwiceAsFastWhileRowsComeOncePer16Pixels) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
@@ -102,6 +103,21 @@ TEST_F(LordStatusTest, TheWindowAndItsFramePiecesAreCopiedAsTheyStand) {
   EXPECT_EQ(BgMapBuffer(1)[1], 0x1000 + 0x04);
   EXPECT_EQ(BgMapBuffer(1)[14 * 32 + 2], 0x6180 + 0x05);
   EXPECT_EQ(BgMapBuffer(2)[16 * 32 + 25], 0x6180 + 0x06);
+}
+
+// The play clock at its most, 999:59:59: the hours' three digits take the
+// clock's own first cells (columns 3-5), the seconds end at column 11, and
+// the row keeps clear of them up to the level's label at column 17.
+TEST_F(LordStatusTest, TheClocksMostHoursStayInItsOwnCells) {
+  WritePlayFrameCounter(kPlayClockLimit - 1);
+  Open();
+  for (int column = 0; column < 17; ++column) {
+    if (column == 6 || column == 9) continue;  // the colons blink
+    const bool clock = column >= 3 && column <= 11;
+    EXPECT_EQ(*Bg0(15, column) != 0, clock) << column;
+    EXPECT_EQ(*Bg0(16, column) != 0, clock) << column;
+  }
+  EXPECT_NE(*Bg0(15, 17), 0) << "the level's label";
 }
 
 TEST_F(LordStatusTest, HpFromOneHundredShowsDashes) {

@@ -440,6 +440,40 @@ TEST_F(FontTest, NumbersInTextLines) {
   EXPECT_EQ(TextCursorX(&line), 17);
 }
 
+// A number drawn right to left from near a line's start: the digits that
+// would stand left of the line's first pixel are left out. The cursor is a
+// byte, so such a digit's place wraps to the far end: into the last column
+// of a full-width line, or past the end of a line set up by hand without a
+// width, into the tiles of whatever follows it.
+TEST_F(FontTest, DigitsLeftOfALinesStartAreLeftOut) {
+  struct Case {
+    const char* name;
+    int width;  // 0: set up by hand
+  };
+  for (const Case& c : {Case{"nine columns", 9}, Case{"full width", 32}, Case{"no width", 0}}) {
+    SCOPED_TRACE(c.name);
+    ResetFontTiles();
+    TextLine line;
+    if (c.width == 32) {
+      InitFullWidthTextLine(&line);
+      ClearTextLine(&line);
+    } else {
+      InitTextLine(&line, c.width ? c.width : 9);
+      line.width = static_cast<uint8_t>(c.width);
+    }
+    const int firstColumn = line.firstColumn;
+    // '1' at -6, '0' at 2 and 10: only the two zeros show.
+    DrawNumberAt(&line, 10, 0, 100);
+    for (int column = 0; column < 40; ++column)
+      for (int x = 0; x < 8; ++x) {
+        const bool zero = (column == firstColumn && x == 2) || (column == firstColumn + 1 && x == 2);
+        EXPECT_EQ(Pixel(column, x, 0), zero ? 1 : 0) << column << " " << x;
+        EXPECT_EQ(Pixel(column, x, 1), 0) << "a '1' in column " << column << " at " << x;
+      }
+    EXPECT_EQ(TextCursorX(&line), static_cast<uint8_t>(-14)) << "the cursor moves on as before";
+  }
+}
+
 TEST_F(FontTest, SpecialGlyphsAreRenderedOncePerColourAndPlaced) {
   uint16_t* map = BgMapBuffer(0);
   PutSpecialGlyph(map, 0, 9);

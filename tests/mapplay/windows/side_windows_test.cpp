@@ -34,6 +34,7 @@
 #include "tests/events/face_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
 
@@ -107,7 +108,11 @@ class SideWindowsTest : public AsciiChapterTest {
     AsciiChapterTest::SetUp();
     ProcSystemInit();
     ResetSpriteLists();
-    PutTestFont(rom_.Builder());
+    if (readableFont_) {
+      PutReadableFont(rom_.Builder());
+    } else {
+      PutTestFont(rom_.Builder());
+    }
     ExtendRomPastTables(rom_.Builder());
     RomBuilder& rom = rom_.Builder();
     rom.PutBytes(kTerrainFrame, SideWindowsBlock(7, 6, 0x0011));
@@ -161,6 +166,8 @@ class SideWindowsTest : public AsciiChapterTest {
     return {CornerOf(kTerrainWindowScript), CornerOf(kUnitWindowScript), CornerOf(kGoalWindowScript)};
   }
   static uint16_t Bg(int bg, int x, int y) { return BgMapBuffer(bg)[y * 32 + x]; }
+
+  bool readableFont_ = false;  // the letters a test reads, in place of the test font
   static std::vector<QueuedSprite> Digits() {
     std::vector<QueuedSprite> digits;
     for (const QueuedSprite& s : QueuedInLayer(kSpriteLayer)) {
@@ -866,6 +873,74 @@ TEST_F(GoalWindowTest, SecondLines) {
         << "nothing drawn";
     SetLanguage(0);
   }
+}
+
+// The hold-out line as a player reads it, in the readable font: turns of
+// up to three digits against limits of up to three (the chapter's turn byte
+// is one byte, so the limit is at most 254; a turn at or past it, up to the
+// most turns, shows the done message).
+class GoalWindowPictureTest : public GoalWindowTest {
+ protected:
+  void SetUp() override {
+    readableFont_ = true;
+    GoalWindowTest::SetUp();
+    Info()->goalKind = kGoalHoldOut;
+  }
+  // The window's second line read from BG0 once the window rests at the
+  // top right; every font column but the window's two lines' keeps what it
+  // held before.
+  std::string SecondLine(int turn, int limit, int language) {
+    ProcSystemInit();
+    ResetFontTiles();
+    FillBgMap(BgMapBuffer(0), 0);
+    constexpr int kColumns = 64;
+    auto* font = ConsoleAddress<uint8_t>(gDefaultFont.vramBase);
+    std::memset(font, 0x77, kColumns * kBgColumnBytes);
+    Info()->goalBytes[2] = static_cast<uint8_t>(limit + 1);
+    gPlayState.turn = static_cast<uint16_t>(turn);
+    SetLanguage(language);
+    const SideWindowProc* window = StartGoal();
+    Frames(8);
+    SetLanguage(0);
+    const int end = window->lines[1].firstColumn + window->lines[1].width;
+    EXPECT_EQ(window->lines[0].firstColumn, 0);
+    EXPECT_EQ(window->lines[1].firstColumn, window->lines[0].width);
+    for (int i = end * kBgColumnBytes; i < kColumns * kBgColumnBytes; ++i)
+      if (font[i] != 0x77) {
+        ADD_FAILURE() << "font column " << i / kBgColumnBytes << " written";
+        break;
+      }
+    std::string line;
+    for (const ReadTextLine& read :
+         ReadMapText(BgMapBuffer(0), 32, ConsoleAddress<const uint8_t>(kVramBase), 0x10000))
+      if (read.row == 3) line = read.text;
+    return line;
+  }
+};
+
+TEST_F(GoalWindowPictureTest, TurnsAndLimitsOfUpToThreeDigitsReadWhole) {
+  struct Case {
+    int turn;
+    int limit;
+    const char* reads;
+  };
+  // Below 100 the places are the window's own: the label follows the
+  // limit's last digit with no blank of its own between them. From 100 the
+  // label ("turns", 30 pixels) has no room whole and is left out.
+  const Case cases[] = {
+      {1, 99, "1/99turns"},  {98, 99, "98/99turns"},  {99, 99, "Hold done"},
+      {1, 254, "1/254"},     {99, 254, "99/254"},     {100, 254, "100/254"},
+      {253, 254, "253/254"}, {254, 254, "Hold done"}, {kMostTurns, 254, "Hold done"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.turn << " of " << c.limit);
+    EXPECT_EQ(SecondLine(c.turn, c.limit, 0), c.reads);
+  }
+  // A language that puts the label first: the numbers from the line's
+  // start, no label.
+  const std::string first = SecondLine(100, 101, 3);
+  EXPECT_EQ(first.rfind("100", 0), 0u) << first;
+  EXPECT_EQ(first.find("turns"), std::string::npos) << first;
 }
 
 TEST_F(GoalWindowTest, ATwoLineWindowEndsOnRow19AtTheBottom) {
