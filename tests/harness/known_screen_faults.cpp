@@ -39,7 +39,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
      "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
      "file menu|item use result|options|practice battle|linked wait screen|linked exchange|linked rules "
-     "display|link arena|arena rules|arena team list",
+     "display|link arena|arena rules|arena team list|arena name entry",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
@@ -49,8 +49,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "team's Pick Units and unit status, and the arena map's item window); it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
+    // The base's armory and items go back to the world map, whose Save
+    // opens the picker too.
     {"PreparationsEndToEndTest|slot picker|world map|preparations|pick units|pick units in language 1|pick "
-     "units in language 2|pick units in language 3|items|store|armory|party item list",
+     "units in language 2|pick units in language 3|items|store|armory|party item list|base items|base armory",
      ScreenChecker::kUnseenColours, "sprite palette bank 1; colour 1 cycles",
      "kept as written: the save-file drawing turns colour 1 of sprite bank 1, the chosen main-list row's "
      "frame, every frame, also in the slot view, where the main list has slid off the screen, and in the "
@@ -128,8 +130,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
      "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
+    // The item screens and the base's screens go back to a menu with Save.
     {"preparations|slot picker|link arena|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3",
+     "units in language 3|items|store|armory|party item list|world map|base items|base armory",
      ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",
      "kept as written: R on a slot opens the leader's help box at (80, 44 + 32 x slot), and the box's label "
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
