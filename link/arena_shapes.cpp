@@ -96,7 +96,7 @@ constexpr Composition ScrollArrow(int frame, uint16_t flips) {
 //   rows 2-3: the action row (0-7), the marked one (8-15), the practice
 //     entry (16-23) and its highlight (24-31);
 //   rows 4-5: the list frame's strip (row 4, 0-7), the key highlight's left end,
-//     middle and right end (8-13), the caret (14), the name frame's band
+//     middle and right end (8-13), the caret (14, row 5), the name frame's band
 //     (16-19) and end (20-21), the button hint (22-25) and the player marker
 //     (26-29).
 // Wide frames repeat a 32 x 16 band. The start prompt lies beyond, in the
@@ -180,7 +180,10 @@ constexpr Composition kShapes[] = {
     Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                               // start prompt
     Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),    // arena marker
     KeyHighlight(0), KeyHighlight(1), KeyHighlight(2), KeyHighlight(3), KeyHighlight(4),
-    Compose({{kTall8x16, 0, 0, Tile(14, 4)}}),   // caret
+    // The caret is a bar under the next letter's place: only the lower
+    // square of its column, so that it stands under the name's line and
+    // over none of its letters.
+    Compose({{kSquare8, 0, 8, Tile(14, 5)}}),    // caret
     Band(Tile(16, 4), 4),                        // name frame, right part
     Compose({{kSquare16, 0, 0, Tile(20, 4)}}),   // name frame, left end
     Compose({{kWide32x16, 0, 0, Tile(22, 4)}}),  // button hint

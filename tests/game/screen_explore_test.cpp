@@ -1160,8 +1160,11 @@ const ExploreRow kExploreRows[] = {
      1,
      {69},
      24,
-     // The name emptied and B: the quit dialog's window over the keys.
-     {{"Right", "Start", "Left", "L", "Right", "Right", "Left held", "A", "Right", "A", "A", "B"}}},
+     // The name emptied and B: the quit dialog's window over the keys. The
+     // name typed to its limit: the caret after each letter, under the next
+     // letter's place.
+     {{"Right", "Start", "Left", "L", "Right", "Right", "Left held", "A", "Right", "A", "A", "B"},
+      {"A", "A", "A", "A", "A", "A", "A", "A", "A"}}},
     {"arena results", &ScreenExploreTest::ReachArenaResults, LinkArenaRuns, 1, 1, {70}, 24},
     {"arena rules", &ScreenExploreTest::ReachArenaRules, LinkArenaRuns, 1, 1, {71}, 24},
     {"arena on the map", &ScreenExploreTest::ReachArenaOnTheMap, ArenaBetRuns, 1, 1, {73}, 24},
