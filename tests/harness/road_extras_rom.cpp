@@ -702,6 +702,11 @@ TileSheet ArenaWidgetSheet() {
   }
   // The rule bullet, a dot.
   sheet.Box(8 * 30 + 2, 2, 4, 4, 0, kWidgetMark, true);
+  // The wait screen's pointer at the own position: a 16 x 16 arrow pointing
+  // right, in the colour the player markers' cycle turns (colour 8 of its
+  // bank).
+  constexpr int kPointerColour = 8;
+  for (int i = 0; i < 6; ++i) sheet.Box(8 * 14 + 4 + i, 2 + i, 1, 12 - 2 * i, 0, kPointerColour);
   // The result's highlight, a 32 x 16 band that the new entry's row repeats
   // under its whole row: rules along the row's top and bottom edges, clear
   // of its letters, in a colour its cycle turns (all fifteen roll).
@@ -1086,15 +1091,6 @@ void PutRoadExtras(RulesRom& rom) {
   PutSupports(rom);
   PutGuide(rom);
   PutLinkArena(rom);
-}
-
-void PutLinkPlayerPointer(RomBuilder& rom) {
-  TileSheet sheet = ArenaWidgetSheet();
-  // A 16 x 16 piece at sheet tile 14: an arrow pointing right, in the
-  // colour the player markers' cycle turns (colour 8 of its bank).
-  constexpr int kPointerColour = 8;
-  for (int i = 0; i < 6; ++i) sheet.Box(8 * 14 + 4 + i, 2 + i, 1, 12 - 2 * i, 0, kPointerColour);
-  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
 }
 
 void PutLobbyButtonPictures(RomBuilder& rom) {

@@ -57,9 +57,4 @@ void PutLobbyButtonPictures(RomBuilder& rom);
 // The arena screens' widget sheet and the colours of its banks and cycles.
 void PutArenaWidgetSheets(RomBuilder& rom);
 
-// The linked battle's wait screen's pointer at the own position, in the
-// arena's widget sheet (the road leaves it blank): for the fixtures that
-// read the wait screen's pulse.
-void PutLinkPlayerPointer(RomBuilder& rom);
-
 }  // namespace road_extras_rom
