@@ -653,6 +653,36 @@ TEST_P(RoadReadingTest, ThePracticeEntriesMarksLieWhereTheirPiecesShow) {
   }
 }
 
+// The arena's pieces whose colours a cycle turns while they are drawn have
+// ink on the road's widget sheet: a blank piece leaves its cycle turning a
+// bank that nothing on the screen shows.
+TEST_P(RoadReadingTest, TheArenaPiecesWhoseColoursTurnAreInkedOnTheSheet) {
+  InstallFastRoutines();
+  std::vector<uint8_t> sheet(32 * 32 * 6);
+  DecompressBounded(ConsoleAddress<const void>(*ConsoleAddress<const uint32_t>(kArenaFrameGraphicsTable)),
+                    sheet.data(), sheet.size());
+  struct Piece {
+    const char* name;
+    int column;  // the sheet's tile column and row of its top left corner
+    int row;
+    int columns;
+    int rows;
+  };
+  const Piece pieces[] = {
+      {"the wait screen's pointer", 14, 0, 2, 2},
+      {"the result's highlight", 16, 0, 4, 2},
+      {"the name entry's key highlight", 8, 4, 6, 2},
+      {"the team list's frame", 0, 4, 8, 1},
+  };
+  for (const Piece& piece : pieces) {
+    int ink = 0;
+    for (int row = piece.row; row < piece.row + piece.rows; ++row)
+      for (int column = piece.column; column < piece.column + piece.columns; ++column)
+        for (int b = 0; b < 32; ++b) ink += sheet[static_cast<size_t>(32 * (32 * row + column) + b)] != 0;
+    EXPECT_GT(ink, 0) << piece.name;
+  }
+}
+
 // The rankings' rank numerals and the rule icons tell apart: each rank's
 // block and each icon is a picture of its own.
 TEST_P(RoadReadingTest, EachRankNumeralAndRuleIconIsAPictureOfItsOwn) {

@@ -476,11 +476,8 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     return 0;
   }
   // From the extras with a team kept, both consoles in the lobby, then on
-  // the linked battle's wait screen, the master's Start offered (the road's
-  // widget sheet given the pointer at the own position).
+  // the linked battle's wait screen, the master's Start offered.
   void ToTheLinkedWaitScreen() {
-    road_extras_rom::PutLinkPlayerPointer(rom_.Builder());
-    rom_.Install();
     ASSERT_NO_FATAL_FAILURE(ToTheExtras());
     arena_records::PutPracticeTeam(1, main_road::kFootClass, road_extras_rom::kArenaSword);
     ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));

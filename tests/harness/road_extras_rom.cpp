@@ -674,12 +674,14 @@ constexpr int kWidgetWords = 3;  // white, as the screens' titles
 // (411) (the burst's corners, colour 14 of bank 6, are the lobby's), the start prompt's
 // word colour 14 of bank 8 (398), its frame and body the rankings' colours
 // that bank 8 takes; the team list's frame colour 14 of bank 3 in practice
-// (318) and of bank 8 in the other modes (398).
+// (318) and of bank 8 in the other modes (398); the result's highlight any
+// colour of bank 3, whose fifteen the result screen rolls (305-319).
 constexpr int kNamePulse = 11;
 constexpr int kListFramePulse = 14;
 constexpr int kPromptPulse = 14;
 constexpr int kPromptFrame = 13;
 constexpr int kPromptBody = 7;
+constexpr int kRankHighlightPulse = 8;
 
 TileSheet ArenaWidgetSheet() {
   TileSheet sheet(kSheetRowTiles, 6);
@@ -700,6 +702,16 @@ TileSheet ArenaWidgetSheet() {
   }
   // The rule bullet, a dot.
   sheet.Box(8 * 30 + 2, 2, 4, 4, 0, kWidgetMark, true);
+  // The wait screen's pointer at the own position: a 16 x 16 arrow pointing
+  // right, in the colour the player markers' cycle turns (colour 8 of its
+  // bank).
+  constexpr int kPointerColour = 8;
+  for (int i = 0; i < 6; ++i) sheet.Box(8 * 14 + 4 + i, 2 + i, 1, 12 - 2 * i, 0, kPointerColour);
+  // The result's highlight, a 32 x 16 band that the new entry's row repeats
+  // under its whole row: rules along the row's top and bottom edges, clear
+  // of its letters, in a colour its cycle turns (all fifteen roll).
+  sheet.Box(8 * 16, 0, 32, 2, 0, kRankHighlightPulse);
+  sheet.Box(8 * 16, 14, 32, 2, 0, kRankHighlightPulse);
   // The marked action row: an arrow left of its label, level with its
   // letters and clear of the screen's edge, and a rule under the letters
   // (the row lies under its label's whole text line, the letters in rows
@@ -739,39 +751,6 @@ TileSheet ArenaWidgetSheet() {
   // The name frame: a rule above the name.
   sheet.Box(8 * 16, 32 + 2, 32, 1, 0, kWidgetFrame);
   return sheet;
-}
-
-void PutArenaWidgetSheets(RomBuilder& rom) {
-  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, ArenaWidgetSheet().Bytes());
-  PutColours(rom, kArenaFramePalettes, {{kWidgetMark, kArenaMarkColour}, {kWidgetDark, Rgb(3, 4, 10)}});
-  // The name entry's second bank, which its name frame and button hints
-  // take: the frames' steel, as the other frames.
-  constexpr uint32_t kNameEntryFrameColours = 0x087CE648;
-  PutColours(rom, kNameEntryFrameColours,
-             {{kWidgetFrame, kLinkArenaBlockFrame}, {kWidgetWords, Rgb(31, 31, 31)}});
-
-  // The team list's pictures after the sheet: the start prompt (sheet row 8,
-  // two rows into these), a box that says what Start does.
-  TileSheet pictures(kSheetRowTiles, 6);
-  pictures.Box(0, 16, 64, 24, kPromptFrame, kPromptBody);
-  // Its word on the title's line (the title's letters stand 11 down).
-  pictures.Word(6, 16 + 11, "Start!", kPromptPulse);
-  PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
-  // The cycles' colours: the marks' cyan swelling and fading for the key
-  // highlight and the burst, a white swell for the start prompt's word.
-  // The list frame's rule swells from the frames' steel to a light steel,
-  // in practice and in the other modes alike.
-  for (int i = 0; i < kArenaMarkPulseSteps; ++i) {
-    const int k = i < 8 ? i : 15 - i;
-    PutColours(rom, kArenaColorCycles[kArenaCycleNameCursor].romTable, {{i, ArenaMarkPulse(i)}});
-    PutColours(rom, kArenaColorCycles[kArenaCycleStartPrompt].romTable, {{i, Rgb(24 + k, 24 + k, 24 + k)}});
-    for (const ArenaColorCycle list : {kArenaCycleListPractice, kArenaCycleListOther})
-      PutColours(rom, kArenaColorCycles[list].romTable, {{i, Rgb(12 + k, 14 + k, 20 + k)}});
-  }
-  // The team list's button colours, which its set-up loads into object
-  // banks 1 and 2 (the practice entries take their teams' banks 3-6).
-  PutColours(rom, kTeamListButtonColours, {{kWidgetWords, Rgb(30, 8, 8)}});
-  PutColours(rom, kTeamListButtonColours + 32, {{kWidgetWords, Rgb(8, 28, 10)}});
 }
 
 // The screens' frames on background 2 (in the window palette, bank 1):
@@ -1073,21 +1052,45 @@ void PutBonusTexts(RulesRom& rom) {
 
 }  // namespace
 
+void PutArenaWidgetSheets(RomBuilder& rom) {
+  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, ArenaWidgetSheet().Bytes());
+  PutColours(rom, kArenaFramePalettes, {{kWidgetMark, kArenaMarkColour}, {kWidgetDark, Rgb(3, 4, 10)}});
+  // The name entry's second bank, which its name frame and button hints
+  // take: the frames' steel, as the other frames.
+  constexpr uint32_t kNameEntryFrameColours = 0x087CE648;
+  PutColours(rom, kNameEntryFrameColours,
+             {{kWidgetFrame, kLinkArenaBlockFrame}, {kWidgetWords, Rgb(31, 31, 31)}});
+
+  // The team list's pictures after the sheet: the start prompt (sheet row 8,
+  // two rows into these), a box that says what Start does.
+  TileSheet pictures(kSheetRowTiles, 6);
+  pictures.Box(0, 16, 64, 24, kPromptFrame, kPromptBody);
+  // Its word on the title's line (the title's letters stand 11 down).
+  pictures.Word(6, 16 + 11, "Start!", kPromptPulse);
+  PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
+  // The cycles' colours: the marks' cyan swelling and fading for the key
+  // highlight and the burst, a white swell for the start prompt's word.
+  // The list frame's rule swells from the frames' steel to a light steel,
+  // in practice and in the other modes alike.
+  for (int i = 0; i < kArenaMarkPulseSteps; ++i) {
+    const int k = i < 8 ? i : 15 - i;
+    PutColours(rom, kArenaColorCycles[kArenaCycleNameCursor].romTable, {{i, ArenaMarkPulse(i)}});
+    PutColours(rom, kArenaColorCycles[kArenaCycleStartPrompt].romTable, {{i, Rgb(24 + k, 24 + k, 24 + k)}});
+    for (const ArenaColorCycle list : {kArenaCycleListPractice, kArenaCycleListOther})
+      PutColours(rom, kArenaColorCycles[list].romTable, {{i, Rgb(12 + k, 14 + k, 20 + k)}});
+  }
+  // The team list's button colours, which its set-up loads into object
+  // banks 1 and 2 (the practice entries take their teams' banks 3-6).
+  PutColours(rom, kTeamListButtonColours, {{kWidgetWords, Rgb(30, 8, 8)}});
+  PutColours(rom, kTeamListButtonColours + 32, {{kWidgetWords, Rgb(8, 28, 10)}});
+}
+
 void PutRoadExtras(RulesRom& rom) {
   PutBonusTexts(rom);
   PutSoundRoom(rom);
   PutSupports(rom);
   PutGuide(rom);
   PutLinkArena(rom);
-}
-
-void PutLinkPlayerPointer(RomBuilder& rom) {
-  TileSheet sheet = ArenaWidgetSheet();
-  // A 16 x 16 piece at sheet tile 14: an arrow pointing right, in the
-  // colour the player markers' cycle turns (colour 8 of its bank).
-  constexpr int kPointerColour = 8;
-  for (int i = 0; i < 6; ++i) sheet.Box(8 * 14 + 4 + i, 2 + i, 1, 12 - 2 * i, 0, kPointerColour);
-  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
 }
 
 void PutLobbyButtonPictures(RomBuilder& rom) {

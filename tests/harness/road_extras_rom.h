@@ -54,9 +54,7 @@ void PutLobbyButtonGlows(RomBuilder& rom);
 // button's counts and arrows) and their colours.
 void PutLobbyButtonPictures(RomBuilder& rom);
 
-// The linked battle's wait screen's pointer at the own position, in the
-// arena's widget sheet (the road leaves it blank): for the fixtures that
-// read the wait screen's pulse.
-void PutLinkPlayerPointer(RomBuilder& rom);
+// The arena screens' widget sheet and the colours of its banks and cycles.
+void PutArenaWidgetSheets(RomBuilder& rom);
 
 }  // namespace road_extras_rom

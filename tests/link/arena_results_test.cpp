@@ -29,7 +29,9 @@
 #include "rules/save/save_memory.h"
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/save_image_builder.h"
@@ -255,6 +257,54 @@ TEST_F(ArenaResultsTest, TheTestRomsRowWordsEndBeforeTheNextAndTheScrollBar) {
     for (int k = 0; k < 4; ++k) {
       const std::string& text = LinkArenaTexts().at(place.firstText + k);
       EXPECT_LE(place.x + ReadableTextWidth(text), place.room) << text;
+    }
+  }
+}
+
+// On the road's pictures the new entry's row shows its highlight: the bank
+// whose colours the highlight turns is drawn on the row, and only there,
+// while the list waits and after it has scrolled to the row (a sheet that
+// left the highlight's band blank turned the colours of a bank that nothing
+// on the screen drew).
+TEST_F(ArenaResultsTest, TheNewRowShowsItsHighlightOnTheRoadsPictures) {
+  PutLinkArenaRankingGraphics(rom_.Builder());
+  PutLinkArenaStandingsBands(rom_.Builder());
+  road_extras_rom::PutArenaWidgetSheets(rom_.Builder());
+  rom_.Install();
+  InstallFastRoutines();
+  constexpr int kHighlightBank = 16 + 3;
+  uint16_t* bank = ConsoleAddress<uint16_t>(kPaletteBase) + 16 * kHighlightBank;
+  // The pixels the highlight's bank draws: those that change when its
+  // colours do.
+  auto highlightRows = [&] {
+    const std::vector<uint32_t> before = RenderShownPicture();
+    uint16_t kept[16];
+    std::copy(bank, bank + 16, kept);
+    for (int i = 1; i < 16; ++i) bank[i] = static_cast<uint16_t>(bank[i] ^ 0x7FFF);
+    const std::vector<uint32_t> after = RenderShownPicture();
+    std::copy(kept, kept + 16, bank);
+    std::set<int> rows;
+    for (size_t p = 0; p < before.size(); ++p)
+      if (before[p] != after[p]) rows.insert(static_cast<int>(p / 240));
+    return rows;
+  };
+  for (const int row : {5, 9}) {
+    SCOPED_TRACE(row);
+    ProcSystemInit();
+    driver = ScreenDriver{};
+    StartBattleResultScreen(row, Parent());
+    BattleResultState* s = ProcUserArea<BattleResultState>(ProcFindByScript(kBattleResultScript));
+    ASSERT_GE(driver.RunUntil([&] { return s->frame > 20; }, 100), 0);
+    // Rows stand 16 pixels apart from y 56 for the top row shown.
+    for (const char* when : {"waiting", "scrolled"}) {
+      SCOPED_TRACE(when);
+      const int top = 56 + 16 * (row - s->top);
+      const std::set<int> rows = highlightRows();
+      ASSERT_FALSE(rows.empty()) << "nothing shows the highlight's colours";
+      EXPECT_GE(*rows.begin(), top);
+      EXPECT_LT(*rows.rbegin(), top + 16);
+      ASSERT_GE(driver.RunUntil([&] { return s->top == s->target; }, 200), 0);
+      for (int i = 0; i < 10; ++i) driver.Frame();
     }
   }
 }
