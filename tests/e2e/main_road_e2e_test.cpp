@@ -235,7 +235,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
        1,
        {status_screens_rom::kGoal, status_screens_rom::kCharacterNames[0], "LV 1 HP18/18", "Chapter",
         "A:Find"}},
-      {"options", 2, {"Options", "Norm Fast", "Terrain  On Off", "Battle scenes shown"}},
+      {"options", 2, {"Options", "Norm Fast", "Terrain  On No", "Battle scenes shown"}},
   };
   for (const MenuScreen& screen : screens) {
     ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + screen.entry * kMenuEntryLines))
