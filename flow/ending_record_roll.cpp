@@ -64,7 +64,7 @@ constexpr int kLabelColor = 3;
 
 // A row's columns: the title or the total's word, then the turns
 // right-aligned.
-constexpr int kTitleColumn = 8;
+constexpr int kRecordTitleColumn = 8;
 constexpr int kTotalWordColumn = 12;
 constexpr int kTurnsColumn = 23;
 
@@ -229,7 +229,7 @@ bool DrawEndingRecordRow(EndingRecordRollState* s, int record, int row) {
     PutMessage(left, map + 3, kLabelColor, kMsgChapter);
     PrintNumber(map + 4 + lastDigit, kRollNumberColor, number);
   }
-  PutMessageBeforeTurns(right, map, kTitleColumn, kTitleColor, info->titleTextId, turns);
+  PutMessageBeforeTurns(right, map, kRecordTitleColumn, kTitleColor, info->titleTextId, turns);
   PrintNumber(map + kTurnsColumn, kRollNumberColor, turns);
   PutTextLineOnMap(&s->lines[kUnitLine], map + kTurnsColumn + 1);
   return joined;
