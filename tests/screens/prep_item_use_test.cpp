@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -96,6 +97,17 @@ class PrepItemUseTest : public RulesTest {
     rom_.PutClass(1, sheet);
   }
 
+  // Hit points (kept full), strength, skill, speed, luck, defence and
+  // resistance.
+  static void GiveStats(MapUnit* unit, const std::array<int, 7>& stats) {
+    unit->maxHp = unit->hp = static_cast<int8_t>(stats[0]);
+    unit->power = static_cast<int8_t>(stats[1]);
+    unit->skill = static_cast<int8_t>(stats[2]);
+    unit->speed = static_cast<int8_t>(stats[3]);
+    unit->luck = static_cast<int8_t>(stats[4]);
+    unit->defense = static_cast<int8_t>(stats[5]);
+    unit->resistance = static_cast<int8_t>(stats[6]);
+  }
   MapUnit* Boot(int klass = 1) {
     rom_.Install();
     InitKeyState(gKeyState);
@@ -848,13 +860,7 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
     }
     ProcSystemInit();
     MapUnit* unit = Boot();
-    unit->maxHp = unit->hp = 45;
-    unit->power = 12;
-    unit->skill = 13;
-    unit->speed = 14;
-    unit->luck = 25;
-    unit->defense = 16;
-    unit->resistance = 17;
+    GiveStats(unit, {45, 12, 13, 14, 25, 16, 17});
     unit->items[0] = PrepItemUseTestHeld(c.kind);
     unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
     for (int n = 0; n < 40; ++n) Frame();
@@ -894,13 +900,7 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
 TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
   PutStatPage();
   MapUnit* unit = Boot();
-  unit->maxHp = unit->hp = 48;
-  unit->power = 18;
-  unit->skill = 28;
-  unit->speed = 10;
-  unit->luck = 28;
-  unit->defense = 20;
-  unit->resistance = 18;
+  GiveStats(unit, {48, 18, 28, 10, 28, 20, 18});
   for (int n = 0; n < 40; ++n) Frame();
   ASSERT_NE(Screen(), nullptr);
   // The screen x of every inked pixel column of the cells [first, last] of
