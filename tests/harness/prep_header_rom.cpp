@@ -66,8 +66,8 @@ constexpr std::pair<int, const char*> kWords[] = {
      "Axe rank"},
     // In the link arena: leaving goes back to the choice of the save the
     // team comes from, and a team has five units at most.
-    {1855, "Back"},
-    {1856, "Pick up to five"},
+    {1855, kLinkArenaLeave},
+    {1856, kLinkArenaPickUnits},
     {1857, "Arm the team"},
     {1858, "Back to the saves"},
     {1411, "Add"},

@@ -17,7 +17,10 @@ constexpr const char* kListKey = "List";
 constexpr const char* kStartLegend = "Start";
 constexpr const char* kLinkArenaStartLegend = "Team";
 constexpr const char* kCancelLegend = "Leave";
-constexpr const char* kLinkArenaHeading = "Arena";  // the arena team's header picture
+constexpr const char* kLinkArenaHeading = "Arena";
+// The link arena's leaving entry and Pick Units' description there.
+constexpr const char* kLinkArenaLeave = "Back";
+constexpr const char* kLinkArenaPickUnits = "Pick up to five";  // the arena team's header picture
 constexpr const char* kChapterLabels[] = {"Chapter", "Side", "Tale", "Finale"};  // kinds 1 to 4
 
 // Pick Units' count in text languages 1-3: the words before the remaining

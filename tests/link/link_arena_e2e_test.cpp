@@ -52,6 +52,7 @@
 #include "tests/harness/link_arena_waits.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/save_image_builder.h"
@@ -87,6 +88,9 @@ class LinkArenaE2eTest : public PrepScreensTest {
     // The preparations menu's entries the terminal shows.
     rom_.SetText(1366, "Pick Units");
     rom_.SetText(1368, "Items");
+    // And in the arena, its leaving entry and Pick Units' description.
+    rom_.SetText(1855, prep_header_rom::kLinkArenaLeave);
+    rom_.SetText(1856, prep_header_rom::kLinkArenaPickUnits);
     PutKeyboard();
     map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     // The lobby's buttons' colours (chosen, offered, not offered), greys.
