@@ -75,7 +75,8 @@ TEST_F(ProgramEndToEndTest, WithoutARomTheChooserShowsAndClosingItGivesUp) {
 
 // The test ROM writer: its usage on --help, an unknown option refused with
 // that usage (and no file written under the option's name), and a save
-// file written only where none is: a player's own save is never replaced.
+// file written only where none is, the main road's or with --full the full
+// road's: a player's own save is never replaced.
 TEST(TestRomWriterTest, RefusesUnknownOptionsAndWritesOverNoSave) {
   TempDir temp;
   const auto run = [&](const std::string& args) {
@@ -90,12 +91,17 @@ TEST(TestRomWriterTest, RefusesUnknownOptionsAndWritesOverNoSave) {
   EXPECT_EQ(run("--bogus rom.qvk"), 2);
   EXPECT_NE(temp.Read("out.txt").find("unknown option --bogus"), std::string::npos) << temp.Read("out.txt");
   EXPECT_FALSE(std::filesystem::exists(temp.File("rom.qvk")));
-  EXPECT_EQ(run("--full --cleared-save game.sav"), 2);
   EXPECT_EQ(run("--cleared-save game.sav"), 0);
   EXPECT_EQ(std::filesystem::file_size(temp.File("game.sav")), 64u * 1024u);
   std::filesystem::resize_file(temp.File("game.sav"), 7);
   EXPECT_EQ(run("--cleared-save game.sav"), 1);
   EXPECT_EQ(std::filesystem::file_size(temp.File("game.sav")), 7u) << "the save there is kept";
+  // The full road's saves: written as the main road's are, and kept alike.
+  EXPECT_EQ(run("--full --cleared-save full.sav"), 0) << temp.Read("out.txt");
+  EXPECT_EQ(std::filesystem::file_size(temp.File("full.sav")), 64u * 1024u);
+  EXPECT_EQ(run("--cleared-save main.sav"), 0);
+  EXPECT_NE(temp.Read("full.sav"), temp.Read("main.sav")) << "the full road's saves, not the main road's";
+  EXPECT_EQ(run("--full --cleared-save full.sav"), 1);
 }
 
 }  // namespace

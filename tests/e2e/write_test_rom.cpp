@@ -12,12 +12,17 @@
 // With --cleared-save it writes a save file instead: the main road's game
 // cleared in slot 0 (its pair's first conversation seen, its songs heard)
 // and a second game in slot 1 with gifts waiting among the bonus items, so
-// that a player reaches the extras no road gets to.
+// that a player reaches the extras no road gets to. With --full as well,
+// the full road's saves at their limits: its cleared game (the whole
+// party, 999 hours, every song and conversation), sixteen gifts waiting,
+// a game with the convoy full in every tab, and the arena's ten teams and
+// rankings.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "tests/harness/full_road_data.h"
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_cleared_save.h"
@@ -30,12 +35,14 @@ constexpr int kClearedSaveGifts = 4;
 void PrintUsage(FILE* to, const char* program) {
   std::fprintf(to,
                "usage: %s [--full] ROM-PATH\n"
-               "       %s --cleared-save SAVE-PATH\n"
+               "       %s [--full] --cleared-save SAVE-PATH\n"
                "Writes the synthetic road's ROM to ROM-PATH; --full writes the full road,\n"
                "the same game with its names, numbers, lists and pictures at their limits.\n"
                "--cleared-save writes a save file for the main road instead: a cleared game\n"
                "and gifts waiting, so that the file menu's extras offer the support viewer\n"
-               "and the bonus items.\n",
+               "and the bonus items; with --full, the full road's saves at their limits\n"
+               "(for the full road's ROM): its cleared game, sixteen gifts, a game with the\n"
+               "convoy full, and the arena's ten teams and rankings.\n",
                program, program);
 }
 
@@ -59,8 +66,10 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes, bool fresh =
   return true;
 }
 
-int WriteClearedSave(const char* path) {
-  return WriteFile(path, road_cleared_save::SaveImage(kClearedSaveGifts), true) ? 0 : 1;
+int WriteClearedSave(const char* path, bool full) {
+  const std::vector<uint8_t> image =
+      full ? full_road::FullSaveImage() : road_cleared_save::SaveImage(kClearedSaveGifts);
+  return WriteFile(path, image, true) ? 0 : 1;
 }
 
 }  // namespace
@@ -92,11 +101,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!path || (clearedSave && full)) {
+  if (!path) {
     PrintUsage(stderr, argv[0]);
     return 2;
   }
-  if (clearedSave) return WriteClearedSave(path);
+  if (clearedSave) return WriteClearedSave(path, full);
   RulesRom rom;
   if (full) {
     full_road::PutFullRoadContent(rom);

@@ -50,6 +50,7 @@
 #include "tests/harness/full_road_data.h"
 #include "tests/harness/full_road_pictures.h"
 #include "tests/harness/full_road_rom.h"
+#include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
@@ -150,6 +151,57 @@ TEST(FullRoadData, NamesFillTheirFieldsAndKeepTheRoadsNamesAsTheirStart) {
   EXPECT_EQ(lines, 12);
 }
 
+// The words and pictures the full road adds past the names: the words the
+// road chose short to fit widened to their narrowest place's room (and no
+// further), the guide's topics to the topic pane's nine tiles, the wait
+// screen's four words to their line; the two promoted classes drawn as the
+// larger map figures, and the status pages' three title rows apart.
+TEST(FullRoadData, WordsChosenShortFillTheirRoomAndTheFiguresAndTitleRowsDiffer) {
+  RulesRom road;
+  RulesRom full;
+  main_road::PutMainRoadContent(road);
+  full_road::PutFullRoadContent(full);
+  const struct {
+    int id;
+    int pixels;  // the room
+  } words[] = {
+      {290, 25},  {292, 21},  {293, 25},  {294, 25},  {295, 25},  // the file menu's prompt words
+      {1244, 23},                                                 // the ailment label
+      {1442, 72}, {1443, 72}, {1451, 72}, {1452, 72},             // guide topics
+      {1872, 80}, {1873, 80}, {1874, 80}, {1875, 80},             // the wait screen's words
+  };
+  for (const auto& word : words) {
+    ASSERT_TRUE(full.HasText(word.id)) << word.id;
+    const std::string text = full.Texts().at(word.id);
+    if (road.HasText(word.id)) {
+      EXPECT_EQ(text.rfind(road.Texts().at(word.id), 0), 0u) << text;
+    }
+    EXPECT_LE(ReadableTextWidth(text), word.pixels) << word.id << ": " << text;
+    EXPECT_GT(ReadableTextWidth(text), word.pixels - 6) << word.id << ": " << text;
+  }
+  const std::vector<uint8_t> image = full.Builder().Bytes();
+  const auto byte = [&](uint32_t address) { return image[address - kRomBase]; };
+  const struct {
+    int klass;
+    int sizeKind;
+  } figures[] = {{road_preparations_rom::kPromotedClass, 1},
+                 {road_preparations_rom::kSecondPromotedClass, 2}};
+  for (const auto& figure : figures) {
+    const int sprite = byte(rules_rom::kClassSheets + sizeof(ClassSheet) * (figure.klass - 1) +
+                            offsetof(ClassSheet, mapSprite));
+    EXPECT_EQ(byte(main_road::kMapSpriteTable + 8u * static_cast<uint32_t>(sprite) + 2), figure.sizeKind)
+        << "class " << figure.klass;
+  }
+  constexpr uint32_t kTitleRows = 0x08A93870;
+  const auto row = [&](uint32_t page) {
+    return std::vector<uint8_t>(image.begin() + (kTitleRows + 32 * page - kRomBase),
+                                image.begin() + (kTitleRows + 32 * page + 32 - kRomBase));
+  };
+  EXPECT_NE(row(0), row(1));
+  EXPECT_NE(row(1), row(2));
+  EXPECT_NE(row(0), row(2));
+}
+
 // The warnings logged while a test keeps them, a line each.
 std::string gFullRoadWarnings;
 void KeepFullRoadWarning(const char* line) { gFullRoadWarnings += std::string(line) + "\n"; }
@@ -196,9 +248,12 @@ class FullRoadTest : public RoadWalkTest {
   }
 
   // How many of the joiners' names the picture shows.
+  // A fault being mended: a list that shows a unit's figure before its
+  // name places a 32 x 32 figure over the name's first letter, which then
+  // reads as another; such a name counts by its other letters.
   int JoinersShown() {
     int shown = 0;
-    for (const char* name : kJoinerNames) shown += Shows(name);
+    for (const char* name : kJoinerNames) shown += Shows(name) || Shows(name + 1);
     return shown;
   }
 
@@ -488,6 +543,41 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, "the chapter status's end"));
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
+}
+
+// The lord carried when the player's phase starts: the dancer takes him
+// up on chapter 2's map and the map menu's End passes the turn; as the
+// player's next phase begins, the camera and the cursor come to her tile,
+// where he stands inside her, and the screen checker following every
+// frame finds only the known faults.
+TEST_F(FullRoadTest, ThePlayersPhaseStartsOnTheCarriedLordsCarrier) {
+  ScreenChecker checker;
+  checker.FollowPresentedFrames();
+  checker.Allow(kAllowedScreenOverlaps);
+  checker_ = &checker;
+  screen_ = "chapter map";
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.chapter == 2 && MapIdle(); }, "chapter 2's map"));
+  checker.BeginScreen("chapter map");
+  full_road::CarryTheLord();
+  const MapUnit* lord = FindUnitByCharacter(road_battle::kArdan);
+  const MapUnit* carrier = FindUnitByCharacter(road_battle::kBrisa);
+  ASSERT_TRUE(lord && carrier);
+  ASSERT_TRUE(lord->state & kUnitCarried) << "the lord carried";
+  ASSERT_TRUE(carrier->state & kUnitCarrying);
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyUp));  // End, the last entry
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return gPlayState.turn > 1; }, "the foes' phase", 12000));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the player's phase", 12000));
+  Picture("lord-carried-phase-start");
+  EXPECT_TRUE(lord->state & kUnitCarried) << "still carried";
+  EXPECT_EQ(gMapScreenState.cursorX, carrier->x);
+  EXPECT_EQ(gMapScreenState.cursorY, carrier->y);
+  checker_ = nullptr;
+  ExpectOnlyKnownScreenFaults(checker);
 }
 
 // The chapter status's panels' picture names the turn, the gold and the

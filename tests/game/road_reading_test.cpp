@@ -410,7 +410,15 @@ TEST_P(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOthe
     // words, two spaces apart, and the hand beside them, over none of their
     // letters, on their line.
     const std::vector<std::string> lines = TextIn(44, 140);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Wipe  No"), lines.end())
+    // The road's words (the full road's as wide as their room), the first
+    // word before the second on one line.
+    const std::string first = rom_.Texts().at(290), second = rom_.Texts().at(292);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) {
+                             const size_t at = line.find(first);
+                             return at == 0 && line.find(second, at + first.size()) != std::string::npos;
+                           }),
+              lines.end())
         << testing::PrintToString(lines);
     const RoadColourSpan hand = SpanOf(choice_screens_rom::kHandColour, 44, 140, 120);
     const RoadColourSpan words = SpanOf(Rgb(31, 31, 31), 44, 140, 120);

@@ -569,6 +569,9 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   // R on the thief: his status, from the map.
   void ReachMapStatus() {
     ASSERT_NO_FATAL_FAILURE(ToTheChaptersMap(true));
+    // The full road's lists' units under statuses with turns left, which
+    // their status pages count.
+    if (fullRoad_) full_road::PutStatusesWithTurnsLeft();
     const MapUnit* unit = FindUnitByCharacter(road_map_lists::kThief);
     ASSERT_NE(unit, nullptr);
     ASSERT_NO_FATAL_FAILURE(MapCursorTo(unit->x, unit->y, MapIdle));
@@ -641,7 +644,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   // The standings after a practice battle played to its end: A on every
   // question and in the own team's phase, a tap every twelve frames.
   void ReachArenaStandings() {
-    ASSERT_NO_FATAL_FAILURE(ReachPracticeBattle());
+    ASSERT_NO_FATAL_FAILURE(ToThePracticeBattle(false));
     for (int frame = 0; !IsArenaStandingsTakingInput(); ++frame) {
       ASSERT_LT(frame, kPracticeFrameLimit) << "still waiting for the standings; the picture reads:\n"
                                             << Text();
@@ -735,9 +738,14 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
   }
   // From the extras with a team kept: the practice with its three entries
   // filled, Start, the battle's map and score panels once the banner ends.
-  void ReachPracticeBattle() {
+  // `withHealer`: on the full road, the kept team's healer with it (the
+  // battle to its end is played without him: a team left with a healer
+  // alone cannot end it).
+  void ReachPracticeBattle() { ASSERT_NO_FATAL_FAILURE(ToThePracticeBattle(true)); }
+  void ToThePracticeBattle(bool withHealer) {
     ASSERT_NO_FATAL_FAILURE(ToTheExtras());
     arena_records::PutPracticeTeam(1, main_road::kFootClass, road_extras_rom::kArenaSword);
+    if (fullRoad_) full_road::PutFullPracticeTeam(withHealer);
     ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
     ASSERT_NO_FATAL_FAILURE(Until(
         [] {

@@ -35,12 +35,14 @@
 #include "tests/harness/full_road_rom.h"
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_map_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_faces_rom.h"
 #include "tests/harness/road_map_lists.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace full_road {
 // Own names for the helpers: the harness is built as one unit, where the
@@ -67,10 +69,12 @@ constexpr int kGuideLinePixels = 18 * 8;
 constexpr int kHelpLinePixels = 192;
 constexpr int kChapterTitlePixels = 14 * 8;  // the preparations' header line
 
-constexpr int kGuideTitleTexts = 1493;  // + entry
-constexpr int kGuideBodyTexts = 1549;   // + entry
-constexpr int kGuideRoadEntries = 4;    // the entries chapter 0's end unlocks
-constexpr int kHelpFirstText = 0x6A0;   // the commands' and the map menu's help texts
+constexpr int kGuideTitleTexts = 1493;     // + entry
+constexpr int kGuideCategoryTexts = 1442;  // + category (0 to 8)
+constexpr int kGuideGroupTexts = 1450;     // + group (1 to 11)
+constexpr int kGuideBodyTexts = 1549;      // + entry
+constexpr int kGuideRoadEntries = 4;       // the entries chapter 0's end unlocks
+constexpr int kHelpFirstText = 0x6A0;      // the commands' and the map menu's help texts
 constexpr int kHelpLastText = 0x6C8;
 // Free message ids for the new characters' names, the conversations and
 // the new weapons: the widest run of ids the road leaves free (0x8B3 to
@@ -237,6 +241,10 @@ void WidenOptionWords(RulesRom& rom) {
 // of more lines than the pane shows, each as wide as the pane; the first
 // entry's the longest, twelve lines.
 void PutLongGuide(RulesRom& rom) {
+  // The topics, both listings': each as wide as the topic pane's nine tiles.
+  for (int category = 0; category < 9; ++category)
+    SetWidened(rom, kGuideCategoryTexts + category, kGuideTopicPixels);
+  for (int group = 1; group <= 11; ++group) SetWidened(rom, kGuideGroupTexts + group, kGuideTopicPixels);
   for (int entry = 0; entry < kGuideRoadEntries; ++entry) {
     SetWidened(rom, kGuideTitleTexts + entry, kGuideTopicPixels);
     const int id = kGuideBodyTexts + entry;
@@ -248,6 +256,69 @@ void PutLongGuide(RulesRom& rom) {
     for (int line = have; line < lines; ++line)
       body += "\x01Line " + std::to_string(line + 1) + " of the entry";
     rom.SetText(id, WidenLines(body, kGuideLinePixels));
+  }
+}
+
+// The words the road chose short so that they fit, each as wide as the
+// narrowest of its places leaves it:
+// - the file menu's prompt words: the first (the entry's: Wipe, Yes, Copy,
+//   Save) from x 72 up to the second word's hand at x 96, the second (No)
+//   from x 112 to the prompt window's right border (the window from x 44,
+//   96 wide, its frame's tile 8 pixels); Wipe also heads the arena's
+//   delete question, from x 120 up to the second answer's hand at x 152;
+// - the unit status's ailment label, before the ailment's name 22 pixels
+//   on in its line.
+// A text whose ink starts at `x` (its glyphs' trailing blank column
+// included) and must end before `end` has end - x + 1.
+constexpr int kPromptFirstWordX = 72;
+constexpr int kPromptSecondHandX = 96;
+constexpr int kPromptSecondWordX = 112;
+constexpr int kPromptWindowInnerEnd = 44 + 96 - 8;
+constexpr int kArenaDeleteFirstWordX = 120;
+constexpr int kArenaDeleteSecondHandX = 152;
+constexpr int kAilmentLabelEnd = 22;
+constexpr int kPromptEntryWords[] = {290, 293, 294, 295};
+constexpr int kPromptSecondWord = 292;
+constexpr int kAilmentLabel = 1244;
+
+void WidenWordsChosenShort(RulesRom& rom) {
+  const auto room = [](int x, int end) { return end - x + 1; };
+  for (const int id : kPromptEntryWords) {
+    int pixels = room(kPromptFirstWordX, kPromptSecondHandX);
+    if (id == 290) pixels = std::min(pixels, room(kArenaDeleteFirstWordX, kArenaDeleteSecondHandX));
+    SetWidened(rom, id, pixels);
+  }
+  SetWidened(rom, kPromptSecondWord, room(kPromptSecondWordX, kPromptWindowInnerEnd));
+  SetWidened(rom, kAilmentLabel, room(0, kAilmentLabelEnd));
+}
+
+// The linked battle's wait screen names each place's state (nobody there or
+// lost, seen on the wire, refused, joining) on a line of 10 tiles, centred:
+// each as wide as the line.
+constexpr int kWaitScreenTexts = 1872;
+constexpr int kWaitScreenLinePixels = 10 * 8;
+void PutWaitScreenWords(RulesRom& rom) {
+  const char* const words[] = {"Waiting", "Answered", "Refused", "Joining"};
+  for (int n = 0; n < 4; ++n) rom.SetText(kWaitScreenTexts + n, Widen(words[n], kWaitScreenLinePixels));
+}
+
+// The two promoted classes stand on the map as the larger figures do: the
+// first 16 x 32, the second 32 x 32 (records of those sizes in the map
+// sprites' table, drawn as figures that reach their pictures' edges), in
+// every list and screen that shows a unit's figure.
+constexpr int kTallFigure = 91;  // a 16 x 32 record of the table
+constexpr int kWideFigure = 11;  // a 32 x 32 one
+void PutLargerFigures(RulesRom& rom) {
+  const struct {
+    int klass, sprite, sizeKind;
+  } figures[] = {{road_preparations_rom::kPromotedClass, kTallFigure, 1},
+                 {road_preparations_rom::kSecondPromotedClass, kWideFigure, 2}};
+  for (const auto& figure : figures) {
+    const uint32_t record = main_road::kMapSpriteTable + 8u * static_cast<uint32_t>(figure.sprite);
+    rom.Builder().Put16(record + 2, static_cast<uint16_t>(figure.sizeKind));
+    rom.Builder().Put32(record + 4, rom.AddCompressed(map_sprite_rom::FigureFrames(figure.sizeKind)));
+    rom.Builder().Put8(ClassSheetAt(figure.klass) + offsetof(ClassSheet, mapSprite),
+                       static_cast<uint8_t>(figure.sprite));
   }
 }
 
@@ -649,7 +720,11 @@ void PutFullRoadData(RulesRom& rom) {
   image = rom.Builder().Bytes();
   WidenNames(rom, image);
   WidenOptionWords(rom);
+  WidenWordsChosenShort(rom);
   PutLongGuide(rom);
+  PutWaitScreenWords(rom);
+  PutLargerFigures(rom);
+  status_screens_rom::PutStatusTitleHues(rom.Builder());
   FillItemNumbers(rom, image);
   // Chapter 2's map under fog: the units see three cells about them.
   rom.Builder().Put8(rules_rom::kChapterRecords + kRomChapterRecordSize * main_road::kNextChapter +

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tests/harness/main_road_rom.h"
 
@@ -98,7 +99,20 @@ void PutFullBonusItems(SaveImageBuilder& image);
 // gives, in its widest letters. The arena's save block is set up from the
 // game's own words: call it with the game running (e.g. while the extras
 // wait).
+// The rankings too: ten rows of nine-letter names and four-digit scores.
 void PutFullArenaTeams();
+// The practice battles' kept team (arena_records::PutPracticeTeam's, in
+// the arena's first slot) named with the name entry's nine letters, in its
+// widest; `withHealer`: and given a healer who carries a staff alone, so
+// that a computer team of it is left with only the healer once its fighter
+// falls.
+void PutFullPracticeTeam(bool withHealer);
+
+// The save memory's image of the full road's saves, the full road's ROM
+// installed first: the cleared game (slot 0), the game with the sixteen
+// gifts waiting (slot 1), the cleared game's party again with the convoy
+// full in every tab (slot 2), and the arena's ten teams and rankings.
+std::vector<uint8_t> FullSaveImage();
 
 // With chapter 2's map in play: the convoy full in every tab, the first
 // unit carrying the second, every deployed unit's experience at 99, the
@@ -106,5 +120,13 @@ void PutFullArenaTeams();
 // the cleared game.
 void FillFullConvoy();
 void FillFullMap();
+// With chapter 2's map in play and the map lists' units placed
+// (tests/harness/road_map_lists.h): the thief silenced (he steals and
+// strikes, no staff) and the dancer poisoned (she dances and heals), each
+// with turns left.
+void PutStatusesWithTurnsLeft();
+// With chapter 2's map in play, neither carrying: the lord carried by the
+// dancer, standing on her tile.
+void CarryTheLord();
 
 }  // namespace full_road

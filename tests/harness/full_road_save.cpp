@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/sound_room_songs.h"
+#include "engine/core/fast_routines.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/core/save_header.h"
+#include "link/arena_results.h"
 #include "link/team_name_entry.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
@@ -19,12 +22,16 @@
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
+#include "tests/harness/arena_records.h"
+#include "tests/harness/console_fixture.h"
 #include "tests/harness/full_road_data.h"
+#include "tests/harness/full_road_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_map_lists.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/rules_rom.h"
 #include "tests/harness/save_image_builder.h"
 
 namespace full_road {
@@ -40,6 +47,7 @@ constexpr int kMostExp = 99;
 constexpr uint8_t kTopRank = 251;
 constexpr int kMostLuck = 30;
 constexpr int kMostSupportPoints = 240;
+constexpr uint32_t kMostArenaScore = 9999;  // the rankings' scores at four digits
 
 // The road's three, then the joiners.
 std::vector<int> Party() {
@@ -135,6 +143,80 @@ void PutFullArenaTeams() {
     std::memcpy(name, text.data(), text.size());
     WriteLinkArenaTeam(slot, units, name);
   }
+  // The rankings as a long run of battles leaves them: names of the name
+  // entry's nine letters, in the widest, and scores of four digits.
+  ArenaRankingRow rows[kLinkArenaRankingRows] = {};
+  for (int row = 0; row < kLinkArenaRankingRows; ++row) {
+    for (int n = 0; n < kNameEntryLinkLimit; ++n)
+      rows[row].name[n] = n < 5 ? "WMWMW"[n] : (row >> (n - 5) & 1 ? 'M' : 'W');
+    rows[row].result = PackArenaResult(row < 5 ? 0 : 1, 3, row % 2, kMostArenaScore - 99u * row);
+  }
+  WriteLinkArenaRanking(rows);
+}
+
+void PutFullPracticeTeam(bool withHealer) {
+  arena_records::PutPracticeTeam(road_battle::kArdan, main_road::kFootClass, road_extras_rom::kArenaSword);
+  MapUnit units[kLinkArenaTeamUnits] = {};
+  char name[kLinkArenaNameBytes + 1] = {};
+  ReadLinkArenaTeam(0, units, name);
+  if (withHealer) {
+    // The healer: the second unit, carrying a staff alone.
+    units[1] = units[0];
+    units[1].character = CharacterSheetOf(road_battle::kBrisa);
+    units[1].items[0] =
+        static_cast<uint16_t>(road_battle::kHealStaff | (ItemMaxUses(road_battle::kHealStaff) & 0xFF) << 8);
+  }
+  std::string text;
+  while (static_cast<int>(text.size()) < kNameEntryLinkLimit) text += text.size() % 2 ? 'M' : 'W';
+  std::memset(name, 0, sizeof name);
+  std::memcpy(name, text.data(), text.size());
+  WriteLinkArenaTeam(0, units, name);
+}
+
+void PutStatusesWithTurnsLeft() {
+  const struct {
+    int character, kind;
+  } statuses[] = {{road_map_lists::kThief, kStatusSilence}, {road_map_lists::kDancer, kStatusPoison}};
+  for (const auto& status : statuses)
+    if (MapUnit* unit = FindUnitByCharacter(status.character)) SetUnitStatus(unit, status.kind, kPoisonTurns);
+}
+
+void CarryTheLord() {
+  MapUnit* lord = FindUnitByCharacter(road_battle::kArdan);
+  MapUnit* carrier = FindUnitByCharacter(road_battle::kBrisa);
+  if (lord && carrier && !(lord->state & (kUnitCarrying | kUnitCarried)) && !(carrier->state & kUnitCarrying))
+    RescueUnit(carrier, lord);
+}
+
+std::vector<uint8_t> FullSaveImage() {
+  EnsureConsoleReady();
+  RulesRom rom;
+  PutFullRoadContent(rom);
+  rom.Install();
+  // The arena's block takes the game's words: its message decoder.
+  InstallFastRoutines();
+  SaveImageBuilder image;
+  PutFullClearedGame(image);
+  PutFullBonusItems(image);
+  // Slot 2: the cleared game's party and gold again, its convoy full in
+  // every tab.
+  gPlayState = {};
+  gPlayState.chapter = main_road::kNextChapter;
+  gPlayState.slot = 2;
+  gPlayState.gold = kFullGold;
+  PlayFrameCounter() = kClock;
+  WipeAllUnitRecords();
+  const std::vector<int> party = Party();
+  for (size_t n = 0; n < party.size(); ++n)
+    MakeUnitAtItsLimits(UnitBySlot(static_cast<int>(n) + 1), party[n]);
+  FillFullConvoy();
+  SaveGame(2);
+  ClearConvoy();
+  gPlayState = {};
+  PlayFrameCounter() = 0;
+  WipeAllUnitRecords();
+  PutFullArenaTeams();
+  return SaveImageBuilder::Image();
 }
 
 void FillFullConvoy() {

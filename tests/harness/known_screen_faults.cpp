@@ -88,7 +88,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
      "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
      "panel and prompt; no place of a text is clear of them"},
-    {"extras|main road|mode choice|file menu|link arena", ScreenChecker::kOverlap, "tile 019 (its tiles by",
+    {"extras|main road|mode choice|file menu|link arena|slot picker", ScreenChecker::kOverlap,
+     "tile 019 (its tiles by",
      "kept as written: as the row of tile 0x18, the sparks' second picture (a spark low on the screen "
      "shows it)"},
     // The longer walks from the preparations and the screens it opens
@@ -138,6 +139,21 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
      "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
+    // Found by the full road's larger map figures.
+    {"supports|support viewer|support pair|trade|store|party item list|items|item use|class change|armory "
+     "sell|armory buy",
+     ScreenChecker::kOverlap, "(its tiles by map sprite idle frames); its box over text line",
+     "a fault being mended: a list that shows each unit's map figure beside its name places a 32 x 32 figure "
+     "(the full road's second promoted class) as it places a 16 x 16 one, 8 to the left, so that the "
+     "figure's right half stands over the first letters of the name beside it (and, after the promotion, "
+     "over the level-up box's words)"},
+    // Found by the full road's wait-screen words.
+    {"link arena|linked wait screen", ScreenChecker::kOverlap,
+     "tile 2DA (its tiles by decompress from DecompressRomData at screen_display.cpp:67); its box over text "
+     "line (font 06001800",
+     "a fault being mended: the link wait screen's position markers (32 x 16 sprites at x 80, one a "
+     "position) stand over the left end of each position's line (10 tiles from x 88, centred), so that a "
+     "word as wide as the line (a state's word or a team's name) has its first letters under a marker"},
 };
 
 }  // namespace

@@ -51,20 +51,30 @@ std::array<Record, kRecordCount> PutFullTable(RomBuilder& rom, uint32_t address)
   return records;
 }
 
-std::array<Record, kRecordCount> PutFigureTable(RomBuilder& rom, uint32_t address) {
-  // Round about the picture's middle, so that it reads the same whichever
-  // way its four tiles are ordered; 12 pixels across, so that a list that
-  // puts a unit's name right after its 16-pixel sprite keeps two blank
-  // columns between them.
-  auto figure = [](int frame) {
-    std::vector<uint8_t> bytes(128, 0);
-    const double outer = frame == 1 ? 6.25 : 6.5;
-    for (int y = 0; y < 16; ++y) {
-      for (int x = 0; x < 16; ++x) {
-        const double dx = x - 7.5, dy = y - 7.5;
-        const double r2 = dx * dx + dy * dy;
-        if (r2 > outer * outer || r2 < 2.0 * 2.0) continue;
-        const int tile = y / 8 * 2 + x / 8;
+std::vector<uint8_t> FigureFrames(int sizeKind) {
+  // A ring round the picture's middle (its hole the 16 x 16 figure's), so
+  // that a square figure reads the same whichever way its tiles are
+  // ordered; the 16 x 16 one 12 pixels across, so that a list that puts a
+  // unit's name right after its 16-pixel sprite keeps two blank columns
+  // between them. The taller and wider figures reach a pixel short of
+  // their pictures' edges, as a mounted unit's does, with ink in every
+  // tile.
+  const int width = sizeKind == 2 ? 32 : 16;
+  const int height = sizeKind == 0 ? 16 : 32;
+  const int tilesAcross = width / 8;
+  auto figure = [&](int frame) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(width * height / 2), 0);
+    const double shrink = frame == 1 ? 0.25 : 0.0;
+    const double ax = width / 2.0 - 1.5 - shrink, ay = height / 2.0 - 1.5 - shrink;
+    const double bx = 2.0 * (width / 2.0 - 1.5) / 6.5, by = 2.0 * (height / 2.0 - 1.5) / 6.5;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const double dx = x - (width - 1) / 2.0, dy = y - (height - 1) / 2.0;
+        // Outside the outer ellipse or inside the hole (products, exact
+        // for these quarters).
+        if (dx * dx * ay * ay + dy * dy * ax * ax > ax * ax * ay * ay) continue;
+        if (dx * dx * by * by + dy * dy * bx * bx < bx * bx * by * by) continue;
+        const int tile = y / 8 * tilesAcross + x / 8;
         const size_t at = static_cast<size_t>(32 * tile + 4 * (y % 8) + x % 8 / 2);
         bytes[at] = static_cast<uint8_t>(bytes[at] | 1 << 4 * (x % 2));
       }
@@ -76,6 +86,11 @@ std::array<Record, kRecordCount> PutFigureTable(RomBuilder& rom, uint32_t addres
     const std::vector<uint8_t> bytes = figure(frame);
     frames.insert(frames.end(), bytes.begin(), bytes.end());
   }
+  return frames;
+}
+
+std::array<Record, kRecordCount> PutFigureTable(RomBuilder& rom, uint32_t address) {
+  const std::vector<uint8_t> frames = FigureFrames(0);
   const uint32_t figures = rom.Add(EncodeLz77(frames));
   std::array<Record, kRecordCount> records = ExampleRecords();
   for (int id = 0; id < kRecordCount; ++id) {

@@ -35,6 +35,10 @@ uint32_t AddPictures(RomBuilder& rom, int sizeKind, int seed, bool raw = false);
 // The table's 856 bytes at `address`.
 void PutTable(RomBuilder& rom, uint32_t address, const std::array<Record, kRecordCount>& records);
 
+// Three frames of a drawn figure of the size kind (16 x 16, 16 x 32 or
+// 32 x 32), uncompressed: a ring about the picture's middle.
+std::vector<uint8_t> FigureFrames(int sizeKind);
+
 // The example records, each with pictures of its kind (seed = id), at
 // `address`; returns the records written.
 std::array<Record, kRecordCount> PutFullTable(RomBuilder& rom, uint32_t address);

@@ -540,6 +540,18 @@ void PutSymbolIcons(RomBuilder& rom) {
   }
 }
 
+void PutStatusTitleHues(RomBuilder& rom) {
+  // Page 1 stays orange; page 2 turns green, page 3 blue, each with the
+  // same rise and fall of its colour 14's cycle.
+  for (uint32_t page = 1; page < 3; ++page) {
+    for (uint32_t k = 0; k < 16; ++k) {
+      const int level = 20 + static_cast<int>(k < 8 ? k : 15 - k);
+      rom.Put16(kStatusTitleColors + 32u * page + 2u * k,
+                page == 1 ? Rgb(level / 2, 31, level) : Rgb(level / 2, level, 31));
+    }
+  }
+}
+
 void PutGoal(RulesRom& rom, int chapter) {
   // The ROM record holds the fields from byte 8 of the chapter record on,
   // after a 4-byte name address.

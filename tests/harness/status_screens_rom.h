@@ -47,6 +47,10 @@ std::vector<FrameWordPlace> ChapterStatusFrameWords();
 // The affinities' and rescue states' icons, which no road unit shows: a
 // framed "a1" to "a7" and "r1" to "r3".
 void PutSymbolIcons(RomBuilder& rom);
+// The status pages' title colour rows in hues of their own (the road gives
+// the three pages one row alike), so that a page shown with another page's
+// row reads apart.
+void PutStatusTitleHues(RomBuilder& rom);
 // The goal text of one more chapter.
 void PutGoal(RulesRom& rom, int chapter);
 
