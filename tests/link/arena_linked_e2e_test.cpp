@@ -195,13 +195,12 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
     ReadScreen();
   }
   // What console 0's picture reads outside the battle map, whose own texts
-  // the battle's tests read; console 0's state is the live one here. A run
-  // that pins no picture reads none: a look is most of a frame's cost.
+  // the battle's tests read; console 0's state is the live one here. A look
+  // is most of a frame's cost: none while the battle runs, and none in a
+  // run that pins no picture.
   void ReadScreen() {
-    if (live_ != 0 || !readScreen_) return;
-    const std::vector<std::string> rows = screen_.Poll();
-    if (IsArenaBattleRunning()) return;
-    for (const std::string& row : rows) screenLog_ += row + "\n";
+    if (live_ != 0 || !readScreen_ || IsArenaBattleRunning()) return;
+    for (const std::string& row : screen_.Poll()) screenLog_ += row + "\n";
   }
 
   // Console i from its start to the wait screen, on its own.
