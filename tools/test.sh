@@ -41,7 +41,8 @@ report() {
   echo "stages:"
   printf '%s' "$stage_report"
   echo "the five slowest tests (seconds, limit, share of the limit):"
-  cmake -DTIMES_DIR="$times" -P tools/test_times.cmake | sort -t $'\t' -k1,1 -g -r | head -n 5 |
+  cmake -DTIMES_DIR="$times" -P tools/test_times.cmake
+  sort -t $'\t' -k1,1 -g -r "$times/tests.tsv" | head -n 5 |
     awk -F '\t' '{ printf "  %7.1f s of %4d s %3.0f%%  %s\n", $1, $2, 100 * $1 / $2, $3 }'
   if [ -s "$times/processes.tsv" ]; then
     echo "the five slowest suite processes (seconds, limit, share of the limit):"
@@ -158,7 +159,7 @@ run_benchmarks_alone() {
 
 # Every C++ file is formatted as .clang-format says.
 stage format
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+git ls-files -z '*.cpp' '*.h' | xargs -0 -n 64 -P "$jobs" clang-format --dry-run --Werror
 
 # Both builds keep line tables only (-g1): a failure's stack still names its
 # lines, and the compile takes markedly less time than with full debug
@@ -201,12 +202,13 @@ if [ "$others_status" -ne 0 ] || [ "$road_windows_status" -ne 0 ]; then
 fi
 # The roads' walks that check their pictures and words, on the main road and
 # the full road (the screen sweep, the screen explorer's fixed runs, the
-# preparations', the opening's and the status pages' readings) and the
+# preparations', the opening's, the status pages' and the options screen's
+# readings) and the
 # explorer's own proofs (a small screen drawn straight into console memory,
 # almost no game code) run in the plain build only; under the sanitizers the
 # game code they reach runs in the road's headless twin and in the screens'
 # own suites.
-road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:FullRoad/FullRoadScreenSweepTest.*:FullRoad/FullRoadScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:Roads/RoadReadingTest.*:RoadStatusPagesTest.*'
+road_readings='Screens/ScreenSweepTest.*:Screens/ScreenExploreTest.*:FullRoad/FullRoadScreenSweepTest.*:FullRoad/FullRoadScreenExploreTest.*:ScreenExplorerProofTest.*:RoadPreparationsTest.*:Roads/RoadReadingTest.*:RoadStatusPagesTest.*:Roads/RoadOptionsTest.*'
 stage "plain benchmarks"
 run_benchmarks_alone build
 

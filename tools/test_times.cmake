@@ -1,6 +1,7 @@
 # Lists every test's time and limit from the files tools/test.sh leaves in
-# TIMES_DIR, one line a test: seconds, limit in seconds and name, split by
-# tabs, for the test command's closing report. Run as
+# TIMES_DIR, in TIMES_DIR/tests.tsv, one line a test: seconds, limit in
+# seconds and name, split by tabs, for the test command's closing report.
+# Run as
 #   cmake -DTIMES_DIR=<folder> -P tools/test_times.cmake
 #
 # - <run>.ctest.json (ctest --show-only=json-v1) with <run>.junit.xml
@@ -93,5 +94,4 @@ foreach(xml_file IN LISTS processes)
   endforeach()
 endforeach()
 
-# Written as it is: message() would go to the error stream.
-execute_process(COMMAND ${CMAKE_COMMAND} -E echo_append "${out}")
+file(WRITE "${TIMES_DIR}/tests.tsv" "${out}")
