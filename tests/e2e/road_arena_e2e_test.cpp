@@ -703,6 +703,10 @@ TEST_F(RoadArenaEndToEndTest, TheClearedSavesConversationWaitsForAAndAGiftIsGive
   WaitForProgramFrames(0.1);
   EXPECT_TRUE(Capture().Shows("We march together.")) << "the conversation went on by itself; " << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Then keep up"); })) << Shown();
+  // The conversation leaves on A once its last line shows whole: the tap
+  // waits for it, so that a tap taken while the line types costs no wait.
+  ASSERT_TRUE(WaitForProgram([&] { return Capture().Shows("Then keep up."); }, 4)) << Shown();
+  WaitForProgramFrames(0.1);
   ASSERT_TRUE(TapOnceUntil(
       XK_x, [](const Picture& p) { return p.Shows("Pairs"); }, kLongWait / 2))
       << "the pair view after the conversation; " << Shown();

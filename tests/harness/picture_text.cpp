@@ -101,12 +101,16 @@ struct Candidate {
   InkLineReading reading;
 };
 
-}  // namespace
-
-std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, int height) {
+std::vector<PictureTextLine> ReadPictureTextAnew(const uint32_t* pixels, int width, int height) {
   std::unordered_map<uint32_t, bool> inkColors;
   std::vector<uint8_t> ink(static_cast<size_t>(width) * static_cast<size_t>(height));
+  // Runs of one colour are the rule: a pixel like the one before it takes
+  // its answer without a look-up.
   for (size_t i = 0; i < ink.size(); ++i) {
+    if (i > 0 && pixels[i] == pixels[i - 1]) {
+      ink[i] = ink[i - 1];
+      continue;
+    }
     const auto known = inkColors.find(pixels[i]);
     ink[i] = known != inkColors.end() ? known->second : (inkColors[pixels[i]] = IsInkColor(pixels[i]));
   }
@@ -179,6 +183,26 @@ std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, 
   std::sort(lines.begin(), lines.end(),
             [](const PictureTextLine& a, const PictureTextLine& b) { return a.y < b.y; });
   return lines;
+}
+
+}  // namespace
+
+std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, int height) {
+  // The watches read every frame, and most frames show the picture before
+  // them again: the last picture's reading is kept and given back for the
+  // same pixels.
+  static std::vector<uint32_t> lastPixels;
+  static int lastWidth = 0;
+  static std::vector<PictureTextLine> lastLines;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (width == lastWidth && count == lastPixels.size() &&
+      std::equal(pixels, pixels + count, lastPixels.begin())) {
+    return lastLines;
+  }
+  lastPixels.assign(pixels, pixels + count);
+  lastWidth = width;
+  lastLines = ReadPictureTextAnew(pixels, width, height);
+  return lastLines;
 }
 
 void KeepMachineState(std::vector<uint8_t>* saved) {

@@ -195,12 +195,12 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
     ReadScreen();
   }
   // What console 0's picture reads outside the battle map, whose own texts
-  // the battle's tests read; console 0's state is the live one here.
+  // the battle's tests read; console 0's state is the live one here. A look
+  // is most of a frame's cost: none while the battle runs, and none in a
+  // run that pins no picture.
   void ReadScreen() {
-    if (live_ != 0) return;
-    const std::vector<std::string> rows = screen_.Poll();
-    if (IsArenaBattleRunning()) return;
-    for (const std::string& row : rows) screenLog_ += row + "\n";
+    if (live_ != 0 || !readScreen_ || IsArenaBattleRunning()) return;
+    for (const std::string& row : screen_.Poll()) screenLog_ += row + "\n";
   }
 
   // Console i from its start to the wait screen, on its own.
@@ -418,6 +418,7 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
   std::string logs_[kLinkedE2eConsoles];
   std::string plays_;  // what the players did, console by console
   bool acceptDraw_ = false;
+  bool readScreen_ = true;
   int turns_ = 0;
   int live_ = -1;            // the console whose frame runs
   PictureTextWatch screen_;  // what console 0's picture reads
@@ -485,6 +486,7 @@ namespace {
 // the standings, and leaves its rankings alone.
 TEST_F(ArenaLinkedE2eTest, ADrawTakenOnOneConsoleEndsTheBattleOnEvery) {
   acceptDraw_ = true;
+  readScreen_ = false;
   BuildBattleAnimEntries(nullptr);  // the fights on the map this time
   LinkConsoles consoles(kLinkedE2eConsoles);
   ASSERT_NO_FATAL_FAILURE(PlayToTheLobby(consoles));
