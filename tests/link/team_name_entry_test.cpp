@@ -28,8 +28,10 @@
 #include "rules/save/link_arena_save.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/face_places.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -429,6 +431,7 @@ TEST_F(TeamNameEntryTest, ThePageSwitchFadesTheLabelsBelowLine40) {
 }
 
 TEST_F(TeamNameEntryTest, TheCursorFollowsTheKeyAndItsCaretStopsBeforeTheLimit) {
+  PutReadableFont(rom);  // letters with ink
   Open();
   struct Step {
     uint16_t key;
@@ -449,6 +452,19 @@ TEST_F(TeamNameEntryTest, TheCursorFollowsTheKeyAndItsCaretStopsBeforeTheLimit) 
     EXPECT_EQ(cursor->targetY, key.y + 1);
     EXPECT_EQ(cursor->highlightSize, key.size);
     EXPECT_EQ(cursor->caretOffset, 7 * step.caret) << Name();
+    // The caret is a bar under the name's line: over none of the cells the
+    // name's letters ink, the last letter of a full name included.
+    int carets = 0;
+    for (const QueuedSprite& s : QueuedInLayer(kNameCursorLayer)) {
+      if (s.list != ArenaShapeList(kArenaShapeCaret)) continue;
+      ++carets;
+      for (const PictureBox& bar : QueuedPieceBoxes(s.x, s.y, s.list))
+        for (const PictureBox& cell : InkedCells(0, 0, 8))
+          EXPECT_FALSE(BoxesMeet(bar, cell))
+              << Name() << ": the caret from (" << bar.x0 << "," << bar.y0 << ") on the inked cell at ("
+              << cell.x0 << "," << cell.y0 << ")";
+    }
+    EXPECT_EQ(carets, 1) << Name();
   }
 }
 

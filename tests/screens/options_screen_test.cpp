@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/unit_table.h"
 #include "screens/options_word.h"
@@ -308,6 +310,45 @@ TEST_F(OptionsScreenTest, TheMarkerShowsTheMenuSheetAndNothingPastIt) {
     EXPECT_TRUE(RenderShownPicture() == shown) << "no tile past the sheet shows";
     fill(kSheetTiles, 63, 0);
   }
+}
+
+// The marker's two looks are the sheet's first arrow frame and its third,
+// each 8 frames: with every 16 x 8 frame of the sheet in a colour of its
+// own, the marker's place shows the first frame's colour, then the
+// third's, and no other frame's.
+TEST_F(OptionsScreenTest, TheMarkerBlinksBetweenTheSheetsFirstAndThirdArrows) {
+  constexpr int kArrowFrames = 6;
+  constexpr int kArrowFrameBytes = 2 * 32;
+  std::vector<uint8_t> sheet(kArrowFrames * kArrowFrameBytes);
+  for (int frame = 0; frame < kArrowFrames; ++frame)
+    std::fill_n(sheet.begin() + frame * kArrowFrameBytes, kArrowFrameBytes,
+                static_cast<uint8_t>(0x11 * (frame + 1)));
+  rom_.Builder().PutBytes(kMenuSpriteSheet, EncodeLz77(sheet));
+  // Colour n + 1 is frame n's: a red of its own.
+  const auto colour = [](int frame) { return static_cast<uint16_t>(4 * (frame + 1) + 3); };
+  for (int frame = 0; frame < kArrowFrames; ++frame)
+    rom_.Builder().Put16(kMenuSpritePalette + 2 * (frame + 1), colour(frame));
+  rom_.Install();
+  ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
+  Highlight(kRowBattleDisplay);
+  StoreOptionValue(0, 3);
+  // The arrow frames whose colour shows in the marker's 16 x 8 box.
+  const auto framesShown = [&colour] {
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    std::set<int> frames;
+    for (int y = 40; y < 48; ++y)
+      for (int x = 192; x < 208; ++x)
+        for (int frame = 0; frame < kArrowFrames; ++frame)
+          if (picture[static_cast<size_t>(y * kScreenWidth + x)] == BgrToAbgr(colour(frame)))
+            frames.insert(frame);
+    return frames;
+  };
+  std::set<std::set<int>> looks;
+  for (int n = 0; n < 16; ++n) {
+    driver_.Frame();
+    looks.insert(framesShown());
+  }
+  EXPECT_EQ(looks, (std::set<std::set<int>>{{0}, {2}}));
 }
 
 TEST_F(OptionsScreenTest, FromThePreparationsWithNobodyTakingPartAIsIgnored) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -721,6 +722,55 @@ TEST_F(PickUnitsTest, TheSplitCountLineReadsWholeBesideTheCounts) {
     const int column = found % 32;
     EXPECT_FALSE(onLineRow && column + 4 >= first && column < first + 8) << "the counts at cell " << found;
     ProcTerminate(menu_);
+  }
+  SetLanguage(0);
+}
+
+// Text languages 1 and 2: message 1442's words start 11 pixels into their
+// 64-pixel line after a one-digit remaining number and 19 after two. The
+// widest words that end short of the counts' place (x 192) after one digit
+// reach it after two: the counts then leave the row, and the words read
+// whole either way. (In language 3, whose line starts at column 16, words
+// that the line holds after two digits end short of the counts either way.)
+TEST_F(PickUnitsTest, SplitWordsThatReachTheCountsOnlyAfterTwoDigitsReadWhole) {
+  ReadScreens();  // a font whose letters have widths
+  PrepChapter(12);
+  static constexpr int kSecondColumn[] = {0, 17, 18};
+  constexpr int kCountsX = 192;
+  constexpr int kLineWidth = 64;
+  std::string words[3];
+  for (int language = 1; language <= 2; ++language) {
+    words[language] = "Add";
+    while (8 * kSecondColumn[language] + 11 + ReadableTextWidth(words[language] + "e") <= kCountsX)
+      words[language] += 'e';
+    ASSERT_LE(19 + ReadableTextWidth(words[language]), kLineWidth) << "the line holds the words";
+    ASSERT_GT(8 * kSecondColumn[language] + 19 + ReadableTextWidth(words[language]), kCountsX);
+    rom_.SetText(1441 + language * kMessagesPerLanguage, "Add");
+    rom_.SetText(1442 + language * kMessagesPerLanguage, words[language]);
+  }
+  rom_.Install();
+  for (int language = 1; language <= 2; ++language) {
+    for (const int remaining : {9, 10}) {
+      SCOPED_TRACE(testing::Message() << "language " << language << ", " << remaining << " remaining");
+      SetLanguage(language);
+      const int deployed = 12 - remaining;
+      for (int id = 1; id <= 12; ++id) PrepUnit(id, id <= deployed ? 0 : kUnitUndeployed | 2);
+      Proc* screen = OpenPickUnits();
+      ASSERT_NE(screen, nullptr);
+      std::string all;
+      std::vector<std::string> read;
+      for (const PictureTextLine& line : ReadShownText()) {
+        all += line.text + "\n";
+        std::istringstream shown(line.text);
+        for (std::string word; shown >> word;) read.push_back(word);
+      }
+      const auto reads = [&read](const std::string& word) {
+        return std::find(read.begin(), read.end(), word) != read.end();
+      };
+      EXPECT_TRUE(reads(std::to_string(remaining) + words[language])) << all;
+      EXPECT_TRUE(reads(std::to_string(deployed) + "/12")) << all;
+      ProcTerminate(menu_);
+    }
   }
   SetLanguage(0);
 }

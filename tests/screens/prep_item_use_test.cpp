@@ -892,11 +892,12 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
 }
 
 // Each row of the stat page as the player sees it, every value of two
-// digits and the road's labels: the label's ink ends before the tens
-// digit's, and the units digit's and the gauge's bar before the column's
-// gain arrow (x 162 and 218, the marks' picture from 14 pixels left of
-// their places 176 and 232), each background's cells taken where its
-// scroll shows them.
+// digits and the road's labels: the label's ink ends a blank column or
+// more before the tens digit's (which in the right column stands on a
+// background of its own, in the label's last cell), and the units digit's
+// and the gauge's bar before the column's gain arrow (x 162 and 218, the
+// marks' picture from 14 pixels left of their places 176 and 232), each
+// background's cells taken where its scroll shows them.
 TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
   PutStatPage();
   MapUnit* unit = Boot();
@@ -933,15 +934,15 @@ TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
       SCOPED_TRACE(std::string(c.name) + " column, row " + std::to_string(n));
       const int row = 5 + 2 * n;
       const std::vector<int> label = inkColumns(0, row, c.labelFirst, c.labelLast);
-      std::vector<int> value;
-      for (int bg = 0; bg < 2; ++bg) {
-        const std::vector<int> ink = inkColumns(bg, row, c.labelLast + 1, c.labelLast + 4);
-        value.insert(value.end(), ink.begin(), ink.end());
-      }
+      // Background 1 holds values only: all of its ink on the row is the
+      // value's, from the label's cells on.
+      std::vector<int> value = inkColumns(0, row, c.labelLast + 1, c.labelLast + 4);
+      const std::vector<int> ownBackground = inkColumns(1, row, c.labelFirst, c.labelLast + 4);
+      value.insert(value.end(), ownBackground.begin(), ownBackground.end());
       std::sort(value.begin(), value.end());
       ASSERT_FALSE(label.empty());
       ASSERT_FALSE(value.empty());
-      EXPECT_LT(label.back(), value.front()) << "the label's ink runs into the value's";
+      EXPECT_LT(label.back() + 1, value.front()) << "no blank column between the label's ink and the value's";
       EXPECT_LT(value.back(), c.arrowX) << "the value's last digit under the arrow";
       const std::vector<int> gauge = inkColumns(2, row + 1, c.labelFirst - 1, c.labelLast + 4);
       ASSERT_FALSE(gauge.empty());

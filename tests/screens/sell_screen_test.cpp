@@ -364,6 +364,46 @@ TEST_F(SellScreenTest, TheTickerShowsItsWords) {
   EXPECT_NE(prompt, choosing);
 }
 
+// One ticker line runs however many sales and cancelled prompts came
+// before: each of its four sprites is queued once a frame, and every
+// prompt and return to the list types on with the processes it had, none
+// left behind (a screen that gained one for every prompt would run out of
+// processes after a few dozen).
+TEST_F(SellScreenTest, SalesAndPromptsKeepOneTickerLine) {
+  Open(
+      {SellFullItem(kSellSword), SellFullItem(kSellLance), SellFullItem(kSellAxe), SellFullItem(kSellSword)});
+  const auto tickerXs = [] {
+    std::vector<int> xs;
+    for (const QueuedSprite& sprite : QueuedInLayer(4))
+      if ((sprite.tileBase >> 12) == 13) xs.push_back(sprite.x);
+    std::sort(xs.begin(), xs.end());
+    return xs;
+  };
+  const std::vector<int> one = {16, 48, 80, 112};
+  ASSERT_EQ(tickerXs(), one) << "on opening";
+  const int atList = ProcFreeCount();  // the choosing words typed
+  Press(kKeyA);
+  Frames(40);  // the prompt's words typed
+  const int atPrompt = ProcFreeCount();
+  Press(kKeyB);  // the prompt cancelled
+  Frames(40);
+  EXPECT_EQ(ProcFreeCount(), atList) << "back at the list";
+  for (int sale = 0; sale < 3; ++sale) {
+    SCOPED_TRACE(testing::Message() << "sale " << sale + 1);
+    Press(kKeyA);
+    Press(kKeyLeft);
+    Frames(40);
+    EXPECT_EQ(tickerXs(), one) << "at the prompt";
+    EXPECT_EQ(ProcFreeCount(), atPrompt) << "at the prompt";
+    Press(kKeyA);
+    Frames(40);
+    ASSERT_NE(Sell(), nullptr);
+    EXPECT_EQ(tickerXs(), one) << "back at the list";
+    EXPECT_EQ(ProcFreeCount(), atList) << "back at the list";
+  }
+  EXPECT_EQ(Kinds(), std::vector<int>{kSellSword});
+}
+
 // The column labels are one sprite-text line above the list, queued every
 // frame, with nothing of them on background 0.
 TEST_F(SellScreenTest, TheLabelsAreASpriteTextLineAboveTheList) {

@@ -1264,15 +1264,18 @@ std::vector<std::string> Words(const std::string& row) {
 // words there (the weapon's on pages 0 and 3, the carried unit's on page 4,
 // a partner's before the next). Each case names the row's words in order:
 // a text shown as its first letters (at least three of them), or a figure
-// or word shown whole.
+// or word shown whole. The dashes of a figure of none take two places: the
+// no-weapon words before them end a place earlier than before a digit.
 TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
   const std::string carried = AsWideAs("Bo", 64);
   const std::string className = AsWideAs("Fighter", 64);
   const std::string weapon = AsWideAs("Sword", 56);
   const std::string none = AsWideAs("None", 64);
+  const std::string unarmed = AsWideAs("Unarmed", 56);
   NamedArmy(2, 0, [&] {
     rom_.SetText(kUnitListNameTexts + 2, carried);
     rom_.SetText(1304, none);
+    rom_.SetText(1305, unarmed);
     rom_.SetText(228, "Map");
     rom_.SetText(kUnitListWideClassName, className);
     rom_.SetText(kUnitListWideWeaponName, weapon);
@@ -1296,13 +1299,16 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
     int page;  // 0: the battle display's page, in its own mode
     std::vector<std::string> words;
     bool prefix[6];  // the word is shown as its first letters
+    int y = 56;      // the row's line: the first unit's, or 72 for the unarmed second's
   };
   Build();
   const std::string attack = std::to_string(UnitListAt(0)->attack);
   ASSERT_EQ(attack.size(), 3u);
+  ASSERT_LT(UnitListAt(1)->attack, 0) << "the second unit's attack is none";
   const Case cases[] = {
       {"the weapon before the battle display", 0, {"Ana", className, weapon, "Map"}, {false, true, true}},
       {"the weapon before the attack", 3, {"Ana", weapon, attack}, {false, true}},
+      {"no weapon before the attack's dashes", 3, {carried, unarmed, "--", "--"}, {true, true}, 72},
       {"the carried unit before the status",
        4,
        {"Ana", std::to_string(unit->unitClass->movement), std::to_string(UnitConstitution(unit)),
@@ -1322,7 +1328,7 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
     } else {
       ASSERT_NE(OpenOnPage(c.page), nullptr);
     }
-    const std::string row = TextAt(56);
+    const std::string row = TextAt(c.y);
     const std::vector<std::string> words = Words(row);
     EXPECT_GE(words.size(), c.words.size()) << row;
     for (size_t n = 0; n < c.words.size() && n < words.size(); ++n) {

@@ -926,11 +926,12 @@ TEST_F(GoalWindowPictureTest, TurnsAndLimitsOfUpToThreeDigitsReadWhole) {
   };
   // Below 100 the places are the window's own: the label follows the
   // limit's last digit with no blank of its own between them. From 100 the
-  // label ("turns", 30 pixels) has no room whole and is left out.
+  // label ("turns", 30 pixels) has no room whole and is left out; a limit
+  // of exactly 100 is the first with three digits.
   const Case cases[] = {
-      {1, 99, "1/99turns"},  {98, 99, "98/99turns"},  {99, 99, "Hold done"},
-      {1, 254, "1/254"},     {99, 254, "99/254"},     {100, 254, "100/254"},
-      {253, 254, "253/254"}, {254, 254, "Hold done"}, {kMostTurns, 254, "Hold done"},
+      {1, 99, "1/99turns"},  {98, 99, "98/99turns"},  {99, 99, "Hold done"},   {1, 100, "1/100"},
+      {99, 100, "99/100"},   {100, 100, "Hold done"}, {1, 254, "1/254"},       {99, 254, "99/254"},
+      {100, 254, "100/254"}, {253, 254, "253/254"},   {254, 254, "Hold done"}, {kMostTurns, 254, "Hold done"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.turn << " of " << c.limit);
@@ -941,6 +942,29 @@ TEST_F(GoalWindowPictureTest, TurnsAndLimitsOfUpToThreeDigitsReadWhole) {
   const std::string first = SecondLine(100, 101, 3);
   EXPECT_EQ(first.rfind("100", 0), 0u) << first;
   EXPECT_EQ(first.find("turns"), std::string::npos) << first;
+}
+
+// After three-digit numbers the label starts at x 58 of the line's 72
+// pixels: the widest label within them shows whole, one a letter wider is
+// left out rather than shown cut.
+TEST_F(GoalWindowPictureTest, TheLabelAfterThreeDigitsShowsOnlyWhole) {
+  constexpr int kLineEnd = 72;
+  constexpr int kLabelX = 58;
+  std::string fits = "t";
+  while (kLabelX + ReadableTextWidth(fits + "t") <= kLineEnd) fits += 't';
+  ASSERT_LE(kLabelX + ReadableTextWidth(fits), kLineEnd);
+  const struct {
+    std::string label;
+    std::string reads;
+  } cases[] = {{fits, "1/254" + fits}, {fits + "t", "1/254"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    rom_.SetText(420, c.label);
+    rom_.Install();
+    Info()->textField140 = 900;
+    Info()->goalKind = kGoalHoldOut;
+    EXPECT_EQ(SecondLine(1, 254, 0), c.reads);
+  }
 }
 
 TEST_F(GoalWindowTest, ATwoLineWindowEndsOnRow19AtTheBottom) {
