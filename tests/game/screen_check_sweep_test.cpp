@@ -74,6 +74,7 @@
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/expected_screen_elements.h"
 #include "tests/harness/full_road_data.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
@@ -1665,10 +1666,12 @@ void ScreenSweepTest::Sweep() {
       checker.FollowPresentedFrames();
     }
     checker.Allow(kAllowedScreenOverlaps);
+    checker.ExpectElements(ExpectedScreenElementsTable());
     checker_ = &checker;
     screen_ = row.screen;
     const int presentedBefore = stepper_.Host().presentedFrames;
     (this->*row.walk)();
+    checker.EndCheck();
     checker_ = nullptr;
     afterEachFrame_ = nullptr;
     beforeEachFrame_ = nullptr;

@@ -801,6 +801,113 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
   }
 }
 
+// A glyph table for texts of known widths: every letter 6 pixels apart
+// with ink over its first 5, a space 4 pixels of no ink.
+GlyphTable ReadingGlyphs() {
+  static const FontGlyph kLetter = {
+      nullptr, 'a', 6, {0, 0, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155}};
+  static const FontGlyph kSpace = {nullptr, ' ', 4, {}};
+  static const std::array<const FontGlyph*, kGlyphTableEntries> kTable = [] {
+    std::array<const FontGlyph*, kGlyphTableEntries> table{};
+    for (int code = 'A'; code <= 'z'; ++code) table[static_cast<size_t>(code)] = &kLetter;
+    for (int code = '0'; code <= '9'; ++code) table[static_cast<size_t>(code)] = &kLetter;
+    table[' '] = &kSpace;
+    table[kMissingGlyph] = &kLetter;
+    return table;
+  }();
+  return kTable.data();
+}
+
+// A text that does not read as its text is found: a name centred in a
+// room narrower than itself (the cursor wraps: its first letters are left
+// out and the rest start at the line's left), a name whose cursor wraps
+// within a full-width line (a letter dropped mid-word), a name cut short
+// of its line's own blank columns, or cut at its line's end while blank
+// cells over the same ground follow. The same names centred in room
+// enough, cut where a number drawn after them begins, cut at the line's
+// end before a frame's cell or the picture's edge, and a text typed a
+// letter at a time that has not reached its end are not. A finding names
+// the text and what is wrong.
+TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
+  enum Draw { kCentred, kAt, kWithin, kTyped };
+  struct Case {
+    const char* name;
+    int columns;  // the line's; 0: a line without a width
+    Draw draw;
+    int x;  // kCentred: the room; kAt: the cursor; kWithin: the room
+    const char* text;
+    int mapColumn;         // where the line is put on row 4
+    bool frameAfter;       // a cell with pixels right after the line
+    bool numberAt;         // a number drawn into the line after the text, at x 24
+    const char* mentions;  // "" when nothing is found
+  };
+  const Case cases[] = {
+      {"a name centred in a room narrower than itself", 5, kCentred, 40, "Brisabrisa", 2, false, false,
+       "drawn from \"Brisabrisa\"; its first letter 'B' left out, the letters after it drawn"},
+      {"the same name centred in a room as wide as itself", 8, kCentred, 64, "Brisabrisa", 2, false, false,
+       ""},
+      {"a name whose cursor wraps in a full-width line", 32, kAt, 240, "Brisa", 0, false, false,
+       "letter 3 'i' left out, letter 4 drawn after it"},
+      {"a name from x 250 of a line without a width", 0, kAt, 250, "Brisa", 2, false, false,
+       "its glyphs start again inside the line: letter 2 'r' at x 0, after letter 1 at x 250"},
+      {"the same name from the line's start", 0, kAt, 0, "Brisa", 2, false, false, ""},
+      {"a name cut short of its line's blank columns", 5, kWithin, 24, "Brisa", 2, false, false,
+       "cut before letter 5 'a', which had blank room to show at x 24..28 of the line's 40 pixels"},
+      {"the same name given its line's room", 5, kWithin, 40, "Brisa", 2, false, false, ""},
+      {"the same name cut where a number drawn after it begins", 5, kWithin, 24, "Brisa", 2, false, true, ""},
+      {"a name cut at its line's end before blank cells", 3, kAt, 0, "Brisa", 2, false, false,
+       "cut before letter 5 'a', which had blank room to show at x 24..28 of the line's 24 pixels"},
+      {"the same name cut before a frame's cell", 3, kAt, 0, "Brisa", 2, true, false, ""},
+      {"the same name cut at the picture's edge", 3, kAt, 0, "Brisa", 27, false, false, ""},
+      {"a name typed up to its third letter", 3, kTyped, 3, "Brisa", 2, false, false, ""},
+  };
+  InstallFastRoutines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HideSprites();
+    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
+    Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
+    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    InitDefaultFont();
+    CurrentFont()->glyphs = ReadingGlyphs();
+    TextLine line{};
+    if (c.columns) {
+      InitTextLine(&line, c.columns);
+    } else {
+      line.firstColumn = 4;  // set up by hand, as the screens that keep the old reach
+    }
+    uint16_t* map = BgMapBuffer(0);
+    switch (c.draw) {
+      case kCentred: DrawTextAt(&line, CenteringOffset(c.x, c.text), 0, c.text); break;
+      case kAt: DrawTextAt(&line, c.x, 0, c.text); break;
+      case kWithin: DrawTextWithin(&line, c.text, c.x); break;
+      case kTyped:
+        for (int letter = 0; letter < c.x; ++letter) DrawNextCharacter(&line, c.text + letter);
+        break;
+    }
+    if (c.numberAt) DrawNumberAt(&line, 26, 0, 7);
+    PutTextLineOnMapClipped(&line, map + 4 * 32 + c.mapColumn, c.columns ? c.columns : 3);
+    if (c.frameAfter) {
+      // Tile 0x200, clear of the map buffer's upload at the tiles' start.
+      Load("frame", kVramBase + 0x4000, 0x11);
+      map[4 * 32 + c.mapColumn + c.columns] = 0x200;
+      map[5 * 32 + c.mapColumn + c.columns] = 0x200;
+    }
+    for (int frame = 0; frame < 16; ++frame) {
+      std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
+      checker.AfterFrame();
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kMisread), *c.mentions ? 1 : 0) << checker.Report();
+    if (*c.mentions) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    ResetFontTiles();
+  }
+  Reg16(kRegBgControl) = 31 << 8;
+}
+
 // A round trip that keeps the font's columns or a process is found; one
 // that gives them back is not.
 TEST_F(ScreenCheckerTest, SpaceNotGivenBackAfterARoundTripIsFound) {

@@ -1,0 +1,171 @@
+// The screen checker's eye for elements never shown: at each look, which
+// screens of the table run and which portraits, figures and icons the
+// picture shows; at the check's end, the elements of a screen it reached
+// that no look showed (screen_checker_texts.h).
+#include <set>
+
+#include "port/core/memory_map.h"
+#include "tests/harness/picture_sources.h"
+#include "tests/harness/screen_checker.h"
+
+namespace {
+
+// What a writer's pixels are, by its kind and its name's words.
+constexpr int8_t kElementFace = 1;    // a portrait's sheet
+constexpr int8_t kElementFigure = 2;  // a unit's map sprite
+constexpr int8_t kElementIcon = 4;    // the icon sheet's
+
+constexpr const char* kFaceWords[] = {"face_portraits", "FaceToBg", "FaceOnBg", "MiniFace"};
+constexpr const char* kFigureWords[] = {"map sprite", "map_sprites", "move_unit", "MoveUnit"};
+
+constexpr int kFirstObjGranule = static_cast<int>(kBgVramSize / 32);
+
+bool Mentions(const std::string& name, const char* const* words, size_t count) {
+  for (size_t n = 0; n < count; ++n)
+    if (name.find(words[n]) != std::string::npos) return true;
+  return false;
+}
+
+// Whether the element of `kind` (and `slot`) is among what a look showed.
+bool ElementAmongShown(const ExpectedScreenElement& row, uint32_t slotFaces, bool spriteFace, bool layerFace,
+                       bool figure, bool icon) {
+  switch (row.kind) {
+    case ScreenElementKind::kFace: return spriteFace || layerFace;
+    case ScreenElementKind::kSlotFace: return row.slot >= 0 && (slotFaces >> row.slot & 1);
+    case ScreenElementKind::kLayerFace: return layerFace;
+    case ScreenElementKind::kFigure: return figure;
+    case ScreenElementKind::kIcon: return icon;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ScreenChecker::ExpectElements(const ExpectedScreenElements& table) {
+  elements_ = std::make_shared<ElementsShown>();
+  elements_->table = &table;
+  const size_t rows = table.rows.size();
+  elements_->reached.assign(rows, 0);
+  elements_->shown.assign(rows, 0);
+  elements_->reachedOn.assign(rows, "");
+  elements_->reachedIn.assign(rows, "");
+}
+
+void ScreenChecker::NoteElements() {
+  if (!elements_ || !elements_->table || !checking_) return;
+  ElementsShown& record = *elements_;
+  const std::vector<ExpectedScreenElement>& rows = record.table->rows;
+  // A screen shows while its process runs and no screen of the table it
+  // opened runs (the trade the Items screen opens shows the trade's
+  // portraits).
+  std::vector<Proc*> procs(rows.size(), nullptr);
+  bool any = false;
+  for (size_t n = 0; n < rows.size(); ++n) {
+    procs[n] = ProcFindByScript(rows[n].script);
+    any = any || procs[n];
+  }
+  if (!any) return;
+  std::vector<uint8_t> runs(rows.size(), 0);
+  for (size_t n = 0; n < rows.size(); ++n) {
+    bool opened = false;
+    for (size_t m = 0; m < rows.size() && procs[n] && !opened; ++m) {
+      if (!procs[m] || procs[m] == procs[n]) continue;
+      for (Proc* up = procs[m]->parent; up && !ProcIsTree(up) && !opened; up = up->parent)
+        opened = up == procs[n];
+    }
+    runs[n] = procs[n] && !opened;
+  }
+  if (writerElement_.size() < writers_.size()) writerElement_.resize(writers_.size(), -1);
+  const auto element = [&](int writer) {
+    int8_t& known = writerElement_[static_cast<size_t>(writer)];
+    if (known < 0) {
+      const std::string& kind = writers_[static_cast<size_t>(writer)].first;
+      const std::string name = writer == 0 ? std::string() : WriterName(writer);
+      known = 0;
+      if (kind == "face" || Mentions(name, kFaceWords, std::size(kFaceWords))) known |= kElementFace;
+      if (Mentions(name, kFigureWords, std::size(kFigureWords))) known |= kElementFigure;
+      if (kind == "icon") known |= kElementIcon;
+    }
+    return known;
+  };
+  const PictureSources& picture = *picture_;
+  const auto shows = [&](size_t p, uint8_t source) {
+    return picture.top[p] == source || picture.through[p] == source;
+  };
+  // The sprites with a pixel on the picture; the layers' pixels, every
+  // second one each way (an element is a block of whole tiles).
+  std::set<int> sprites;
+  bool layerFace = false, figure = false, icon = false, spriteFace = false;
+  uint32_t slotFaces = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const size_t p = static_cast<size_t>(y * kScreenWidth + x);
+      if (picture.sprite[p] >= 0 && shows(p, kSourceSprite)) sprites.insert(picture.sprite[p]);
+      if ((x | y) & 1) continue;
+      for (int layer = 0; layer < 4; ++layer) {
+        const int32_t granule = picture.layerGranule[layer][p];
+        if (granule < 0 || !shows(p, static_cast<uint8_t>(layer))) continue;
+        const int8_t what = element(lastWriter_[static_cast<size_t>(granule)]);
+        layerFace = layerFace || (what & kElementFace);
+        icon = icon || (what & kElementIcon);
+      }
+    }
+  }
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (const int n : sprites) {
+    const int tile = oam[4 * n + 2] & 0x3FF;
+    const int8_t what = element(owner_[static_cast<size_t>(kFirstObjGranule + tile)]);
+    if (what & kElementFace) {
+      spriteFace = true;
+      const int slot = record.table->faceSlotOfTile ? record.table->faceSlotOfTile(tile) : -1;
+      if (slot >= 0) slotFaces |= 1u << slot;
+    }
+    figure = figure || (what & kElementFigure);
+    icon = icon || (what & kElementIcon);
+  }
+  for (size_t n = 0; n < rows.size(); ++n) {
+    if (!runs[n]) continue;
+    if (!record.reached[n]) {
+      record.reached[n] = 1;
+      record.reachedOn[n] = screen_;
+      record.reachedIn[n] = state_;
+    }
+    if (ElementAmongShown(rows[n], slotFaces, spriteFace, layerFace, figure, icon)) record.shown[n] = 1;
+  }
+}
+
+std::vector<ScreenChecker::Finding> ScreenChecker::NeverShown(const ElementsShown& record) {
+  std::vector<Finding> found;
+  if (!record.table) return found;
+  const std::vector<ExpectedScreenElement>& rows = record.table->rows;
+  // Rows of one screen and element (the screen run by another process)
+  // stand for one element: shown by any of them.
+  for (size_t n = 0; n < rows.size(); ++n) {
+    if (!record.reached[n]) continue;
+    bool shown = false, first = true;
+    for (size_t m = 0; m < rows.size(); ++m) {
+      if (std::string(rows[m].screen) != rows[n].screen || std::string(rows[m].what) != rows[n].what)
+        continue;
+      shown = shown || record.shown[m];
+      if (m < n && record.reached[m]) first = false;
+    }
+    if (shown || !first) continue;
+    Finding finding{kNeverShown, record.reachedOn[n], record.reachedIn[n], 0, {}, 0, 0, 0, 0, 0, {}};
+    finding.element = std::string(rows[n].screen) + ": " + rows[n].what;
+    finding.text = "the screen ran, and no look of the whole check showed it";
+    found.push_back(finding);
+  }
+  return found;
+}
+
+void ScreenChecker::EndCheck() {
+  if (!elements_) return;
+  for (const Finding& never : NeverShown(*elements_)) {
+    const std::string key = "N|" + never.element;
+    if (findingOf_.count(key)) continue;
+    findingOf_.emplace(key, findings_.size());
+    findingKeys_.push_back(key);
+    findings_.push_back(never);
+    findings_.back().frame = frame_;
+  }
+}

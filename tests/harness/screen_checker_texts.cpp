@@ -1,0 +1,285 @@
+// The screen checker's reading of texts: each text a line is drawn from,
+// glyph by glyph, against the letters the line shows (screen_checker_texts.h).
+#include <algorithm>
+#include <cstring>
+
+#include "engine/text/font.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/picture_sources.h"
+#include "tests/harness/screen_checker.h"
+
+namespace {
+
+// A cut held this long without a look that finds its line on the screen
+// is let go: the line was never shown.
+constexpr int kCutFrames = 120;
+
+// The text from `at` to the end of its line of text.
+std::string LineOfText(const char* at) {
+  std::string text;
+  for (; static_cast<uint8_t>(*at) >= 2; ++at) text += *at;
+  return text;
+}
+
+// The text as a finding quotes it: its bytes, those without a letter as
+// codes.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      out += code;
+    }
+  }
+  return out + "\"";
+}
+
+// The pixels from a glyph's left edge to the end of its ink, within its
+// advance.
+int InkOf(uint8_t code) {
+  const FontGlyph* glyph = FontGlyphFor(code);
+  if (!glyph) return 0;
+  uint32_t any = 0;
+  for (const uint32_t row : glyph->rows) any |= row;
+  int extent = 0;
+  for (; any; any >>= 2) ++extent;
+  return std::min(extent, static_cast<int>(glyph->width));
+}
+
+int AdvanceOf(uint8_t code) {
+  const FontGlyph* glyph = FontGlyphFor(code);
+  return glyph ? glyph->width : 0;
+}
+
+std::string LineName(uintptr_t line) {
+  char name[64];
+  std::snprintf(name, sizeof name, "text line (font %08X column %d)", static_cast<uint32_t>(line >> 16),
+                static_cast<int>(line & 0xFFFF));
+  return name;
+}
+
+// A pixel of a 4-bit tile in video RAM.
+bool TilePixel(uint32_t tileAt, int x, int y) {
+  const uint8_t byte = *ConsoleAddress<const uint8_t>(tileAt + static_cast<uint32_t>(4 * y + x / 2));
+  return (x & 1 ? byte >> 4 : byte & 15) != 0;
+}
+
+bool TileHasPixels(uint32_t tileAt) {
+  const uint8_t* at = ConsoleAddress<const uint8_t>(tileAt);
+  for (int i = 0; i < 32; ++i)
+    if (at[i]) return true;
+  return false;
+}
+
+// Where a layer shows a tile: the map entry's cell, in the layer's cells.
+struct LayerCell {
+  int layer = -1;
+  int mx = 0, my = 0;
+};
+
+int LayerCellsWide(const TextLayer& text) { return text.size & 1 ? 64 : 32; }
+int LayerCellsHigh(const TextLayer& text) { return text.size & 2 ? 64 : 32; }
+
+uint16_t EntryAt(const TextLayer& text, int mx, int my) {
+  const uint32_t offset = TextLayerCell(text, mx, my);
+  return offset + 2 <= kBgVramSize ? *ConsoleAddress<const uint16_t>(kVramBase + offset) : 0;
+}
+
+// The cell on the picture, if any, that shows the tile at `tileAt` (the
+// top tile of a line's column) with the tile after it below.
+LayerCell FindShownTile(const PictureSources& picture, uint32_t tileAt) {
+  for (int layer = 0; layer < 4; ++layer) {
+    if (!picture.layerDrawn[layer]) continue;
+    const TextLayer text = ReadTextLayer(layer);
+    if (text.bpp8 || tileAt < kVramBase + text.charBase) continue;
+    const uint32_t tile = (tileAt - kVramBase - text.charBase) / 32;
+    if (tile >= 1024 || (tileAt - kVramBase - text.charBase) % 32) continue;
+    for (int sy = 0; sy < kScreenHeight; sy += 8) {
+      for (int sx = 0; sx < kScreenWidth; sx += 8) {
+        const int mx = ((sx + text.scrollX) / 8) % LayerCellsWide(text);
+        const int my = ((sy + text.scrollY) / 8) % LayerCellsHigh(text);
+        if ((EntryAt(text, mx, my) & 0x3FFu) != tile) continue;
+        if ((EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1) continue;
+        return {layer, mx, my};
+      }
+    }
+  }
+  return {};
+}
+
+// The picture's x of a layer's cell column.
+int CellScreenX(const TextLayer& text, int mx) {
+  const int width = 8 * LayerCellsWide(text);
+  int x = ((mx * 8 - text.scrollX) % width + width) % width;
+  if (x > width - 8) x -= width;
+  return x;
+}
+
+}  // namespace
+
+void ScreenChecker::ObserveText(const TextDrawNote& note) {
+  if (ScreenChecker* active = ActiveScreenChecker()) active->NoteText(note);
+}
+
+void ScreenChecker::NoteText(const TextDrawNote& note) {
+  const GlyphFont* font = CurrentFont();
+  const uintptr_t line = static_cast<uintptr_t>(font->vramBase) << 16 | note.line->firstColumn;
+  auto at = texts_.runs.find(line);
+  switch (note.event) {
+    case TextDrawEvent::kBegins: {
+      TextRun& run = texts_.runs[line];
+      run = TextRun{};
+      run.text = LineOfText(note.text);
+      run.next = note.text;
+      run.startX = note.x;
+      run.whole = true;
+      run.open = true;
+      // What the line showed before is drawn over or cleared.
+      texts_.cuts.erase(std::remove_if(texts_.cuts.begin(), texts_.cuts.end(),
+                                       [&](const TextCut& cut) { return cut.line == line; }),
+                        texts_.cuts.end());
+      return;
+    }
+    case TextDrawEvent::kGlyph: {
+      if (!note.text) {
+        // A number's digit ends a text typed on the line.
+        if (at != texts_.runs.end() && !at->second.open) texts_.runs.erase(at);
+        return;
+      }
+      if (at == texts_.runs.end() || at->second.next != note.text) {
+        // A text typed a letter at a time begins.
+        TextRun& run = texts_.runs[line];
+        run = TextRun{};
+        run.text = LineOfText(note.text);
+        run.next = note.text;
+        run.startX = note.x;
+        at = texts_.runs.find(line);
+      }
+      TextRun& run = at->second;
+      const int index = run.glyphs++;
+      run.next = note.text + 1;
+      if (note.drawn) {
+        if (!run.judged && run.firstLeftOut >= 0) {
+          run.judged = true;
+          Misread(
+              run.text, line, "left out",
+              run.firstLeftOut == 0
+                  ? "its first letter '" + run.text.substr(0, 1) + "' left out, the letters after it drawn"
+                  : "letter " + std::to_string(run.firstLeftOut + 1) + " '" +
+                        run.text.substr(static_cast<size_t>(run.firstLeftOut), 1) + "' left out, letter " +
+                        std::to_string(index + 1) + " drawn after it");
+        } else if (!run.judged && run.lastX >= 0 && note.x < run.lastX) {
+          run.judged = true;
+          Misread(run.text, line, "again",
+                  "its glyphs start again inside the line: letter " + std::to_string(index + 1) + " '" +
+                      run.text.substr(static_cast<size_t>(index), 1) + "' at x " + std::to_string(note.x) +
+                      ", after letter " + std::to_string(index) + " at x " + std::to_string(run.lastX));
+        }
+        ++run.drawn;
+        run.lastDrawnGlyph = index;
+      } else if (run.firstLeftOut < 0) {
+        run.firstLeftOut = index;
+        run.firstLeftOutX = note.x;
+      }
+      run.lastX = note.x;
+      return;
+    }
+    case TextDrawEvent::kEnds: {
+      if (at == texts_.runs.end() || !at->second.open) return;
+      TextRun& run = at->second;
+      run.open = false;
+      // Only a whole text is judged cut, and only on a background line:
+      // its room shows on the layer it is put on.
+      if (run.judged || !checking_ || font->tileAddress != TextLineTileAddress || !note.line->width) return;
+      // The letter after the cut: the first with ink from where the text
+      // stopped or its first glyph left out.
+      size_t index = static_cast<size_t>(run.firstLeftOut >= 0 ? run.firstLeftOut : run.glyphs);
+      if (index >= run.text.size() || (run.firstLeftOut >= 0 && run.firstLeftOut < run.lastDrawnGlyph))
+        return;
+      int x = run.firstLeftOut >= 0 ? run.firstLeftOutX : note.x;
+      while (index < run.text.size() && InkOf(static_cast<uint8_t>(run.text[index])) == 0)
+        x += AdvanceOf(static_cast<uint8_t>(run.text[index++]));
+      if (index >= run.text.size() || x < 0 || x >= 256) return;
+      const int column = note.line->firstColumn + note.line->width * note.line->half;
+      texts_.cuts.push_back({run.text, static_cast<int>(index), line,
+                             font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
+                             note.line->width, x, InkOf(static_cast<uint8_t>(run.text[index])), frame_});
+      return;
+    }
+  }
+}
+
+void ScreenChecker::Misread(const std::string& text, uintptr_t line, const char* fault,
+                            const std::string& why) {
+  if (!checking_) return;
+  const std::string key = "T|" + screen_ + "|" + text + "|" + fault;
+  if (findingOf_.count(key)) return;
+  Finding& finding = Find(key, kMisread, LineName(line) + " drawn from " + Quoted(text));
+  finding.text = why;
+}
+
+void ScreenChecker::JudgeCuts() {
+  if (texts_.cuts.empty()) return;
+  const PictureSources& picture = *picture_;
+  std::vector<TextCut> kept;
+  for (const TextCut& cut : texts_.cuts) {
+    // The line's first column and its last, as a layer shows them.
+    const LayerCell first = FindShownTile(picture, cut.column);
+    const LayerCell last =
+        FindShownTile(picture, cut.column + static_cast<uint32_t>(kBgColumnBytes * (cut.width - 1)));
+    if (first.layer < 0 || last.layer != first.layer) {
+      if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
+      continue;
+    }
+    const TextLayer text = ReadTextLayer(last.layer);
+    const int high = LayerCellsHigh(text);
+    bool room = true;
+    for (int c = cut.x / 8; room && c <= (cut.x + cut.ink - 1) / 8; ++c) {
+      if (c < cut.width) {
+        // The line's own column: shown, and blank where the letter goes.
+        const uint32_t tileAt = cut.column + static_cast<uint32_t>(kBgColumnBytes * c);
+        const LayerCell shown = FindShownTile(picture, tileAt);
+        room = shown.layer == last.layer;
+        for (int px = std::max(cut.x, 8 * c); room && px < std::min(cut.x + cut.ink, 8 * c + 8); ++px)
+          for (int y = 0; room && y < 16; ++y)
+            room = !TilePixel(tileAt + (y < 8 ? 0 : 32), px - 8 * c, y % 8);
+        continue;
+      }
+      // A cell after the line: on the picture, blank on the line's layer,
+      // and over the ground the line's last column stands on.
+      const int mx = last.mx + (c - cut.width + 1);
+      if (mx >= LayerCellsWide(text) || CellScreenX(text, mx) + 8 > kScreenWidth) {
+        room = false;
+        break;
+      }
+      for (int row = 0; room && row < 2; ++row) {
+        const int my = (last.my + row) % high;
+        const uint16_t entry = EntryAt(text, mx, my);
+        room = !TileHasPixels(kVramBase + text.charBase + 32u * (entry & 0x3FFu));
+        const int sxLast = CellScreenX(text, last.mx), sx = CellScreenX(text, mx);
+        const int sy = (((my * 8 - text.scrollY) % (8 * high)) + 8 * high) % (8 * high);
+        for (int other = 0; room && other < 4; ++other) {
+          if (other == last.layer || !picture.layerDrawn[other]) continue;
+          const TextLayer ground = ReadTextLayer(other);
+          const auto groundAt = [&](int x) {
+            return EntryAt(ground, ((x + ground.scrollX) / 8) % LayerCellsWide(ground),
+                           ((sy + ground.scrollY) / 8) % LayerCellsHigh(ground));
+          };
+          room = groundAt(sxLast) == groundAt(sx);
+        }
+      }
+    }
+    if (!room) continue;
+    Misread(cut.text, cut.line, "cut",
+            "cut before letter " + std::to_string(cut.at + 1) + " '" +
+                cut.text.substr(static_cast<size_t>(cut.at), 1) + "', which had blank room to show at x " +
+                std::to_string(cut.x) + ".." + std::to_string(cut.x + cut.ink - 1) + " of the line's " +
+                std::to_string(8 * cut.width) + " pixels and the blank cells after them");
+  }
+  texts_.cuts = std::move(kept);
+}

@@ -1,0 +1,94 @@
+// What the screen checker follows of the texts lines are drawn from, and of
+// the elements the screens show, for two of its eyes (the code is in
+// screen_checker_texts.cpp and screen_checker_elements.cpp):
+//   - a text that does not read as its text: a line drawn from a text shows
+//     its letters from the first, each where the one before it ended, up to
+//     a cut on a whole letter where its room ends. A letter left out before
+//     one drawn (the first letters missing, a letter dropped mid-word), the
+//     glyphs starting again inside the line (the cursor wrapped), or a cut
+//     where the next letter would still have shown whole (on the line's own
+//     blank columns, or on blank cells after the line over the same ground)
+//     is a finding naming the text, the line and the screen. Texts typed a
+//     letter at a time (talk and help boxes) are read letter by letter and
+//     never judged cut;
+//   - an element never shown: a table names, for each screen by the process
+//     that runs while it shows, the portraits, figures and icons it draws;
+//     one that no look of a whole check showed while its screen ran is a
+//     finding when the check ends.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/proc.h"
+
+struct TextLine;
+
+// A text drawn on a line, as far as the line shows it.
+struct TextRun {
+  std::string text;  // from its first letter to the end of its line of text
+  const char* next;  // the character a glyph drawn next continues it with
+  int startX;
+  int glyphs = 0;  // glyphs drawn or left out so far
+  int drawn = 0;
+  int lastX = -1;
+  int lastDrawnGlyph = -1;  // index of the last glyph drawn
+  int firstLeftOut = -1;    // index of the first glyph left out
+  int firstLeftOutX = 0;    // and where it was to go
+  bool whole = false;       // drawn at once (else typed)
+  bool open = false;        // a whole text still being drawn
+  bool judged = false;      // a fault found already
+};
+
+// A text cut before its end, held until a look shows whether the letter
+// after the cut had room to show.
+struct TextCut {
+  std::string text;
+  int at;           // the index of the letter after the cut
+  uintptr_t line;   // the line's instance (font base << 16 | first column)
+  uint32_t column;  // console address of the line's first column in the half drawn
+  int width;        // the line's columns
+  int x;            // where the letter after the cut begins in the line
+  int ink;          // its pixels from there to the end of its ink
+  int frame;
+};
+
+struct TextReading {
+  std::map<uintptr_t, TextRun> runs;  // the latest text of each line
+  std::vector<TextCut> cuts;
+};
+
+// An element a screen's layout shows at some point.
+enum class ScreenElementKind : uint8_t {
+  kFace,       // a portrait: a face slot's sprites, or one drawn on a layer
+  kSlotFace,   // the portrait of face slot `slot`
+  kLayerFace,  // a portrait drawn into a layer
+  kFigure,     // a unit's figure (a map sprite)
+  kIcon,       // an item, affinity or other icon of the icon sheet
+};
+
+struct ExpectedScreenElement {
+  const char* screen;         // the screen's name in the findings
+  const ProcCommand* script;  // a process that runs while the screen shows
+  ScreenElementKind kind;
+  int slot;          // kSlotFace: the face slot
+  const char* what;  // the element, in the findings
+};
+
+struct ExpectedScreenElements {
+  std::vector<ExpectedScreenElement> rows;
+  // The face slot whose sheet holds sprite tile `tile`, -1: none.
+  int (*faceSlotOfTile)(int tile);
+};
+
+// What a whole check reached and showed, row by row of its table; shared by
+// every checker of one check.
+struct ElementsShown {
+  const ExpectedScreenElements* table = nullptr;
+  std::vector<uint8_t> reached;
+  std::vector<uint8_t> shown;
+  std::vector<std::string> reachedOn;  // the check's screen when the row's screen first ran
+  std::vector<std::string> reachedIn;  // and its state
+};
