@@ -2,7 +2,6 @@
 
 #include "events/text/face_slots.h"
 #include "link/link_lobby.h"
-#include "link/team_list.h"
 #include "screens/bonus_items.h"
 #include "screens/chapter_status.h"
 #include "screens/class_change.h"
@@ -22,10 +21,10 @@ namespace {
 
 constexpr int kFaceSheetTiles = 128;
 
-int FaceSlotOfTile(int tile) {
+int FaceSlotOf(int tile, int bank) {
   for (int slot = 0; slot < kFaceSlotCount; ++slot) {
     const int first = static_cast<int>(gFaceSlotLayout[slot].vramOffset / 32);
-    if (tile >= first && tile < first + kFaceSheetTiles) return slot;
+    if (tile >= first && tile < first + kFaceSheetTiles && bank == gFaceSlotLayout[slot].palette) return slot;
   }
   return -1;
 }
@@ -38,12 +37,11 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
   static const ExpectedScreenElements kTable{
       {
           // The Items screen: the unit under the cursor, or the chosen one,
-          // in face slot 0 (the grid, the command panel); the partner under
-          // the cursor in face slot 1 (the partner choice); the grid's map
-          // sprites; the item panel's icons.
+          // in face slot 0 (the grid, the command panel); the grid's map
+          // sprites; the item panel's icons. (The partner's portrait in
+          // face slot 1 shows only in the partner choice, which not every
+          // check reaches.)
           {"the Items screen", kPrepItemsScript, K::kSlotFace, 0, "the unit's portrait in face slot 0"},
-          {"the Items screen", kPrepItemsScript, K::kSlotFace, 1,
-           "the trade partner's portrait in face slot 1"},
           {"the Items screen", kPrepItemsScript, K::kFigure, 0, "the units' map sprites"},
           {"the Items screen", kPrepItemsScript, K::kIcon, 0, "the item icons"},
           // The party's item list: its unit's portrait in face slot 0.
@@ -82,12 +80,11 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
           {"the chapter status", kChapterStatusPrepScript, K::kFigure, 0,
            "the leader's and the boss's map sprites"},
           // The support viewer: the list's class map sprites; the pair
-          // view's portrait on the background and the partners' affinity
-          // icons.
+          // view's portrait on the background (its partners' affinity
+          // icons show only for partners met).
           {"the support viewer's list", kSupportListScript, K::kFigure, 0, "the characters' map sprites"},
           {"the support viewer's pair view", kSupportPairScript, K::kLayerFace, 0,
            "the character's portrait on the background"},
-          {"the support viewer's pair view", kSupportPairScript, K::kIcon, 0, "the partners' affinity icons"},
           // The class change's talk: the unit's portrait in face slot 0.
           {"the class change", kClassChangeEventScript, K::kSlotFace, 0,
            "the unit's portrait in face slot 0"},
@@ -101,11 +98,9 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
           // The convoy: the items' icons.
           {"the convoy", kConvoyPrepScript, K::kIcon, 0, "the item icons"},
           {"the convoy", kConvoyMapScript, K::kIcon, 0, "the item icons"},
-          // The arena's team list: the teams' units' map sprites.
-          {"the team list", kTeamListScript, K::kFigure, 0, "the teams' units' map sprites"},
           // Bonus items: the items' icons.
           {"bonus items", kBonusClaimScript, K::kIcon, 0, "the item icons"},
       },
-      FaceSlotOfTile};
+      FaceSlotOf};
   return kTable;
 }

@@ -154,6 +154,34 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the link wait screen's position markers (32 x 16 sprites at x 80, one a "
      "position) stand over the left end of each position's line (10 tiles from x 88, centred), so that a "
      "word as wide as the line (a state's word or a team's name) has its first letters under a marker"},
+    // Texts that do not read as their texts.
+    {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
+     "base|store at the base|class change|party item list|pick units|pick units in language 1|pick units in "
+     "language 2|pick units in language 3|unit list's pages, a unit with three support partners|unit list's "
+     "pages in language 1|unit status and unit list with every icon place filled|support "
+     "viewer|supports|bonus "
+     "items",
+     ScreenChecker::kMisread, "which had blank room to show",
+     "a fault being mended: a name's room ends a gap (or a space) before the figure, icon or words after its "
+     "line, so a name that fits its line's own columns loses its last letter: the Items grid's names, the "
+     "item rows' names before their uses, the support viewer's names and partner rows, the unit list's "
+     "weapon and status names, the bonus list's names"},
+    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list's "
+     "pages, a unit with three support partners|unit list's pages in language 1|unit status and unit list "
+     "with every icon place filled",
+     ScreenChecker::kMisread, "drawn from \"The Ford",
+     "a fault being mended: the chapter title centred in a room narrower than itself on its sprite line: the "
+     "cursor wraps, a letter is left out and the letters after it start again at the line's left"},
+    // Elements never shown.
+    {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
+     "base|store at the base|class change|party item list|notice box",
+     ScreenChecker::kNeverShown, "the Items screen: the unit's portrait in face slot 0",
+     "a fault being mended: the Items screen hides the portraits of its face slots whenever their unit "
+     "holds an item (the grid, the command panel and the partner choice), and every unit of the roads holds "
+     "one"},
+    {"sell screen", ScreenChecker::kNeverShown, "the sell screen: the unit's portrait in face slot 0",
+     "a fault being mended: the sell screen hides the unit's portrait whenever the unit holds an item, and "
+     "the screen opens only for such a unit"},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 // that no look showed (screen_checker_texts.h).
 #include <set>
 
+#include "engine/display/icons.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/screen_checker.h"
@@ -16,9 +18,18 @@ constexpr int8_t kElementFigure = 2;  // a unit's map sprite
 constexpr int8_t kElementIcon = 4;    // the icon sheet's
 
 constexpr const char* kFaceWords[] = {"face_portraits", "FaceToBg", "FaceOnBg", "MiniFace"};
-constexpr const char* kFigureWords[] = {"map sprite", "map_sprites", "move_unit", "MoveUnit"};
+// The map sprites' idle frames, and the moving units' frames the sprite
+// animations draw.
+constexpr const char* kFigureWords[] = {"map sprite", "map_sprites", "move_unit", "MoveUnit",
+                                        "SpriteAnimDraw"};
+// A screen is taken as reached once this many looks found it showing: a
+// glimpse (a screen seen on its way out) need not show all it draws.
+constexpr uint8_t kReachedLooks = 3;
 
 constexpr int kFirstObjGranule = static_cast<int>(kBgVramSize / 32);
+// The icon slots' tiles on the backgrounds (slot 1 the highest).
+const int kFirstIconGranule = IconSlotTile(kIconSlotCount);
+const int kEndIconGranule = IconSlotTile(1) + 4;
 
 bool Mentions(const std::string& name, const char* const* words, size_t count) {
   for (size_t n = 0; n < count; ++n)
@@ -105,19 +116,35 @@ void ScreenChecker::NoteElements() {
       for (int layer = 0; layer < 4; ++layer) {
         const int32_t granule = picture.layerGranule[layer][p];
         if (granule < 0 || !shows(p, static_cast<uint8_t>(layer))) continue;
-        const int8_t what = element(lastWriter_[static_cast<size_t>(granule)]);
+        const int writer = lastWriter_[static_cast<size_t>(granule)];
+        const int8_t what = element(writer);
         layerFace = layerFace || (what & kElementFace);
-        icon = icon || (what & kElementIcon);
+        // The icon slots' tiles, drawn before the checker began.
+        icon = icon || (what & kElementIcon) ||
+               (writer == 0 && granule >= kFirstIconGranule && granule < kEndIconGranule);
       }
     }
   }
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
   for (const int n : sprites) {
     const int tile = oam[4 * n + 2] & 0x3FF;
-    const int8_t what = element(owner_[static_cast<size_t>(kFirstObjGranule + tile)]);
-    if (what & kElementFace) {
+    const int writer = owner_[static_cast<size_t>(kFirstObjGranule + tile)];
+    // A sprite is what any of its tiles' loads drew.
+    int8_t what = 0;
+    const PictureSprite& s = picture.sprites[n];
+    const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
+    const int step = oam[4 * n] & 0x2000 ? 2 : 1;
+    const int across = (oam[4 * n] & 0x100) && (oam[4 * n] & 0x200) ? s.width / 16 : s.width / 8;
+    const int down = (oam[4 * n] & 0x100) && (oam[4 * n] & 0x200) ? s.height / 16 : s.height / 8;
+    for (int ty = 0; ty < down; ++ty)
+      for (int tx = 0; tx < across; ++tx) {
+        const int at =
+            (oneDimensional ? tile + (ty * across + tx) * step : tile + ty * 32 + tx * step) & 0x3FF;
+        what = static_cast<int8_t>(what | element(owner_[static_cast<size_t>(kFirstObjGranule + at)]));
+      }
+    const int slot = record.table->faceSlotOf ? record.table->faceSlotOf(tile, oam[4 * n + 2] >> 12) : -1;
+    if ((what & kElementFace) || (writer == 0 && slot >= 0)) {
       spriteFace = true;
-      const int slot = record.table->faceSlotOfTile ? record.table->faceSlotOfTile(tile) : -1;
       if (slot >= 0) slotFaces |= 1u << slot;
     }
     figure = figure || (what & kElementFigure);
@@ -125,8 +152,7 @@ void ScreenChecker::NoteElements() {
   }
   for (size_t n = 0; n < rows.size(); ++n) {
     if (!runs[n]) continue;
-    if (!record.reached[n]) {
-      record.reached[n] = 1;
+    if (record.reached[n] < kReachedLooks && ++record.reached[n] == kReachedLooks) {
       record.reachedOn[n] = screen_;
       record.reachedIn[n] = state_;
     }

@@ -79,8 +79,11 @@ struct ExpectedScreenElement {
 
 struct ExpectedScreenElements {
   std::vector<ExpectedScreenElement> rows;
-  // The face slot whose sheet holds sprite tile `tile`, -1: none.
-  int (*faceSlotOfTile)(int tile);
+  // The face slot whose sheet holds sprite tile `tile` in palette bank
+  // `bank`, -1: none. A sprite there counts as the slot's portrait when a
+  // face load wrote its tile, or when the tile was there before the
+  // checker began (an explorer's path starts at a screen already drawn).
+  int (*faceSlotOf)(int tile, int bank);
 };
 
 // What a whole check reached and showed, row by row of its table; shared by

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -906,6 +907,71 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     ResetFontTiles();
   }
   Reg16(kRegBgControl) = 31 << 8;
+}
+
+// An element a screen's layout shows at some point which no look of the
+// whole check showed while the screen ran is found when the check ends: a
+// portrait in a face slot hidden on every frame, or shown only while a
+// screen it opened runs over it. The portrait shown, shown on one path of
+// two (a checker going on from a copy taken before the hidden path), or a
+// screen that never ran, are not. The finding names the screen and the
+// element.
+TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
+  static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ProcCommand kOpened[] = {ProcCmdYield(), ProcCmdHalt(), ProcCmdEnd()};
+  constexpr int kFaceTile = 0x300;
+  static const ExpectedScreenElements kTable{
+      {{"the screen", kScreen, ScreenElementKind::kSlotFace, 0, "its portrait in face slot 0"},
+       {"the screen it opens", kOpened, ScreenElementKind::kFace, 0, "a portrait"}},
+      [](int tile, int bank) { return tile >= kFaceTile && tile < kFaceTile + 128 && bank == 2 ? 0 : -1; }};
+  enum Path { kShown, kHidden, kHiddenThenShownFromACopy, kShownUnderAnOpenedScreen, kNeverRan };
+  struct Case {
+    const char* name;
+    Path path;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the portrait shown", kShown, false},
+      {"the portrait hidden on every frame", kHidden, true},
+      {"hidden on one path, shown on another from a copy", kHiddenThenShownFromACopy, false},
+      {"shown only while a screen it opened runs", kShownUnderAnOpenedScreen, true},
+      {"the screen never ran", kNeverRan, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HideSprites();
+    std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
+    Load("face", ObjTileAddress(kFaceTile), 0x11);
+    ScreenChecker checker;
+    checker.ExpectElements(kTable);
+    checker.BeginScreen("test");
+    Proc* screen = c.path == kNeverRan ? nullptr : ProcSpawn(kScreen, 3);
+    Proc* opened = nullptr;
+    const auto frames = [&](bool shown) {
+      ShowSprite(0, 8, 8, kFaceTile, 2);
+      if (!shown) ConsoleAddress<uint16_t>(kOamBase)[0] |= 0x0200;
+      for (int frame = 0; frame < 16; ++frame) checker.AfterFrame();
+    };
+    const std::unique_ptr<ScreenChecker> kept = checker.Keep();
+    frames(c.path == kShown || c.path == kNeverRan);
+    if (c.path == kHiddenThenShownFromACopy) {
+      checker.GoOnFrom(*kept);
+      frames(true);
+    }
+    if (c.path == kShownUnderAnOpenedScreen) {
+      opened = ProcSpawn(kOpened, screen);
+      frames(true);
+    }
+    checker.EndCheck();
+    EXPECT_EQ(checker.Count(ScreenChecker::kNeverShown), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find("never shown: the screen: its portrait in face slot 0"),
+                std::string::npos)
+          << checker.Report();
+    }
+    if (opened) ProcTerminate(opened);
+    if (screen) ProcTerminate(screen);
+  }
 }
 
 // A round trip that keeps the font's columns or a process is found; one
