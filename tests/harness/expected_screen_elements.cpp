@@ -70,10 +70,9 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
           {"the shop", kShopScript, K::kFace, 0, "the shopkeeper's portrait"},
           {"the shop", kShopScript, K::kIcon, 0, "the item icons"},
           // The unit status: the portrait on the background, the unit's map
-          // sprite, the icons of the pages.
+          // sprite (the pages' icons depend on the unit and the page).
           {"the unit status", kStatusScreenScript, K::kLayerFace, 0, "the unit's portrait on the background"},
           {"the unit status", kStatusScreenScript, K::kFigure, 0, "the unit's map sprite"},
-          {"the unit status", kStatusScreenScript, K::kIcon, 0, "the icons of the pages"},
           // The chapter status: the leader's and the boss's map sprites.
           {"the chapter status", kChapterStatusScript, K::kFigure, 0,
            "the leader's and the boss's map sprites"},
