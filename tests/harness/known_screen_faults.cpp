@@ -154,24 +154,67 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the link wait screen's position markers (32 x 16 sprites at x 80, one a "
      "position) stand over the left end of each position's line (10 tiles from x 88, centred), so that a "
      "word as wide as the line (a state's word or a team's name) has its first letters under a marker"},
-    // Texts that do not read as their texts.
+    // Texts that do not read as their texts, found by the text eye on the
+    // full road's names (and the main road's "Might Drop" and "Sword").
     {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list|pick units|pick units in language 1|pick units in "
-     "language 2|pick units in language 3|unit list's pages, a unit with three support partners|unit list's "
-     "pages in language 1|unit status and unit list with every icon place filled|support "
-     "viewer|supports|bonus "
-     "items",
-     ScreenChecker::kMisread, "which had blank room to show",
-     "a fault being mended: a name's room ends a gap (or a space) before the figure, icon or words after its "
-     "line, so a name that fits its line's own columns loses its last letter: the Items grid's names, the "
-     "item rows' names before their uses, the support viewer's names and partner rows, the unit list's "
-     "weapon and status names, the bonus list's names"},
+     "base|store at the base|class change|party item list",
+     ScreenChecker::kMisread, "cut short of its line's end with room to spare on the Items screen",
+     "a fault being mended: the Items screen's grid ends the names of its first two columns 30 pixels in "
+     "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
+     "of the lists' 40 pixels loses its last letters over blank ground (\"Hemwa\" beside the third column's "
+     "whole \"Wendmal\")"},
+    {"item use", ScreenChecker::kMisread, "cut at its line's end with room to spare on the Items screen",
+     "a fault being mended: the Items screen's unit panel names its unit in a line of five tiles "
+     "(kItemsPanelNameWidth) with the panel blank after it: the full road's 56-pixel name loses its last "
+     "letters"},
+    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3",
+     ScreenChecker::kMisread, "cut short of its line's end with room to spare on Pick Units",
+     "a fault being mended: Pick Units' item rows end an item's name a whole column and a gap before the "
+     "uses' column (NameRoomBeforeFigure(usesColumn - 1)), though the uses stand right-aligned in their two "
+     "places: \"Might Dro 1\", and on the full road the item lines' 56-pixel names, lose their last letter "
+     "over blank ground"},
+    {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
+     ScreenChecker::kMisread, "cut short of its line's end with room to spare on the unit list",
+     "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
+     "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
+     "beside \"Lance 8\""},
+    {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
+     ScreenChecker::kMisread, "cut at its line's end with room to spare on the unit list",
+     "a fault being mended: the unit list's supports page draws a partner's name in a line of five tiles "
+     "with blank ground after it: the full road's 56-pixel name loses its last letters (\"Mawbeln\")"},
+    {"support viewer", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the support viewer's list",
+     "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
+     "sprite's box (kViewerNameRoom), whose figure's ink starts further in: the full road's 56-pixel name "
+     "loses a letter that had room"},
+    {"support viewer|supports", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the support viewer's pair view",
+     "a fault being mended: the support viewer's pair view ends a partner's name a gap before its five-tile "
+     "line's end (NameRoomBeforeFigure), with the affinity column blank after it: the lists' 40-pixel names "
+     "lose their last letter (\"DeliaW\", \"BrisaWW\")"},
+    {"support viewer", ScreenChecker::kMisread, "a letter left out on the support viewer's pair view",
+     "a fault being mended: the pair view's header centres the character's name in 40 pixels "
+     "(CenteringOffset(40, name)): a wider name's offset wraps on the full-width sprite line, its first "
+     "letter goes to the line's far end and the rest starts again at its left (\"awbelnWWl\")"},
+    {"trade", ScreenChecker::kMisread, "its first letters left out on the trade",
+     "a fault being mended: the trade centres each unit's name in 48 pixels (kTradeNameWidth): a wider "
+     "name's "
+     "offset wraps, its first letter is left out and the rest starts at the line's left (\"awbelnWWl\")"},
+    {"party item list", ScreenChecker::kMisread, "its first letters left out on the party item list",
+     "a fault being mended: the party item list centres its unit's name in 48 pixels (kPartyListNameWidth): "
+     "a wider name's offset wraps, its first letter is left out and the rest starts at the line's left"},
+    {"item use", ScreenChecker::kMisread, "its first letters left out on the item use screen",
+     "a fault being mended: the item use screen centres the unit's name in 48 pixels and its class in 64 "
+     "(kPrepUnitNameWidth, kPrepClassNameWidth): a wider name's offset wraps, its first letter is left out "
+     "and the rest starts at the line's left"},
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list's "
      "pages, a unit with three support partners|unit list's pages in language 1|unit status and unit list "
      "with every icon place filled",
      ScreenChecker::kMisread, "drawn from \"The Ford",
-     "a fault being mended: the chapter title centred in a room narrower than itself on its sprite line: the "
-     "cursor wraps, a letter is left out and the letters after it start again at the line's left"},
+     "a fault being mended: the preparations' chapter title, on the header over the main menu and Pick "
+     "Units, is centred in 96 pixels (kPrepTitleWidth) though the full road's title fills the header's 112: "
+     "the offset wraps on its full-width sprite line, the first letter goes to the line's far end, the "
+     "second is left out and the rest starts again at its left"},
     // Elements never shown.
     {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
      "base|store at the base|class change|party item list|notice box",

@@ -182,8 +182,13 @@ class ScreenChecker {
   bool Covers(int writer);
   // Texts and elements (screen_checker_texts.cpp, screen_checker_elements.cpp).
   void NoteText(const TextDrawNote& note);
-  // `fault` keeps findings of one text apart by their kind.
-  void Misread(const std::string& text, uintptr_t line, const char* fault, const std::string& why);
+  // `fault` (what is wrong, in a few words) keeps findings of one text
+  // apart; `on`: the screen of the elements' table that showed the text,
+  // empty for none.
+  void Misread(const std::string& text, uintptr_t line, const char* fault, const std::string& on,
+               const std::string& why);
+  // The screen of the elements' table showing now, empty for none.
+  std::string ShowingScreen() const;
   void JudgeCuts();
   void NoteElements();
   TextReading texts_;

@@ -62,20 +62,19 @@ void ScreenChecker::ExpectElements(const ExpectedScreenElements& table) {
   elements_->reachedIn.assign(rows, "");
 }
 
-void ScreenChecker::NoteElements() {
-  if (!elements_ || !elements_->table || !checking_) return;
-  ElementsShown& record = *elements_;
-  const std::vector<ExpectedScreenElement>& rows = record.table->rows;
-  // A screen shows while its process runs and no screen of the table it
-  // opened runs (the trade the Items screen opens shows the trade's
-  // portraits).
+namespace {
+
+// Which rows' screens show: a screen shows while its process runs and no
+// screen of the table it opened runs (the trade the Items screen opens shows
+// the trade's portraits). Empty when none runs.
+std::vector<uint8_t> ScreensShowing(const std::vector<ExpectedScreenElement>& rows) {
   std::vector<Proc*> procs(rows.size(), nullptr);
   bool any = false;
   for (size_t n = 0; n < rows.size(); ++n) {
     procs[n] = ProcFindByScript(rows[n].script);
     any = any || procs[n];
   }
-  if (!any) return;
+  if (!any) return {};
   std::vector<uint8_t> runs(rows.size(), 0);
   for (size_t n = 0; n < rows.size(); ++n) {
     bool opened = false;
@@ -86,6 +85,26 @@ void ScreenChecker::NoteElements() {
     }
     runs[n] = procs[n] && !opened;
   }
+  return runs;
+}
+
+}  // namespace
+
+std::string ScreenChecker::ShowingScreen() const {
+  if (!elements_ || !elements_->table) return "";
+  const std::vector<ExpectedScreenElement>& rows = elements_->table->rows;
+  const std::vector<uint8_t> runs = ScreensShowing(rows);
+  for (size_t n = 0; n < runs.size(); ++n)
+    if (runs[n]) return rows[n].screen;
+  return "";
+}
+
+void ScreenChecker::NoteElements() {
+  if (!elements_ || !elements_->table || !checking_) return;
+  ElementsShown& record = *elements_;
+  const std::vector<ExpectedScreenElement>& rows = record.table->rows;
+  const std::vector<uint8_t> runs = ScreensShowing(rows);
+  if (runs.empty()) return;
   if (writerElement_.size() < writers_.size()) writerElement_.resize(writers_.size(), -1);
   const auto element = [&](int writer) {
     int8_t& known = writerElement_[static_cast<size_t>(writer)];

@@ -167,7 +167,8 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
         if (!run.judged && run.firstLeftOut >= 0) {
           run.judged = true;
           Misread(
-              run.text, line, "left out",
+              run.text, line, run.firstLeftOut == 0 ? "its first letters left out" : "a letter left out",
+              ShowingScreen(),
               run.firstLeftOut == 0
                   ? "its first letter '" + run.text.substr(0, 1) + "' left out, the letters after it drawn"
                   : "letter " + std::to_string(run.firstLeftOut + 1) + " '" +
@@ -175,7 +176,7 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
                         std::to_string(index + 1) + " drawn after it");
         } else if (!run.judged && run.lastX >= 0 && note.x < run.lastX) {
           run.judged = true;
-          Misread(run.text, line, "again",
+          Misread(run.text, line, "its glyphs starting again", ShowingScreen(),
                   "its glyphs start again inside the line: letter " + std::to_string(index + 1) + " '" +
                       run.text.substr(static_cast<size_t>(index), 1) + "' at x " + std::to_string(note.x) +
                       ", after letter " + std::to_string(index) + " at x " + std::to_string(run.lastX));
@@ -208,20 +209,108 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       const int column = note.line->firstColumn + note.line->width * note.line->half;
       texts_.cuts.push_back({run.text, static_cast<int>(index), line,
                              font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
-                             note.line->width, x, InkOf(static_cast<uint8_t>(run.text[index])), frame_});
+                             note.line->width, x, InkOf(static_cast<uint8_t>(run.text[index])),
+                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + kNameFigureGap, frame_,
+                             ShowingScreen()});
       return;
     }
   }
 }
 
-void ScreenChecker::Misread(const std::string& text, uintptr_t line, const char* fault,
+void ScreenChecker::Misread(const std::string& text, uintptr_t line, const char* fault, const std::string& on,
                             const std::string& why) {
   if (!checking_) return;
-  const std::string key = "T|" + screen_ + "|" + text + "|" + fault;
+  const std::string key = "T|" + screen_ + "|" + on + "|" + text + "|" + fault;
   if (findingOf_.count(key)) return;
-  Finding& finding = Find(key, kMisread, LineName(line) + " drawn from " + Quoted(text));
+  // What is wrong and where first, for the known faults' rows to name.
+  Finding& finding = Find(key, kMisread,
+                          std::string(fault) + (on.empty() ? "" : " on " + on) + ": " + LineName(line) +
+                              " drawn from " + Quoted(text));
   finding.text = why;
 }
+
+namespace {
+
+// The colours the layers other than `layer` show in the picture's columns
+// [x0, x1) over the 16 rows from `y`, marked in `colours` (one a palette
+// colour, the last for the backdrop).
+void GroundColours(const PictureSources& picture, int layer, int x0, int x1, int y,
+                   std::vector<bool>* colours) {
+  colours->assign(513, false);
+  for (int sy = std::max(y, 0); sy < std::min(y + 16, kScreenHeight); ++sy) {
+    for (int sx = std::max(x0, 0); sx < std::min(x1, kScreenWidth); ++sx) {
+      const size_t p = static_cast<size_t>(sy * kScreenWidth + sx);
+      bool covered = false;
+      for (int other = 0; other < 4; ++other) {
+        if (other == layer || !picture.layerDrawn[other] || picture.layerColour[other][p] < 0) continue;
+        (*colours)[static_cast<size_t>(picture.layerColour[other][p])] = true;
+        covered = true;
+      }
+      if (!covered) (*colours)[512] = true;
+    }
+  }
+}
+
+// Whether the letter after a cut and the gap after it had blank ground to
+// show on, the line shown from cell `first` to cell `last`. Nothing follows
+// the picture's edge: there the letter's ink showing whole is room enough.
+bool RoomAfterCut(const PictureSources& picture, const TextCut& cut, const LayerCell& first,
+                  const LayerCell& last) {
+  const TextLayer text = ReadTextLayer(last.layer);
+  const int high = LayerCellsHigh(text);
+  const int lineX = CellScreenX(text, first.mx);
+  const int lineY = ((first.my * 8 - text.scrollY) % (8 * high) + 8 * high) % (8 * high);
+  const int edge = kScreenWidth - lineX;  // the picture's edge, in the line's pixels
+  bool groundTaken = false;
+  std::vector<bool> ground;  // the colours the other layers show under the line
+  for (int c = cut.x / 8; c <= (cut.x + cut.room - 1) / 8; ++c) {
+    const int from = std::max(cut.x, 8 * c), to = std::min(cut.x + cut.room, 8 * c + 8);
+    if (from >= edge) return from >= cut.x + cut.ink;
+    if (c < cut.width) {
+      // The line's own column: shown, and blank where the letter and its
+      // gap go.
+      const uint32_t tileAt = cut.column + static_cast<uint32_t>(kBgColumnBytes * c);
+      if (FindShownTile(picture, tileAt).layer != last.layer) return false;
+      for (int px = from; px < to; ++px)
+        for (int y = 0; y < 16; ++y)
+          if (TilePixel(tileAt + (y < 8 ? 0 : 32), px - 8 * c, y % 8)) return false;
+    } else {
+      // A cell after the line: on the picture, blank on the line's layer,
+      // and over the ground the line stands on: the other layers show
+      // there only colours they show under the line (a window's inside, a
+      // backdrop's pattern; not a frame's edge).
+      const int mx = last.mx + (c - cut.width + 1);
+      if (mx >= LayerCellsWide(text)) return false;
+      for (int row = 0; row < 2; ++row)
+        if (TileHasPixels(kVramBase + text.charBase +
+                          32u * (EntryAt(text, mx, (last.my + row) % high) & 0x3FFu)))
+          return false;
+      if (!groundTaken) {
+        groundTaken = true;
+        GroundColours(picture, last.layer, lineX, lineX + 8 * cut.width, lineY, &ground);
+      }
+      std::vector<bool> cell;
+      const int sx = CellScreenX(text, mx);
+      GroundColours(picture, last.layer, sx, sx + 8, lineY, &cell);
+      for (size_t colour = 0; colour < cell.size(); ++colour)
+        if (cell[colour] && !ground[colour]) return false;
+    }
+    // No sprite in front of the line's layer there: a figure, an icon or a
+    // marker the letter would run into.
+    for (int px = from; px < std::min(to, edge); ++px) {
+      const int sx = lineX + px;
+      if (sx < 0) return false;
+      for (int y = 0; y < 16 && lineY + y < kScreenHeight; ++y) {
+        const int sprite = picture.sprite[static_cast<size_t>((lineY + y) * kScreenWidth + sx)];
+        if (sprite >= 0 && picture.sprites[sprite].priority <= text.priority) return false;
+      }
+    }
+    if (to > edge) return edge >= cut.x + cut.ink;
+  }
+  return true;
+}
+
+}  // namespace
 
 void ScreenChecker::JudgeCuts() {
   if (texts_.cuts.empty()) return;
@@ -236,50 +325,18 @@ void ScreenChecker::JudgeCuts() {
       if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
       continue;
     }
-    const TextLayer text = ReadTextLayer(last.layer);
-    const int high = LayerCellsHigh(text);
-    bool room = true;
-    for (int c = cut.x / 8; room && c <= (cut.x + cut.ink - 1) / 8; ++c) {
-      if (c < cut.width) {
-        // The line's own column: shown, and blank where the letter goes.
-        const uint32_t tileAt = cut.column + static_cast<uint32_t>(kBgColumnBytes * c);
-        const LayerCell shown = FindShownTile(picture, tileAt);
-        room = shown.layer == last.layer;
-        for (int px = std::max(cut.x, 8 * c); room && px < std::min(cut.x + cut.ink, 8 * c + 8); ++px)
-          for (int y = 0; room && y < 16; ++y)
-            room = !TilePixel(tileAt + (y < 8 ? 0 : 32), px - 8 * c, y % 8);
-        continue;
-      }
-      // A cell after the line: on the picture, blank on the line's layer,
-      // and over the ground the line's last column stands on.
-      const int mx = last.mx + (c - cut.width + 1);
-      if (mx >= LayerCellsWide(text) || CellScreenX(text, mx) + 8 > kScreenWidth) {
-        room = false;
-        break;
-      }
-      for (int row = 0; room && row < 2; ++row) {
-        const int my = (last.my + row) % high;
-        const uint16_t entry = EntryAt(text, mx, my);
-        room = !TileHasPixels(kVramBase + text.charBase + 32u * (entry & 0x3FFu));
-        const int sxLast = CellScreenX(text, last.mx), sx = CellScreenX(text, mx);
-        const int sy = (((my * 8 - text.scrollY) % (8 * high)) + 8 * high) % (8 * high);
-        for (int other = 0; room && other < 4; ++other) {
-          if (other == last.layer || !picture.layerDrawn[other]) continue;
-          const TextLayer ground = ReadTextLayer(other);
-          const auto groundAt = [&](int x) {
-            return EntryAt(ground, ((x + ground.scrollX) / 8) % LayerCellsWide(ground),
-                           ((sy + ground.scrollY) / 8) % LayerCellsHigh(ground));
-          };
-          room = groundAt(sxLast) == groundAt(sx);
-        }
-      }
-    }
-    if (!room) continue;
-    Misread(cut.text, cut.line, "cut",
+    if (!RoomAfterCut(picture, cut, first, last)) continue;
+    // A room the code gave shorter than its line, or a line narrower than
+    // the room the screen leaves it: two faults, told apart.
+    Misread(cut.text, cut.line,
+            cut.x + cut.ink > 8 * cut.width ? "cut at its line's end with room to spare"
+                                            : "cut short of its line's end with room to spare",
+            cut.on,
             "cut before letter " + std::to_string(cut.at + 1) + " '" +
-                cut.text.substr(static_cast<size_t>(cut.at), 1) + "', which had blank room to show at x " +
-                std::to_string(cut.x) + ".." + std::to_string(cut.x + cut.ink - 1) + " of the line's " +
-                std::to_string(8 * cut.width) + " pixels and the blank cells after them");
+                cut.text.substr(static_cast<size_t>(cut.at), 1) +
+                "', though it and the gap a name keeps after it had blank ground at x " +
+                std::to_string(cut.x) + ".." + std::to_string(cut.x + cut.room - 1) + " (the line's " +
+                std::to_string(8 * cut.width) + " pixels, then the cells after it)");
   }
   texts_.cuts = std::move(kept);
 }

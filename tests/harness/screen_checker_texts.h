@@ -6,11 +6,17 @@
 //     a cut on a whole letter where its room ends. A letter left out before
 //     one drawn (the first letters missing, a letter dropped mid-word), the
 //     glyphs starting again inside the line (the cursor wrapped), or a cut
-//     where the next letter would still have shown whole (on the line's own
-//     blank columns, or on blank cells after the line over the same ground)
-//     is a finding naming the text, the line and the screen. Texts typed a
-//     letter at a time (talk and help boxes) are read letter by letter and
-//     never judged cut;
+//     with room to spare is a finding naming the text, the line and the
+//     screen. A cut has room to spare when the room the screen gives the
+//     text goes on past it: the next letter whole, and the gap a name keeps
+//     before what follows it (kNameFigureGap), would have found blank
+//     ground (the line's own blank columns, then blank cells over the same
+//     ground, with no sprite in front; at the picture's edge the letter's
+//     ink alone); a cut where the next letter would reach another element,
+//     its gap, a window's edge or the picture's ends on a whole letter
+//     where the room ends, as it should. Texts typed a letter at a
+//     time (talk and help boxes) are read letter by letter and never judged
+//     cut;
 //   - an element never shown: a table names, for each screen by the process
 //     that runs while it shows, the portraits, figures and icons it draws;
 //     one that no look of a whole check showed while its screen ran is a
@@ -52,7 +58,9 @@ struct TextCut {
   int width;        // the line's columns
   int x;            // where the letter after the cut begins in the line
   int ink;          // its pixels from there to the end of its ink
+  int room;         // the pixels it needs from there: its advance and the gap after it
   int frame;
+  std::string on;  // the screen that drew it, as the elements' table names it
 };
 
 struct TextReading {

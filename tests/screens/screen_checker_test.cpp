@@ -822,15 +822,20 @@ GlyphTable ReadingGlyphs() {
 // A text that does not read as its text is found: a name centred in a
 // room narrower than itself (the cursor wraps: its first letters are left
 // out and the rest start at the line's left), a name whose cursor wraps
-// within a full-width line (a letter dropped mid-word), a name cut short
-// of its line's own blank columns, or cut at its line's end while blank
-// cells over the same ground follow. The same names centred in room
-// enough, cut where a number drawn after them begins, cut at the line's
-// end before a frame's cell or the picture's edge, and a text typed a
-// letter at a time that has not reached its end are not. A finding names
-// the text and what is wrong.
+// within a full-width line (a letter dropped mid-word), a name cut with
+// room to spare: short of its line's own blank columns, or at its line's
+// end while blank cells over the same ground follow, where the next letter
+// and the gap a name keeps before what follows would have shown. The same
+// names centred in room enough, cut where a number drawn after them
+// begins, cut where the next letter would fit but its gap would reach a
+// frame's cell, cut at the line's end before a frame's cell, a sprite or
+// the picture's edge (where the letter's ink alone must show), and a text
+// typed a letter at a time that has not
+// reached its end are not. A finding names what is wrong, the screen that
+// drew the text (as the elements' table names it) and the text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   enum Draw { kCentred, kAt, kWithin, kTyped };
+  enum After { kBlank, kFrame, kSprite };
   struct Case {
     const char* name;
     int columns;  // the line's; 0: a line without a width
@@ -838,30 +843,53 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     int x;  // kCentred: the room; kAt: the cursor; kWithin: the room
     const char* text;
     int mapColumn;         // where the line is put on row 4
-    bool frameAfter;       // a cell with pixels right after the line
+    After after;           // what stands right after the line
     bool numberAt;         // a number drawn into the line after the text, at x 24
-    const char* mentions;  // "" when nothing is found
+    const char* fault;     // what the finding says is wrong; "" when nothing is found
+    const char* mentions;  // and the words that tell how
   };
   const Case cases[] = {
-      {"a name centred in a room narrower than itself", 5, kCentred, 40, "Brisabrisa", 2, false, false,
+      {"a name centred in a room narrower than itself", 5, kCentred, 40, "Brisabrisa", 2, kBlank, false,
+       "its first letters left out",
        "drawn from \"Brisabrisa\"; its first letter 'B' left out, the letters after it drawn"},
-      {"the same name centred in a room as wide as itself", 8, kCentred, 64, "Brisabrisa", 2, false, false,
-       ""},
-      {"a name whose cursor wraps in a full-width line", 32, kAt, 240, "Brisa", 0, false, false,
-       "letter 3 'i' left out, letter 4 drawn after it"},
-      {"a name from x 250 of a line without a width", 0, kAt, 250, "Brisa", 2, false, false,
+      {"the same name centred in a room as wide as itself", 8, kCentred, 64, "Brisabrisa", 2, kBlank, false,
+       "", ""},
+      {"a name whose cursor wraps in a full-width line", 32, kAt, 240, "Brisa", 0, kBlank, false,
+       "a letter left out", "letter 3 'i' left out, letter 4 drawn after it"},
+      {"a name from x 250 of a line without a width", 0, kAt, 250, "Brisa", 2, kBlank, false,
+       "its glyphs starting again",
        "its glyphs start again inside the line: letter 2 'r' at x 0, after letter 1 at x 250"},
-      {"the same name from the line's start", 0, kAt, 0, "Brisa", 2, false, false, ""},
-      {"a name cut short of its line's blank columns", 5, kWithin, 24, "Brisa", 2, false, false,
-       "cut before letter 5 'a', which had blank room to show at x 24..28 of the line's 40 pixels"},
-      {"the same name given its line's room", 5, kWithin, 40, "Brisa", 2, false, false, ""},
-      {"the same name cut where a number drawn after it begins", 5, kWithin, 24, "Brisa", 2, false, true, ""},
-      {"a name cut at its line's end before blank cells", 3, kAt, 0, "Brisa", 2, false, false,
-       "cut before letter 5 'a', which had blank room to show at x 24..28 of the line's 24 pixels"},
-      {"the same name cut before a frame's cell", 3, kAt, 0, "Brisa", 2, true, false, ""},
-      {"the same name cut at the picture's edge", 3, kAt, 0, "Brisa", 27, false, false, ""},
-      {"a name typed up to its third letter", 3, kTyped, 3, "Brisa", 2, false, false, ""},
+      {"the same name from the line's start", 0, kAt, 0, "Brisa", 2, kBlank, false, "", ""},
+      {"a name cut short of its line's blank columns", 5, kWithin, 24, "Brisa", 2, kBlank, false,
+       "cut short of its line's end with room to spare",
+       "cut before letter 5 'a', though it and the gap a name keeps after it had blank ground at x 24..33 "
+       "(the line's 40 pixels"},
+      {"the same name given its line's room", 5, kWithin, 40, "Brisa", 2, kBlank, false, "", ""},
+      {"the same name cut where a number drawn after it begins", 5, kWithin, 24, "Brisa", 2, kBlank, true, "",
+       ""},
+      {"a name cut where its gap would reach the frame after its line", 3, kWithin, NameRoomBeforeFigure(3),
+       "Brisa", 2, kFrame, false, "", ""},
+      {"the same name with blank cells after its line", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2,
+       kBlank, false, "cut short of its line's end with room to spare",
+       "cut before letter 4 's', though it and the gap a name keeps after it had blank ground at x 18..27 "
+       "(the line's 24 pixels"},
+      {"a name cut at its line's end before blank cells", 3, kAt, 0, "Brisa", 2, kBlank, false,
+       "cut at its line's end with room to spare",
+       "cut before letter 5 'a', though it and the gap a name keeps after it had blank ground at x 24..33 "
+       "(the line's 24 pixels"},
+      {"the same name cut before a frame's cell", 3, kAt, 0, "Brisa", 2, kFrame, false, "", ""},
+      {"the same name cut before a sprite", 3, kAt, 0, "Brisa", 2, kSprite, false, "", ""},
+      {"the same name cut where its letter would show whole before the picture's edge", 3, kAt, 0, "Brisa",
+       26, kBlank, false, "cut at its line's end with room to spare",
+       "cut before letter 5 'a', though it and the gap a name keeps after it had blank ground"},
+      {"the same name cut at the picture's edge", 3, kAt, 0, "Brisa", 27, kBlank, false, "", ""},
+      {"a name typed up to its third letter", 3, kTyped, 3, "Brisa", 2, kBlank, false, "", ""},
   };
+  // The screen that draws the texts, as the elements' table names it: a
+  // finding names it.
+  static const ProcCommand kDrawing[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ExpectedScreenElements kScreens{
+      {{"the drawing screen", kDrawing, ScreenElementKind::kIcon, 0, "nothing"}}, nullptr};
   InstallFastRoutines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -870,7 +898,9 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
     std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
     ScreenChecker checker;
+    checker.ExpectElements(kScreens);
     checker.BeginScreen("test");
+    Proc* drawing = ProcSpawn(kDrawing, 3);
     InitDefaultFont();
     CurrentFont()->glyphs = ReadingGlyphs();
     TextLine line{};
@@ -890,20 +920,28 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     }
     if (c.numberAt) DrawNumberAt(&line, 26, 0, 7);
     PutTextLineOnMapClipped(&line, map + 4 * 32 + c.mapColumn, c.columns ? c.columns : 3);
-    if (c.frameAfter) {
+    if (c.after == kFrame) {
       // Tile 0x200, clear of the map buffer's upload at the tiles' start.
       Load("frame", kVramBase + 0x4000, 0x11);
       map[4 * 32 + c.mapColumn + c.columns] = 0x200;
       map[5 * 32 + c.mapColumn + c.columns] = 0x200;
     }
+    if (c.after == kSprite) {
+      Load("figure", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
+      ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+    }
     for (int frame = 0; frame < 16; ++frame) {
       std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
       checker.AfterFrame();
     }
-    EXPECT_EQ(checker.Count(ScreenChecker::kMisread), *c.mentions ? 1 : 0) << checker.Report();
-    if (*c.mentions) {
+    EXPECT_EQ(checker.Count(ScreenChecker::kMisread), *c.fault ? 1 : 0) << checker.Report();
+    if (*c.fault) {
+      EXPECT_NE(checker.Report().find(std::string(c.fault) + " on the drawing screen: text line"),
+                std::string::npos)
+          << checker.Report();
       EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
     }
+    ProcTerminate(drawing);
     ResetFontTiles();
   }
   Reg16(kRegBgControl) = 31 << 8;
