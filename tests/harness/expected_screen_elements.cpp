@@ -2,6 +2,8 @@
 
 #include "events/text/face_slots.h"
 #include "link/link_lobby.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
 #include "screens/bonus_items.h"
 #include "screens/chapter_status.h"
 #include "screens/class_change.h"
@@ -29,6 +31,18 @@ int FaceSlotOf(int tile, int bank) {
   return -1;
 }
 
+// The map sprites' idle frames, and the bands of the moving units' slots
+// in use (a unit's figure on its status page walks in one): eight tiles
+// across, four tile rows of 32 down.
+bool InFigureSheet(int tile) {
+  if (tile >= kMapSpriteVramTile && tile < kMapSpriteVramTile + kMapSpriteFrameBytes / 32) return true;
+  for (const MoveUnitSlot& slot : gMoveUnitSlots) {
+    const int into = tile - slot.tileBase;
+    if (slot.inUse && into >= 0 && into < 4 * 32 && into % 32 < 8) return true;
+  }
+  return false;
+}
+
 using K = ScreenElementKind;
 
 }  // namespace
@@ -38,12 +52,12 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
       {
           // The Items screen: the unit under the cursor, or the chosen one,
           // in face slot 0 (the grid, the command panel); the grid's map
-          // sprites; the item panel's icons. (The partner's portrait in
-          // face slot 1 shows only in the partner choice, which not every
-          // check reaches.)
+          // sprites. (The partner's portrait in face slot 1 shows only in
+          // the partner choice, which not every check reaches; the item
+          // panel's icons only for a unit that holds items, and a check may
+          // see only one whose items went to the convoy.)
           {"the Items screen", kPrepItemsScript, K::kSlotFace, 0, "the unit's portrait in face slot 0"},
           {"the Items screen", kPrepItemsScript, K::kFigure, 0, "the units' map sprites"},
-          {"the Items screen", kPrepItemsScript, K::kIcon, 0, "the item icons"},
           // The party's item list: its unit's portrait in face slot 0.
           {"the party item list", kPartyItemListScript, K::kSlotFace, 0,
            "the unit's portrait in face slot 0"},
@@ -100,6 +114,7 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
           // Bonus items: the items' icons.
           {"bonus items", kBonusClaimScript, K::kIcon, 0, "the item icons"},
       },
-      FaceSlotOf};
+      FaceSlotOf,
+      InFigureSheet};
   return kTable;
 }

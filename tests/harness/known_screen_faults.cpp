@@ -217,7 +217,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "second is left out and the rest starts again at its left"},
     // Elements never shown.
     {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list|notice box",
+     "base|store at the base|class change|party item list|notice box|base items|convoy|item use result",
      ScreenChecker::kNeverShown, "the Items screen: the unit's portrait in face slot 0",
      "a fault being mended: the Items screen hides the portraits of its face slots whenever their unit "
      "holds an item (the grid, the command panel and the partner choice), and every unit of the roads holds "

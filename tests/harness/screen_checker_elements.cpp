@@ -66,8 +66,10 @@ namespace {
 
 // Which rows' screens show: a screen shows while its process runs and no
 // screen of the table it opened runs (the trade the Items screen opens shows
-// the trade's portraits). Empty when none runs.
-std::vector<uint8_t> ScreensShowing(const std::vector<ExpectedScreenElement>& rows) {
+// the trade's portraits); with `unheld`, only while no child it waits for
+// holds it (the class choice the item use screen opens covers it). Empty
+// when none runs.
+std::vector<uint8_t> ScreensShowing(const std::vector<ExpectedScreenElement>& rows, bool unheld) {
   std::vector<Proc*> procs(rows.size(), nullptr);
   bool any = false;
   for (size_t n = 0; n < rows.size(); ++n) {
@@ -83,7 +85,7 @@ std::vector<uint8_t> ScreensShowing(const std::vector<ExpectedScreenElement>& ro
       for (Proc* up = procs[m]->parent; up && !ProcIsTree(up) && !opened; up = up->parent)
         opened = up == procs[n];
     }
-    runs[n] = procs[n] && !opened;
+    runs[n] = procs[n] && !opened && !(unheld && procs[n]->holdCount);
   }
   return runs;
 }
@@ -93,7 +95,8 @@ std::vector<uint8_t> ScreensShowing(const std::vector<ExpectedScreenElement>& ro
 std::string ScreenChecker::ShowingScreen() const {
   if (!elements_ || !elements_->table) return "";
   const std::vector<ExpectedScreenElement>& rows = elements_->table->rows;
-  const std::vector<uint8_t> runs = ScreensShowing(rows);
+  // The screen drawing now, though a child it waits for may hold it.
+  const std::vector<uint8_t> runs = ScreensShowing(rows, false);
   for (size_t n = 0; n < runs.size(); ++n)
     if (runs[n]) return rows[n].screen;
   return "";
@@ -103,7 +106,7 @@ void ScreenChecker::NoteElements() {
   if (!elements_ || !elements_->table || !checking_) return;
   ElementsShown& record = *elements_;
   const std::vector<ExpectedScreenElement>& rows = record.table->rows;
-  const std::vector<uint8_t> runs = ScreensShowing(rows);
+  const std::vector<uint8_t> runs = ScreensShowing(rows, true);
   if (runs.empty()) return;
   if (writerElement_.size() < writers_.size()) writerElement_.resize(writers_.size(), -1);
   const auto element = [&](int writer) {
@@ -166,7 +169,8 @@ void ScreenChecker::NoteElements() {
       spriteFace = true;
       if (slot >= 0) slotFaces |= 1u << slot;
     }
-    figure = figure || (what & kElementFigure);
+    figure = figure || (what & kElementFigure) ||
+             (writer == 0 && record.table->inFigureSheet && record.table->inFigureSheet(tile));
     icon = icon || (what & kElementIcon);
   }
   for (size_t n = 0; n < rows.size(); ++n) {

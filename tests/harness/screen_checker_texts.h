@@ -6,21 +6,26 @@
 //     a cut on a whole letter where its room ends. A letter left out before
 //     one drawn (the first letters missing, a letter dropped mid-word), the
 //     glyphs starting again inside the line (the cursor wrapped), or a cut
-//     with room to spare is a finding naming the text, the line and the
-//     screen. A cut has room to spare when the room the screen gives the
-//     text goes on past it: the next letter whole, and the gap a name keeps
-//     before what follows it (kNameFigureGap), would have found blank
-//     ground (the line's own blank columns, then blank cells over the same
-//     ground, with no sprite in front; at the picture's edge the letter's
-//     ink alone); a cut where the next letter would reach another element,
-//     its gap, a window's edge or the picture's ends on a whole letter
-//     where the room ends, as it should. Texts typed a letter at a
+//     with room to spare is a finding naming what is wrong, the screen that
+//     drew the text (the elements' table's screen showing then), the line
+//     and the text. A cut has room to spare when the room the screen gives
+//     the text goes on past it: the next letter whole, and the gap a name
+//     keeps before what follows it (kNameFigureGap), would have found blank
+//     ground (the line's own blank columns, then blank cells over ground of
+//     the colours under the line, with no sprite in front; at the picture's
+//     edge the letter's ink alone); a cut where the next letter would reach
+//     another element, its gap, a window's edge or the picture's ends on a
+//     whole letter where the room ends, as it should. A cut short of its
+//     line's end (a room the code gave) and one at its line's end (a line
+//     narrower than the room) are told apart. Texts typed a letter at a
 //     time (talk and help boxes) are read letter by letter and never judged
 //     cut;
 //   - an element never shown: a table names, for each screen by the process
 //     that runs while it shows, the portraits, figures and icons it draws;
 //     one that no look of a whole check showed while its screen ran is a
-//     finding when the check ends.
+//     finding when the check ends. A screen runs for this while its process
+//     runs, is not held by a child it waits for (a screen it opened over
+//     itself) and opened no other screen of the table that runs.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +97,10 @@ struct ExpectedScreenElements {
   // face load wrote its tile, or when the tile was there before the
   // checker began (an explorer's path starts at a screen already drawn).
   int (*faceSlotOf)(int tile, int bank);
+  // Whether sprite tile `tile` lies in the units' map sprites' sheet: a
+  // sprite whose tile was there before the checker began counts there as a
+  // unit's figure. Null: none does.
+  bool (*inFigureSheet)(int tile) = nullptr;
 };
 
 // What a whole check reached and showed, row by row of its table; shared by

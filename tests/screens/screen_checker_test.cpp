@@ -951,18 +951,32 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
 // whole check showed while the screen ran is found when the check ends: a
 // portrait in a face slot hidden on every frame, or shown only while a
 // screen it opened runs over it. The portrait shown, shown on one path of
-// two (a checker going on from a copy taken before the hidden path), or a
-// screen that never ran, are not. The finding names the screen and the
-// element.
+// two (a checker going on from a copy taken before the hidden path), a
+// screen held on every frame by a child it waits for (a screen over it
+// that the table does not list), a figure whose tiles were in the figure
+// sheet before the checker began, or a screen that never ran, are not. The
+// finding names the screen and the element.
 TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
   static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
   static const ProcCommand kOpened[] = {ProcCmdYield(), ProcCmdHalt(), ProcCmdEnd()};
+  static const ProcCommand kFigureScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
   constexpr int kFaceTile = 0x300;
+  constexpr int kFigureTile = 0x200;
   static const ExpectedScreenElements kTable{
       {{"the screen", kScreen, ScreenElementKind::kSlotFace, 0, "its portrait in face slot 0"},
-       {"the screen it opens", kOpened, ScreenElementKind::kFace, 0, "a portrait"}},
-      [](int tile, int bank) { return tile >= kFaceTile && tile < kFaceTile + 128 && bank == 2 ? 0 : -1; }};
-  enum Path { kShown, kHidden, kHiddenThenShownFromACopy, kShownUnderAnOpenedScreen, kNeverRan };
+       {"the screen it opens", kOpened, ScreenElementKind::kFace, 0, "a portrait"},
+       {"the figure's screen", kFigureScreen, ScreenElementKind::kFigure, 0, "its figure"}},
+      [](int tile, int bank) { return tile >= kFaceTile && tile < kFaceTile + 128 && bank == 2 ? 0 : -1; },
+      [](int tile) { return tile >= kFigureTile && tile < kFigureTile + 128; }};
+  enum Path {
+    kShown,
+    kHidden,
+    kHiddenThenShownFromACopy,
+    kShownUnderAnOpenedScreen,
+    kHiddenWhileHeld,
+    kFigureFromBefore,
+    kNeverRan
+  };
   struct Case {
     const char* name;
     Path path;
@@ -973,6 +987,8 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
       {"the portrait hidden on every frame", kHidden, true},
       {"hidden on one path, shown on another from a copy", kHiddenThenShownFromACopy, false},
       {"shown only while a screen it opened runs", kShownUnderAnOpenedScreen, true},
+      {"hidden while a child it waits for holds it", kHiddenWhileHeld, false},
+      {"a figure whose tiles were there before the checker", kFigureFromBefore, false},
       {"the screen never ran", kNeverRan, false},
   };
   for (const Case& c : cases) {
@@ -980,18 +996,21 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
     HideSprites();
     std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
     Load("face", ObjTileAddress(kFaceTile), 0x11);
+    Load("figure", ObjTileAddress(kFigureTile), 0x22);
     ScreenChecker checker;
     checker.ExpectElements(kTable);
     checker.BeginScreen("test");
-    Proc* screen = c.path == kNeverRan ? nullptr : ProcSpawn(kScreen, 3);
+    const bool figure = c.path == kFigureFromBefore;
+    Proc* screen = c.path == kNeverRan ? nullptr : ProcSpawn(figure ? kFigureScreen : kScreen, 3);
+    if (c.path == kHiddenWhileHeld) ++screen->holdCount;
     Proc* opened = nullptr;
     const auto frames = [&](bool shown) {
-      ShowSprite(0, 8, 8, kFaceTile, 2);
+      ShowSprite(0, 8, 8, figure ? kFigureTile : kFaceTile, 2);
       if (!shown) ConsoleAddress<uint16_t>(kOamBase)[0] |= 0x0200;
       for (int frame = 0; frame < 16; ++frame) checker.AfterFrame();
     };
     const std::unique_ptr<ScreenChecker> kept = checker.Keep();
-    frames(c.path == kShown || c.path == kNeverRan);
+    frames(c.path == kShown || c.path == kNeverRan || figure);
     if (c.path == kHiddenThenShownFromACopy) {
       checker.GoOnFrom(*kept);
       frames(true);
@@ -1008,7 +1027,10 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
           << checker.Report();
     }
     if (opened) ProcTerminate(opened);
-    if (screen) ProcTerminate(screen);
+    if (screen) {
+      screen->holdCount = 0;
+      ProcTerminate(screen);
+    }
   }
 }
 
