@@ -471,8 +471,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkPartyItemList();
   // The full road's item screens for the joiner whose name is the widest,
   // wider than their name rooms: from a unit's commands, B back to the grid,
-  // the hand on him, A: his commands, the hand on `command`.
-  void FromTheCommandsToTheWidestNamesCommand(int command);
+  // the hand on him, A: his commands; A on `command` until `script` runs,
+  // faded in.
+  void OpenTheWidestNamesScreen(int command, const ProcCommand* script, const std::string& state);
   void WalkBonusItems();
   void WalkNoticeBox();
   void ToThePracticeBattle();
@@ -565,15 +566,12 @@ void ScreenSweepTest::WalkItemUse() {
   widest->items[kUnitItemSlots - 1] = static_cast<uint16_t>(
       road_preparations_rom::kBooster | (ItemMaxUses(road_preparations_rom::kBooster) & 0xFF) << 8);
   widest->power = static_cast<int8_t>(widest->power - 1);
-  ASSERT_NO_FATAL_FAILURE(FromTheCommandsToTheWidestNamesCommand(kPrepItemsUse));
-  State("the widest name's item list");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyA, [] { return ProcFindByScript(kPrepItemUseScript) != nullptr; }, "his Use"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(
+      OpenTheWidestNamesScreen(kPrepItemsUse, kPrepItemUseScript, "the widest name's item list"));
 }
 
-void ScreenSweepTest::FromTheCommandsToTheWidestNamesCommand(int command) {
+void ScreenSweepTest::OpenTheWidestNamesScreen(int command, const ProcCommand* script,
+                                               const std::string& state) {
   State("the grid");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyB, [] { return ProcScriptLabel(ProcFindByScript(kPrepItemsScript)) == kPrepItemsLabelGrid; },
@@ -589,6 +587,11 @@ void ScreenSweepTest::FromTheCommandsToTheWidestNamesCommand(int command) {
   ASSERT_NO_FATAL_FAILURE(
       GridHandTo([] { return ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->command; },
                  command, 2, "the command's hand"));
+  State(state);
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return ProcFindByScript(script) != nullptr; }, state));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
 void ScreenSweepTest::WalkArmorySell() {
@@ -1308,12 +1311,8 @@ void ScreenSweepTest::WalkPartyItemList() {
   if (!fullRoad_) return;
   // On the full road, the list of the joiner whose name is the widest, his
   // name over it.
-  ASSERT_NO_FATAL_FAILURE(FromTheCommandsToTheWidestNamesCommand(kPrepItemsList));
-  State("the widest name's party item list");
-  ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyA, [] { return ProcFindByScript(kPartyItemListScript) != nullptr; }, "his list"));
-  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
-  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(
+      OpenTheWidestNamesScreen(kPrepItemsList, kPartyItemListScript, "the widest name's party item list"));
 }
 
 void ScreenSweepTest::WalkBonusItems() {

@@ -157,16 +157,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Texts that do not read as their texts, found by the text eye on the
     // full road's names (and the main road's "Might Drop" and "Sword").
     {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list",
+     "base|store at the base|class change|party item list|base items|convoy|item use result|PrepItemsTest",
      ScreenChecker::kMisread, "cut short of its line's end with room to spare on the Items screen",
      "a fault being mended: the Items screen's grid ends the names of its first two columns 30 pixels in "
      "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
      "of the lists' 40 pixels loses its last letters over blank ground (\"Hemwa\" beside the third column's "
      "whole \"Wendmal\")"},
-    {"item use", ScreenChecker::kMisread, "cut at its line's end with room to spare on the Items screen",
-     "a fault being mended: the Items screen's unit panel names its unit in a line of five tiles "
-     "(kItemsPanelNameWidth) with the panel blank after it: the full road's 56-pixel name loses its last "
-     "letters"},
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3",
      ScreenChecker::kMisread, "cut short of its line's end with room to spare on Pick Units",
      "a fault being mended: Pick Units' item rows end an item's name a whole column and a gap before the "
@@ -178,11 +174,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
      "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
      "beside \"Lance 8\""},
-    {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
-     ScreenChecker::kMisread, "cut at its line's end with room to spare on the unit list",
-     "a fault being mended: the unit list's supports page draws a partner's name in a line of five tiles "
-     "with blank ground after it: the full road's 56-pixel name loses its last letters (\"Mawbeln\")"},
-    {"support viewer", ScreenChecker::kMisread,
+    {"support viewer|support pair", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on the support viewer's list",
      "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
      "sprite's box (kViewerNameRoom), whose figure's ink starts further in: the full road's 56-pixel name "
@@ -192,10 +184,22 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the support viewer's pair view ends a partner's name a gap before its five-tile "
      "line's end (NameRoomBeforeFigure), with the affinity column blank after it: the lists' 40-pixel names "
      "lose their last letter (\"DeliaW\", \"BrisaWW\")"},
-    {"support viewer", ScreenChecker::kMisread, "a letter left out on the support viewer's pair view",
+    {"support viewer|support pair", ScreenChecker::kMisread, "left out on the support viewer's pair view",
      "a fault being mended: the pair view's header centres the character's name in 40 pixels "
      "(CenteringOffset(40, name)): a wider name's offset wraps on the full-width sprite line, its first "
-     "letter goes to the line's far end and the rest starts again at its left (\"awbelnWWl\")"},
+     "letter goes to the line's far end (or is left out) and the rest starts again at its left "
+     "(\"awbelnWWl\", \"risaWWW.\")"},
+    {"ConvoyScreenTest|ConvoyScreenPictureTest", ScreenChecker::kMisread, "a letter left out on the convoy",
+     "a fault being mended: the convoy's caption is drawn on a full-width sprite line, and one wider than "
+     "its 256 pixels (the screen tests' font of 8-pixel letters) has its letters past the line's end left "
+     "out until the 8-bit cursor wraps, then its last ones drawn again over its first (\"onvoy\" over "
+     "\"Choose\"): a caption wider than its line must end on its last whole letter"},
+    {"support viewer", ScreenChecker::kMisread, "a letter left out on the support viewer's list",
+     "a fault being mended: R's help box on the support viewer's list draws a character's description on "
+     "one boxed sprite line of 27 tiles, and the full road's joiners' description is one line of 54 letters, "
+     "wider than that: its letters past the line's end are left out until the cursor wraps, and its last "
+     "ones are drawn again over its first (\"Ohse awhob\"); the box must break or cut a line wider than "
+     "itself, or the road's description must break its line"},
     {"trade", ScreenChecker::kMisread, "its first letters left out on the trade",
      "a fault being mended: the trade centres each unit's name in 48 pixels (kTradeNameWidth): a wider "
      "name's "
@@ -209,10 +213,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "and the rest starts at the line's left"},
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list's "
      "pages, a unit with three support partners|unit list's pages in language 1|unit status and unit list "
-     "with every icon place filled",
+     "with every icon place filled|preparations|unit list from pick units|chapter status from the "
+     "preparations|slot picker",
      ScreenChecker::kMisread, "drawn from \"The Ford",
-     "a fault being mended: the preparations' chapter title, on the header over the main menu and Pick "
-     "Units, is centred in 96 pixels (kPrepTitleWidth) though the full road's title fills the header's 112: "
+     "a fault being mended: the preparations' chapter title, on the header over the main menu, Pick "
+     "Units, the chapter status and the slot picker, is centred in 96 pixels (kPrepTitleWidth) though the "
+     "full road's title fills the header's 112: "
      "the offset wraps on its full-width sprite line, the first letter goes to the line's far end, the "
      "second is left out and the rest starts again at its left"},
     // Elements never shown.

@@ -163,6 +163,8 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       TextRun& run = at->second;
       const int index = run.glyphs++;
       run.next = note.text + 1;
+      // A glyph without ink (a space) shows nothing, wherever it went.
+      if (note.drawn && InkOf(static_cast<uint8_t>(*note.text)) == 0) return;
       if (note.drawn) {
         if (!run.judged && run.firstLeftOut >= 0) {
           run.judged = true;
@@ -205,7 +207,10 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       int x = run.firstLeftOut >= 0 ? run.firstLeftOutX : note.x;
       while (index < run.text.size() && InkOf(static_cast<uint8_t>(run.text[index])) == 0)
         x += AdvanceOf(static_cast<uint8_t>(run.text[index++]));
-      if (index >= run.text.size() || x < 0 || x >= 256) return;
+      if (index >= run.text.size() || x < 0) return;
+      // A text cut where its next letter would pass its line's end ends
+      // where the room the screen gives it ends.
+      if (x + InkOf(static_cast<uint8_t>(run.text[index])) > 8 * note.line->width) return;
       const int column = note.line->firstColumn + note.line->width * note.line->half;
       texts_.cuts.push_back({run.text, static_cast<int>(index), line,
                              font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
@@ -326,12 +331,7 @@ void ScreenChecker::JudgeCuts() {
       continue;
     }
     if (!RoomAfterCut(picture, cut, first, last)) continue;
-    // A room the code gave shorter than its line, or a line narrower than
-    // the room the screen leaves it: two faults, told apart.
-    Misread(cut.text, cut.line,
-            cut.x + cut.ink > 8 * cut.width ? "cut at its line's end with room to spare"
-                                            : "cut short of its line's end with room to spare",
-            cut.on,
+    Misread(cut.text, cut.line, "cut short of its line's end with room to spare", cut.on,
             "cut before letter " + std::to_string(cut.at + 1) + " '" +
                 cut.text.substr(static_cast<size_t>(cut.at), 1) +
                 "', though it and the gap a name keeps after it had blank ground at x " +

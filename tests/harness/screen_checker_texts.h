@@ -8,18 +8,17 @@
 //     glyphs starting again inside the line (the cursor wrapped), or a cut
 //     with room to spare is a finding naming what is wrong, the screen that
 //     drew the text (the elements' table's screen showing then), the line
-//     and the text. A cut has room to spare when the room the screen gives
-//     the text goes on past it: the next letter whole, and the gap a name
-//     keeps before what follows it (kNameFigureGap), would have found blank
-//     ground (the line's own blank columns, then blank cells over ground of
-//     the colours under the line, with no sprite in front; at the picture's
-//     edge the letter's ink alone); a cut where the next letter would reach
-//     another element, its gap, a window's edge or the picture's ends on a
-//     whole letter where the room ends, as it should. A cut short of its
-//     line's end (a room the code gave) and one at its line's end (a line
-//     narrower than the room) are told apart. Texts typed a letter at a
-//     time (talk and help boxes) are read letter by letter and never judged
-//     cut;
+//     and the text. A text's line is the room the screen gives it: a cut
+//     where the next letter would pass the line's end ends where the room
+//     ends, as it should. A cut short of it has room to spare when the next
+//     letter's ink fits in the line's own blank columns and the gap a name
+//     keeps before what follows it (kNameFigureGap) finds blank ground after
+//     it too (the line's blank columns, then blank cells over ground of the
+//     colours under the line, with no sprite in front; nothing follows the
+//     picture's edge); one where the gap would reach another element or a
+//     window's edge ends on a whole letter where the room ends. Texts typed
+//     a letter at a time (talk and help boxes) are read letter by letter and
+//     never judged cut;
 //   - an element never shown: a table names, for each screen by the process
 //     that runs while it shows, the portraits, figures and icons it draws;
 //     one that no look of a whole check showed while its screen ran is a

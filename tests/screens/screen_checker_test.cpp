@@ -822,17 +822,18 @@ GlyphTable ReadingGlyphs() {
 // A text that does not read as its text is found: a name centred in a
 // room narrower than itself (the cursor wraps: its first letters are left
 // out and the rest start at the line's left), a name whose cursor wraps
-// within a full-width line (a letter dropped mid-word), a name cut with
-// room to spare: short of its line's own blank columns, or at its line's
-// end while blank cells over the same ground follow, where the next letter
-// and the gap a name keeps before what follows would have shown. The same
-// names centred in room enough, cut where a number drawn after them
-// begins, cut where the next letter would fit but its gap would reach a
-// frame's cell, cut at the line's end before a frame's cell, a sprite or
-// the picture's edge (where the letter's ink alone must show), and a text
-// typed a letter at a time that has not
-// reached its end are not. A finding names what is wrong, the screen that
-// drew the text (as the elements' table names it) and the text.
+// within a full-width line (a letter dropped mid-word), or a name cut short
+// of its line's end with room to spare: its next letter fits in the line's
+// blank columns and the gap a name keeps after it lies on blank ground, in
+// the line or after it (up to the picture's edge, after which nothing
+// follows). The same names centred in room enough, cut where a number drawn
+// after them begins, cut where the gap would reach a frame's cell or a
+// sprite after the line, cut at the line's end (the room the screen gives
+// a text is its line), a space that wraps to the line's start after the
+// last whole letter (it shows nothing), and a text typed a letter at a time
+// that has not reached its end are not. A finding names what is wrong, the
+// screen that drew the text (as the elements' table names it) and the
+// text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   enum Draw { kCentred, kAt, kWithin, kTyped };
   enum After { kBlank, kFrame, kSprite };
@@ -873,16 +874,14 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
        kBlank, false, "cut short of its line's end with room to spare",
        "cut before letter 4 's', though it and the gap a name keeps after it had blank ground at x 18..27 "
        "(the line's 24 pixels"},
-      {"a name cut at its line's end before blank cells", 3, kAt, 0, "Brisa", 2, kBlank, false,
-       "cut at its line's end with room to spare",
-       "cut before letter 5 'a', though it and the gap a name keeps after it had blank ground at x 24..33 "
-       "(the line's 24 pixels"},
-      {"the same name cut before a frame's cell", 3, kAt, 0, "Brisa", 2, kFrame, false, "", ""},
-      {"the same name cut before a sprite", 3, kAt, 0, "Brisa", 2, kSprite, false, "", ""},
-      {"the same name cut where its letter would show whole before the picture's edge", 3, kAt, 0, "Brisa",
-       26, kBlank, false, "cut at its line's end with room to spare",
-       "cut before letter 5 'a', though it and the gap a name keeps after it had blank ground"},
-      {"the same name cut at the picture's edge", 3, kAt, 0, "Brisa", 27, kBlank, false, "", ""},
+      {"the same name with a sprite after its line", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2, kSprite,
+       false, "", ""},
+      {"the same name with its line at the picture's edge", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 27,
+       kBlank, false, "cut short of its line's end with room to spare",
+       "cut before letter 4 's', though it and the gap a name keeps after it had blank ground"},
+      {"a name cut at its line's end before blank cells", 3, kAt, 0, "Brisa", 2, kBlank, false, "", ""},
+      {"a name whose space after its last whole letter wraps to the line's start", 32, kAt, 240, "Bri ", 0,
+       kBlank, false, "", ""},
       {"a name typed up to its third letter", 3, kTyped, 3, "Brisa", 2, kBlank, false, "", ""},
   };
   // The screen that draws the texts, as the elements' table names it: a
