@@ -2,7 +2,6 @@
 // screens of the table run and which portraits, figures and icons the
 // picture shows; at the check's end, the elements of a screen it reached
 // that no look showed (screen_checker_texts.h).
-#include <set>
 
 #include "engine/display/icons.h"
 #include "port/core/io_registers.h"
@@ -108,6 +107,18 @@ void ScreenChecker::NoteElements() {
   const std::vector<ExpectedScreenElement>& rows = record.table->rows;
   const std::vector<uint8_t> runs = ScreensShowing(rows, true);
   if (runs.empty()) return;
+  // The screens showing counted; the picture read only while an element
+  // of theirs has not shown yet.
+  bool unshown = false;
+  for (size_t n = 0; n < rows.size(); ++n) {
+    if (!runs[n]) continue;
+    if (record.reached[n] < kReachedLooks && ++record.reached[n] == kReachedLooks) {
+      record.reachedOn[n] = screen_;
+      record.reachedIn[n] = state_;
+    }
+    unshown = unshown || !record.shown[n];
+  }
+  if (!unshown) return;
   if (writerElement_.size() < writers_.size()) writerElement_.resize(writers_.size(), -1);
   const auto element = [&](int writer) {
     int8_t& known = writerElement_[static_cast<size_t>(writer)];
@@ -127,13 +138,14 @@ void ScreenChecker::NoteElements() {
   };
   // The sprites with a pixel on the picture; the layers' pixels, every
   // second one each way (an element is a block of whole tiles).
-  std::set<int> sprites;
+  std::vector<bool> sprites(kPictureSprites, false);
   bool layerFace = false, figure = false, icon = false, spriteFace = false;
   uint32_t slotFaces = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const size_t p = static_cast<size_t>(y * kScreenWidth + x);
-      if (picture.sprite[p] >= 0 && shows(p, kSourceSprite)) sprites.insert(picture.sprite[p]);
+      if (picture.sprite[p] >= 0 && shows(p, kSourceSprite))
+        sprites[static_cast<size_t>(picture.sprite[p])] = true;
       if ((x | y) & 1) continue;
       for (int layer = 0; layer < 4; ++layer) {
         const int32_t granule = picture.layerGranule[layer][p];
@@ -148,7 +160,8 @@ void ScreenChecker::NoteElements() {
     }
   }
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
-  for (const int n : sprites) {
+  for (int n = 0; n < kPictureSprites; ++n) {
+    if (!sprites[static_cast<size_t>(n)]) continue;
     const int tile = oam[4 * n + 2] & 0x3FF;
     const int writer = owner_[static_cast<size_t>(kFirstObjGranule + tile)];
     // A sprite is what any of its tiles' loads drew.
@@ -175,10 +188,6 @@ void ScreenChecker::NoteElements() {
   }
   for (size_t n = 0; n < rows.size(); ++n) {
     if (!runs[n]) continue;
-    if (record.reached[n] < kReachedLooks && ++record.reached[n] == kReachedLooks) {
-      record.reachedOn[n] = screen_;
-      record.reachedIn[n] = state_;
-    }
     if (ElementAmongShown(rows[n], slotFaces, spriteFace, layerFace, figure, icon)) record.shown[n] = 1;
   }
 }

@@ -90,27 +90,46 @@ uint16_t EntryAt(const TextLayer& text, int mx, int my) {
   return offset + 2 <= kBgVramSize ? *ConsoleAddress<const uint16_t>(kVramBase + offset) : 0;
 }
 
-// The cell on the picture, if any, that shows the tile at `tileAt` (the
-// top tile of a line's column) with the tile after it below.
-LayerCell FindShownTile(const PictureSources& picture, uint32_t tileAt) {
-  for (int layer = 0; layer < 4; ++layer) {
-    if (!picture.layerDrawn[layer]) continue;
-    const TextLayer text = ReadTextLayer(layer);
-    if (text.bpp8 || tileAt < kVramBase + text.charBase) continue;
-    const uint32_t tile = (tileAt - kVramBase - text.charBase) / 32;
-    if (tile >= 1024 || (tileAt - kVramBase - text.charBase) % 32) continue;
-    for (int sy = 0; sy < kScreenHeight; sy += 8) {
-      for (int sx = 0; sx < kScreenWidth; sx += 8) {
-        const int mx = ((sx + text.scrollX) / 8) % LayerCellsWide(text);
-        const int my = ((sy + text.scrollY) / 8) % LayerCellsHigh(text);
-        if ((EntryAt(text, mx, my) & 0x3FFu) != tile) continue;
-        if ((EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1) continue;
-        return {layer, mx, my};
+// The cells the picture shows, by layer and tile: where each tile stands
+// with the tile after it below (the top tile of a line's column), worked
+// out once a look.
+class ShownTiles {
+ public:
+  explicit ShownTiles(const PictureSources& picture) {
+    for (int layer = 0; layer < 4; ++layer) {
+      if (!picture.layerDrawn[layer]) continue;
+      const TextLayer text = ReadTextLayer(layer);
+      if (text.bpp8) continue;
+      charBase_[layer] = text.charBase;
+      at_[layer].assign(1024, LayerCell{});
+      for (int sy = 0; sy < kScreenHeight; sy += 8) {
+        for (int sx = 0; sx < kScreenWidth; sx += 8) {
+          const int mx = ((sx + text.scrollX) / 8) % LayerCellsWide(text);
+          const int my = ((sy + text.scrollY) / 8) % LayerCellsHigh(text);
+          const uint32_t tile = EntryAt(text, mx, my) & 0x3FFu;
+          LayerCell& cell = at_[layer][tile];
+          if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1)
+            continue;
+          cell = {layer, mx, my};
+        }
       }
     }
   }
-  return {};
-}
+  // The cell, if any, that shows the tile at `tileAt`.
+  LayerCell Find(uint32_t tileAt) const {
+    for (int layer = 0; layer < 4; ++layer) {
+      if (at_[layer].empty() || tileAt < kVramBase + charBase_[layer]) continue;
+      const uint32_t offset = tileAt - kVramBase - charBase_[layer];
+      if (offset % 32 || offset / 32 >= 1024) continue;
+      if (at_[layer][offset / 32].layer >= 0) return at_[layer][offset / 32];
+    }
+    return {};
+  }
+
+ private:
+  std::vector<LayerCell> at_[4];
+  uint32_t charBase_[4] = {};
+};
 
 // The picture's x of a layer's cell column.
 int CellScreenX(const TextLayer& text, int mx) {
@@ -259,8 +278,8 @@ void GroundColours(const PictureSources& picture, int layer, int x0, int x1, int
 // Whether the letter after a cut and the gap after it had blank ground to
 // show on, the line shown from cell `first` to cell `last`. Nothing follows
 // the picture's edge: there the letter's ink showing whole is room enough.
-bool RoomAfterCut(const PictureSources& picture, const TextCut& cut, const LayerCell& first,
-                  const LayerCell& last) {
+bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const TextCut& cut,
+                  const LayerCell& first, const LayerCell& last) {
   const TextLayer text = ReadTextLayer(last.layer);
   const int high = LayerCellsHigh(text);
   const int lineX = CellScreenX(text, first.mx);
@@ -275,7 +294,7 @@ bool RoomAfterCut(const PictureSources& picture, const TextCut& cut, const Layer
       // The line's own column: shown, and blank where the letter and its
       // gap go.
       const uint32_t tileAt = cut.column + static_cast<uint32_t>(kBgColumnBytes * c);
-      if (FindShownTile(picture, tileAt).layer != last.layer) return false;
+      if (shown.Find(tileAt).layer != last.layer) return false;
       for (int px = from; px < to; ++px)
         for (int y = 0; y < 16; ++y)
           if (TilePixel(tileAt + (y < 8 ? 0 : 32), px - 8 * c, y % 8)) return false;
@@ -320,17 +339,17 @@ bool RoomAfterCut(const PictureSources& picture, const TextCut& cut, const Layer
 void ScreenChecker::JudgeCuts() {
   if (texts_.cuts.empty()) return;
   const PictureSources& picture = *picture_;
+  const ShownTiles shown(picture);
   std::vector<TextCut> kept;
   for (const TextCut& cut : texts_.cuts) {
     // The line's first column and its last, as a layer shows them.
-    const LayerCell first = FindShownTile(picture, cut.column);
-    const LayerCell last =
-        FindShownTile(picture, cut.column + static_cast<uint32_t>(kBgColumnBytes * (cut.width - 1)));
+    const LayerCell first = shown.Find(cut.column);
+    const LayerCell last = shown.Find(cut.column + static_cast<uint32_t>(kBgColumnBytes * (cut.width - 1)));
     if (first.layer < 0 || last.layer != first.layer) {
       if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
       continue;
     }
-    if (!RoomAfterCut(picture, cut, first, last)) continue;
+    if (!RoomAfterCut(picture, shown, cut, first, last)) continue;
     Misread(cut.text, cut.line, "cut short of its line's end with room to spare", cut.on,
             "cut before letter " + std::to_string(cut.at + 1) + " '" +
                 cut.text.substr(static_cast<size_t>(cut.at), 1) +
