@@ -78,6 +78,15 @@ class ScreenCheckerTest : public ConsoleTest {
   static void HideSprites() {
     for (int slot = 0; slot < 128; ++slot) ConsoleAddress<uint16_t>(kOamBase)[4 * slot] = 0x0200;
   }
+  // No sprite shown, the map buffers empty, background 0 showing its map
+  // buffer with its tiles from 0 and the default font's columns (at 0x1000)
+  // blank.
+  static void ClearForTextLines() {
+    HideSprites();
+    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
+    Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
+    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
+  }
 };
 
 // A tile a cell or a sprite shows, loaded again by another load while the
@@ -512,12 +521,7 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
   InstallFastRoutines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HideSprites();
-    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
-    // Background 0 shows its map buffer, its tiles from 0 (the default
-    // font's columns at 0x1000).
-    Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
-    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
+    ClearForTextLines();
     ScreenChecker checker;
     checker.BeginScreen("test");
     InitDefaultFont();
@@ -892,10 +896,7 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   InstallFastRoutines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HideSprites();
-    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
-    Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
-    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
+    ClearForTextLines();
     ScreenChecker checker;
     checker.ExpectElements(kScreens);
     checker.BeginScreen("test");
