@@ -5,6 +5,7 @@
 #include "engine/text/messages.h"
 #include "port/core/firmware.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -33,8 +34,38 @@ uint32_t* LineColumn(const TextLine* line, int column) {
   return CurrentFont()->tileAddress(&probe);
 }
 
-void DrawCharacter(TextLine* line, uint8_t code) {
-  if (const FontGlyph* glyph = FontGlyphFor(code)) CurrentFont()->drawGlyph(line, glyph);
+// Tells the observer, when one is installed, what a text does.
+void NoteText(TextDrawEvent event, const TextLine* line, const char* text, int room, bool drawn) {
+  if (gTextDrawObserver) gTextDrawObserver({event, line, text, line->cursorX, room, drawn});
+}
+
+// A glyph's pixels went into the line: the renderer reported a write,
+// which goes on to the video-write observer the glyph borrowed it from.
+bool sGlyphWrote;
+VideoWriteObserver sVideoObserver;
+void NoteGlyphWrite(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
+  sGlyphWrote = true;
+  if (sVideoObserver) sVideoObserver(destination, bytes, writer);
+}
+
+// `at`: the character of a text drawn (null: a number's digit).
+void DrawCharacter(TextLine* line, uint8_t code, const char* at = nullptr) {
+  const FontGlyph* glyph = FontGlyphFor(code);
+  if (!glyph) return;
+  if (!gTextDrawObserver) {
+    CurrentFont()->drawGlyph(line, glyph);
+    return;
+  }
+  // The renderer reports the glyph's write to the video-write observer,
+  // which the glyph borrows while it draws.
+  TextDrawNote note{TextDrawEvent::kGlyph, line, at, line->cursorX, -1, false};
+  sVideoObserver = gVideoWriteObserver;
+  gVideoWriteObserver = NoteGlyphWrite;
+  sGlyphWrote = false;
+  CurrentFont()->drawGlyph(line, glyph);
+  gVideoWriteObserver = sVideoObserver;
+  note.drawn = sGlyphWrote;
+  gTextDrawObserver(note);
 }
 
 int CharacterWidth(uint8_t code) {
@@ -100,6 +131,8 @@ int DrawDigitsRightToLeft(TextLine* line, int n) {
 }
 
 }  // namespace
+
+TextDrawObserver gTextDrawObserver = nullptr;
 
 void InitTextLine(TextLine* line, int width) {
   StartLine(line, width, width, 0);
@@ -188,6 +221,7 @@ void DrawTextWithin(TextLine* line, const char* text, int room) {
   // that the cursor tells where the text shown ends.
   if (line->width) room = std::min(room, 8 * line->width - line->cursorX);
   int used = 0;
+  NoteText(TextDrawEvent::kBegins, line, text, room, false);
   while (static_cast<unsigned char>(*text) >= 2) {
     int width = 0;
     DecodeGlyph(text, &width);
@@ -195,12 +229,15 @@ void DrawTextWithin(TextLine* line, const char* text, int room) {
     text = DrawNextCharacter(line, text);
     used += width;
   }
+  NoteText(TextDrawEvent::kEnds, line, text, -1, false);
 }
 
 int DrawTextString(TextLine* line, const char* text) {
-  const auto* p = reinterpret_cast<const uint8_t*>(text);
-  for (; *p >= 2; ++p) DrawCharacter(line, *p);
-  return *p;
+  NoteText(TextDrawEvent::kBegins, line, text, -1, false);
+  const char* p = text;
+  for (; static_cast<uint8_t>(*p) >= 2; ++p) DrawCharacter(line, static_cast<uint8_t>(*p), p);
+  NoteText(TextDrawEvent::kEnds, line, p, -1, false);
+  return static_cast<uint8_t>(*p);
 }
 
 int DrawTextOneByte(TextLine* line, const char* text) { return DrawTextString(line, text); }
@@ -221,7 +258,7 @@ void PutStringAt(TextLine* line, uint16_t* map, int color, int x, int width, con
 }
 
 const char* DrawNextCharacter(TextLine* line, const char* text) {
-  DrawCharacter(line, static_cast<uint8_t>(*text));
+  DrawCharacter(line, static_cast<uint8_t>(*text), text);
   return text + 1;
 }
 

@@ -10,6 +10,24 @@
 constexpr int kDashMessage = 1303;
 constexpr int kTextLineHeight = 16;  // pixels from one text line to the next
 
+// An observer of the texts lines are drawn from, for tests that read what a
+// line shows against the text it was given; the program never installs one.
+// A whole text drawn at once (DrawTextString, DrawTextWithin) is told as it
+// begins and ends; every glyph as it is drawn, with the character it comes
+// from (null for a number's digit) and whether its pixels went into the
+// line.
+enum class TextDrawEvent : uint8_t { kBegins, kGlyph, kEnds };
+struct TextDrawNote {
+  TextDrawEvent event;
+  const TextLine* line;
+  const char* text;  // kBegins: the text; kGlyph: its character, null for a digit
+  int x;             // the cursor: before the glyph, or where the text began or ended
+  int room;          // kBegins: the pixels DrawTextWithin was given, -1: none
+  bool drawn;        // kGlyph: its pixels went into the line
+};
+using TextDrawObserver = void (*)(const TextDrawNote& note);
+extern TextDrawObserver gTextDrawObserver;
+
 // One entry of an InitTextLines list, which a null line ends.
 struct TextLineInit {
   TextLine* line;

@@ -50,11 +50,13 @@
 #include "port/core/video_writes.h"
 #include "rules/arena.h"
 #include "rules/convoy.h"
+#include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "rules/unit_states.h"
 #include "rules/unit_table.h"
 #include "screens/arena.h"
 #include "screens/bonus_items.h"
@@ -74,11 +76,13 @@
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
 #include "tests/harness/arena_records.h"
+#include "tests/harness/expected_screen_elements.h"
 #include "tests/harness/full_road_data.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/road_arena_rom.h"
 #include "tests/harness/road_base_save.h"
+#include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_cleared_save.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
@@ -465,6 +469,11 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkArenaRankingsAndRules();
   void WalkFileMenu();
   void WalkPartyItemList();
+  // The full road's item screens for the joiner whose name is the widest,
+  // wider than their name rooms: from a unit's commands, B back to the grid,
+  // the hand on him, A: his commands; A on `command` until `script` runs,
+  // faded in.
+  void OpenTheWidestNamesScreen(int command, const ProcCommand* script, const std::string& state);
   void WalkBonusItems();
   void WalkNoticeBox();
   void ToThePracticeBattle();
@@ -505,6 +514,10 @@ void ScreenSweepTest::WalkTradeAfterTheFade() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // Trade
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("trade after the fade");
+  // On the full road the partner is the joiner whose name is the widest.
+  if (fullRoad_) {
+    ASSERT_NO_FATAL_FAILURE(ItemsHandOn(full_road::kWidestJoiner));
+  }
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [] { return ProcFindByScript(kPrepTradeScript) != nullptr; }, "the trade"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
@@ -539,6 +552,46 @@ void ScreenSweepTest::WalkItemUse() {
     ASSERT_NO_FATAL_FAILURE(Step("prompt " + std::to_string(prompt) + " answered no", kKeyB, 20));
     checker_->CheckSpace(before, "prompt " + std::to_string(prompt) + " answered");
   }
+  if (!fullRoad_) return;
+  // On the full road, the joiner whose name is the widest, given the
+  // recruit's booster with his power a point below its cap, so that he has
+  // an item to use: his Use, the screen with his name and class.
+  State("commands after the item list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kPrepItemUseScript) == nullptr; }, "the item list's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  MapUnit* widest = FindUnitByCharacter(full_road::kWidestJoiner);
+  ASSERT_NE(widest, nullptr);
+  widest->items[kUnitItemSlots - 1] = static_cast<uint16_t>(
+      road_preparations_rom::kBooster | (ItemMaxUses(road_preparations_rom::kBooster) & 0xFF) << 8);
+  widest->power = static_cast<int8_t>(widest->power - 1);
+  ASSERT_NO_FATAL_FAILURE(
+      OpenTheWidestNamesScreen(kPrepItemsUse, kPrepItemUseScript, "the widest name's item list"));
+}
+
+void ScreenSweepTest::OpenTheWidestNamesScreen(int command, const ProcCommand* script,
+                                               const std::string& state) {
+  State("the grid");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcScriptLabel(ProcFindByScript(kPrepItemsScript)) == kPrepItemsLabelGrid; },
+      "the grid"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("the grid: the widest name");
+  ASSERT_NO_FATAL_FAILURE(ItemsHandOn(full_road::kWidestJoiner));
+  State("the widest name's commands");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Arms"); },
+      "his commands"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(
+      GridHandTo([] { return ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->command; },
+                 command, 2, "the command's hand"));
+  State(state);
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return ProcFindByScript(script) != nullptr; }, state));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
 void ScreenSweepTest::WalkArmorySell() {
@@ -742,6 +795,13 @@ void ScreenSweepTest::WalkEveryIconPlace() {
   MapUnit* unit = FindUnitByCharacter(road_unit_icons::kCharacter);
   ASSERT_NE(unit, nullptr);
   road_unit_icons::FillEveryIconPlace(*unit);
+  // On the full road he carries Brisa, as on the full road's map: her name,
+  // a translation's width, in the status's rescue line.
+  if (fullRoad_) {
+    MapUnit* carried = FindUnitByCharacter(road_battle::kBrisa);
+    ASSERT_NE(carried, nullptr);
+    RescueUnit(unit, carried);
+  }
   const char* const name = status_screens_rom::kCharacterNames[road_unit_icons::kCharacter - 1];
   State("pick units: the status of the unit with every icon");
   ASSERT_NO_FATAL_FAILURE(OpenTheStatusWithR());
@@ -1079,6 +1139,24 @@ void ScreenSweepTest::WalkSupportViewer() {
   State("support viewer: back to the list");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Supports seen"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
+  if (fullRoad_) {
+    // On the full road, the pair of the joiner whose name is the widest,
+    // his name in the header.
+    int widest = -1;
+    for (int index = 0; index < gSupportListCount && widest < 0; ++index)
+      if (gSupportList[index].character == full_road::kWidestJoiner) widest = index;
+    ASSERT_GE(widest, 0);
+    State("support viewer: the list's widest name");
+    ASSERT_NO_FATAL_FAILURE(GridHandTo(
+        [] { return ProcUserArea<SupportListState>(ProcFindByScript(kSupportListScript))->cursor; }, widest,
+        kSupportListColumns, "the support list's hand"));
+    State("support viewer: the widest name's pair");
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    State("support viewer: back to the list");
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Supports seen"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
   State("extras after the support viewer");
   ASSERT_NO_FATAL_FAILURE(
       BackToTheExtras(kSupportListScript, "the support viewer's end", before, "the support viewer and back"));
@@ -1230,6 +1308,11 @@ void ScreenSweepTest::WalkPartyItemList() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_TRUE(Shows("Arms") && !Shows("All items")) << Text();
   checker_->CheckSpace(before, "the party item list and back");
+  if (!fullRoad_) return;
+  // On the full road, the list of the joiner whose name is the widest, his
+  // name over it.
+  ASSERT_NO_FATAL_FAILURE(
+      OpenTheWidestNamesScreen(kPrepItemsList, kPartyItemListScript, "the widest name's party item list"));
 }
 
 void ScreenSweepTest::WalkBonusItems() {
@@ -1495,9 +1578,14 @@ const SweepRow kSweepRows[] = {
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
      "page, B back, B back to the commands",
      &ScreenSweepTest::WalkItemsPartnerChoice, nullptr},
-    {"trade", "partner chosen, the trade after the fade, R's help, a pick and a swap, B back",
+    {"trade",
+     "partner chosen (on the full road the joiner whose name is the widest), the trade after the fade, R's "
+     "help, a pick and a swap, B back",
      &ScreenSweepTest::WalkTradeAfterTheFade, nullptr},
-    {"item use", "the list, R's help, three prompts answered no", &ScreenSweepTest::WalkItemUse, nullptr},
+    {"item use",
+     "the list, R's help, three prompts answered no; on the full road then the Use of the joiner whose name "
+     "is the widest",
+     &ScreenSweepTest::WalkItemUse, nullptr},
     {"armory sell", "buy or sell, the sell list, R's help, the prompt answered no",
      &ScreenSweepTest::WalkArmorySell, nullptr},
     {"supports", "the units, the pairs, B back", &ScreenSweepTest::WalkSupports, nullptr},
@@ -1547,14 +1635,17 @@ const SweepRow kSweepRows[] = {
     {"unit status and unit list with every icon place filled",
      "the road's first character given, for this row only, a rescue state, an affinity, seven support "
      "partners with affinities, five of them at a support level (the most a unit reaches), five items and "
-     "four weapon ranks: pick units, R: his status's three pages (two, five and nine icons: sixteen), R's "
+     "four weapon ranks (on the full road carrying Brisa, as on the full road's map): pick units, R: his "
+     "status's three pages (two, five and nine icons: sixteen), R's "
      "help on the ranks page, round the pages and back, B back; Select: the unit list turned through its "
      "six pages and back, B back",
      &ScreenSweepTest::WalkEveryIconPlace, nullptr},
     {"sound room",
      "from the extras: the room, a song played, Select's random play opened and closed twice, B back",
      &ScreenSweepTest::WalkSoundRoom, nullptr},
-    {"support viewer", "from the extras: the list, a pair, B back to the list, B back to the extras",
+    {"support viewer",
+     "from the extras: the list, a pair, B back to the list (on the full road then the pair of the joiner "
+     "whose name is the widest, B back), B back to the extras",
      &ScreenSweepTest::WalkSupportViewer, nullptr},
     {"link arena",
      "from the extras: the lobby, the team list, the places, the save's choice, the team's preparations, "
@@ -1588,7 +1679,8 @@ const SweepRow kSweepRows[] = {
      "slots, its prompt answered no, B back",
      &ScreenSweepTest::WalkFileMenu, nullptr},
     {"party item list",
-     "the commands' List: the list, R's help, the next tab and back, B back to the commands",
+     "the commands' List: the list, R's help, the next tab and back, B back to the commands; on the full "
+     "road then the List of the joiner whose name is the widest",
      &ScreenSweepTest::WalkPartyItemList, nullptr},
     {"bonus items",
      "from the extras, with a second game whose records may take bonuses and an item waiting: the slots, the "
@@ -1665,10 +1757,12 @@ void ScreenSweepTest::Sweep() {
       checker.FollowPresentedFrames();
     }
     checker.Allow(kAllowedScreenOverlaps);
+    checker.ExpectElements(ExpectedScreenElementsTable());
     checker_ = &checker;
     screen_ = row.screen;
     const int presentedBefore = stepper_.Host().presentedFrames;
     (this->*row.walk)();
+    checker.EndCheck();
     checker_ = nullptr;
     afterEachFrame_ = nullptr;
     beforeEachFrame_ = nullptr;

@@ -140,13 +140,19 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
      "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
     // Found by the full road's larger map figures.
+    // The explorer's longer walks reach the same lists from the
+    // preparations, the armory, the extras and the file menu.
     {"supports|support viewer|support pair|trade|store|party item list|items|item use|class change|armory "
-     "sell|armory buy",
+     "sell|armory buy|preparations|armory|extras|file menu",
      ScreenChecker::kOverlap, "(its tiles by map sprite idle frames); its box over text line",
      "a fault being mended: a list that shows each unit's map figure beside its name places a 32 x 32 figure "
      "(the full road's second promoted class) as it places a 16 x 16 one, 8 to the left, so that the "
      "figure's right half stands over the first letters of the name beside it (and, after the promotion, "
      "over the level-up box's words)"},
+    {"preparations", ScreenChecker::kOverlap,
+     "tile 082 (its tiles by earlier contents); its box over text line",
+     "a fault being mended: as the row above, the figure's tiles loaded before the checker began (a walk "
+     "the explorer started again from a copy of the console)"},
     // Found by the full road's wait-screen words.
     {"link arena|linked wait screen", ScreenChecker::kOverlap,
      "tile 2DA (its tiles by decompress from DecompressRomData at screen_display.cpp:67); its box over text "
@@ -154,6 +160,94 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the link wait screen's position markers (32 x 16 sprites at x 80, one a "
      "position) stand over the left end of each position's line (10 tiles from x 88, centred), so that a "
      "word as wide as the line (a state's word or a team's name) has its first letters under a marker"},
+    {"linked wait screen", ScreenChecker::kOverlap,
+     "tile 2DA (its tiles by earlier contents); its box over text line (font 06001800",
+     "a fault being mended: as the row above, the markers' tiles loaded before the checker began (a walk the "
+     "explorer started again from a copy of the console)"},
+    // Found by tools/explore.sh's longer walks, not by CI's.
+    {"map item list", ScreenChecker::kUnseen, "at (-40,-1) tile 241; off the picture, edge to edge with",
+     "a fault being mended (traced to its call, not further): the map's trade (a walk from the map's item "
+     "list reaches it) sets its left page arrow at (-40, -1) (SetPageArrow(0, -40, 255, 1)): the arrow's "
+     "box lies wholly off the picture, edge to edge with its other piece at (-8, -1), so that arrow never "
+     "shows"},
+    // Texts that do not read as their texts, found by the text eye on the
+    // full road's names (and the main road's "Might Drop" and "Sword").
+    {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
+     "base|store at the base|class change|party item list|base items|convoy|item use result|PrepItemsTest",
+     ScreenChecker::kMisread, "cut short of its line's end with room to spare on the Items screen",
+     "a fault being mended: the Items screen's grid ends the names of its first two columns 30 pixels in "
+     "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
+     "of the lists' 40 pixels loses its last letters over blank ground (\"Hemwa\" beside the third column's "
+     "whole \"Wendmal\")"},
+    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list from "
+     "pick units",
+     ScreenChecker::kMisread, "cut short of its line's end with room to spare on Pick Units",
+     "a fault being mended: Pick Units' item rows end an item's name a whole column and a gap before the "
+     "uses' column (NameRoomBeforeFigure(usesColumn - 1)), though the uses stand right-aligned in their two "
+     "places: an item's name loses its last letter over blank ground (\"Might Dro 1\", on the full road "
+     "\"CrestWWWW 1\")"},
+    {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
+     ScreenChecker::kMisread, "cut short of its line's end with room to spare on the unit list",
+     "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
+     "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
+     "beside \"Lance 8\""},
+    {"support viewer|support pair", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the support viewer's list",
+     "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
+     "sprite's box (kViewerNameRoom), whose figure's ink starts further in: the full road's 56-pixel name "
+     "loses a letter that had room"},
+    {"support viewer|supports", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the support viewer's pair view",
+     "a fault being mended: the support viewer's pair view ends a partner's name a gap before its five-tile "
+     "line's end (NameRoomBeforeFigure), with the affinity column blank after it: the lists' 40-pixel names "
+     "lose their last letter (\"DeliaW\", \"BrisaWW\")"},
+    {"support viewer|support pair", ScreenChecker::kMisread, "left out on the support viewer's pair view",
+     "a fault being mended: the pair view's header centres the character's name in 40 pixels "
+     "(CenteringOffset(40, name)): a wider name's offset wraps on the full-width sprite line, its first "
+     "letter goes to the line's far end (or is left out) and the rest starts again at its left "
+     "(\"awbelnWWl\", \"risaWWW.\")"},
+    {"ConvoyScreenTest|ConvoyScreenPictureTest", ScreenChecker::kMisread, "a letter left out on the convoy",
+     "a fault being mended: the convoy's caption is drawn on a full-width sprite line, and one wider than "
+     "its 256 pixels (the screen tests' font of 8-pixel letters) has its letters past the line's end left "
+     "out until the 8-bit cursor wraps, then its last ones drawn again over its first (\"onvoy\" over "
+     "\"Choose\"): a caption wider than its line must end on its last whole letter"},
+    {"support viewer", ScreenChecker::kMisread, "a letter left out on the support viewer's list",
+     "a fault being mended: R's help box on the support viewer's list draws a character's description on "
+     "one boxed sprite line of 27 tiles, and the full road's joiners' description is one line of 54 letters, "
+     "wider than that: its letters past the line's end are left out until the cursor wraps, and its last "
+     "ones are drawn again over its first (\"Ohse awhob\"); the box must break or cut a line wider than "
+     "itself, or the road's description must break its line"},
+    {"trade", ScreenChecker::kMisread, "its first letters left out on the trade",
+     "a fault being mended: the trade centres each unit's name in 48 pixels (kTradeNameWidth): a wider "
+     "name's offset wraps, its first letter is left out and the rest starts at the line's left "
+     "(\"awbelnWWl\")"},
+    {"party item list", ScreenChecker::kMisread, "its first letters left out on the party item list",
+     "a fault being mended: the party item list centres its unit's name in 48 pixels (kPartyListNameWidth): "
+     "a wider name's offset wraps, its first letter is left out and the rest starts at the line's left"},
+    {"item use", ScreenChecker::kMisread, "its first letters left out on the item use screen",
+     "a fault being mended: the item use screen centres the unit's name in 48 pixels and its class in 64 "
+     "(kPrepUnitNameWidth, kPrepClassNameWidth): a wider name's offset wraps, its first letter is left out "
+     "and the rest starts at the line's left"},
+    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list's "
+     "pages, a unit with three support partners|unit list's pages in language 1|unit status and unit list "
+     "with every icon place filled|preparations|unit list from pick units|chapter status from the "
+     "preparations|slot picker",
+     ScreenChecker::kMisread, "drawn from \"The Ford",
+     "a fault being mended: the preparations' chapter title, on the header over the main menu, Pick "
+     "Units, the chapter status and the slot picker, is centred in 96 pixels (kPrepTitleWidth) though the "
+     "full road's title fills the header's 112: the offset wraps on its full-width sprite line, the first "
+     "letter goes to the line's far end, the second is left out and the rest starts again at its left"},
+    // Elements never shown.
+    {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
+     "base|store at the base|class change|party item list|notice box|base items|convoy|item use "
+     "result|armory|base armory|base convoy",
+     ScreenChecker::kNeverShown, "the Items screen: the unit's portrait in face slot 0",
+     "a fault being mended: the Items screen hides the portraits of its face slots whenever their unit "
+     "holds an item (the grid, the command panel and the partner choice), and every unit of the roads holds "
+     "one"},
+    {"sell screen", ScreenChecker::kNeverShown, "the sell screen: the unit's portrait in face slot 0",
+     "a fault being mended: the sell screen hides the unit's portrait whenever the unit holds an item, and "
+     "the screen opens only for such a unit"},
 };
 
 }  // namespace

@@ -24,11 +24,13 @@
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/unit_table.h"
 #include "screens/extras_menu.h"
 #include "screens/language_select.h"
 #include "screens/prep_items.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
+#include "screens/prep_unit_list.h"
 #include "screens/save_menu.h"
 #include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/full_road_data.h"
@@ -176,6 +178,32 @@ void RoadWalkTest::FromTheGridToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [&] { return Shows(road_preparations_rom::kItemsCommandWords[0]) && Shows("Arms"); },
       "the commands"));
+}
+
+void RoadWalkTest::ItemsHandOn(int character) {
+  const MapUnit* unit = FindUnitByCharacter(character);
+  ASSERT_NE(unit, nullptr);
+  int target = -1;
+  for (int index = 0; index < CountPrepListUnits() && target < 0; ++index)
+    if (GetPrepListUnit(index) == unit) target = index;
+  ASSERT_GE(target, 0) << "character " << character << " in the preparations' list";
+  ASSERT_NO_FATAL_FAILURE(
+      GridHandTo([] { return ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->cursor; },
+                 target, kPrepItemsColumns, "the Items screen's hand"));
+}
+
+void RoadWalkTest::GridHandTo(const std::function<int()>& cursor, int target, int columns,
+                              const std::string& what) {
+  for (int taps = 0; taps < 64 && cursor() != target; ++taps) {
+    const int at = cursor();
+    const uint16_t key = target / columns > at / columns   ? kKeyDown
+                         : target / columns < at / columns ? kKeyUp
+                         : target > at                     ? kKeyRight
+                                                           : kKeyLeft;
+    ASSERT_NO_FATAL_FAILURE(Tap(key));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+  }
+  ASSERT_EQ(cursor(), target) << what;
 }
 
 bool RoadWalkTest::ShowsTheRecruitsItems() {

@@ -69,6 +69,12 @@ class RoadWalkTest : public ConsoleTest {
   void ToTheRecruitsCommands();
   // The same from the Items screen's grid, as it opens.
   void FromTheGridToTheRecruitsCommands();
+  // On the Items screen's grid or its partner choice: the direction keys
+  // until the hand is on `character`'s unit.
+  void ItemsHandOn(int character);
+  // On a grid of `columns` (the Items screen's units, the support viewer's
+  // characters): the direction keys until `cursor` reads `target`.
+  void GridHandTo(const std::function<int()>& cursor, int target, int columns, const std::string& what);
   // The recruit's panel reads one of her items (her Crest or her booster,
   // whichever shows: with a party of more rows than the grid shows, the
   // full road's grid stands over the panel's first item); after Stow, none.

@@ -246,12 +246,14 @@ ScreenChecker::ScreenChecker() {
   picture_ = std::make_shared<PictureSources>();
   sActive = this;
   gVideoWriteObserver = Observe;
+  gTextDrawObserver = ObserveText;
 }
 
 ScreenChecker::~ScreenChecker() {
   if (kept_) return;  // a copy, never the active checker
   if (followsPresented_) SetPortHostHooks(sHostBefore);
   gVideoWriteObserver = nullptr;
+  gTextDrawObserver = nullptr;
   gVideoWriter = {nullptr, 0};
   sActive = nullptr;
 }
@@ -694,6 +696,8 @@ void ScreenChecker::CheckSeen() {
   sActive = nullptr;
   ComposePictureSources(&picture);
   sActive = active;
+  JudgeCuts();
+  NoteElements();
   // The palette colours the shown pixels use.
   for (size_t p = 0; p < static_cast<size_t>(kPicturePixels); ++p) {
     for (const uint8_t source : {picture.top[p], picture.through[p]}) {
@@ -1606,6 +1610,8 @@ std::string ScreenChecker::Report() const {
         line +=
             "written outside: " + f.element + "; " + f.text + " (" + std::to_string(f.tiles) + " time(s))";
         break;
+      case kMisread: line += "text misread: " + f.element + "; " + f.text; break;
+      case kNeverShown: line += "never shown: " + f.element + "; " + f.text; break;
     }
     out += line + "\n";
   }

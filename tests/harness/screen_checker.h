@@ -43,7 +43,9 @@
 //     place), the cells holding still (a page sliding in is not at rest).
 //     A pointer, a cursor, a help
 //     box, a window or a menu opened over the screen covers on purpose (a
-//     table of such loads and map writers).
+//     table of such loads and map writers);
+//   - a text that does not read as its text, and an element never shown
+//     (screen_checker_texts.h).
 // Each finding names the screen, its state, the frame, the element, the
 // tiles or the bank and the loads. Layers in affine modes are not checked.
 #pragma once
@@ -57,7 +59,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/text/line.h"
 #include "port/core/video_writes.h"
+#include "tests/harness/screen_checker_texts.h"
 
 struct PictureSources;
 
@@ -110,6 +114,16 @@ class ScreenChecker {
   // followed on every frame.
   void SampleEvery(int n) { sampleEvery_ = n < 1 ? 1 : n; }
 
+  // The elements each screen shows at some point (ExpectedScreenElements),
+  // followed from the next look on; and the record of what was shown,
+  // shared by the checkers of one check (the explorer's paths each have
+  // their own).
+  void ExpectElements(const ExpectedScreenElements& table);
+  std::shared_ptr<ElementsShown> ShownElements() const { return elements_; }
+  void ShareShownElements(std::shared_ptr<ElementsShown> shown) { elements_ = std::move(shown); }
+  // The check ends: an element of a screen it reached that no look showed.
+  void EndCheck();
+
   static ScreenSpace TakeSpace();
   // A finding when `now` differs from `before`, naming the trip.
   void CheckSpace(const ScreenSpace& before, const std::string& trip);
@@ -123,7 +137,9 @@ class ScreenChecker {
     kUnseenColours,
     kFadeCut,
     kOutside,
-    kOverlap
+    kOverlap,
+    kMisread,
+    kNeverShown
   };
   struct Finding {
     Kind kind;
@@ -148,6 +164,9 @@ class ScreenChecker {
 
   // The port's observer, bound to the active checker.
   static void Observe(uintptr_t destination, uint32_t bytes, VideoWriter writer);
+  static void ObserveText(const TextDrawNote& note);
+  // The elements a check never showed, as findings (screen_checker_elements.cpp).
+  static std::vector<Finding> NeverShown(const ElementsShown& shown);
 
  private:
   static constexpr int kGranules = 0x18000 / 32;
@@ -161,6 +180,20 @@ class ScreenChecker {
   void CheckOverlaps();
   // Whether the writer's load or map covers what lies under it on purpose.
   bool Covers(int writer);
+  // Texts and elements (screen_checker_texts.cpp, screen_checker_elements.cpp).
+  void NoteText(const TextDrawNote& note);
+  // `fault` (what is wrong, in a few words) keeps findings of one text
+  // apart; `on`: the screen of the elements' table that showed the text,
+  // empty for none.
+  void Misread(const std::string& text, uintptr_t line, const char* fault, const std::string& on,
+               const std::string& why);
+  // The screen of the elements' table showing now, empty for none.
+  std::string ShowingScreen() const;
+  void JudgeCuts();
+  void NoteElements();
+  TextReading texts_;
+  std::shared_ptr<ElementsShown> elements_;
+  std::vector<int8_t> writerElement_;  // each writer's element class; -1: not asked yet
   // Only Keep copies a checker.
   ScreenChecker(const ScreenChecker&) = default;
   ScreenChecker& operator=(const ScreenChecker&) = default;

@@ -17,6 +17,7 @@
 #include "engine/sound/music_player.h"
 #include "flow/game_controller.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/expected_screen_elements.h"
 #include "tests/harness/known_screen_faults.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
@@ -192,6 +193,9 @@ void ScreenDriver::Start() {
     suite_ = test ? test->test_suite_name() : "";
     const std::string name = test ? suite_ + "." + test->name() : "screen test";
     checker_->BeginScreen(name);
+    // The screens the elements' table knows, for the findings to name the
+    // screen that drew a text (no element is held against a screen test).
+    checker_->ExpectElements(ExpectedScreenElementsTable());
     // The overlaps the suite's screen allows, under the name the checker
     // knows the test by (kept for the run: the rows point at it).
     if (const ScreenTestExemption* exemption = ExemptionOf(suite_)) {

@@ -20,6 +20,7 @@
 #include "port/video/ppu.h"
 #include "rules/convoy.h"
 #include "rules/unit_table.h"
+#include "tests/harness/expected_screen_elements.h"
 #include "tests/harness/known_screen_faults.h"
 
 namespace {
@@ -377,6 +378,12 @@ void ScreenExplorer::Resume(const ConsoleState& state, const ScreenChecker* kept
   // played from the start, never show.
   checker_ = std::make_unique<ScreenChecker>();
   if (rig_.checkerFollowsPresented) checker_->FollowPresentedFrames();
+  // Every path's checker adds to one record of the elements shown.
+  if (!shown_) {
+    checker_->ExpectElements(ExpectedScreenElementsTable());
+    shown_ = checker_->ShownElements();
+  }
+  checker_->ShareShownElements(shown_);
   if (kept) {
     checker_->GoOnFrom(*kept);
   } else {
@@ -804,6 +811,14 @@ bool ScreenExplorer::Shows(const std::vector<int>& keys, const Finding& finding)
 void ScreenExplorer::ReduceAll(const std::function<bool(const Finding&)>& which) {
   if (checker_) HarvestChecker(checkerPath_, seed_);
   checker_.reset();
+  // The run's paths all told: an element its screens never showed. No keys
+  // lead to it: it is the whole run's.
+  if (shown_) {
+    for (const ScreenChecker::Finding& never : ScreenChecker::NeverShown(*shown_)) {
+      const std::string what = "never shown: " + never.element + "; " + never.text;
+      Add({screen_.name, "checker", what, 0, {}, "never|" + never.element, ScreenChecker::kNeverShown});
+    }
+  }
   for (Finding& finding : findings_)
     if (!which || which(finding)) finding.keys = Reduce(finding);
 }

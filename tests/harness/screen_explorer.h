@@ -157,7 +157,8 @@ class ScreenExplorer {
   bool TimeIsUp() const { return std::chrono::steady_clock::now() >= stopBy_; }
 
   // Each finding's keys cut down to a shortest sequence that fails the
-  // same way, replayed from the start state.
+  // same way, replayed from the start state. Called when the run ends: the
+  // elements of its screens that no path showed are found first.
   void ReduceAll(const std::function<bool(const Finding&)>& which = nullptr);
   const std::vector<Finding>& Findings() const { return findings_; }
   std::string Report() const;
@@ -253,7 +254,8 @@ class ScreenExplorer {
   std::vector<int> keys_;  // the keys driven
   ConsoleState start_;
   std::unique_ptr<ScreenChecker> checker_;
-  std::vector<int> checkerPath_;  // the keys the present checker has followed
+  std::shared_ptr<ElementsShown> shown_;  // what every path's checker showed
+  std::vector<int> checkerPath_;          // the keys the present checker has followed
   std::map<uint64_t, std::vector<Fresh>> seen_;
   std::vector<Finding> findings_;
   std::map<std::string, size_t> findingOf_;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,15 @@ class ScreenCheckerTest : public ConsoleTest {
   }
   static void HideSprites() {
     for (int slot = 0; slot < 128; ++slot) ConsoleAddress<uint16_t>(kOamBase)[4 * slot] = 0x0200;
+  }
+  // No sprite shown, the map buffers empty, background 0 showing its map
+  // buffer with its tiles from 0 and the default font's columns (at 0x1000)
+  // blank.
+  static void ClearForTextLines() {
+    HideSprites();
+    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
+    Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
+    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
   }
 };
 
@@ -511,12 +521,7 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
   InstallFastRoutines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HideSprites();
-    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
-    // Background 0 shows its map buffer, its tiles from 0 (the default
-    // font's columns at 0x1000).
-    Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
-    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
+    ClearForTextLines();
     ScreenChecker checker;
     checker.BeginScreen("test");
     InitDefaultFont();
@@ -798,6 +803,234 @@ TEST_F(ScreenCheckerTest, AWriteOutsideItsBufferOrLineIsFound) {
     }
     for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
     ResetFontTiles();
+  }
+}
+
+// A glyph table for texts of known widths: every letter 6 pixels apart
+// with ink over its first 5, a space 4 pixels of no ink.
+GlyphTable ReadingGlyphs() {
+  static const FontGlyph kLetter = {
+      nullptr, 'a', 6, {0, 0, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155, 0x155}};
+  static const FontGlyph kSpace = {nullptr, ' ', 4, {}};
+  static const std::array<const FontGlyph*, kGlyphTableEntries> kTable = [] {
+    std::array<const FontGlyph*, kGlyphTableEntries> table{};
+    for (int code = 'A'; code <= 'z'; ++code) table[static_cast<size_t>(code)] = &kLetter;
+    for (int code = '0'; code <= '9'; ++code) table[static_cast<size_t>(code)] = &kLetter;
+    table[' '] = &kSpace;
+    table[kMissingGlyph] = &kLetter;
+    return table;
+  }();
+  return kTable.data();
+}
+
+// A text that does not read as its text is found: a name centred in a
+// room narrower than itself (the cursor wraps: its first letters are left
+// out and the rest start at the line's left), a name whose cursor wraps
+// within a full-width line (a letter dropped mid-word), or a name cut short
+// of its line's end with room to spare: its next letter fits in the line's
+// blank columns and the gap a name keeps after it lies on blank ground, in
+// the line or after it (up to the picture's edge, after which nothing
+// follows). The same names centred in room enough, cut where a number drawn
+// after them begins, cut where the gap would reach a frame's cell or a
+// sprite after the line, cut at the line's end (the room the screen gives
+// a text is its line), a space that wraps to the line's start after the
+// last whole letter (it shows nothing), and a text typed a letter at a time
+// that has not reached its end are not. A finding names what is wrong, the
+// screen that drew the text (as the elements' table names it) and the
+// text.
+TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
+  enum Draw { kCentred, kAt, kWithin, kTyped };
+  enum After { kBlank, kFrame, kSprite };
+  struct Case {
+    const char* name;
+    int columns;  // the line's; 0: a line without a width
+    Draw draw;
+    int x;  // kCentred: the room; kAt: the cursor; kWithin: the room
+    const char* text;
+    int mapColumn;         // where the line is put on row 4
+    After after;           // what stands right after the line
+    bool numberAt;         // a number drawn into the line after the text, at x 24
+    const char* fault;     // what the finding says is wrong; "" when nothing is found
+    const char* mentions;  // and the words that tell how
+  };
+  const Case cases[] = {
+      {"a name centred in a room narrower than itself", 5, kCentred, 40, "Brisabrisa", 2, kBlank, false,
+       "its first letters left out",
+       "drawn from \"Brisabrisa\"; its first letter 'B' left out, the letters after it drawn"},
+      {"the same name centred in a room as wide as itself", 8, kCentred, 64, "Brisabrisa", 2, kBlank, false,
+       "", ""},
+      {"a name whose cursor wraps in a full-width line", 32, kAt, 240, "Brisa", 0, kBlank, false,
+       "a letter left out", "letter 3 'i' left out, letter 4 drawn after it"},
+      {"a name from x 250 of a line without a width", 0, kAt, 250, "Brisa", 2, kBlank, false,
+       "its glyphs starting again",
+       "its glyphs start again inside the line: letter 2 'r' at x 0, after letter 1 at x 250"},
+      {"the same name from the line's start", 0, kAt, 0, "Brisa", 2, kBlank, false, "", ""},
+      {"a name cut short of its line's blank columns", 5, kWithin, 24, "Brisa", 2, kBlank, false,
+       "cut short of its line's end with room to spare",
+       "cut before letter 5 'a', though it and the gap a name keeps after it had blank ground at x 24..33 "
+       "(the line's 40 pixels"},
+      {"the same name given its line's room", 5, kWithin, 40, "Brisa", 2, kBlank, false, "", ""},
+      {"the same name cut where a number drawn after it begins", 5, kWithin, 24, "Brisa", 2, kBlank, true, "",
+       ""},
+      {"a name cut where its gap would reach the frame after its line", 3, kWithin, NameRoomBeforeFigure(3),
+       "Brisa", 2, kFrame, false, "", ""},
+      {"the same name with blank cells after its line", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2,
+       kBlank, false, "cut short of its line's end with room to spare",
+       "cut before letter 4 's', though it and the gap a name keeps after it had blank ground at x 18..27 "
+       "(the line's 24 pixels"},
+      {"the same name with a sprite after its line", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2, kSprite,
+       false, "", ""},
+      {"the same name with its line at the picture's edge", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 27,
+       kBlank, false, "cut short of its line's end with room to spare",
+       "cut before letter 4 's', though it and the gap a name keeps after it had blank ground"},
+      {"a name cut at its line's end before blank cells", 3, kAt, 0, "Brisa", 2, kBlank, false, "", ""},
+      {"a name whose space after its last whole letter wraps to the line's start", 32, kAt, 240, "Bri ", 0,
+       kBlank, false, "", ""},
+      {"a name typed up to its third letter", 3, kTyped, 3, "Brisa", 2, kBlank, false, "", ""},
+  };
+  // The screen that draws the texts, as the elements' table names it: a
+  // finding names it.
+  static const ProcCommand kDrawing[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ExpectedScreenElements kScreens{
+      {{"the drawing screen", kDrawing, ScreenElementKind::kIcon, 0, "nothing"}}, nullptr};
+  InstallFastRoutines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearForTextLines();
+    ScreenChecker checker;
+    checker.ExpectElements(kScreens);
+    checker.BeginScreen("test");
+    Proc* drawing = ProcSpawn(kDrawing, 3);
+    InitDefaultFont();
+    CurrentFont()->glyphs = ReadingGlyphs();
+    TextLine line{};
+    if (c.columns) {
+      InitTextLine(&line, c.columns);
+    } else {
+      line.firstColumn = 4;  // set up by hand, as the screens that keep the old reach
+    }
+    uint16_t* map = BgMapBuffer(0);
+    switch (c.draw) {
+      case kCentred: DrawTextAt(&line, CenteringOffset(c.x, c.text), 0, c.text); break;
+      case kAt: DrawTextAt(&line, c.x, 0, c.text); break;
+      case kWithin: DrawTextWithin(&line, c.text, c.x); break;
+      case kTyped:
+        for (int letter = 0; letter < c.x; ++letter) DrawNextCharacter(&line, c.text + letter);
+        break;
+    }
+    if (c.numberAt) DrawNumberAt(&line, 26, 0, 7);
+    PutTextLineOnMapClipped(&line, map + 4 * 32 + c.mapColumn, c.columns ? c.columns : 3);
+    if (c.after == kFrame) {
+      // Tile 0x200, clear of the map buffer's upload at the tiles' start.
+      Load("frame", kVramBase + 0x4000, 0x11);
+      map[4 * 32 + c.mapColumn + c.columns] = 0x200;
+      map[5 * 32 + c.mapColumn + c.columns] = 0x200;
+    }
+    if (c.after == kSprite) {
+      Load("figure", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
+      ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+    }
+    for (int frame = 0; frame < 16; ++frame) {
+      std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
+      checker.AfterFrame();
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kMisread), *c.fault ? 1 : 0) << checker.Report();
+    if (*c.fault) {
+      EXPECT_NE(checker.Report().find(std::string(c.fault) + " on the drawing screen: text line"),
+                std::string::npos)
+          << checker.Report();
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    ProcTerminate(drawing);
+    ResetFontTiles();
+  }
+  Reg16(kRegBgControl) = 31 << 8;
+}
+
+// An element a screen's layout shows at some point which no look of the
+// whole check showed while the screen ran is found when the check ends: a
+// portrait in a face slot hidden on every frame, or shown only while a
+// screen it opened runs over it. The portrait shown, shown on one path of
+// two (a checker going on from a copy taken before the hidden path), a
+// screen held on every frame by a child it waits for (a screen over it
+// that the table does not list), a figure whose tiles were in the figure
+// sheet before the checker began, or a screen that never ran, are not. The
+// finding names the screen and the element.
+TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
+  static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ProcCommand kOpened[] = {ProcCmdYield(), ProcCmdHalt(), ProcCmdEnd()};
+  static const ProcCommand kFigureScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
+  constexpr int kFaceTile = 0x300;
+  constexpr int kFigureTile = 0x200;
+  static const ExpectedScreenElements kTable{
+      {{"the screen", kScreen, ScreenElementKind::kSlotFace, 0, "its portrait in face slot 0"},
+       {"the screen it opens", kOpened, ScreenElementKind::kFace, 0, "a portrait"},
+       {"the figure's screen", kFigureScreen, ScreenElementKind::kFigure, 0, "its figure"}},
+      [](int tile, int bank) { return tile >= kFaceTile && tile < kFaceTile + 128 && bank == 2 ? 0 : -1; },
+      [](int tile) { return tile >= kFigureTile && tile < kFigureTile + 128; }};
+  enum Path {
+    kShown,
+    kHidden,
+    kHiddenThenShownFromACopy,
+    kShownUnderAnOpenedScreen,
+    kHiddenWhileHeld,
+    kFigureFromBefore,
+    kNeverRan
+  };
+  struct Case {
+    const char* name;
+    Path path;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the portrait shown", kShown, false},
+      {"the portrait hidden on every frame", kHidden, true},
+      {"hidden on one path, shown on another from a copy", kHiddenThenShownFromACopy, false},
+      {"shown only while a screen it opened runs", kShownUnderAnOpenedScreen, true},
+      {"hidden while a child it waits for holds it", kHiddenWhileHeld, false},
+      {"a figure whose tiles were there before the checker", kFigureFromBefore, false},
+      {"the screen never ran", kNeverRan, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HideSprites();
+    std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
+    Load("face", ObjTileAddress(kFaceTile), 0x11);
+    Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    ScreenChecker checker;
+    checker.ExpectElements(kTable);
+    checker.BeginScreen("test");
+    const bool figure = c.path == kFigureFromBefore;
+    Proc* screen = c.path == kNeverRan ? nullptr : ProcSpawn(figure ? kFigureScreen : kScreen, 3);
+    if (c.path == kHiddenWhileHeld) ++screen->holdCount;
+    Proc* opened = nullptr;
+    const auto frames = [&](bool shown) {
+      ShowSprite(0, 8, 8, figure ? kFigureTile : kFaceTile, 2);
+      if (!shown) ConsoleAddress<uint16_t>(kOamBase)[0] |= 0x0200;
+      for (int frame = 0; frame < 16; ++frame) checker.AfterFrame();
+    };
+    const std::unique_ptr<ScreenChecker> kept = checker.Keep();
+    frames(c.path == kShown || c.path == kNeverRan || figure);
+    if (c.path == kHiddenThenShownFromACopy) {
+      checker.GoOnFrom(*kept);
+      frames(true);
+    }
+    if (c.path == kShownUnderAnOpenedScreen) {
+      opened = ProcSpawn(kOpened, screen);
+      frames(true);
+    }
+    checker.EndCheck();
+    EXPECT_EQ(checker.Count(ScreenChecker::kNeverShown), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find("never shown: the screen: its portrait in face slot 0"),
+                std::string::npos)
+          << checker.Report();
+    }
+    if (opened) ProcTerminate(opened);
+    if (screen) {
+      screen->holdCount = 0;
+      ProcTerminate(screen);
+    }
   }
 }
 

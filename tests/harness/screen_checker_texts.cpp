@@ -1,0 +1,361 @@
+// The screen checker's reading of texts: each text a line is drawn from,
+// glyph by glyph, against the letters the line shows (screen_checker_texts.h).
+#include <algorithm>
+#include <cstring>
+
+#include "engine/text/font.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/picture_sources.h"
+#include "tests/harness/screen_checker.h"
+
+namespace {
+
+// A cut held this long without a look that finds its line on the screen
+// is let go: the line was never shown.
+constexpr int kCutFrames = 120;
+
+// The text from `at` to the end of its line of text.
+std::string LineOfText(const char* at) {
+  std::string text;
+  for (; static_cast<uint8_t>(*at) >= 2; ++at) text += *at;
+  return text;
+}
+
+// The text as a finding quotes it: its bytes, those without a letter as
+// codes.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      out += code;
+    }
+  }
+  return out + "\"";
+}
+
+// The pixels from a glyph's left edge to the end of its ink, within its
+// advance.
+int InkOf(uint8_t code) {
+  const FontGlyph* glyph = FontGlyphFor(code);
+  if (!glyph) return 0;
+  uint32_t any = 0;
+  for (const uint32_t row : glyph->rows) any |= row;
+  int extent = 0;
+  for (; any; any >>= 2) ++extent;
+  return std::min(extent, static_cast<int>(glyph->width));
+}
+
+int AdvanceOf(uint8_t code) {
+  const FontGlyph* glyph = FontGlyphFor(code);
+  return glyph ? glyph->width : 0;
+}
+
+std::string LineName(uintptr_t line) {
+  char name[64];
+  std::snprintf(name, sizeof name, "text line (font %08X column %d)", static_cast<uint32_t>(line >> 16),
+                static_cast<int>(line & 0xFFFF));
+  return name;
+}
+
+// A pixel of a 4-bit tile in video RAM.
+bool TilePixel(uint32_t tileAt, int x, int y) {
+  const uint8_t byte = *ConsoleAddress<const uint8_t>(tileAt + static_cast<uint32_t>(4 * y + x / 2));
+  return (x & 1 ? byte >> 4 : byte & 15) != 0;
+}
+
+bool TileHasPixels(uint32_t tileAt) {
+  const uint8_t* at = ConsoleAddress<const uint8_t>(tileAt);
+  for (int i = 0; i < 32; ++i)
+    if (at[i]) return true;
+  return false;
+}
+
+// Where a layer shows a tile: the map entry's cell, in the layer's cells.
+struct LayerCell {
+  int layer = -1;
+  int mx = 0, my = 0;
+};
+
+int LayerCellsWide(const TextLayer& text) { return text.size & 1 ? 64 : 32; }
+int LayerCellsHigh(const TextLayer& text) { return text.size & 2 ? 64 : 32; }
+
+uint16_t EntryAt(const TextLayer& text, int mx, int my) {
+  const uint32_t offset = TextLayerCell(text, mx, my);
+  return offset + 2 <= kBgVramSize ? *ConsoleAddress<const uint16_t>(kVramBase + offset) : 0;
+}
+
+// The cells the picture shows, by layer and tile: where each tile stands
+// with the tile after it below (the top tile of a line's column), worked
+// out once a look.
+class ShownTiles {
+ public:
+  explicit ShownTiles(const PictureSources& picture) {
+    for (int layer = 0; layer < 4; ++layer) {
+      if (!picture.layerDrawn[layer]) continue;
+      const TextLayer text = ReadTextLayer(layer);
+      if (text.bpp8) continue;
+      charBase_[layer] = text.charBase;
+      at_[layer].assign(1024, LayerCell{});
+      for (int sy = 0; sy < kScreenHeight; sy += 8) {
+        for (int sx = 0; sx < kScreenWidth; sx += 8) {
+          const int mx = ((sx + text.scrollX) / 8) % LayerCellsWide(text);
+          const int my = ((sy + text.scrollY) / 8) % LayerCellsHigh(text);
+          const uint32_t tile = EntryAt(text, mx, my) & 0x3FFu;
+          LayerCell& cell = at_[layer][tile];
+          if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1)
+            continue;
+          cell = {layer, mx, my};
+        }
+      }
+    }
+  }
+  // The cell, if any, that shows the tile at `tileAt`.
+  LayerCell Find(uint32_t tileAt) const {
+    for (int layer = 0; layer < 4; ++layer) {
+      if (at_[layer].empty() || tileAt < kVramBase + charBase_[layer]) continue;
+      const uint32_t offset = tileAt - kVramBase - charBase_[layer];
+      if (offset % 32 || offset / 32 >= 1024) continue;
+      if (at_[layer][offset / 32].layer >= 0) return at_[layer][offset / 32];
+    }
+    return {};
+  }
+
+ private:
+  std::vector<LayerCell> at_[4];
+  uint32_t charBase_[4] = {};
+};
+
+// The picture's x of a layer's cell column.
+int CellScreenX(const TextLayer& text, int mx) {
+  const int width = 8 * LayerCellsWide(text);
+  int x = ((mx * 8 - text.scrollX) % width + width) % width;
+  if (x > width - 8) x -= width;
+  return x;
+}
+
+}  // namespace
+
+void ScreenChecker::ObserveText(const TextDrawNote& note) {
+  if (ScreenChecker* active = ActiveScreenChecker()) active->NoteText(note);
+}
+
+void ScreenChecker::NoteText(const TextDrawNote& note) {
+  const GlyphFont* font = CurrentFont();
+  const uintptr_t line = static_cast<uintptr_t>(font->vramBase) << 16 | note.line->firstColumn;
+  auto at = texts_.runs.find(line);
+  switch (note.event) {
+    case TextDrawEvent::kBegins: {
+      TextRun& run = texts_.runs[line];
+      run = TextRun{};
+      run.text = LineOfText(note.text);
+      run.next = note.text;
+      run.startX = note.x;
+      run.whole = true;
+      run.open = true;
+      // What the line showed before is drawn over or cleared.
+      texts_.cuts.erase(std::remove_if(texts_.cuts.begin(), texts_.cuts.end(),
+                                       [&](const TextCut& cut) { return cut.line == line; }),
+                        texts_.cuts.end());
+      return;
+    }
+    case TextDrawEvent::kGlyph: {
+      if (!note.text) {
+        // A number's digit ends a text typed on the line.
+        if (at != texts_.runs.end() && !at->second.open) texts_.runs.erase(at);
+        return;
+      }
+      if (at == texts_.runs.end() || at->second.next != note.text) {
+        // A text typed a letter at a time begins.
+        TextRun& run = texts_.runs[line];
+        run = TextRun{};
+        run.text = LineOfText(note.text);
+        run.next = note.text;
+        run.startX = note.x;
+        at = texts_.runs.find(line);
+      }
+      TextRun& run = at->second;
+      const int index = run.glyphs++;
+      run.next = note.text + 1;
+      // A glyph without ink (a space) shows nothing, wherever it went.
+      if (note.drawn && InkOf(static_cast<uint8_t>(*note.text)) == 0) return;
+      if (note.drawn) {
+        if (!run.judged && run.firstLeftOut >= 0) {
+          run.judged = true;
+          Misread(
+              run.text, line, run.firstLeftOut == 0 ? "its first letters left out" : "a letter left out",
+              ShowingScreen(),
+              run.firstLeftOut == 0
+                  ? "its first letter '" + run.text.substr(0, 1) + "' left out, the letters after it drawn"
+                  : "letter " + std::to_string(run.firstLeftOut + 1) + " '" +
+                        run.text.substr(static_cast<size_t>(run.firstLeftOut), 1) + "' left out, letter " +
+                        std::to_string(index + 1) + " drawn after it");
+        } else if (!run.judged && run.lastX >= 0 && note.x < run.lastX) {
+          run.judged = true;
+          Misread(run.text, line, "its glyphs starting again", ShowingScreen(),
+                  "its glyphs start again inside the line: letter " + std::to_string(index + 1) + " '" +
+                      run.text.substr(static_cast<size_t>(index), 1) + "' at x " + std::to_string(note.x) +
+                      ", after letter " + std::to_string(index) + " at x " + std::to_string(run.lastX));
+        }
+        ++run.drawn;
+        run.lastDrawnGlyph = index;
+      } else if (run.firstLeftOut < 0) {
+        run.firstLeftOut = index;
+        run.firstLeftOutX = note.x;
+      }
+      run.lastX = note.x;
+      return;
+    }
+    case TextDrawEvent::kEnds: {
+      if (at == texts_.runs.end() || !at->second.open) return;
+      TextRun& run = at->second;
+      run.open = false;
+      // Only a whole text is judged cut, and only on a background line:
+      // its room shows on the layer it is put on.
+      if (run.judged || !checking_ || font->tileAddress != TextLineTileAddress || !note.line->width) return;
+      // The letter after the cut: the first with ink from where the text
+      // stopped or its first glyph left out.
+      size_t index = static_cast<size_t>(run.firstLeftOut >= 0 ? run.firstLeftOut : run.glyphs);
+      if (index >= run.text.size() || (run.firstLeftOut >= 0 && run.firstLeftOut < run.lastDrawnGlyph))
+        return;
+      int x = run.firstLeftOut >= 0 ? run.firstLeftOutX : note.x;
+      while (index < run.text.size() && InkOf(static_cast<uint8_t>(run.text[index])) == 0)
+        x += AdvanceOf(static_cast<uint8_t>(run.text[index++]));
+      if (index >= run.text.size() || x < 0) return;
+      // A text cut where its next letter would pass its line's end ends
+      // where the room the screen gives it ends.
+      if (x + InkOf(static_cast<uint8_t>(run.text[index])) > 8 * note.line->width) return;
+      const int column = note.line->firstColumn + note.line->width * note.line->half;
+      texts_.cuts.push_back({run.text, static_cast<int>(index), line,
+                             font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
+                             note.line->width, x, InkOf(static_cast<uint8_t>(run.text[index])),
+                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + kNameFigureGap, frame_,
+                             ShowingScreen()});
+      return;
+    }
+  }
+}
+
+void ScreenChecker::Misread(const std::string& text, uintptr_t line, const char* fault, const std::string& on,
+                            const std::string& why) {
+  if (!checking_) return;
+  const std::string key = "T|" + screen_ + "|" + on + "|" + text + "|" + fault;
+  if (findingOf_.count(key)) return;
+  // What is wrong and where first, for the known faults' rows to name.
+  Finding& finding = Find(key, kMisread,
+                          std::string(fault) + (on.empty() ? "" : " on " + on) + ": " + LineName(line) +
+                              " drawn from " + Quoted(text));
+  finding.text = why;
+}
+
+namespace {
+
+// The colours the layers other than `layer` show in the picture's columns
+// [x0, x1) over the 16 rows from `y`, marked in `colours` (one a palette
+// colour, the last for the backdrop).
+void GroundColours(const PictureSources& picture, int layer, int x0, int x1, int y,
+                   std::vector<bool>* colours) {
+  colours->assign(513, false);
+  for (int sy = std::max(y, 0); sy < std::min(y + 16, kScreenHeight); ++sy) {
+    for (int sx = std::max(x0, 0); sx < std::min(x1, kScreenWidth); ++sx) {
+      const size_t p = static_cast<size_t>(sy * kScreenWidth + sx);
+      bool covered = false;
+      for (int other = 0; other < 4; ++other) {
+        if (other == layer || !picture.layerDrawn[other] || picture.layerColour[other][p] < 0) continue;
+        (*colours)[static_cast<size_t>(picture.layerColour[other][p])] = true;
+        covered = true;
+      }
+      if (!covered) (*colours)[512] = true;
+    }
+  }
+}
+
+// Whether the letter after a cut and the gap after it had blank ground to
+// show on, the line shown from cell `first` to cell `last`. Nothing follows
+// the picture's edge: there the letter's ink showing whole is room enough.
+bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const TextCut& cut,
+                  const LayerCell& first, const LayerCell& last) {
+  const TextLayer text = ReadTextLayer(last.layer);
+  const int high = LayerCellsHigh(text);
+  const int lineX = CellScreenX(text, first.mx);
+  const int lineY = ((first.my * 8 - text.scrollY) % (8 * high) + 8 * high) % (8 * high);
+  const int edge = kScreenWidth - lineX;  // the picture's edge, in the line's pixels
+  bool groundTaken = false;
+  std::vector<bool> ground;  // the colours the other layers show under the line
+  for (int c = cut.x / 8; c <= (cut.x + cut.room - 1) / 8; ++c) {
+    const int from = std::max(cut.x, 8 * c), to = std::min(cut.x + cut.room, 8 * c + 8);
+    if (from >= edge) return from >= cut.x + cut.ink;
+    if (c < cut.width) {
+      // The line's own column: shown, and blank where the letter and its
+      // gap go.
+      const uint32_t tileAt = cut.column + static_cast<uint32_t>(kBgColumnBytes * c);
+      if (shown.Find(tileAt).layer != last.layer) return false;
+      for (int px = from; px < to; ++px)
+        for (int y = 0; y < 16; ++y)
+          if (TilePixel(tileAt + (y < 8 ? 0 : 32), px - 8 * c, y % 8)) return false;
+    } else {
+      // A cell after the line: on the picture, blank on the line's layer,
+      // and over the ground the line stands on: the other layers show
+      // there only colours they show under the line (a window's inside, a
+      // backdrop's pattern; not a frame's edge).
+      const int mx = last.mx + (c - cut.width + 1);
+      if (mx >= LayerCellsWide(text)) return false;
+      for (int row = 0; row < 2; ++row)
+        if (TileHasPixels(kVramBase + text.charBase +
+                          32u * (EntryAt(text, mx, (last.my + row) % high) & 0x3FFu)))
+          return false;
+      if (!groundTaken) {
+        groundTaken = true;
+        GroundColours(picture, last.layer, lineX, lineX + 8 * cut.width, lineY, &ground);
+      }
+      std::vector<bool> cell;
+      const int sx = CellScreenX(text, mx);
+      GroundColours(picture, last.layer, sx, sx + 8, lineY, &cell);
+      for (size_t colour = 0; colour < cell.size(); ++colour)
+        if (cell[colour] && !ground[colour]) return false;
+    }
+    // No sprite in front of the line's layer there: a figure, an icon or a
+    // marker the letter would run into.
+    for (int px = from; px < std::min(to, edge); ++px) {
+      const int sx = lineX + px;
+      if (sx < 0) return false;
+      for (int y = 0; y < 16 && lineY + y < kScreenHeight; ++y) {
+        const int sprite = picture.sprite[static_cast<size_t>((lineY + y) * kScreenWidth + sx)];
+        if (sprite >= 0 && picture.sprites[sprite].priority <= text.priority) return false;
+      }
+    }
+    if (to > edge) return edge >= cut.x + cut.ink;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ScreenChecker::JudgeCuts() {
+  if (texts_.cuts.empty()) return;
+  const PictureSources& picture = *picture_;
+  const ShownTiles shown(picture);
+  std::vector<TextCut> kept;
+  for (const TextCut& cut : texts_.cuts) {
+    // The line's first column and its last, as a layer shows them.
+    const LayerCell first = shown.Find(cut.column);
+    const LayerCell last = shown.Find(cut.column + static_cast<uint32_t>(kBgColumnBytes * (cut.width - 1)));
+    if (first.layer < 0 || last.layer != first.layer) {
+      if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
+      continue;
+    }
+    if (!RoomAfterCut(picture, shown, cut, first, last)) continue;
+    Misread(cut.text, cut.line, "cut short of its line's end with room to spare", cut.on,
+            "cut before letter " + std::to_string(cut.at + 1) + " '" +
+                cut.text.substr(static_cast<size_t>(cut.at), 1) +
+                "', though it and the gap a name keeps after it had blank ground at x " +
+                std::to_string(cut.x) + ".." + std::to_string(cut.x + cut.room - 1) + " (the line's " +
+                std::to_string(8 * cut.width) + " pixels, then the cells after it)");
+  }
+  texts_.cuts = std::move(kept);
+}
