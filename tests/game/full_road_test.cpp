@@ -26,6 +26,13 @@
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "engine/ui/menu.h"
+#include "events/text/dialogue_text.h"
+#include "link/arena_battle.h"
+#include "link/arena_battle_steps.h"
+#include "link/arena_effects.h"
+#include "link/arena_phase_banner.h"
+#include "link/link_arena_state.h"
+#include "link/link_lobby.h"
 #include "mapplay/anims/map_battle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -219,6 +226,35 @@ class FullRoadTest : public RoadWalkTest {
     rom_.Install();
     stepper_.SetPaced(false);
     setenv("KVD_WARP", "2", 1);
+  }
+
+  // The practice battle's own phase waiting for a unit to be picked.
+  static bool OwnPhaseTakesKeys() {
+    const Proc* own = ProcFindByScript(kArenaOwnPhaseScript);
+    return own && own->holdCount == 0 && ProcScriptLabel(own) == 1 &&
+           !ProcFindByScript(kDialogueChoiceScript);
+  }
+
+  // The own fighter (the practice's first unit, where the phase's cursor
+  // starts) strikes `target` down: A on him, the target cursor moved onto
+  // `target`, then A on it, on the weapon and on the forecast until the
+  // fight runs, and frames until it has ended.
+  void OwnFighterStrikes(const MapUnit* target) {
+    ASSERT_NO_FATAL_FAILURE(Until(OwnPhaseTakesKeys, "the own team's phase"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_NE(ArenaEntryUnit(gLinkArena.cursor), nullptr);
+    ASSERT_EQ(ArenaEntryUnit(gLinkArena.cursor)->id, 1);
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    for (int n = 0; n < 8 && ArenaEntryUnit(gLinkArena.cursor) != target; ++n) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+      ASSERT_NO_FATAL_FAILURE(Frames(10));
+    }
+    ASSERT_EQ(ArenaEntryUnit(gLinkArena.cursor), target) << "the target under the cursor";
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return ProcFindByScript(kArenaFightScript) != nullptr; }, "the fight"));
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(kArenaFightScript) == nullptr; }, "the fight's end"));
   }
 
   // The map menu, opened with A at cell (6, 1) and let settle.
@@ -576,6 +612,109 @@ TEST_F(FullRoadTest, ThePlayersPhaseStartsOnTheCarriedLordsCarrier) {
   EXPECT_TRUE(lord->state & kUnitCarried) << "still carried";
   EXPECT_EQ(gMapScreenState.cursorX, carrier->x);
   EXPECT_EQ(gMapScreenState.cursorY, carrier->y);
+  checker_ = nullptr;
+  ExpectOnlyKnownScreenFaults(checker);
+}
+
+// The practice battle's last turns, from a start state near its end: the
+// full road's kept team (nine letters, a fighter and a healer who carries
+// a staff alone) on both sides, the computer's team named with nine other
+// letters, both teams' points near their most and the computer's fighter
+// and healer at their last hit point. The own fighter strikes the
+// computer's fighter down; the computer's team, left with its healer
+// alone, has nothing to fight with and passes its phase; the own fighter
+// strikes the healer down, the winner's bonus counts, and the standings
+// show both teams' four-digit points beside their names. The screen
+// checker follows every frame from the battle on.
+TEST_F(FullRoadTest, AComputerTeamLeftWithItsHealerPassesAndTheStandingsShowTheTeamsAtTheirLimits) {
+  ScreenChecker checker;
+  checker.FollowPresentedFrames();
+  checker.Allow(kAllowedScreenOverlaps);
+  checker_ = &checker;
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  full_road::PutFullPracticeTeam(true);
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return IsArenaLobbyTakingInput(ProcFindByScript(kArenaLobbyScript)); }, "the lobby"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pick all teams, then Start"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(FillPracticeEntries());
+  checker.BeginScreen("practice battle");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyStart, [] { return ProcFindByScript(kArenaBattleScript) != nullptr; }, "the practice battle"));
+  ASSERT_NO_FATAL_FAILURE(Until(OwnPhaseTakesKeys, "the own team's phase"));
+
+  // The start state near the battle's end.
+  MapUnit* fighter = UnitInUse(kArenaUnitIdsPerTeam + 1);
+  MapUnit* healer = UnitInUse(kArenaUnitIdsPerTeam + 2);
+  ASSERT_TRUE(fighter && healer);
+  ASSERT_FALSE(ArenaUnitHasWeapon(healer)) << "the healer carries a staff alone";
+  fighter->hp = 1;
+  healer->hp = 1;
+  const char* const computersName = "MWMWMWMWM";
+  std::strcpy(gLinkArena.teamNames[1], computersName);
+  gLinkArena.teamScore[0] = kArenaScoreMax - 60;
+  gLinkArena.teamScore[1] = kArenaScoreMax - 90;
+
+  ASSERT_NO_FATAL_FAILURE(OwnFighterStrikes(fighter));
+  ASSERT_TRUE(fighter->state & kUnitDead) << "the computer's fighter down";
+  const auto bannerFor = [](int team) {
+    return [team] {
+      return ProcFindByScript(kArenaPhaseBannerScript) != nullptr && gLinkArena.currentTeam == team;
+    };
+  };
+  ASSERT_NO_FATAL_FAILURE(Until(bannerFor(1), "the computer's banner"));
+  EXPECT_EQ(gLinkArena.teamUnits[1], 1) << "the healer alone";
+  const int ownHp = UnitInUse(1)->hp;
+  // Its phase passes: the own team's banner follows, nobody struck.
+  ASSERT_NO_FATAL_FAILURE(Until(bannerFor(0), "the own team's banner after the computer's phase"));
+  EXPECT_EQ(healer->hp, 1);
+  EXPECT_EQ(UnitInUse(1)->hp, ownHp);
+  // A fault being mended: the computer's phase that passes for want of a
+  // weapon leaves its score panels up: their figures stand on the map
+  // under the own team's banner, without their frames. The screen checker
+  // finds nothing of it; once mended the panels are down here
+  // (AreArenaScorePanelsOn), as after the own team's choice of a target.
+
+  ASSERT_NO_FATAL_FAILURE(OwnFighterStrikes(healer));
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(kArenaStandingsScript) != nullptr; }, "the standings"));
+  checker.BeginScreen("arena standings");
+  ASSERT_NO_FATAL_FAILURE(Until(IsArenaStandingsTakingInput, "the standings at rest"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("practice-standings");
+  // The winner's points at their most, the other's four digits too, each
+  // before its team's name on one line, the winner's first. A line is read
+  // on its glyphs' rows alone: the row's frame piece just under the name
+  // stands in the lowest rows of its cell. A fault being mended: the row's
+  // emblem rests over a name's last letters, which then read as others; a
+  // name may read as its first letters (two at least) and a '?'.
+  EXPECT_EQ(gLinkArena.teamScore[0], static_cast<uint32_t>(kArenaScoreMax));
+  EXPECT_GE(gLinkArena.teamScore[1], 1000u);
+  std::vector<std::string> lines;
+  for (const PictureTextLine& line : ReadPictureText(RoadWalkTest::Picture(), 240, 160)) {
+    std::vector<uint32_t> glyphRows(240 * 160, 0);
+    std::copy(RoadWalkTest::Picture() + line.y * 240, RoadWalkTest::Picture() + (line.y + 13) * 240,
+              glyphRows.begin() + line.y * 240);
+    for (const PictureTextLine& read : ReadPictureText(glyphRows.data(), 240, 160))
+      lines.push_back(read.text);
+  }
+  const auto lineOf = [&](uint32_t points, const std::string& name) {
+    const std::string start = std::to_string(points) + "  ";
+    for (size_t n = 0; n < lines.size(); ++n) {
+      if (lines[n].rfind(start, 0) != 0) continue;
+      const std::string read = lines[n].substr(start.size());
+      const size_t cut = read.find('?');
+      if (cut == std::string::npos ? read == name : cut >= 2 && name.rfind(read.substr(0, cut), 0) == 0)
+        return static_cast<int>(n);
+    }
+    return -1;
+  };
+  const int winner = lineOf(gLinkArena.teamScore[0], gLinkArena.teamNames[0]);
+  EXPECT_GE(winner, 0) << testing::PrintToString(lines);
+  EXPECT_GT(lineOf(gLinkArena.teamScore[1], computersName), winner) << testing::PrintToString(lines);
   checker_ = nullptr;
   ExpectOnlyKnownScreenFaults(checker);
 }

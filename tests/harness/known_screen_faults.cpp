@@ -127,6 +127,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|practice battle|arena standings|linked rules display|linked exchange|linked wait screen",
      ScreenChecker::kOverlap, "tile 180 (its tiles by earlier contents); its box over a number's glyphs",
      "kept as written: as the row at (19,134), the flight's tiles loaded before the run began"},
+    // Found by the full road's practice battle won to its standings.
+    {"arena standings", ScreenChecker::kUnseenColours, "background palette bank 2; colours 1-15 cycle",
+     "kept as written: the standings turn the colours of the own team's band (background bank 2, which no "
+     "other band uses) from the end of their fade-in, and draw each band only as the scroll reaches its "
+     "row, the last rank's first and the first rank's last: when the own team wins, its band comes at the "
+     "scroll's end, and its colours turn for the seconds before with nothing of theirs shown"},
     {"road preparations", ScreenChecker::kOverlap, "at (151,61) tile 384",
      "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
