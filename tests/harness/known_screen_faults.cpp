@@ -146,7 +146,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena", ScreenChecker::kOverlap, "at (46,56) tile 250 (its tiles by",
      "a fault being mended: the arena's sprite at (46,56) (tile 0x250) stands on the words of the line on "
      "background 1 under it"},
-    {"link arena|ArenaPracticeE2eTest", ScreenChecker::kOverlap, "its box over text line (font 06012000",
+    {"link arena|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
+     "its box over text line (font 06012000",
      "a fault being mended: on the standings each team's row queues its team-coloured piece (112, 8 above "
      "the row) and its badge (124, on the row) after its name (from 72, 6 above the row), so both are drawn "
      "in front of the name's right part: a name longer than about five letters has its last letters under "
