@@ -272,10 +272,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(the full road's second promoted class) as it places a 16 x 16 one, 8 to the left, so that the "
      "figure's right half stands over the first letters of the name beside it (and, after the promotion, "
      "over the level-up box's words)"},
-    {"preparations", ScreenChecker::kOverlap,
-     "tile 082 (its tiles by earlier contents); its box over text line",
-     "a fault being mended: as the row above, the figure's tiles loaded before the checker began (a walk "
-     "the explorer started again from a copy of the console)"},
     // Found by the full road's wait-screen words.
     {"link arena|linked wait screen", ScreenChecker::kOverlap,
      "tile 2DA (its tiles by decompress from DecompressRomData at screen_display.cpp:67); its box over text "
