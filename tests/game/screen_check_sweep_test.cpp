@@ -1510,6 +1510,9 @@ void ScreenSweepTest::WalkSellScreen() {
 void ScreenSweepTest::ToTheLinkedBattle() {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   PutPracticeTeam();
+  // The full road's team bears a name as wide as its field: the wait
+  // screen, the exchange and the standings show it at its limit.
+  if (fullRoad_) full_road::PutFullPracticeTeam(false);
   checker_->BeginScreen("link arena");
   State("link arena: the lobby");
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));

@@ -21,6 +21,25 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
+constexpr const char* kShopScreens =
+    "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|base armory|world "
+    "map";
+constexpr const char* kShopKeeperOnTheList =
+    "a fault being mended: the shopkeeper's portrait (face slot at (32,8), its layout reaching x 79 and y "
+    "87) stands in front of the list window (from x 48, y 64): its lower pieces lie on the first row's icon "
+    "and name";
+constexpr const char* kPickUnitsScreens =
+    "pick units|pick units in language 1|pick units in language 2|pick units in language 3|preparations|unit "
+    "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
+    "partners|unit status and unit list with every icon place filled";
+constexpr const char* kPortraitThroughWindow =
+    "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
+    "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
+    "through the window's body behind the words";
+constexpr const char* kExtrasWithoutMenuSheet =
+    "the test's ROM holds no file menu sheet: back from the bonus items, the list frames' and the top bar's "
+    "tiles keep the bonus help box's words, and the labels stand on them";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -84,14 +103,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    {"extras|main road|mode choice|file menu|link arena", ScreenChecker::kOverlap, "tile 018 (its tiles by",
-     "kept as written: tile 0x18 is the file menu's sparks, up to twenty small sprites that rise from the "
-     "bottom edge and fly across the whole picture on paths drawn from random numbers, over every list, "
-     "panel and prompt; no place of a text is clear of them"},
-    {"extras|main road|mode choice|file menu|link arena|slot picker", ScreenChecker::kOverlap,
-     "tile 019 (its tiles by",
-     "kept as written: as the row of tile 0x18, the sparks' second picture (a spark low on the screen "
-     "shows it)"},
     // The longer walks from the preparations and the screens it opens
     // (pick units, the party's item list, the items, the store and the
     // armory, each left with B), the world map, the link arena and the
@@ -100,39 +111,145 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
      "units in language 3|world map|link arena|items|store|armory|party item list|extras",
      ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
-     "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
-     "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
-     "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
+     "a fault being mended: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles "
+     "0xC0, 0xC4 and 0xC8), is drawn at priority 0, in front of the prompt's two words on background 0's row "
+     "16; both roads draw the window open inside, so no run shows the words hidden"},
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
      "units in language 3|world map|link arena|items|store|armory|party item list|extras",
-     ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
+     ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "a fault being mended: as the row above"},
     {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
      "units in language 3|world map|link arena|items|store|armory|party item list|extras",
-     ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
-    {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
-     "at (19,134) tile 180",
-     "kept as written: a team's gained points fly as a sprite from the unit towards its score panel's "
-     "figures, the target 8 pixels into the panel (16,136 for the own team's panel at column 1, row 16), in "
-     "33 of the flight's 48 steps, so that they stop just short of it over the panel's total, drawn "
-     "right-aligned at the panel's column + 4, row + 1; the count then shows in the same cells"},
-    {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
-     "at (20,132) tile 180", "kept as written: as the row at (19,134)"},
-    // The flight's last place depends on the unit's column and the pop-up's
-    // kind ((19,133) from the linked battle that the linked rules display,
-    // the linked exchange and the linked wait screen lead to too).
-    {"link arena|practice battle|arena standings|linked rules display|linked exchange|linked wait "
-     "screen|ArenaPracticeE2eTest",
-     ScreenChecker::kOverlap, "tile 180 (its tiles by text line (font 06013000",
-     "kept as written: as the row at (19,134)"},
-    {"link arena|practice battle|arena standings|linked rules display|linked exchange|linked wait screen",
-     ScreenChecker::kOverlap, "tile 180 (its tiles by earlier contents); its box over a number's glyphs",
-     "kept as written: as the row at (19,134), the flight's tiles loaded before the run began"},
+     ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "a fault being mended: as the row above"},
     // Found by the full road's practice battle won to its standings.
     {"arena standings", ScreenChecker::kUnseenColours, "background palette bank 2; colours 1-15 cycle",
      "kept as written: the standings turn the colours of the own team's band (background bank 2, which no "
      "other band uses) from the end of their fade-in, and draw each band only as the scroll reaches its "
      "row, the last rank's first and the first rank's last: when the own team wins, its band comes at the "
      "scroll's end, and its colours turn for the seconds before with nothing of theirs shown"},
+    // Sprites on words and pointers on their words.
+    {"class change", ScreenChecker::kOverlap, "(its tiles by animation sheet 1); its box over text line",
+     "a fault being mended: the promotion's battle animation (sprite tiles 0x22C, 0x24C, 0x2AC) stands on "
+     "the unit's class name and level in the window on background 2"},
+    {"unit status|unit status in language 2|link arena's giving up|linked exchange|preparations|practice "
+     "battle|map attack list|map steal list|ArenaPracticeE2eTest",
+     ScreenChecker::kOverlap, "tile 15E (its tiles by",
+     "a fault being mended: a unit's map sprite on the map stands on the words written over the map (the map "
+     "menu's first entry, the give-up question's last letter)"},
+    {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "at (4,7) tile 051 (its tiles by earlier contents)",
+     "kept as meant: a piece of the give-up question's window of sprites, behind the question's first letter "
+     "(the sweep knows the window by its load; here its tiles were loaded before the checker began)"},
+    {"link arena|link arena's giving up|link arena's practice battle|notice box|arena standings|arena team "
+     "list",
+     ScreenChecker::kOverlap, "at (80,48) tile 258 (its tiles by",
+     "a fault being mended: the arena's sprite at (80,48) (tile 0x258) stands in front of the first letters "
+     "of the line on background 1 beside it (the team's name in the places and the practice setup)"},
+    {"link arena", ScreenChecker::kOverlap, "at (46,56) tile 250 (its tiles by",
+     "a fault being mended: the arena's sprite at (46,56) (tile 0x250) stands on the words of the line on "
+     "background 1 under it"},
+    {"link arena|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
+     "its box over text line (font 06012000",
+     "a fault being mended: on the standings each team's row queues its team-coloured piece (112, 8 above "
+     "the row) and its badge (124, on the row) after its name (from 72, 6 above the row), so both are drawn "
+     "in front of the name's right part: a name longer than about five letters has its last letters under "
+     "them"},
+    {"link arena|arena name entry|LinkArenaE2eTest", ScreenChecker::kOverlap,
+     "at (96,32) tile 2D0 (its tiles by",
+     "a fault being mended: the name entry's sprite at (96,32) (tile 0x2D0) stands on the words of the line "
+     "on background 0 under it"},
+    {"armory at the base|sell screen|store at the base|vendor at the base", ScreenChecker::kPointerOnWords,
+     "tile 000 (its tiles by decompress from DecompressRomData",
+     "a fault being mended: the world map's node menu hand, at the far end of its wobble, lies on the first "
+     "letter of the entry it points at"},
+    {"world map", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+     "a fault being mended: as the row of the node menu's hand, its tiles loaded before the checker began"},
+    {"item use", ScreenChecker::kPointerOnWords,
+     "tile 000 (its tiles by tile rows from LoadMapSpriteGraphics",
+     "a fault being mended: the item use screen's hand lies on the frame of the icon it points at"},
+    {"link arena's practice battle|link arena's giving up", ScreenChecker::kPointerOnWords,
+     "tile 000 (its tiles by tile rows from LoadMapSpriteGraphics",
+     "a fault being mended: the practice setup's hand, at the far end of its wobble, lies on the first "
+     "letter of the entry it points at"},
+    {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
+     "tile 000 (its tiles by",
+     "a fault being mended: the support pair view's hand, at the far end of its wobble, lies with its tip on "
+     "the level mark it points at"},
+    {"link arena|arena name entry", ScreenChecker::kPointerOnWords, "tile 2C",
+     "a fault being mended: the name entry's key highlight lies on the ink of the letter of the key it "
+     "chooses"},
+    {"store|store at the base", ScreenChecker::kPointerOnWords,
+     "(its tiles by decompress from LoadItemTabMarkerSprites",
+     "a fault being mended: the item lists' tab marker lies on the ink of the tab's letter it marks"},
+    {"ConvoyScreenReadPictureTest|map item list|store|convoy|base convoy", ScreenChecker::kPointerOnWords,
+     "its pixels on the ink of text line (font 06017800 column 0) in sprite",
+     "a fault being mended: the ticker runs its words under the tab strip (the convoy's ticker frame from x "
+     "48 to 176 on the tabs' row), and the tab marker, over the chosen tab, lies on their letters"},
+    // Found by longer explorations.
+    {"party item list|items|base items", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by",
+     "a fault being mended: the item commands' hand, at the far end of its wobble, lies on the ink of the "
+     "command it points at"},
+    {"armory", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by",
+     "a fault being mended: the shop's hand, at the far end of its wobble, lies on the ink of the words it "
+     "points at"},
+    {"pick units|preparations", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+     "a fault being mended: Pick Units' hand, at the far end of its wobble, lies on the first letter of a "
+     "name at its limit in the list's right column"},
+    {"guide", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+     "a fault being mended: the guide's hand, at the far end of its wobble, lies on the first letter of the "
+     "entry it points at"},
+    {"map action menu", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+     "a fault being mended: the map menu's hand, at the far end of its wobble, lies on the first letter of "
+     "the entry it points at"},
+    {"preparations|pick units|pick units in language 1|pick units in language 2|pick units in language "
+     "3|unit list's pages in language 1|unit list's pages, a unit with three support partners|unit status "
+     "and unit list with every icon place filled|unit list from pick units|map attack list|map menu|unit "
+     "list "
+     "from the map|extras|armory|trade",
+     ScreenChecker::kOverlap, "tile 082 (its tiles by",
+     "a fault being mended: a unit's map sprite in a list of units (Pick Units', the unit list's, the "
+     "support viewer's, the trade partners') stands on the name beside it: the full road's larger figures "
+     "reach past their column"},
+    // Found by longer explorations of the full road.
+    {"unit list from pick units", ScreenChecker::kOverlap, "at (8,40) tile 080 (its tiles by",
+     "a fault being mended: as the row of the map sprites in a list of units, the figure's first tile at "
+     "0x080"},
+    {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
+     "at (168,8) tile 080 (its tiles by",
+     "a fault being mended: the sprite at (168,8) (tile 0x080) stands on the words of the header under it"},
+    {"options|pick units in language 1|pick units in language 2|pick units in language 3|support pair",
+     ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+     "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
+     "points at (an option's value, Pick Units' names in the longer languages, the support pair's name)"},
+    // The shops' keeper.
+    {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
+    {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},
+    // Portraits behind windows, through the full road's see-through window
+    // bodies.
+    {kPickUnitsScreens, ScreenChecker::kOverlap, "at (-8,-6) tile 300 (its tiles by", kPortraitThroughWindow},
+    {kPickUnitsScreens, ScreenChecker::kOverlap, "at (-8,26) tile 308 (its tiles by", kPortraitThroughWindow},
+    {kPickUnitsScreens, ScreenChecker::kOverlap, "at (24,58) tile 310 (its tiles by", kPortraitThroughWindow},
+    {kPickUnitsScreens, ScreenChecker::kOverlap, "at (56,42) tile 314 (its tiles by", kPortraitThroughWindow},
+    {kPickUnitsScreens, ScreenChecker::kOverlap, "at (-8,58) tile 350 (its tiles by", kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (120,60) tile 290 (its tiles by",
+     kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (152,60) tile 2D0 (its tiles by",
+     kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (88,60) tile 310 (its tiles by",
+     kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (56,60) tile 350 (its tiles by",
+     kPortraitThroughWindow},
+    {"map item list|map action menu", ScreenChecker::kOverlap, "at (128,60) tile 314 (its tiles by",
+     kPortraitThroughWindow},
+    {"arena (on the map)|arena (on the map): the pay-out|arena on the map", ScreenChecker::kOverlap,
+     "at (64,56) tile 314 (its tiles by", kPortraitThroughWindow},
+    // A test's ROM without the file menu's pictures.
+    {"ExtrasEndToEndTest", ScreenChecker::kOverlap,
+     "(its tiles by file menu labels); its box over text line (font 06013000", kExtrasWithoutMenuSheet},
+    {"ExtrasEndToEndTest", ScreenChecker::kOverlap, "tile 1E0 (its tiles by tile rows from SaveDrawStep",
+     kExtrasWithoutMenuSheet},
+    {"ExtrasEndToEndTest", ScreenChecker::kOverlap,
+     "(its tiles by earlier contents); its box over text line (font 06017000",
+     "the test's ROM holds no slot titles: the slot panels' title tiles keep the support viewer's header "
+     "words, and the panels' plates stand behind them"},
     {"road preparations", ScreenChecker::kOverlap, "at (151,61) tile 384",
      "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "
      "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
@@ -155,10 +272,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(the full road's second promoted class) as it places a 16 x 16 one, 8 to the left, so that the "
      "figure's right half stands over the first letters of the name beside it (and, after the promotion, "
      "over the level-up box's words)"},
-    {"preparations", ScreenChecker::kOverlap,
-     "tile 082 (its tiles by earlier contents); its box over text line",
-     "a fault being mended: as the row above, the figure's tiles loaded before the checker began (a walk "
-     "the explorer started again from a copy of the console)"},
     // Found by the full road's wait-screen words.
     {"link arena|linked wait screen", ScreenChecker::kOverlap,
      "tile 2DA (its tiles by decompress from DecompressRomData at screen_display.cpp:67); its box over text "

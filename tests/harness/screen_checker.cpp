@@ -24,6 +24,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/picture_sources.h"
+#include "tests/harness/screen_checker_sprites.h"
 
 namespace {
 
@@ -59,16 +60,6 @@ constexpr int kFadeBanks = 8;
 constexpr int kFadeLongFrames = 8;
 constexpr int kFadeCutFrames = 2;
 constexpr int kMapBufferBytes = 2048;
-// How the overlap check sorts a writer.
-constexpr int8_t kOtherWriter = 0;
-constexpr int8_t kLineWriter = 1;   // a text line: its glyphs and its puts on a map
-constexpr int8_t kGlyphWriter = 2;  // a special glyph: a number's digits, put on a map one by one
-constexpr int8_t kIconWriter = 3;
-// The element of a number's cells: its digits are put without a report.
-constexpr int kNumberElement = -3;
-// A sprite's box and a cell that share fewer pixels across than this in
-// either direction do not overlap.
-constexpr int kOverlapMargin = 3;
 constexpr int kMapRowBytes = 64;
 
 // Loads whose instance is the code address of the caller.
@@ -203,6 +194,8 @@ std::string MovedColoursText(uint16_t moved) {
 }
 
 }  // namespace
+
+std::string OverlapSpriteName(const uint16_t* at) { return SpriteName(at); }
 
 ScreenChecker* ActiveScreenChecker() { return sActive; }
 
@@ -857,30 +850,6 @@ constexpr CoverKind kCoverKinds[] = {
      "the arena's dialog window of sprites opens over its screen, its question written on it"},
 };
 
-// Sprites that point at an element, by their shape and first tile: the
-// screens load the interface sheet (or the map's, whose loads then own the
-// tiles) to sprite tile 0, and draw the hand and the menu cursor from it,
-// so their tiles' load does not tell them.
-// A cursor drawn from a screen's own sheet is known by the set-up that
-// loaded its tiles as well, or by its tiles alone where they were there
-// before the checker began (writer 0, a walk from a saved state).
-struct PointerSprite {
-  int width, height;
-  int tile;
-  const char* loadedBy;  // words the tiles' loader's name holds; null: any
-  const char* reason;
-};
-constexpr const char* kNameEntryKeyCursor =
-    "the arena name entry's key highlight is its cursor: squares of its widget sheet (left end, middle, "
-    "right end) drawn every frame over the key it chooses";
-constexpr PointerSprite kPointerSprites[] = {
-    {16, 16, 0, nullptr, "the hand and the menu cursor point at the element they choose, over its edge"},
-    {16, 16, 6, nullptr, "the menu cursor's second graphics point at the element they choose, over its edge"},
-    {16, 16, 0x2C8, "NameEntrySetup", kNameEntryKeyCursor},
-    {16, 16, 0x2CA, "NameEntrySetup", kNameEntryKeyCursor},
-    {16, 16, 0x2CC, "NameEntrySetup", kNameEntryKeyCursor},
-};
-
 }  // namespace
 
 void ScreenChecker::NotePlaced(int buffer, intptr_t first, int count, int line) {
@@ -906,14 +875,7 @@ bool ScreenChecker::Covers(int writer) {
 
 void ScreenChecker::CheckOverlaps() {
   const PictureSources& picture = *picture_;
-  struct Layer {
-    bool on = false;
-    TextLayer text;
-    // Per buffer entry: the element it shows (a line's writer, an icon's,
-    // kNumberElement), -1 none.
-    int element[1024];
-  };
-  Layer layers[4];
+  OverlapLayer layers[4];
   // A line's cells given another element while the same put of the line
   // shows elsewhere: a line put again in another place leaves its earlier
   // place to whatever is put there (a menu's tiles put back under it).
@@ -924,15 +886,7 @@ void ScreenChecker::CheckOverlaps() {
   };
   std::vector<Intruded> intruded;
   std::set<int> putShows;
-  const auto cellBox = [](const TextLayer& text, int index, int* x, int* y) {
-    const int width = (text.size & 1 ? 64 : 32) * 8;
-    const int height = (text.size & 2 ? 64 : 32) * 8;
-    *x = ((index % 32 * 8 - text.scrollX) % width + width) % width;
-    *y = ((index / 32 * 8 - text.scrollY) % height + height) % height;
-    if (*x > width - 8) *x -= width;
-    if (*y > height - 8) *y -= height;
-    return *x < kScreenWidth && *y < kScreenHeight;
-  };
+  const auto& cellBox = OverlapCellBox;
   const auto windowLets = [&](int n, int x, int y) {
     for (int py = std::max(y, 0); py < std::min(y + 8, kScreenHeight); ++py)
       for (int px = std::max(x, 0); px < std::min(x + 8, kScreenWidth); ++px)
@@ -940,7 +894,7 @@ void ScreenChecker::CheckOverlaps() {
     return false;
   };
   for (int n = 0; n < 4; ++n) {
-    Layer& layer = layers[n];
+    OverlapLayer& layer = layers[n];
     if (!picture.layerDrawn[n]) continue;
     layer.text = ReadTextLayer(n);
     if (layer.text.bpp8 || BgMapBaseOffset(n) != static_cast<int>(layer.text.screenBase)) continue;
@@ -1025,19 +979,13 @@ void ScreenChecker::CheckOverlaps() {
     if (x0 > x1 || y0 > y1) continue;
     const int tile = oam[4 * s + 2] & 0x3FF;
     const int loadedBy = owner_[static_cast<size_t>(kObjGranule + tile)];
-    if (Covers(loadedBy)) continue;
-    const bool pointer =
-        std::any_of(std::begin(kPointerSprites), std::end(kPointerSprites), [&](const auto& p) {
-          return !(oam[4 * s] & 0x100) && p.width == sprite.width && p.height == sprite.height &&
-                 p.tile == tile &&
-                 (!p.loadedBy || loadedBy == 0 || WriterName(loadedBy).find(p.loadedBy) != std::string::npos);
-        });
-    if (pointer) continue;
+    // A pointer is judged by its pixels (CheckSpriteWords).
+    if (PointerOrMarker(s, loadedBy) || Covers(loadedBy)) continue;
     for (int n = 0; n < 4; ++n) {
-      const Layer& layer = layers[n];
-      // A sprite behind the layer is a panel the layer's elements are
-      // written on, as a window's ground.
-      if (!layer.on || sprite.priority > layer.text.priority) continue;
+      const OverlapLayer& layer = layers[n];
+      // In front of the layer or behind it, the sprite's box on words is
+      // two in one place, but for a backdrop a screen puts behind its rows.
+      if (!layer.on || (sprite.priority > layer.text.priority && BackdropBehindWords(s, loadedBy))) continue;
       for (int i = 0; i < 1024; ++i) {
         const int element = layer.element[i];
         if (element == -1) continue;
@@ -1049,6 +997,11 @@ void ScreenChecker::CheckOverlaps() {
         if (std::min(x + 7, x1) - std::max(x, x0) < kOverlapMargin ||
             std::min(y + 7, y1) - std::max(y, y0) < kOverlapMargin)
           continue;
+        // Behind the layer, a sprite the words' ground hides where they
+        // stand (a panel in front of it) is no second picture there.
+        if (sprite.priority > layer.text.priority &&
+            SpriteHiddenIn(s, std::max(x, x0), std::max(y, y0), std::min(x + 7, x1), std::min(y + 7, y1)))
+          continue;
         note("V|S" + std::to_string(tile) + "|" + std::to_string(loadedBy) + "|" + std::to_string(n) + "|" +
                  std::to_string(element),
              {s, loadedBy, n, element}, std::max(x, x0), std::max(y, y0), std::min(x + 7, x1),
@@ -1056,18 +1009,19 @@ void ScreenChecker::CheckOverlaps() {
       }
     }
   }
-  const auto elementName = [&](int element) {
-    return element == kNumberElement ? std::string("a number's glyphs")
-           : element == 0            ? std::string("an unreported map write")
-                                     : WriterName(element);
-  };
+  const auto elementName = [&](int element) { return WordsName(element); };
   for (const auto& [key, s] : seen) {
     // Elements in a line's cells are at rest only while the cells hold the
     // same entries: a page sliding in over a line's cells puts the line's
-    // own columns, shifted, into them frame by frame.
+    // own columns, shifted, into them frame by frame. A sprite is at rest
+    // only while it covers the same place: sprites of one picture flying
+    // across the words one after another (sparks) are none at rest.
     const std::string findingKey = "U|" + screen_ + "|" + key;
-    if (s.sprite < 0 && findingOf_.count(findingKey) != 0) continue;
-    if (!StillUnseen(s.sprite < 0 ? key + "|" + std::to_string(s.cells) : key)) continue;
+    if (findingOf_.count(findingKey) != 0) continue;
+    const std::string place = s.sprite < 0 ? std::to_string(s.cells)
+                                           : std::to_string(s.x0) + "," + std::to_string(s.y0) + "," +
+                                                 std::to_string(s.x1) + "," + std::to_string(s.y1);
+    if (!StillUnseen(key + "|" + place)) continue;
     const std::string layerName = "BG" + std::to_string(s.layer);
     const std::string element =
         s.sprite >= 0 ? SpriteName(oam + 4 * s.sprite) + " (its tiles by " + WriterName(s.by) + ")"
@@ -1078,6 +1032,7 @@ void ScreenChecker::CheckOverlaps() {
                    " in (" + std::to_string(s.x0) + "," + std::to_string(s.y0) + ")-(" +
                    std::to_string(s.x1) + "," + std::to_string(s.y1) + ")";
   }
+  if (spritesOn) CheckSpriteWords(layers);
 }
 
 void ScreenChecker::Outside(const std::string& key, const std::function<std::string()>& element,
@@ -1367,6 +1322,7 @@ ScreenChecker::Finding& ScreenChecker::Find(const std::string& key, Kind kind, c
   findingOf_.emplace(key, findings_.size());
   findingKeys_.push_back(key);
   findings_.push_back({kind, screen_, state_, frame_, element, 0, 0, 0, 0, 0, {}});
+  WriteFindingPicture(findings_.size() - 1);
   return findings_.back();
 }
 
@@ -1606,6 +1562,7 @@ std::string ScreenChecker::Report() const {
       case kUnseenColours: line += "colours no one sees: " + f.element + "; " + f.text; break;
       case kFadeCut: line += "fade cut short: " + f.element + " " + f.text; break;
       case kOverlap: line += "two in one place: " + f.element + "; " + f.text; break;
+      case kPointerOnWords: line += "pointer on its words: " + f.element + "; " + f.text; break;
       case kOutside:
         line +=
             "written outside: " + f.element + "; " + f.text + " (" + std::to_string(f.tiles) + " time(s))";

@@ -35,15 +35,21 @@
 //     buffer, or that one writer puts only into the edge row of a buffer
 //     next to the one it draws in (a row -1 or 32 of its own layer); a
 //     glyph drawn past the columns its text line was given;
-//   - two in one place: at rest, a sprite's box over a text line's cells,
-//     a number's or an icon's, whatever the sprite's pixels; or a number or
-//     another writer's entries put into the cells a text line was put in,
-//     where the line's own tile there has ink, while the line still shows
-//     around them (a gap left in a message for a number is the number's
-//     place), the cells holding still (a page sliding in is not at rest).
-//     A pointer, a cursor, a help
-//     box, a window or a menu opened over the screen covers on purpose (a
-//     table of such loads and map writers);
+//   - two in one place: at rest, a sprite's box over a text line's inked
+//     cells, a number's or an icon's, whatever the sprite's pixels, in front
+//     of the layer or behind it, and over such cells written into another
+//     sprite's tiles; or a number or another writer's entries put into the
+//     cells a text line was put in, where the line's own tile there has
+//     ink, while the line still shows around them (a gap left in a message
+//     for a number is the number's place), the cells holding still (a page
+//     sliding in is not at rest). A help box, a window or a menu opened
+//     over the screen covers on purpose (a table of such loads and map
+//     writers), and so does a backdrop a screen puts behind its rows (a
+//     table by screen);
+//   - a pointer on its words: a hand, a cursor or a marker held still (its
+//     wobble or blink aside) whose drawn pixels lie on the ink of a text
+//     line, a number or an icon, on a layer or in a sprite: beside the
+//     words it points at is its place;
 //   - a text that does not read as its text, and an element never shown
 //     (screen_checker_texts.h).
 // Each finding names the screen, its state, the frame, the element, the
@@ -64,6 +70,7 @@
 #include "tests/harness/screen_checker_texts.h"
 
 struct PictureSources;
+struct OverlapLayer;
 
 // Tiles two pictures share by their screen's own layout: a change of load
 // there is not a fault. Addresses are console addresses in video RAM.
@@ -139,7 +146,8 @@ class ScreenChecker {
     kOutside,
     kOverlap,
     kMisread,
-    kNeverShown
+    kNeverShown,
+    kPointerOnWords
   };
   struct Finding {
     Kind kind;
@@ -194,6 +202,32 @@ class ScreenChecker {
   TextReading texts_;
   std::shared_ptr<ElementsShown> elements_;
   std::vector<int8_t> writerElement_;  // each writer's element class; -1: not asked yet
+  // Sprites on words (screen_checker_sprites.cpp): words written into
+  // sprites under other sprites' boxes, and pointers and markers whose
+  // pixels lie on words' ink; which sprites point or mark, and which stand
+  // behind words on purpose.
+  void CheckSpriteWords(const OverlapLayer* layers);
+  bool PointerOrMarker(int sprite, int loadedBy);
+  bool BackdropBehindWords(int sprite, int loadedBy);
+  // Whether every pixel of the box (x0, y0)-(x1, y1) shows something opaque
+  // in front of the sprite, or no sprite at all: it cannot be seen there.
+  bool SpriteHiddenIn(int sprite, int x0, int y0, int x1, int y1) const;
+  std::string WordsName(int element) const;
+  // With KVD_SCREEN_CHECK_PICTURES naming a folder, the picture finding
+  // `index` was made on is written there (PPM) as N-SCREEN-INDEX-frameF,
+  // with the sprites on it and the layers listed beside it (.txt), and with
+  // KVD_SCREEN_CHECK_PROBE="x,y" what each layer shows at that pixel, for a
+  // person to look at.
+  void WriteFindingPicture(size_t index) const;
+  // Each pointer's places held still (by its tiles, loader and size): where
+  // it began to hold still, since when, and when last seen there.
+  struct PointerRest {
+    int x, y;
+    int since, last;
+  };
+  std::map<std::string, std::vector<PointerRest>> pointerRest_;
+  // Where each element's words stood at the last look, hashed.
+  std::map<std::string, uint64_t> wordPlaces_;
   // Only Keep copies a checker.
   ScreenChecker(const ScreenChecker&) = default;
   ScreenChecker& operator=(const ScreenChecker&) = default;

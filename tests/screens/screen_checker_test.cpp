@@ -598,6 +598,231 @@ TEST_F(ScreenCheckerTest, TwoElementsInOnePlaceAreFound) {
   Reg16(kRegBgControl) = 31 << 8;
 }
 
+// The words a sprite's box may lie on: a label on background 0 (4 columns
+// at cell (2,1), its two glyphs inked over x 16-47, y 8-14) or a label
+// written into the tiles of a 32 x 16 sprite at (16,8) (sprite tile 0x200,
+// drawn by its own line's columns there).
+enum WordsUnder { kWordsOnLayer, kWordsInSprite };
+constexpr int kWordsSpriteTile = 0x200;
+// The sprite on the words: a badge, or a portrait where a face slot's
+// tiles stand.
+constexpr int kWordsBadgeTile = 0x300;
+
+class SpritesOnWordsTest : public ScreenCheckerTest {
+ protected:
+  void SetUp() override {
+    ScreenCheckerTest::SetUp();
+    InstallFastRoutines();
+    Reg16(kRegBgControl) = static_cast<uint16_t>(BgMapBaseOffset(0) / 0x800 << 8);
+  }
+  // Nothing drawn: each case's loads and glyphs change the tiles, and so
+  // are their writers'.
+  static void ClearPicture() {
+    HideSprites();
+    for (int buffer = 0; buffer < 4; ++buffer) std::memset(BgMapBuffer(buffer), 0, 2048);
+    std::memset(ConsoleAddress<void>(kVramBase + 0x1000), 0, 64 * kBgColumnBytes);
+    std::memset(ConsoleAddress<void>(ObjTileAddress(0)), 0, 32);
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kWordsBadgeTile)), 0, 32);
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kWordsSpriteTile)), 0, 8 * 32);
+  }
+  void TearDown() override {
+    ResetFontTiles();
+    Reg16(kRegBgControl) = 31 << 8;
+    Reg16(kRegBgControl + 2) = 0;
+    ScreenCheckerTest::TearDown();
+  }
+  // The label, by a text line of the default font.
+  void WriteWords(WordsUnder under) {
+    static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
+    InitDefaultFont();
+    if (under == kWordsInSprite) gDefaultFont.vramBase = ObjTileAddress(kWordsSpriteTile);
+    InitTextLine(&line_, 4);
+    DrawGlyphDefault(&line_, &kWide);
+    DrawGlyphDefault(&line_, &kWide);
+    if (under == kWordsOnLayer) PutTextLineOnMap(&line_, BgMapBuffer(0) + 32 + 2);
+  }
+  // Sprite `slot`, of `width` x `height` (16 x 16 or 32 x 16), its tiles
+  // from `tile` drawn at `priority`.
+  static void PlaceSprite(int slot, int x, int y, int tile, int width, int priority,
+                          bool translucent = false) {
+    ShowSprite(slot, x, y, tile, 2);
+    uint16_t* oam = ConsoleAddress<uint16_t>(kOamBase) + 4 * slot;
+    oam[0] = static_cast<uint16_t>(oam[0] | (width == 32 ? 0x4000 : 0) | (translucent ? 0x0400 : 0));
+    oam[1] = static_cast<uint16_t>(oam[1] | (width == 32 ? 0x8000 : 0x4000));
+    oam[2] = static_cast<uint16_t>(oam[2] | priority << 10);
+  }
+  static void ShowWordsSprite(WordsUnder under) {
+    if (under == kWordsInSprite) PlaceSprite(1, 16, 8, kWordsSpriteTile, 32, 1);
+  }
+  static void Frame(ScreenChecker& checker) {
+    std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), BgMapBuffer(0),
+                2048);
+    checker.AfterFrame();
+  }
+  // An opaque panel on background 1 (priority 1, behind the words and in
+  // front of a sprite at priority 2, its map in block 30, its tile past the
+  // font's) over the first `columns` columns of the label's row and the row
+  // under it.
+  static constexpr int kPanelTile = 0x1F0;
+  static void ShowPanel(int columns) {
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~0x0200);
+    if (columns == 0) return;
+    Load("panel", kVramBase + 32 * kPanelTile, 0x55);
+    Reg16(kRegBgControl + 2) = static_cast<uint16_t>(30 << 8 | 1);
+    uint16_t* map = ConsoleAddress<uint16_t>(kVramBase + 30 * 0x800);
+    std::memset(map, 0, 2048);
+    for (int row = 1; row <= 2; ++row)
+      for (int column = 0; column < columns; ++column) map[32 * row + column] = kPanelTile;
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0200);
+  }
+  TextLine line_;
+};
+
+// A sprite's box on words is two in one place in front of them and behind
+// them, on a layer and in another sprite; a box beside them is not, and
+// neither is a backdrop the screen puts behind its rows on purpose, on that
+// screen only and behind the words only, nor a sprite behind the words
+// that the opaque panel they stand on hides wherever they are.
+TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
+  struct Case {
+    const char* name;
+    WordsUnder under;
+    int x, y;
+    int priority;  // background 0 is at priority 0; the words' sprite at 1
+    const char* load;
+    const char* screen;
+    bool translucent;
+    bool found;
+    const char* mentions;
+    int panelColumns = 0;  // the opaque panel behind the words (ShowPanel)
+  };
+  const Case cases[] = {
+      {"a badge in front of the label", kWordsOnLayer, 32, 8, 0, "badge", "test", false, true,
+       "its box over text line (font 06001000 column 0) on BG0 in (32,8)-(47,15)"},
+      {"a badge behind the label", kWordsOnLayer, 32, 8, 1, "badge", "test", false, true,
+       "its box over text line (font 06001000 column 0) on BG0"},
+      {"a badge below the label", kWordsOnLayer, 32, 24, 1, "badge", "test", false, false, ""},
+      {"a badge in front of a sprite's label", kWordsInSprite, 32, 8, 0, "badge", "test", false, true,
+       "its box over text line (font 06014000 column 0) in sprite 1 in (32,8)-(39,23)"},
+      {"a badge behind a sprite's label", kWordsInSprite, 32, 8, 2, "badge", "test", false, true,
+       "in sprite 1"},
+      {"a badge right of a sprite's label", kWordsInSprite, 48, 8, 0, "badge", "test", false, false, ""},
+      {"the sell screen's portrait, translucent behind the rows", kWordsOnLayer, 32, 8, 1, "face",
+       "sell screen", true, false, ""},
+      {"the sell screen's portrait in front of the rows", kWordsOnLayer, 32, 8, 0, "face", "sell screen",
+       true, true, "(its tiles by face); its box over text line"},
+      {"the sell screen's portrait behind the rows, not translucent", kWordsOnLayer, 32, 8, 1, "face",
+       "sell screen", false, true, "(its tiles by face); its box over text line"},
+      {"a portrait behind the rows of another screen", kWordsOnLayer, 32, 8, 1, "face", "test", true, true,
+       "(its tiles by face); its box over text line"},
+      {"a badge behind the label's opaque panel", kWordsOnLayer, 32, 8, 2, "badge", "test", false, false, "",
+       32},
+      {"a badge behind a sprite's label on an opaque panel", kWordsInSprite, 32, 8, 2, "badge", "test", false,
+       false, "", 32},
+      {"a badge behind the label, the panel ending under the label's last cell", kWordsOnLayer, 32, 8, 2,
+       "badge", "test", false, true,
+       "its box over text line (font 06001000 column 0) on BG0 in (40,8)-(47,15)", 5},
+      {"a badge in front of the label and its panel", kWordsOnLayer, 32, 8, 0, "badge", "test", false, true,
+       "its box over text line (font 06001000 column 0) on BG0 in (32,8)-(47,15)", 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen(c.screen);
+    WriteWords(c.under);
+    ShowWordsSprite(c.under);
+    ShowPanel(c.panelColumns);
+    Load(c.load, ObjTileAddress(kWordsBadgeTile), 0x44);
+    PlaceSprite(0, c.x, c.y, kWordsBadgeTile, 16, c.priority, c.translucent);
+    for (int frame = 0; frame < 24; ++frame) Frame(checker);
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    ResetFontTiles();
+  }
+}
+
+// Sprites of one picture flying across words one after another (sparks
+// drifting over the picture) never rest on them: no finding, on a layer or
+// in a sprite, while the same sprite held still there is one.
+TEST_F(SpritesOnWordsTest, SpritesFlyingAcrossWordsAreNotAtRest) {
+  for (const WordsUnder under : {kWordsOnLayer, kWordsInSprite}) {
+    for (const bool flying : {true, false}) {
+      SCOPED_TRACE(std::string(under == kWordsOnLayer ? "on a layer" : "in a sprite") +
+                   (flying ? ", flying" : ", held still"));
+      ClearPicture();
+      ScreenChecker checker;
+      checker.BeginScreen("test");
+      WriteWords(under);
+      Load("spark", ObjTileAddress(kWordsBadgeTile), 0x44);
+      for (int frame = 0; frame < 48; ++frame) {
+        ShowWordsSprite(under);
+        // A spark drifts over the label 2 pixels a frame, the next one
+        // coming in behind it as it goes.
+        PlaceSprite(0, flying ? 20 + frame % 8 * 2 : 24, 8, kWordsBadgeTile, 16, 0);
+        Frame(checker);
+      }
+      EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), flying ? 0 : 1) << checker.Report();
+      ResetFontTiles();
+    }
+  }
+}
+
+// A pointer (the hand: 16 x 16 from sprite tile 0, only its top-left 8 x 8
+// drawn) held still with its pixels on the label's ink, wobbling or not, is
+// found; held still beside the label, its box over the label's first cell
+// but its pixels clear of the ink, it is not, nor while it glides across
+// the label on its way.
+TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
+  enum Motion { kStill, kWobbling, kGliding };
+  struct Case {
+    const char* name;
+    WordsUnder under;
+    int x;  // the hand's box at (x, 8)
+    Motion motion;
+    bool found;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"the hand on the label's first letter", kWordsOnLayer, 12, kStill, true,
+       "its pixels on the ink of text line (font 06001000 column 0) on BG0 in (16,8)-(19,14) (28 pixels)"},
+      {"the hand on the label at its wobble's far end", kWordsOnLayer, 8, kWobbling, true,
+       "on the ink of text line (font 06001000 column 0) on BG0"},
+      {"the hand beside the label", kWordsOnLayer, 6, kStill, false, ""},
+      {"the hand beside the label, wobbling up to it", kWordsOnLayer, 4, kWobbling, false, ""},
+      {"the hand gliding across the label", kWordsOnLayer, 0, kGliding, false, ""},
+      {"the hand on a sprite's label", kWordsInSprite, 12, kStill, true,
+       "on the ink of text line (font 06014000 column 0) in sprite 1"},
+      {"the hand beside a sprite's label", kWordsInSprite, 6, kStill, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    WriteWords(c.under);
+    Load("hand", ObjTileAddress(0), 0x11);
+    for (int frame = 0; frame < 48; ++frame) {
+      ShowWordsSprite(c.under);
+      // The wobble goes 0-4 pixels right over 32 frames; a glide crosses
+      // the picture 6 pixels a frame.
+      const int x = c.motion == kGliding    ? 230 - 6 * frame
+                    : c.motion == kWobbling ? c.x + frame % 32 / 8
+                                            : c.x;
+      PlaceSprite(0, x, 8, 0, 16, 0);
+      Frame(checker);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.found ? 1 : 0) << checker.Report();
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    ResetFontTiles();
+  }
+}
+
 // Colours cycled that no shown pixel draws are found (in a bank nothing
 // shown uses, or in the shown sprite's bank but not the colour it draws),
 // and so is a fade ended a frame after it began; the same cycle over the

@@ -1,0 +1,475 @@
+// The screen checker's eyes for sprites on words: a sprite's box on the
+// cells of a text line, a number or an icon, on a layer or written into
+// another sprite's tiles, in front of them or behind; and a pointer or a
+// marker whose drawn pixels lie on the ink of words.
+#include "tests/harness/screen_checker_sprites.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/known_screen_faults.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/screen_checker.h"
+
+namespace {
+
+// Sprites that point at an element, by their shape and first tile: the
+// screens load the interface sheet (or the map's, whose loads then own the
+// tiles) to sprite tile 0, and draw the hand and the menu cursor from it,
+// so their tiles' load does not tell them.
+// A cursor drawn from a screen's own sheet is known by the set-up that
+// loaded its tiles as well, or by its tiles alone where they were there
+// before the checker began (writer 0, a walk from a saved state).
+struct PointerSprite {
+  int width, height;
+  int tile;
+  const char* loadedBy;  // words the tiles' loader's name holds; null: any
+  const char* what;
+};
+constexpr const char* kNameEntryKeyCursor =
+    "the arena name entry's key highlight: squares of its widget sheet (left end, middle, right end) drawn "
+    "every frame on the key it chooses";
+constexpr PointerSprite kPointerSprites[] = {
+    {16, 16, 0, nullptr, "the hand and the menu cursor"},
+    {16, 16, 6, nullptr, "the menu cursor's second graphics"},
+    {16, 16, 0x2C8, "NameEntrySetup", kNameEntryKeyCursor},
+    {16, 16, 0x2CA, "NameEntrySetup", kNameEntryKeyCursor},
+    {16, 16, 0x2CC, "NameEntrySetup", kNameEntryKeyCursor},
+    // Also drawn from tiles there before the checker began.
+    {16, 16, 0x280, "LoadItemTabMarkerSprites", "the item lists' tab marker, over the tab it marks"},
+};
+
+// Pointers and markers known by the load of their tiles' words.
+struct PointerLoad {
+  const char* mentions;
+  const char* what;
+};
+constexpr PointerLoad kPointerLoads[] = {
+    {"pointers.cpp", "the menu pointer and the clipped cursors"},
+    {"window_hand.cpp", "the pointing hand"},
+    {"LoadItemTabMarkerSprites", "the item lists' tab marker, over the tab it marks"},
+};
+
+// Sprites a screen puts behind its words on purpose, the words written
+// over them; each accepted behind the words only (in front of them it is
+// two in one place), on its screens (null: any), of its tiles and, where asked, drawn
+// translucent, so that the words read over it.
+struct WordBackdrop {
+  const char* screens;   // as KnownScreenFault's
+  const char* mentions;  // words of its tiles' load
+  int firstTile, lastTile;
+  bool translucent;
+  const char* why;
+};
+constexpr WordBackdrop kWordBackdrops[] = {
+    // Backdrops.
+    {"sell screen", "face", 0x280, 0x3FF, true,
+     "the unit's portrait stands translucent behind the item rows, the rows written over it"},
+    {"items|base items", "face", 0x280, 0x3FF, false,
+     "the chosen unit's and the partner's portraits stand behind their item panels, the rows written over "
+     "them"},
+    // Grounds: a window or a highlight the words are written on.
+    {nullptr, "LoadPrepFrameSprites", 0x040, 0x04F, false,
+     "the preparation screens' windows of sprites are the ground their words are written on"},
+    {nullptr, "LoadPrepFrameSprites", 0x240, 0x28F, false,
+     "the preparation screens' windows of sprites are the ground their words are written on"},
+    {nullptr, "LoadPrepFrameSprites", 0x380, 0x38F, false,
+     "the preparation screens' windows of sprites are the ground their words are written on"},
+    // The menu pointer's graphics are loaded by a tail call: the load names
+    // the screen that asked for them.
+    {nullptr, "from BuildAtMenuEntries", 0x30, 0x32, false,
+     "the menu pointer's highlight bar lies behind the chosen entry's words"},
+    {nullptr, "from InitPickUnitsScreen", 0x30, 0x32, false,
+     "the menu pointer's highlight bar lies behind the chosen entry's words"},
+    {nullptr, "from SetupUnitListScreen", 0x242, 0x242, false,
+     "the unit list's highlight bar lies behind the chosen row's words"},
+    {"chapter "
+     "status|ChapterStatusPictureTest|ChapterStatusTest|ChapterStatusFaceTest|PrepChapterStatusEndToEndTest|"
+     "StatusRecordsEndToEndTest|main road|chapter map",
+     "DecompressRomData", 0x198, 0x198, false,
+     "the chapter status' selection marker frames the half of the top panel its unit belongs to, behind the "
+     "turn, the gold and the goal written in it"},
+    {"link arena|link arena's giving up|link arena's practice battle|linked rules display|linked exchange|"
+     "linked wait screen|practice battle|arena standings|notice box|arena rules|arena team list|"
+     "ArenaPracticeE2eTest|arena results",
+     "from DecompressRomData", 0x280, 0x29F, false,
+     "the arena's menu plates and highlight bands lie behind their entries' words"},
+};
+
+// A pointer drawn within this many pixels of where it began to hold still
+// holds still: its wobble, not a glide.
+constexpr int kPointerStillPixels = 8;
+// A pointer not seen for longer than this (a blink) is gone.
+constexpr int kPointerGoneFrames = 16;
+// A pointer held still this long is at rest.
+constexpr int kPointerRestFrames = 8;
+
+const uint8_t* SpriteWordsVram() { return ConsoleAddress<const uint8_t>(kVramBase); }
+
+// A regular sprite's picture as its attributes lay it out.
+struct WordsSprite {
+  int width, height;
+  int tile;
+  bool bpp8, hflip, vflip;
+};
+
+WordsSprite ReadWordsSprite(const uint16_t* attributes, const PictureSprite& s) {
+  return {s.width,
+          s.height,
+          attributes[2] & 0x3FF,
+          (attributes[0] & 0x2000) != 0,
+          (attributes[1] & 0x1000) != 0,
+          (attributes[1] & 0x2000) != 0};
+}
+
+// The sprite tile of the picture's cell (tx, ty) of 8 x 8.
+int WordsSpriteTile(const WordsSprite& e, int tx, int ty, bool oneDimensional) {
+  const int step = e.bpp8 ? 2 : 1;
+  return (oneDimensional ? e.tile + (ty * (e.width / 8) + tx) * step : e.tile + ty * 32 + tx * step) & 0x3FF;
+}
+
+// Whether the sprite draws a pixel at (column, row) of its box.
+bool WordsSpriteTexel(const WordsSprite& e, int column, int row, bool oneDimensional) {
+  const int x = e.hflip ? e.width - 1 - column : column;
+  const int y = e.vflip ? e.height - 1 - row : row;
+  const uint8_t* tile =
+      SpriteWordsVram() + kBgVramSize + 32 * WordsSpriteTile(e, x / 8, y / 8, oneDimensional);
+  if (e.bpp8) return tile[y % 8 * 8 + x % 8] != 0;
+  return (tile[y % 8 * 4 + x % 8 / 2] >> (x % 2 * 4) & 0xF) != 0;
+}
+
+uint64_t SpriteWordsMix(uint64_t hash, uint64_t value) { return (hash ^ value) * 1099511628211u; }
+
+}  // namespace
+
+bool OverlapCellBox(const TextLayer& text, int index, int* x, int* y) {
+  const int width = (text.size & 1 ? 64 : 32) * 8;
+  const int height = (text.size & 2 ? 64 : 32) * 8;
+  *x = ((index % 32 * 8 - text.scrollX) % width + width) % width;
+  *y = ((index / 32 * 8 - text.scrollY) % height + height) % height;
+  if (*x > width - 8) *x -= width;
+  if (*y > height - 8) *y -= height;
+  return *x < kScreenWidth && *y < kScreenHeight;
+}
+
+void ScreenChecker::WriteFindingPicture(size_t index) const {
+  const char* folder = std::getenv("KVD_SCREEN_CHECK_PICTURES");
+  if (!folder) return;
+  // Numbered through the run: tests of one screen name do not overwrite
+  // one another's pictures.
+  static int written = 0;
+  const Finding& finding = findings_[index];
+  std::string name = finding.screen;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  const std::string path = std::string(folder) + "/" + std::to_string(written++) + "-" + name + "-" +
+                           std::to_string(index) + "-frame" + std::to_string(finding.frame);
+  FILE* file = std::fopen((path + ".ppm").c_str(), "wb");
+  if (!file) return;
+  const std::vector<uint32_t> pixels = RenderShownPicture();
+  std::fprintf(file, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
+  for (int n = 0; n < kScreenWidth * kScreenHeight; ++n) {
+    const uint32_t pixel = pixels[static_cast<size_t>(n)];
+    const uint8_t rgb[3] = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
+                            static_cast<uint8_t>(pixel >> 16)};
+    std::fwrite(rgb, 1, 3, file);
+  }
+  std::fclose(file);
+  // Beside it, the sprites on the picture and the layers, as the findings
+  // name them.
+  file = std::fopen((path + ".txt").c_str(), "w");
+  if (!file) return;
+  const PictureSources& sources = *picture_;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int s = 0; s < kPictureSprites; ++s) {
+    const PictureSprite& sprite = sources.sprites[s];
+    if (!sprite.drawn || sprite.x >= kScreenWidth || sprite.y >= kScreenHeight ||
+        sprite.x + sprite.width <= 0 || sprite.y + sprite.height <= 0)
+      continue;
+    const int tile = oam[4 * s + 2] & 0x3FF;
+    std::fprintf(file, "sprite %d at (%d,%d) %dx%d tile %03X priority %d%s%s: %s\n", s, sprite.x, sprite.y,
+                 sprite.width, sprite.height, tile, sprite.priority,
+                 sprite.semiTransparent ? " translucent" : "", oam[4 * s] & 0x100 ? " affine" : "",
+                 WriterName(owner_[static_cast<size_t>(kBgVramSize / 32 + tile)]).c_str());
+  }
+  if (const char* probe = std::getenv("KVD_SCREEN_CHECK_PROBE")) {
+    int px = 0, py = 0;
+    std::sscanf(probe, "%d,%d", &px, &py);
+    px = std::clamp(px, 0, kScreenWidth - 1);
+    py = std::clamp(py, 0, kScreenHeight - 1);
+    const size_t at = static_cast<size_t>(py * kScreenWidth + px);
+    std::fprintf(file, "probe (%d,%d): top %d sprite %d allowed %x\n", px, py, sources.top[at],
+                 sources.sprite[at], sources.allowed[at]);
+    for (int n = 0; n < 4; ++n)
+      if (sources.layerGranule[n][at] >= 0)
+        std::fprintf(file, "  BG%d granule %X cell %X by %s\n", n, sources.layerGranule[n][at],
+                     sources.layerCell[n][at],
+                     WriterName(lastWriter_[static_cast<size_t>(sources.layerGranule[n][at])]).c_str());
+  }
+  for (int n = 0; n < 4; ++n) {
+    if (!sources.layerDrawn[n]) continue;
+    const TextLayer layer = ReadTextLayer(n);
+    std::fprintf(file, "BG%d priority %d scroll (%d,%d)\n", n, layer.priority, layer.scrollX, layer.scrollY);
+  }
+  std::fclose(file);
+}
+
+std::string ScreenChecker::WordsName(int element) const {
+  return element == kNumberElement ? std::string("a number's glyphs")
+         : element == 0            ? std::string("an unreported map write")
+                                   : WriterName(element);
+}
+
+bool ScreenChecker::PointerOrMarker(int sprite, int loadedBy) {
+  const PictureSprite& s = picture_->sprites[sprite];
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase) + 4 * sprite;
+  const int tile = oam[2] & 0x3FF;
+  const bool affine = oam[0] & 0x100;
+  for (const PointerSprite& p : kPointerSprites) {
+    if (!affine && p.width == s.width && p.height == s.height && p.tile == tile &&
+        (!p.loadedBy || loadedBy == 0 || WriterName(loadedBy).find(p.loadedBy) != std::string::npos))
+      return true;
+  }
+  if (loadedBy == 0) return false;
+  const std::string name = WriterName(loadedBy);
+  return std::any_of(std::begin(kPointerLoads), std::end(kPointerLoads),
+                     [&](const PointerLoad& p) { return name.find(p.mentions) != std::string::npos; });
+}
+
+bool ScreenChecker::BackdropBehindWords(int sprite, int loadedBy) {
+  // Tiles there before the checker began (a walk from a saved state) are
+  // known by their place alone.
+  const std::string name = loadedBy == 0 ? std::string() : WriterName(loadedBy);
+  const bool translucent = picture_->sprites[sprite].semiTransparent;
+  const int tile = ConsoleAddress<const uint16_t>(kOamBase)[4 * sprite + 2] & 0x3FF;
+  return std::any_of(std::begin(kWordBackdrops), std::end(kWordBackdrops), [&](const WordBackdrop& b) {
+    return (!b.screens || ScreenNamedIn(screen_, b.screens)) &&
+           (loadedBy == 0 || name.find(b.mentions) != std::string::npos) && tile >= b.firstTile &&
+           tile <= b.lastTile && (translucent || !b.translucent);
+  });
+}
+
+bool ScreenChecker::SpriteHiddenIn(int sprite, int x0, int y0, int x1, int y1) const {
+  const PictureSources& picture = *picture_;
+  const PictureSprite& s = picture.sprites[sprite];
+  int priority[4];
+  for (int n = 0; n < 4; ++n) priority[n] = ReadTextLayer(n).priority;
+  for (int y = std::max(y0, 0); y <= std::min(y1, kScreenHeight - 1); ++y) {
+    for (int x = std::max(x0, 0); x <= std::min(x1, kScreenWidth - 1); ++x) {
+      const size_t at = static_cast<size_t>(y * kScreenWidth + x);
+      if (!(picture.allowed[at] & 0x10)) continue;  // no sprite is drawn here
+      bool hidden = false;
+      for (int n = 0; n < 4 && !hidden; ++n) {
+        // An opaque layer in front, unless it blends what lies under it.
+        hidden = picture.layerDrawn[n] && picture.layerGranule[n][at] >= 0 &&
+                 (picture.allowed[at] >> n & 1) && priority[n] < s.priority &&
+                 !(picture.top[at] == n && picture.translucent[at]);
+      }
+      const int front = picture.sprite[at];
+      if (!hidden && front >= 0 && front != sprite) {
+        const PictureSprite& f = picture.sprites[front];
+        hidden =
+            !f.semiTransparent && (f.priority < s.priority || (f.priority == s.priority && front < sprite));
+      }
+      if (!hidden) return false;
+    }
+  }
+  return true;
+}
+
+void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers) {
+  const PictureSources& picture = *picture_;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
+  // The words written into sprites' tiles: each 8 x 8 cell of a regular
+  // sprite whose tile a text line, a number's glyph or an icon wrote, with
+  // ink. (An affine sprite's cells are not followed.)
+  struct WordCell {
+    int sprite;
+    int x, y;  // the cell's corner on the picture
+    int element;
+  };
+  std::vector<WordCell> cells;
+  std::vector<WordsSprite> sprites(kPictureSprites);
+  for (int t = 0; t < kPictureSprites; ++t) {
+    const PictureSprite& s = picture.sprites[t];
+    if (!s.drawn || s.window || (oam[4 * t] & 0x100)) continue;
+    if (s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0) continue;
+    const WordsSprite& e = sprites[static_cast<size_t>(t)] = ReadWordsSprite(oam + 4 * t, s);
+    const int step = e.bpp8 ? 2 : 1;
+    for (int ty = 0; ty < e.height / 8; ++ty) {
+      for (int tx = 0; tx < e.width / 8; ++tx) {
+        const int granule = kBgVramSize / 32 + WordsSpriteTile(e, tx, ty, oneDimensional);
+        const int owner = owner_[static_cast<size_t>(granule)];
+        const int8_t kind = writerClass_[static_cast<size_t>(owner)];
+        if (kind == kOtherWriter) continue;
+        bool ink = false;
+        for (int part = 0; part < step; ++part) {
+          const uint8_t* at = SpriteWordsVram() + (granule + part) * 32;
+          ink = ink || std::any_of(at, at + 32, [](uint8_t b) { return b != 0; });
+        }
+        if (!ink) continue;
+        const int cx = s.x + 8 * (e.hflip ? e.width / 8 - 1 - tx : tx);
+        const int cy = s.y + 8 * (e.vflip ? e.height / 8 - 1 - ty : ty);
+        if (cx + 8 <= 0 || cx >= kScreenWidth || cy + 8 <= 0 || cy >= kScreenHeight) continue;
+        cells.push_back({t, cx, cy, kind == kGlyphWriter ? kNumberElement : owner});
+      }
+    }
+  }
+  // Where each element's words stand now, to tell words at rest from words
+  // sliding under a pointer at rest.
+  std::map<std::string, uint64_t> places;
+  for (int n = 0; n < 4; ++n) {
+    if (!layers[n].on) continue;
+    for (int i = 0; i < 1024; ++i) {
+      const int element = layers[n].element[i];
+      if (element == -1) continue;
+      uint64_t& hash = places["L" + std::to_string(n) + "|" + std::to_string(element)];
+      if (hash == 0) hash = static_cast<uint64_t>(layers[n].text.scrollX << 16 | layers[n].text.scrollY) + 1;
+      hash = SpriteWordsMix(SpriteWordsMix(hash, static_cast<uint64_t>(i)), BgMapBuffer(n)[i]);
+    }
+  }
+  for (const WordCell& c : cells) {
+    uint64_t& hash = places["S|" + std::to_string(c.element)];
+    hash =
+        SpriteWordsMix(SpriteWordsMix(hash, static_cast<uint64_t>(c.x * 1000 + c.y)), oam[4 * c.sprite + 2]);
+  }
+  const std::map<std::string, uint64_t> before = std::move(wordPlaces_);
+  wordPlaces_ = places;
+  const auto still = [&](const std::string& key) {
+    const auto was = before.find(key);
+    return was != before.end() && was->second == places.at(key);
+  };
+
+  struct Rect {
+    int sprite, other;
+    int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
+    int pixels = 0;
+    std::string under;
+  };
+  const auto grow = [](Rect& r, int x0, int y0, int x1, int y1) {
+    r.x0 = std::min(r.x0, std::max(x0, 0));
+    r.y0 = std::min(r.y0, std::max(y0, 0));
+    r.x1 = std::max(r.x1, std::min(x1, kScreenWidth - 1));
+    r.y1 = std::max(r.y1, std::min(y1, kScreenHeight - 1));
+  };
+  const auto placeText = [](const Rect& r) {
+    return " in (" + std::to_string(r.x0) + "," + std::to_string(r.y0) + ")-(" + std::to_string(r.x1) + "," +
+           std::to_string(r.y1) + ")";
+  };
+  const auto loaderOf = [&](int s) {
+    return owner_[static_cast<size_t>(kBgVramSize / 32 + (oam[4 * s + 2] & 0x3FF))];
+  };
+  const auto spriteText = [&](int s) {
+    return OverlapSpriteName(oam + 4 * s) + " (its tiles by " + WriterName(loaderOf(s)) + ")";
+  };
+
+  // Sprites' boxes on words written into other sprites, in front of them
+  // or behind: the words are one picture with their own sprites only.
+  std::map<std::string, Rect> boxes;
+  for (const WordCell& c : cells) {
+    const PictureSprite& t = picture.sprites[c.sprite];
+    for (int s = 0; s < kPictureSprites; ++s) {
+      const PictureSprite& sprite = picture.sprites[s];
+      if (s == c.sprite || !sprite.drawn || sprite.window) continue;
+      const int x0 = std::max(sprite.x, 0), y0 = std::max(sprite.y, 0);
+      const int x1 = std::min(sprite.x + sprite.width, kScreenWidth) - 1;
+      const int y1 = std::min(sprite.y + sprite.height, kScreenHeight) - 1;
+      if (std::min(c.x + 7, x1) - std::max(c.x, x0) < kOverlapMargin ||
+          std::min(c.y + 7, y1) - std::max(c.y, y0) < kOverlapMargin)
+        continue;
+      const int loadedBy = loaderOf(s);
+      if (loadedBy == c.element || PointerOrMarker(s, loadedBy) || Covers(loadedBy)) continue;
+      const bool behind = sprite.priority > t.priority || (sprite.priority == t.priority && s > c.sprite);
+      const int bx0 = std::max(c.x, x0), by0 = std::max(c.y, y0);
+      const int bx1 = std::min(c.x + 7, x1), by1 = std::min(c.y + 7, y1);
+      // Behind the words, a sprite the words' ground hides where they stand
+      // is no second picture there.
+      if (behind && (BackdropBehindWords(s, loadedBy) || SpriteHiddenIn(s, bx0, by0, bx1, by1))) continue;
+      Rect& r = boxes
+                    .try_emplace("V|W" + std::to_string(oam[4 * s + 2] & 0x3FF) + "|" +
+                                     std::to_string(loadedBy) + "|" + std::to_string(c.element),
+                                 Rect{s, c.sprite})
+                    .first->second;
+      r.under = WordsName(c.element);
+      grow(r, bx0, by0, bx1, by1);
+    }
+  }
+  for (const auto& [key, r] : boxes) {
+    // At rest only while it covers the same place (as on a layer).
+    if (findingOf_.count("U|" + screen_ + "|" + key) != 0 ||
+        !StillUnseen(key + "|" + std::to_string(r.x0) + "," + std::to_string(r.y0) + "," +
+                     std::to_string(r.x1) + "," + std::to_string(r.y1)))
+      continue;
+    Finding& finding = Find("U|" + screen_ + "|" + key, kOverlap, spriteText(r.sprite));
+    finding.text = "its box over " + r.under + " in sprite " + std::to_string(r.other) + placeText(r);
+  }
+
+  // Pointers and markers: their drawn pixels on the words' ink, once they
+  // hold still (a glide passes over words on its way).
+  std::map<std::string, Rect> inked;
+  for (int p = 0; p < kPictureSprites; ++p) {
+    const PictureSprite& pointer = picture.sprites[p];
+    if (!pointer.drawn || pointer.window || pointer.pixels == 0) continue;
+    const int loadedBy = loaderOf(p);
+    if (!PointerOrMarker(p, loadedBy)) continue;
+    const int tile = oam[4 * p + 2] & 0x3FF;
+    const std::string which = std::to_string(tile) + "|" + std::to_string(loadedBy);
+    std::vector<PointerRest>& rests =
+        pointerRest_[which + "|" + std::to_string(pointer.width) + "x" + std::to_string(pointer.height)];
+    rests.erase(std::remove_if(rests.begin(), rests.end(),
+                               [&](const PointerRest& r) { return frame_ - r.last > kPointerGoneFrames; }),
+                rests.end());
+    auto rest = std::find_if(rests.begin(), rests.end(), [&](const PointerRest& r) {
+      return std::abs(r.x - pointer.x) <= kPointerStillPixels &&
+             std::abs(r.y - pointer.y) <= kPointerStillPixels;
+    });
+    if (rest == rests.end()) rest = rests.insert(rests.end(), {pointer.x, pointer.y, frame_, frame_});
+    rest->last = frame_;
+    if (frame_ - rest->since < kPointerRestFrames) continue;
+    for (const int q : SpritePicturePixels(p)) {
+      const size_t at = static_cast<size_t>(q);
+      const int qx = q % kScreenWidth, qy = q / kScreenWidth;
+      for (int n = 0; n < 4; ++n) {
+        const OverlapLayer& layer = layers[n];
+        if (!layer.on || picture.layerGranule[n][at] < 0 || !(picture.allowed[at] >> n & 1)) continue;
+        const int index = (picture.layerCell[n][at] - static_cast<int>(layer.text.screenBase)) / 2;
+        if (index < 0 || index >= 1024 || layer.element[index] == -1) continue;
+        const std::string place = "L" + std::to_string(n) + "|" + std::to_string(layer.element[index]);
+        if (!still(place)) continue;
+        Rect& r = inked.try_emplace("P|" + which + "|" + place, Rect{p, -1}).first->second;
+        r.under = WordsName(layer.element[index]) + " on BG" + std::to_string(n);
+        grow(r, qx, qy, qx, qy);
+        ++r.pixels;
+      }
+      for (const WordCell& c : cells) {
+        if (c.sprite == p || c.element == loadedBy || qx < c.x || qx >= c.x + 8 || qy < c.y || qy >= c.y + 8)
+          continue;
+        const PictureSprite& t = picture.sprites[c.sprite];
+        if (!WordsSpriteTexel(sprites[static_cast<size_t>(c.sprite)], qx - t.x, qy - t.y, oneDimensional))
+          continue;
+        const std::string place = "S|" + std::to_string(c.element);
+        if (!still(place)) continue;
+        Rect& r = inked.try_emplace("P|" + which + "|" + place, Rect{p, c.sprite}).first->second;
+        r.under = WordsName(c.element) + " in sprite " + std::to_string(c.sprite);
+        grow(r, qx, qy, qx, qy);
+        ++r.pixels;
+      }
+    }
+  }
+  for (const auto& [key, r] : inked) {
+    const std::string findingKey = "U|" + screen_ + "|" + key;
+    if (findingOf_.count(findingKey)) continue;
+    Finding& finding = Find(findingKey, kPointerOnWords, spriteText(r.sprite));
+    finding.text =
+        "its pixels on the ink of " + r.under + placeText(r) + " (" + std::to_string(r.pixels) + " pixels)";
+  }
+}
