@@ -92,23 +92,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "tile 019 (its tiles by",
      "kept as written: as the row of tile 0x18, the sparks' second picture (a spark low on the screen "
      "shows it)"},
-    // The longer walks from the preparations and the screens it opens
-    // (pick units, the party's item list, the items, the store and the
-    // armory, each left with B), the world map, the link arena and the
-    // extras (back to the file menu) reach the save-slot picker and its
-    // prompt too.
-    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
-     ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
-     "kept as written: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles 0xC0, "
-     "0xC4 and 0xC8), is the frame around the prompt's two words: they stand inside it on background 0's "
-     "row 16, where the pointing hand at (52,136) or (96,136) points at them"},
-    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
-     ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "kept as written: as the row above"},
-    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
-     ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "kept as written: as the row above"},
     {"link arena|practice battle|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "at (19,134) tile 180",
      "kept as written: a team's gained points fly as a sprite from the unit towards its score panel's "
