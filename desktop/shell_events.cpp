@@ -18,6 +18,7 @@ namespace {
 void HandleKeyDown(const SDL_KeyboardEvent& key) {
   // A held key repeats; each press asks once.
   if (key.repeat) return;
+  NoteKeyPressed(static_cast<int>(key.scancode));
   PortSettings& settings = ActiveSettings();
   switch (key.key) {
     case SDLK_ESCAPE:
@@ -43,6 +44,7 @@ void HandleGamepadButtonDown(const SDL_GamepadButtonEvent& event) {
   const PortSettings& settings = ActiveSettings();
   if (settings.touch_controls == kTouchControlsAuto) SetTouchButtonsVisible(false);
   const int button = event.button;
+  NoteButtonPressed(button);
   if (button == SDL_GAMEPAD_BUTTON_GUIDE) {
     RequestOptionsMenu();
   } else if (button == SDL_GAMEPAD_BUTTON_BACK || button == SDL_GAMEPAD_BUTTON_START) {

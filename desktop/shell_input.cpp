@@ -18,6 +18,9 @@ bool gFastForwardHeld = false;
 bool gFastForwardToggled = false;
 bool gIgnoreUntilReleased = false;
 bool gTouchVisible = false;
+// Console keys whose key or button went down since the last read: a press
+// released again before that read still counts as held at it once.
+uint16_t gTappedKeys = 0;
 
 bool KeyboardKeyDown(int scancode) {
   int count = 0;
@@ -73,6 +76,8 @@ uint16_t ReadBoundInputsFrom(const InputSource& source) {
   gFastForwardHeld =
       (fastForward.scancode != 0 && source.keyDown(fastForward.scancode)) ||
       (source.buttonDown && fastForward.gamepadButton != -1 && source.buttonDown(fastForward.gamepadButton));
+  keys |= gTappedKeys;
+  gTappedKeys = 0;
   keys |= TouchButtonsPressed();
   if (gIgnoreUntilReleased) {
     if (keys != 0) return 0;
@@ -84,10 +89,23 @@ uint16_t ReadBoundInputsFrom(const InputSource& source) {
 
 uint16_t ReadBoundInputs() { return ReadBoundInputsFrom(LibraryInputSource()); }
 
+void NoteKeyPressed(int scancode) {
+  const PortSettings& settings = ActiveSettings();
+  for (int key = 0; key < kConsoleKeyCount; ++key)
+    if (scancode != 0 && settings.bindings[key].scancode == scancode) gTappedKeys |= 1u << key;
+}
+
+void NoteButtonPressed(int button) {
+  const PortSettings& settings = ActiveSettings();
+  for (int key = 0; key < kConsoleKeyCount; ++key)
+    if (button != -1 && settings.bindings[key].gamepadButton == button) gTappedKeys |= 1u << key;
+}
+
 void ResetInputState() {
   gGamepad = nullptr;
   gFastForwardHeld = gFastForwardToggled = gIgnoreUntilReleased = false;
   gTouchVisible = false;
+  gTappedKeys = 0;
 }
 
 SDL_Gamepad** GamepadSlot() { return &gGamepad; }
@@ -118,6 +136,7 @@ void ToggleFastForward() { gFastForwardToggled = !gFastForwardToggled; }
 void IgnoreKeysUntilReleased() {
   gIgnoreUntilReleased = true;
   gFastForwardHeld = false;
+  gTappedKeys = 0;
 }
 
 bool TouchButtonsVisible() { return gTouchVisible; }

@@ -20,6 +20,12 @@ InputSource LibraryInputSource();
 // keys ignored until released, opposite directions dropped.
 uint16_t ReadBoundInputsFrom(const InputSource& source);
 void ResetInputState();  // at start-up: no gamepad, nothing held or toggled
+// A key or gamepad button that went down (the event pump tells): the console
+// keys bound to it count as held at the next read even when it is up again
+// by then, so that a tap shorter than the time between two reads (a frame
+// on a busy machine) is not lost.
+void NoteKeyPressed(int scancode);
+void NoteButtonPressed(int button);
 
 // The open gamepad (at most one); the ROM chooser shares the slot.
 SDL_Gamepad** GamepadSlot();

@@ -542,7 +542,10 @@ void ClearBattleUnitDisplayStats(BattleUnit* battleUnit) {
 }
 
 void SetupArenaBattle(MapUnit* unit) {
-  const bool resumed = gMapScreenState.resumed;
+  // A duel resumed from a suspend its exchanges wrote (they keep the
+  // opponent's HP) was counted before that suspend; one resumed from the
+  // suspend of its start, written before its count, was not.
+  const bool counted = gMapScreenState.resumed && gActionData.targetDetail != 0;
   gBattleConfig = kBattleReal | kBattleArena;
   MapUnit* opponent = gArenaState.opponent;
   InitBattleUnit(&gBattleActor, unit);
@@ -566,7 +569,7 @@ void SetupArenaBattle(MapUnit* unit) {
   const bool opponentDied = gBattleTarget.unit.hp == 0;
   if (opponentDied) ApplyArenaBattleExperience();
   WriteArenaResultToUnit(unit, &gBattleActor);
-  if (!(resumed && !opponentDied)) {
+  if (!(counted && !opponentDied)) {
     RecordBattleOutcome();
     uint32_t count = unit->state >> 17 & 7;
     if (count < 7) ++count;

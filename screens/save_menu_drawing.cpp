@@ -108,7 +108,11 @@ constexpr uint16_t kListFrame[] = {
     76,
 };
 // The prompt's window: 96 x 24, three 32 x 16 pieces over three 32 x 8,
-// around its two words and the hand's two places, short of the clock.
+// around its two words and the hand's two places, short of the clock. Its
+// words stand on background 0: the window goes behind them (priority 1),
+// still in front of the backdrop's backgrounds, so that a window picture
+// filled inside cannot hide them.
+constexpr uint16_t kPromptWindowPriority = 1 << 10;
 constexpr uint16_t kPromptWindow[] = {
     6,  kAttr0Wide,      kAttr1Size32x16 | 0,  0,  kAttr0Wide,      kAttr1Size32x16 | 32,
     4,  kAttr0Wide,      kAttr1Size32x16 | 64, 8,  kAttr0Wide | 16, kAttr1Size32x8 | 0,
@@ -620,7 +624,7 @@ void DrawSlotCursor(Proc* drawProc, const SaveMenuState* menu) {
   const int state = menu->screenState;
   if (state != kSaveMenuLabelSlotList && state != kSaveMenuLabelSlotAction) return;
   if (menu->prompt) {
-    QueueSprite(kMenuLayer, 44, 128, kPromptWindow, Attr(2, kPromptWindowTile));
+    QueueSprite(kMenuLayer, 44, 128, kPromptWindow, Attr(2, kPromptWindowTile) | kPromptWindowPriority);
     Sprite(kMenuLayer, 52 + 44 * ((menu->prompt - 1) % 2), 136, kPiece16x16, kHandPalette, kHandTile);
   }
   Proc* cursor = DrawStateOf(drawProc)->cursorProc;

@@ -161,6 +161,7 @@ TEST_F(GamepadTest, HotPluggedGamepadReachesTheKeysAndTheNextOneTakesOver) {
   Buttons({SDL_GAMEPAD_BUTTON_EAST});
   SDL_SetJoystickVirtualAxis(pads_[0], SDL_GAMEPAD_AXIS_LEFTX, 20000);
   SDL_UpdateJoysticks();
+  Pump();  // the shell reads after its pump, as each frame does
   EXPECT_EQ(ReadBoundInputs(), kKeyA | kKeyRight);
 
   Detach(first);
@@ -171,6 +172,43 @@ TEST_F(GamepadTest, HotPluggedGamepadReachesTheKeysAndTheNextOneTakesOver) {
   const std::string text = log.Take();
   EXPECT_NE(text.find("gamepad: first pad"), std::string::npos) << text;
   EXPECT_NE(text.find("gamepad: second pad"), std::string::npos) << text;
+}
+
+// A key or button pressed and released again before the shell's next
+// read, as a short tap on a busy machine is, reaches the game for one read.
+TEST_F(GamepadTest, APressReleasedBeforeTheNextReadReachesTheGameOnce) {
+  Start();
+  Attach("pad");
+  Pump();
+  const struct {
+    const char* name;
+    SDL_Scancode key;  // unknown: the pad's button instead
+    SDL_Keycode code;
+    uint16_t expected;
+  } cases[] = {
+      {"X, the keyboard's A", SDL_SCANCODE_X, SDLK_X, kKeyA},
+      {"the pad's east button, its A", SDL_SCANCODE_UNKNOWN, 0, kKeyA},
+      {"an unbound key", SDL_SCANCODE_Q, SDLK_Q, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.key == SDL_SCANCODE_UNKNOWN) {
+      Buttons({SDL_GAMEPAD_BUTTON_EAST});
+      Buttons({}, {SDL_GAMEPAD_BUTTON_EAST});
+    } else {
+      for (const bool down : {true, false}) {
+        SDL_Event event{};
+        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        event.key.scancode = c.key;
+        event.key.key = c.code;
+        event.key.down = down;
+        ASSERT_TRUE(SDL_PushEvent(&event));
+      }
+    }
+    Pump();
+    EXPECT_EQ(ReadBoundInputs(), c.expected);
+    EXPECT_EQ(ReadBoundInputs(), 0) << "released: once";
+  }
 }
 
 TEST_F(GamepadTest, MenuButtonsButNotTheGamesResetCombination) {

@@ -42,6 +42,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/ui/menu.h"
+#include "events/event_flags.h"
 #include "flow/boot_screens.h"
 #include "flow/game_controller.h"
 #include "flow/new_game_intro.h"
@@ -86,6 +87,7 @@
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_scene_rom.h"
+#include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_world_map_rom.h"
 #include "tests/harness/screen_checker.h"
 #include "tests/harness/status_screens_rom.h"
@@ -256,7 +258,21 @@ int QueuedMapSprites() {
   return count;
 }
 
-// Where the play stands: the chapter, phase, turn and units. (The
+// What a save holds of the game's course: the chapter, the gold, the play
+// flags, how the chapter loop goes on, and the permanent and chapter event
+// flags.
+std::string HeldCourse() {
+  std::ostringstream text;
+  text << "chapter " << int{gPlayState.chapter} << " gold " << gPlayState.gold << std::hex << " flags 0x"
+       << int{gPlayState.flags} << " loop 0x" << int{gPlayState.eventPending[0]} << "\npermanent flags";
+  for (int i = 0; i < PermanentEventFlagsSize(); ++i) text << ' ' << int{PermanentEventFlagsBase()[i]};
+  text << "\nchapter flags";
+  for (int i = 0; i < ChapterEventFlagsSize(); ++i) text << ' ' << int{ChapterEventFlagsBase()[i]};
+  return text.str() + "\n";
+}
+
+// Where the play stands: the chapter, phase, turn and units, and the
+// course the game has taken (above). (The
 // controller's label differs by the way into the chapter: a resume or a
 // start. A slot without a character is free: a defeated foe's keeps its
 // last place until a save leaves it out.)
@@ -274,7 +290,7 @@ std::string EndState() {
          << int{unit->y} << " state 0x" << std::hex << unit->state << std::dec << " hp " << int{unit->hp}
          << "\n";
   }
-  return text.str();
+  return text.str() + HeldCourse();
 }
 
 // The whole game's loop on the road's ROM. The program prepares the game
@@ -989,6 +1005,60 @@ TEST_F(MainRoadTest, TheMapsWindowsMenusAndForecastShowOnlyTheKnownScreenFaults)
 // staff; in the enemy phase Dorn comes and attacks her; in turn 2 she heals
 // herself with her vulnerary and Ardan defeats Dorn. The foes routed, the
 // chapter's ending follows his fall: the save picker, then chapter 3.
+// A game saved between chapters and one saved in the next chapter's
+// preparations each load into those preparations as they were saved. The
+// chapter's opening leads into the preparations again, and gives its gold
+// only the first time.
+TEST_F(MainRoadTest, SavesBetweenChaptersAndInThePreparationsLoadAsTheyWereSaved) {
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  ASSERT_NO_FATAL_FAILURE(Play(NewGameFromTheFileMenu()));
+  ASSERT_NO_FATAL_FAILURE(Play(ChapterZero()));
+  ASSERT_NO_FATAL_FAILURE(Play(SaveInThePicker()));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kPrepMenu); }, "chapter 2's preparations"));
+  ASSERT_EQ(gPlayState.gold, static_cast<uint32_t>(road_preparations_rom::kGold));
+  const std::string opened = HeldCourse();
+  // Save is the main menu's last entry, after Pick Units, Items, Supports and Map.
+  KeyScript toSave;
+  for (int n = 0; n < 4; ++n) toSave.Tap(kKeyDown);
+  ASSERT_NO_FATAL_FAILURE(Play({
+      {"Save in the preparations", Wait::kPrepMenu, -1, -1, toSave.Tap(kKeyA)},
+      {"the picker: slot 1", Wait::kFileSlots, -1, -1, KeyScript{}.Tap(kKeyDown).Tap(kKeyA)},
+      {"A on yes saves", Wait::kFileSlots, -1, -1, Tap(kKeyA)},
+  }));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([&] { return Waited(Wait::kPrepMenu); }, "the preparations after the save"));
+  ASSERT_TRUE(IsSaveBlockValid(1));
+  const std::string saved = HeldCourse();
+
+  struct Case {
+    const char* name;
+    int slot;
+    const std::string& held;
+  };
+  const Case cases[] = {
+      {"saved in the preparations", 1, saved},
+      {"saved between chapters", 0, opened},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(SoftReset());
+    ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+    ASSERT_NO_FATAL_FAILURE(Play({{"Start at the title", Wait::kTitle, -1, -1, Tap(kKeyStart)},
+                                  {"A on continue", Wait::kFileList, -1, -1, Tap(kKeyA)}}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the slots"));
+    ASSERT_EQ(SaveMenuStateOf(FindTitleSaveMenu())->chosenEntry & 0xFF, kEntryContinue);
+    if (SaveMenuStateOf(FindTitleSaveMenu())->slot != c.slot) {
+      ASSERT_NO_FATAL_FAILURE(Play({{"the other slot", Wait::kFileSlots, -1, -1, Tap(kKeyDown)}}));
+    }
+    ASSERT_EQ(SaveMenuStateOf(FindTitleSaveMenu())->slot, c.slot);
+    ASSERT_NO_FATAL_FAILURE(Play({{"A loads the slot", Wait::kFileSlots, -1, -1, Tap(kKeyA)}}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kPrepMenu); }, "the loaded preparations"));
+    EXPECT_EQ(HeldCourse(), c.held);
+    EXPECT_EQ(gPlayState.gold, static_cast<uint32_t>(road_preparations_rom::kGold));
+  }
+}
+
 TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   PowerOn();
   ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));

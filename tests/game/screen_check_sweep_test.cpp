@@ -1811,10 +1811,10 @@ TEST(KnownScreenFaultsTest, ARowExcusesItsTileOnlyOnTheScreensItNames) {
   ScreenChecker::Finding finding{};
   finding.kind = ScreenChecker::kOverlap;
   finding.screen = "file menu";
-  EXPECT_NE(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (44,128) tile 0C0 (its tiles by x)"),
+  EXPECT_NE(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (44,128) tile 018 (its tiles by x)"),
             nullptr);
   finding.screen = "trade";
-  EXPECT_EQ(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (44,128) tile 0C0 (its tiles by x)"),
+  EXPECT_EQ(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (44,128) tile 018 (its tiles by x)"),
             nullptr);
   // Every row names its screens; with KVD_KNOWN_FAULTS_LIST naming a file,
   // every row is written there (tools/known_faults_unused.sh).

@@ -103,23 +103,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    // The longer walks from the preparations and the screens it opens
-    // (pick units, the party's item list, the items, the store and the
-    // armory, each left with B), the world map, the link arena and the
-    // extras (back to the file menu) reach the save-slot picker and its
-    // prompt too.
-    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
-     ScreenChecker::kOverlap, "tile 0C0 (its tiles by",
-     "a fault being mended: the file menu's prompt window, 96 x 24 from (44,128) in three pieces (tiles "
-     "0xC0, 0xC4 and 0xC8), is drawn at priority 0, in front of the prompt's two words on background 0's row "
-     "16; both roads draw the window open inside, so no run shows the words hidden"},
-    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
-     ScreenChecker::kOverlap, "tile 0C4 (its tiles by", "a fault being mended: as the row above"},
-    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|world map|link arena|items|store|armory|party item list|extras",
-     ScreenChecker::kOverlap, "tile 0C8 (its tiles by", "a fault being mended: as the row above"},
     // Found by the full road's practice battle won to its standings.
     {"arena standings", ScreenChecker::kUnseenColours, "background palette bank 2; colours 1-15 cycle",
      "kept as written: the standings turn the colours of the own team's band (background bank 2, which no "

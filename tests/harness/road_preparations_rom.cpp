@@ -56,6 +56,15 @@ constexpr int kFirstItemText = 0xC50;
 constexpr int kItemTextsEnd = kRecruitNameText;
 static_assert(kItemTextsEnd <= kMessagesPerLanguage);
 constexpr int kGoldSlot = 3;  // the event slot the gold command reads its amount from
+// The event commands that test and raise the gold's flag, and the jump past
+// the gift once it is given.
+constexpr int kSetFlagCommand = 0x02;
+constexpr int kRaiseEventFlag = 9;  // an event flag, raised
+constexpr int kCheckFlagCommand = 0x03;
+constexpr int kEventFlagTarget = 1;
+constexpr int kAnswerSlot = 0xC;  // where the flag's test answers
+constexpr int kRelationNotEqual = 1;
+constexpr int kGoldGivenLabel = 90;
 constexpr const char* kChapterTitle = "The Ford";
 
 // Where the promotion item's classes are listed: right after the shielded
@@ -645,7 +654,14 @@ void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom, int gold,
   std::vector<uint8_t> list(2 * sizeof recruit, 0);
   std::memcpy(list.data(), &recruit, sizeof recruit);
   opening.OpWord(0x2C, 0, {0}, rom.Add(list)).Op(0x30, 0);
-  opening.SetSlot(kGoldSlot, static_cast<uint32_t>(gold)).Op(0x37, 1, {kLeader});
+  // The gold once: the flag's test leaves its answer in slot C, and slot 0
+  // always reads 0.
+  opening.Op(kCheckFlagCommand, kEventFlagTarget, {kGoldGivenFlag})
+      .IfGoto(kRelationNotEqual, kGoldGivenLabel, kAnswerSlot, 0)
+      .Op(kSetFlagCommand, kRaiseEventFlag, {kGoldGivenFlag})
+      .SetSlot(kGoldSlot, static_cast<uint32_t>(gold))
+      .Op(0x37, 1, {kLeader})
+      .Label(kGoldGivenLabel);
   if (more) more(opening, rom);
   opening.Op(0x3E, 0);
 }

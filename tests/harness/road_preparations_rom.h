@@ -70,10 +70,15 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter);
 // readable font's ink, with its colours. Part of the content above.
 void PutGoldIndicator(RomBuilder& rom);
 
+// The permanent event flag the opening raises with its gold. A game saved
+// in the preparations holds it, and a load of that game, whose opening leads
+// into the preparations again, finds the gold given already.
+constexpr int kGoldGivenFlag = 200;
+
 // What chapter 2's opening does after its units are in: the recruit joins,
-// the party receives `gold`, then `more` adds its commands (a road of more
-// units lets them join there, after the recruit), and the preparations
-// begin.
+// the party receives `gold` unless `kGoldGivenFlag` says it has, then `more`
+// adds its commands (a road of more units lets them join there, after the
+// recruit), and the preparations begin.
 void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom, int gold = kGold,
                               const std::function<void(EventScript&, RomBuilder&)>& more = {});
 

@@ -597,18 +597,23 @@ TEST_F(BattleStatsTest, MapBattleAwardsExperience) {
 }
 
 TEST_F(BattleStatsTest, ArenaDuelCountsItsMatches) {
+  // A duel's suspends: the one of its start, written before the count, keeps
+  // no opponent HP; each exchange's, written after it, keeps the opponent's
+  // HP.
   struct Case {
     const char* name;
     bool resumed;
+    int keptHp;
     int opponentHp;
     int counterBefore;
     int counterAfter;
   };
   const Case cases[] = {
-      {"first match", false, 30, 0, 1},
-      {"saturates at 7", false, 30, 7, 7},
-      {"resumed, opponent survives: not counted again", true, 30, 2, 2},
-      {"resumed, opponent defeated", true, 1, 2, 3},
+      {"first match", false, 0, 30, 0, 1},
+      {"saturates at 7", false, 0, 30, 7, 7},
+      {"resumed after an exchange, opponent survives: not counted again", true, 30, 30, 2, 2},
+      {"resumed after an exchange, opponent defeated", true, 1, 1, 2, 3},
+      {"resumed at the duel's start: counted once", true, 0, 30, 2, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -623,6 +628,7 @@ TEST_F(BattleStatsTest, ArenaDuelCountsItsMatches) {
     gArenaState.unitWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
     gArenaState.opponentWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
     gMapScreenState.resumed = c.resumed;
+    gActionData.targetDetail = static_cast<uint8_t>(c.keptHp);
     SetupArenaBattle(actor_);
     EXPECT_EQ(gActionData.suspendPoint, kSuspendPointArena);
     EXPECT_EQ(gMapScreenState.resumed, 0);  // the suspend save clears it

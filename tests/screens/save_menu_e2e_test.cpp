@@ -19,13 +19,16 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
@@ -77,6 +80,13 @@ class SaveMenuE2eTest : public RulesTest {
     SoundInit();
     ProcSystemInit();
     InitKeyState(gKeyState);
+    // The layers' priorities, which the game's seam installs: the menu's
+    // words on background 0 in front, its backdrop's backgrounds behind.
+    gMapBgPrioritiesHook = SetMapBgPriorities;
+  }
+  void TearDown() override {
+    gMapBgPrioritiesHook = nullptr;
+    RulesTest::TearDown();
   }
 
   static bool TakesKeys(int state) {
@@ -385,6 +395,33 @@ TEST_F(SaveMenuE2eTest, ThePromptsHandPointsAtItsWordInsideTheWindow) {
   ASSERT_GE(wordTop, 0);
   EXPECT_GE(fingerTop, wordTop) << "the finger's rows " << fingerTop << " to " << fingerBottom;
   EXPECT_LE(fingerBottom, wordTop + 7) << "the finger's rows " << fingerTop << " to " << fingerBottom;
+}
+
+// The prompt's window stands behind its words: a window picture filled to
+// its edges leaves both words read.
+TEST_F(SaveMenuE2eTest, AFilledPromptWindowLeavesBothWordsRead) {
+  ASSERT_NO_FATAL_FAILURE(ToTheErasePrompt());
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  // The window's 96 x 24 in the sprite sheet (32 tiles to its rows): three
+  // 32 x 16 pieces from tile 0xC0 over three 32 x 8 from tile 0x100, all
+  // in its colour 1.
+  for (const uint32_t row : {0xC0u, 0xE0u, 0x100u})
+    std::memset(ConsoleAddress<uint8_t>(ObjTileAddress(row)), 0x11, 12 * kObjTileBytes);
+  driver_.Frame(0);
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  std::string words;
+  for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))
+    if (line.y >= 128 && line.y < 152) words += line.text + "|";
+  EXPECT_NE(words.find("Wipe"), std::string::npos) << words;
+  EXPECT_NE(words.find("No"), std::string::npos) << words;
+  // Behind the words, still in front of the menu's backdrop: the fill shows
+  // about the words.
+  const uint32_t fill = BgrToAbgr(gPaletteBuffer[256 + 16 * 2 + 1]);
+  int filled = 0;
+  for (int y = 128; y < 152; ++y)
+    for (int x = 44; x < 140; ++x)
+      filled += picture[static_cast<size_t>(y) * 240 + static_cast<size_t>(x)] == fill;
+  EXPECT_GT(filled, 96 * 24 / 2);
 }
 
 // Dropped, the resume marker shrinks by affine group 3 to nothing, then
