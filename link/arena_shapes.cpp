@@ -98,7 +98,7 @@ constexpr Composition ScrollArrow(int frame, uint16_t flips) {
 //   rows 4-5: the list frame's strip (row 4, 0-7), the key highlight's left end,
 //     middle and right end (8-13), the caret (14, row 5), the name frame's band
 //     (16-19) and end (20-21), the button hint (22-25) and the player marker
-//     (26-29).
+//     (26).
 // Wide frames repeat a 32 x 16 band. The start prompt lies beyond, in the
 // pictures the team list unpacks after the sheet.
 // The selection burst runs in the lobby only, whose own sheet lies at the
@@ -199,7 +199,11 @@ constexpr Composition kShapes[] = {
     Compose({{kSquare8, 0, 0, kBurstCorner, kShapeHFlip}}),
     Compose({{kSquare8, 0, 0, kBurstCorner, kShapeVFlip}}),
     Compose({{kSquare8, 0, 0, kBurstCorner, kShapeHFlip | kShapeVFlip}}),
-    Compose({{kWide32x16, 0, 0, Tile(26, 4)}}),  // player marker
+    // A position's marker is a tab in its colour, level with the position's
+    // line (a text row, 8 pixels, below the marker's place) and in the 8
+    // pixels before the lines' column (tile column 11): a wider piece
+    // stood over the first letters of a line.
+    Compose({{kTall8x16, 0, 8, Tile(26, 4)}}),  // player marker
     PlayerLabel(0), PlayerLabel(1), PlayerLabel(2), PlayerLabel(3), Compose({{kSquare16, 0, 0, Tile(14, 0)}}),
     Compose({{kSquare16, 0, 0, Tile(14, 0), kShapeHFlip}}), Band(Tile(16, 0), 4),  // rank highlight
     // The dialogs' window, 128 x 32: its upper half from the picture's two
