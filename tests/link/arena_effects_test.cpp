@@ -645,15 +645,12 @@ TEST_F(ArenaStandingsScreenTest, TeamThreesBadgeAndTheRowFrameReadTilesOfTheirOw
   for (int frame = 0; frame < 80; ++frame) RunFrame();  // the last row slides in
   // The inks of every tile a sprite's pieces read (tiles by rows of 32).
   auto inks = [&](const QueuedSprite& s) {
-    static constexpr int kWidths[3][4] = {{8, 16, 32, 64}, {16, 32, 32, 64}, {8, 8, 16, 32}};
-    static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+    const std::vector<SpritePieceBox> boxes = QueuedPieceBoxes(s);
     std::vector<int> found;
     for (int n = 0; n < s.list[0]; ++n) {
-      const uint16_t attr0 = s.list[1 + 3 * n];
-      const uint16_t attr1 = s.list[2 + 3 * n];
       const int first = (s.tileBase & 0x3FF) + s.list[3 + 3 * n];
-      const int columns = kWidths[attr0 >> 14 & 3][attr1 >> 14] / 8;
-      const int rows = kHeights[attr0 >> 14 & 3][attr1 >> 14] / 8;
+      const int columns = (boxes[static_cast<size_t>(n)].x1 - boxes[static_cast<size_t>(n)].x0) / 8;
+      const int rows = (boxes[static_cast<size_t>(n)].y1 - boxes[static_cast<size_t>(n)].y0) / 8;
       for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
           const int tile = first + row * kSheetRowTiles + column;

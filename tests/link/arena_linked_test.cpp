@@ -56,6 +56,8 @@ namespace {
 constexpr uint16_t kLinkedTestItem = 0x0305;
 constexpr uint32_t kLinkedTestCovered = 0x200;  // a covered unit's state bit
 
+const ProcCommand kLinkedTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
 class ArenaLinkedTest : public RulesTest {
  protected:
   void SetUp() override {
@@ -92,6 +94,24 @@ class ArenaLinkedTest : public RulesTest {
       std::snprintf(name, sizeof name, "Team%d", slot);
       WriteLinkArenaTeam(slot, units, name);
     }
+  }
+  static bool TeamListAt(int label) {
+    Proc* list = ProcFindByScript(kTeamListScript);
+    return list && list->holdCount == 0 && list->routine && ProcScriptLabel(list) == label;
+  }
+  // The linked mode started and led through its team list (A on Choose, A
+  // on the first team) to its wait screen.
+  static void ToTheWaitScreen(ScreenDriver& driver, Proc** linked) {
+    gLinkArena.mode = kArenaModeLinked;
+    gLinkArena.chosenTeamSlot = 0;
+    *linked = ProcSpawnBlocking(kLinkedModeScript, ProcSpawn(kLinkedTestParent, ProcTree(3)));
+    driver.Start();
+    ASSERT_GE(driver.RunUntil([] { return TeamListAt(kTeamListAtActions); }, 200), 0);
+    driver.Play(KeyScript().Tap(kKeyA));
+    ASSERT_GE(driver.RunUntil([] { return TeamListAt(kTeamListAtTeams); }, 200), 0);
+    driver.Play(KeyScript().Tap(kKeyA));
+    Proc* mode = *linked;
+    ASSERT_GE(driver.RunUntil([&] { return mode->holdCount == 0 && mode->routine == LinkWaitLoop; }, 200), 0);
   }
   bool readable_ = false;  // the road's font, whose glyphs have ink
 };
@@ -140,7 +160,6 @@ TEST_F(ArenaLinkedTest, PartnerParametersAreChecked) {
 
 // With nobody on the cable the handshake never completes: the wait screen
 // keeps message 1834 up until B goes back to the team list.
-const ProcCommand kLinkedTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   // Face 100, the arena's portrait, in the portrait table.
@@ -159,22 +178,10 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
       gFaceTableFound = found;
     }
   } restore{savedFace, savedFound};
-  gLinkArena.mode = kArenaModeLinked;
-  gLinkArena.chosenTeamSlot = 0;
-  Proc* parent = ProcSpawn(kLinkedTestParent, ProcTree(3));
-  Proc* linked = ProcSpawnBlocking(kLinkedModeScript, parent);
   ScreenDriver driver;
-  driver.Start();
-  auto listAt = [](int label) {
-    Proc* list = ProcFindByScript(kTeamListScript);
-    return list && list->holdCount == 0 && list->routine && ProcScriptLabel(list) == label;
-  };
-  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
-  driver.Play(KeyScript().Tap(kKeyA));
-  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtTeams); }, 200), 0);
-  driver.Play(KeyScript().Tap(kKeyA));
+  Proc* linked = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ToTheWaitScreen(driver, &linked));
   auto waiting = [&] { return linked->holdCount == 0 && linked->routine == LinkWaitLoop; };
-  ASSERT_GE(driver.RunUntil(waiting, 200), 0);
   EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtWaitLoop);
   ASSERT_NE(gFaceSlots[3], nullptr) << "the arena's portrait";
   EXPECT_EQ(FaceOf(gFaceSlots[3])->faceId, 100);
@@ -190,7 +197,7 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   }
   EXPECT_NE(ProcFindByScript(kLinkConnectScript), nullptr);
   driver.Play(KeyScript().Tap(kKeyB));
-  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
+  ASSERT_GE(driver.RunUntil([] { return TeamListAt(kTeamListAtActions); }, 200), 0);
   EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtTeamList);
   EXPECT_EQ(gFaceSlots[3], nullptr) << "the portrait leaves with the wait screen";
   EXPECT_EQ(ProcFindByScript(kLinkConnectScript), nullptr);
@@ -204,22 +211,9 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
 TEST_F(ArenaLinkedReadTest, TheWaitScreensLinesReadAndItsMarkersStandClearOfThem) {
   for (int id = 1872; id <= 1875; ++id) rom_.SetText(id, LinkArenaTexts().at(id));
   rom_.Install();
-  gLinkArena.mode = kArenaModeLinked;
-  gLinkArena.chosenTeamSlot = 0;
-  Proc* parent = ProcSpawn(kLinkedTestParent, ProcTree(3));
-  Proc* linked = ProcSpawnBlocking(kLinkedModeScript, parent);
   ScreenDriver driver;
-  driver.Start();
-  auto listAt = [](int label) {
-    Proc* list = ProcFindByScript(kTeamListScript);
-    return list && list->holdCount == 0 && list->routine && ProcScriptLabel(list) == label;
-  };
-  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
-  driver.Play(KeyScript().Tap(kKeyA));
-  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtTeams); }, 200), 0);
-  driver.Play(KeyScript().Tap(kKeyA));
-  ASSERT_GE(driver.RunUntil([&] { return linked->holdCount == 0 && linked->routine == LinkWaitLoop; }, 200),
-            0);
+  Proc* linked = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ToTheWaitScreen(driver, &linked));
   // Every status: nobody, seen, refused, and a joined team whose name fills
   // the line's ten columns.
   struct Line {

@@ -38,6 +38,23 @@ class ArenaWidgetsTest : public InterfaceTest {
     ExtendRomPastTables(rom);
     rom.Install();
   }
+  // A picture of sprites alone: the layers shown no more.
+  static void ShowSpritesOnly() {
+    InstallFastRoutines();
+    gDisplayRegisterShadow.displayControl = kDisplaySprites;
+    SplitSpriteBuffer(0);
+  }
+  // One frame of the widgets, drawn to the console and rendered.
+  std::vector<uint32_t> FramePicture() {
+    ResetSpriteLists();
+    UploadSpriteTail();
+    RunFrame();
+    FlushSpriteLayer(0);
+    FlushDisplayRegisters();
+    UploadBgMapsAndPalette();
+    UploadSpriteTail();
+    return RenderShownPicture();
+  }
   // The x of every sprite of one shape in a layer, in queue order.
   static std::vector<int> XsOf(int layer, ArenaShape shape) {
     std::vector<int> xs;
@@ -133,7 +150,7 @@ TEST_F(ArenaWidgetsTest, ScrollBarArrowsPointOutAndItsCapsCloseTheTrack) {
   ExtendRomPastTables(rom);
   road_extras_rom::PutArenaWidgetSheets(rom);
   rom.Install();
-  InstallFastRoutines();
+  ShowSpritesOnly();
   ASSERT_TRUE(DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable), kArenaSpriteGraphicsVram));
   // The bar's bank: its frame pieces (track and caps) white, its marks
   // (arrows and thumb) red, nothing else lit.
@@ -145,20 +162,11 @@ TEST_F(ArenaWidgetsTest, ScrollBarArrowsPointOutAndItsCapsCloseTheTrack) {
   gPaletteBuffer[(16 + 3) * 16 + kBarFrameColour] = kFrameInk;
   gPaletteBuffer[(16 + 3) * 16 + kBarMarkColour] = kMarkInk;
   RequestPaletteUpload();
-  gDisplayRegisterShadow.displayControl = kDisplaySprites;
-  SplitSpriteBuffer(0);
   constexpr int kX = 225;
   constexpr int kY = 40;
   constexpr int kLength = 2 * 6 - 2;                    // six rows shown: ten track pieces
   StartArenaScrollBar(kX, kY, 10, 6, 16, ProcTree(3));  // a row down: both arrows
-  ResetSpriteLists();
-  UploadSpriteTail();
-  RunFrame();
-  FlushSpriteLayer(0);
-  FlushDisplayRegisters();
-  UploadBgMapsAndPalette();
-  UploadSpriteTail();
-  const std::vector<uint32_t> picture = RenderShownPicture();
+  const std::vector<uint32_t> picture = FramePicture();
   // Per line of the picture, how wide each ink stands in the bar's column.
   auto width = [&](int y, uint16_t ink) {
     int count = 0;
@@ -345,9 +353,7 @@ TEST_F(ArenaWidgetsTest, NameEntryCursorHalvesTheDistanceEachFrame) {
 // bar at the place's x, its right end's at the far side of its last square;
 // a single key's one square shows both ends.
 TEST_F(ArenaWidgetsTest, TheKeyHighlightFramesItsKeyWithBothEnds) {
-  InstallFastRoutines();
-  gDisplayRegisterShadow.displayControl = kDisplaySprites;
-  SplitSpriteBuffer(0);
+  ShowSpritesOnly();
   // The sheet's ends: the left end a bar down its first column, the right
   // end one down its last (16 x 16 squares, 32 tiles to a sheet row).
   auto bar = [](int tile, int column) {
@@ -373,14 +379,7 @@ TEST_F(ArenaWidgetsTest, TheKeyHighlightFramesItsKeyWithBothEnds) {
     ProcSystemInit();
     Proc* cursor = StartNameEntryCursor(ProcTree(3), 100, 80);
     SetNameEntryCursor(cursor, 100, 80, 0, c.size, 0);
-    ResetSpriteLists();
-    UploadSpriteTail();
-    RunFrame();
-    FlushSpriteLayer(0);
-    FlushDisplayRegisters();
-    UploadBgMapsAndPalette();
-    UploadSpriteTail();
-    const std::vector<uint32_t> picture = RenderShownPicture();
+    const std::vector<uint32_t> picture = FramePicture();
     auto at = [&](int x, int y) { return picture[static_cast<size_t>(240 * y + x)]; };
     for (int y = 80; y < 96; ++y) {
       EXPECT_EQ(at(100, y), mark) << "left, line " << y;
