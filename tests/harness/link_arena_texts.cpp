@@ -75,8 +75,8 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1845, "Team 4 goes first"},
       // The wait screen's line of a position without a joined team, by its
       // status: nobody there (or lost), seen on the cable, refused, joining.
-      {1872, "No player"},
-      {1873, "Connecting"},
+      {1872, "Waiting"},
+      {1873, "Answered"},
       {1874, "Refused"},
       {1875, "Joining"},
       {1888, "Trading teams"},

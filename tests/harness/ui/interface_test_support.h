@@ -50,6 +50,7 @@ inline std::vector<SpritePieceBox> QueuedPieceBoxes(const QueuedSprite& s) {
     const uint16_t attr1 = s.list[2 + 3 * n];
     const int shape = attr0 >> 14 & 3;
     const int size = attr1 >> 14;
+    if (shape > 2) continue;  // no such sprite shape
     const int x = s.x + (((attr1 & 0x1FF) ^ 0x100) - 0x100);
     const int y = s.y + static_cast<int8_t>(attr0 & 0xFF);
     boxes.push_back({x, y, x + kWidths[shape][size], y + kHeights[shape][size]});
