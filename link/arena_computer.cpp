@@ -172,7 +172,9 @@ void RunComputerPhase(Proc* proc) {
       const uint8_t team = gLinkArena.currentTeam;
       c->choice = RunArenaComputerTeam(team, PickArenaTargetTeam(team));
       if (c->choice.actor == 0) {
-        // Nothing to fight with: the turn passes.
+        // Nothing to fight with: the turn passes, and the panels go with the
+        // phase, as on every other way out of it.
+        EndArenaScorePanels();
         gLinkArena.currentTeam = GetNextArenaTeam(team);
         ProcStopRoutine(proc);
         return;
@@ -200,6 +202,10 @@ void RunComputerPhase(Proc* proc) {
       }
       StepArenaUnitForward(UnitInUse(c->choice.target));
       UncoverArenaFighters();
+      // The target is taken: the panels end before the fight, as the own
+      // team's choice of a target ends them. The battle's boxes write their
+      // names into the font tiles the panels' figures stand in.
+      EndArenaScorePanels();
       c->step = kComputerWaitMoves;
       return;
     case kComputerWaitMoves:

@@ -98,7 +98,7 @@ constexpr Composition ScrollArrow(int frame, uint16_t flips) {
 //   rows 4-5: the list frame's strip (row 4, 0-7), the key highlight's left end,
 //     middle and right end (8-13), the caret (14, row 5), the name frame's band
 //     (16-19) and end (20-21), the button hint (22-25) and the player marker
-//     (26-29).
+//     (26).
 // Wide frames repeat a 32 x 16 band. The start prompt lies beyond, in the
 // pictures the team list unpacks after the sheet.
 // The selection burst runs in the lobby only, whose own sheet lies at the
@@ -154,14 +154,21 @@ constexpr Composition kShapes[] = {
     Compose({{kSquare16, 0, 0, Tile(12, 4)}}), Arrow(0, 0), Arrow(1, 0), Arrow(2, 0), Arrow(3, 0),
     Arrow(4, 0), Arrow(5, 0), Arrow(0, kShapeHFlip), Arrow(1, kShapeHFlip), Arrow(2, kShapeHFlip),
     Arrow(3, kShapeHFlip), Arrow(4, kShapeHFlip), Arrow(5, kShapeHFlip),
-    Compose({{kSquare8, 0, 0, Tile(0, 0)}}),               // track
-    Compose({{kSquare8, 0, 0, Tile(1, 0)}}),               // thumb
-    Compose({{kSquare8, 0, 0, Tile(2, 0)}}),               // thumb end
-    Compose({{kSquare8, 0, 0, Tile(3, 0)}}),               // top cap
-    Compose({{kSquare8, 0, 0, Tile(3, 0), kShapeVFlip}}),  // bottom cap
-    ScrollArrow(0, kShapeVFlip), ScrollArrow(1, kShapeVFlip), ScrollArrow(2, kShapeVFlip),
-    ScrollArrow(3, kShapeVFlip), ScrollArrow(4, kShapeVFlip), ScrollArrow(5, kShapeVFlip), ScrollArrow(0, 0),
-    ScrollArrow(1, 0), ScrollArrow(2, 0), ScrollArrow(3, 0), ScrollArrow(4, 0), ScrollArrow(5, 0),
+    Compose({{kSquare8, 0, 0, Tile(0, 0)}}),  // track
+    Compose({{kSquare8, 0, 0, Tile(1, 0)}}),  // thumb
+    Compose({{kSquare8, 0, 0, Tile(2, 0)}}),  // thumb end
+    Compose({{kSquare8, 0, 0, Tile(3, 0)}}),  // top cap
+    // The bottom cap is the top one turned over about the track. The bar
+    // puts it one line below the top of the track's last piece; the piece
+    // stands 7 lines lower, where it meets the track's end as the top cap
+    // meets its start (the arrows' places, one line above the top cap and
+    // one below the bottom one, mirror each other so already).
+    Compose({{kSquare8, 0, 7, Tile(3, 0), kShapeVFlip}}),  // bottom cap
+    // The sheet's arrow points up: the up arrow as it stands, the down
+    // arrow turned over, both pointing out of the list.
+    ScrollArrow(0, 0), ScrollArrow(1, 0), ScrollArrow(2, 0), ScrollArrow(3, 0), ScrollArrow(4, 0),
+    ScrollArrow(5, 0), ScrollArrow(0, kShapeVFlip), ScrollArrow(1, kShapeVFlip), ScrollArrow(2, kShapeVFlip),
+    ScrollArrow(3, kShapeVFlip), ScrollArrow(4, kShapeVFlip), ScrollArrow(5, kShapeVFlip),
     // The list frame is the team column's top edge: a strip 8 pixels high
     // from its place down to where the first team row shows (y 40), so that
     // it frames the names and stands on none of them.
@@ -192,7 +199,11 @@ constexpr Composition kShapes[] = {
     Compose({{kSquare8, 0, 0, kBurstCorner, kShapeHFlip}}),
     Compose({{kSquare8, 0, 0, kBurstCorner, kShapeVFlip}}),
     Compose({{kSquare8, 0, 0, kBurstCorner, kShapeHFlip | kShapeVFlip}}),
-    Compose({{kWide32x16, 0, 0, Tile(26, 4)}}),  // player marker
+    // A position's marker is a tab in its colour, level with the position's
+    // line (a text row, 8 pixels, below the marker's place) and in the 8
+    // pixels before the lines' column (tile column 11): a wider piece
+    // stood over the first letters of a line.
+    Compose({{kTall8x16, 0, 8, Tile(26, 4)}}),  // player marker
     PlayerLabel(0), PlayerLabel(1), PlayerLabel(2), PlayerLabel(3), Compose({{kSquare16, 0, 0, Tile(14, 0)}}),
     Compose({{kSquare16, 0, 0, Tile(14, 0), kShapeHFlip}}), Band(Tile(16, 0), 4),  // rank highlight
     // The dialogs' window, 128 x 32: its upper half from the picture's two

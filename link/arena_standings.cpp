@@ -40,7 +40,10 @@ constexpr int kBackdropPalettes = 4;
 constexpr int kStandingsBandPalette = 2;
 constexpr uint16_t kOwnBandBase = kStandingsBandPalette << 12 | 0x78;
 constexpr uint16_t kOtherBandEntry = 1 << 12 | 0x34;
-constexpr int kOtherBandEntries = 97;
+constexpr int kBandRows = 3;
+// The plain band fills its three map rows whole and puts nothing on the row
+// below: one entry more stands as a stray square at the left edge under it.
+constexpr int kOtherBandEntries = kBandRows * kMapBufferWidth;
 constexpr int kFirstFramePalette = kArenaTeamColorBank;
 constexpr int kFramePalettes = 4;
 constexpr int kStandingsObjPalette = 7;
@@ -57,6 +60,14 @@ constexpr int kFaceFirstTile = 384;
 constexpr int kFaceTilesPerTeam = 8;
 constexpr int kStandingsFacePalette = 10;  // + team
 constexpr int kNameColumnPixels = 72;
+constexpr int kNamePieceX = 72;
+// The row's emblem (its team-coloured piece, and the badge 12 pixels into
+// it) slides in from the right and comes to rest where the name's 72-pixel
+// column ends (144), not 32 pixels inside it, where it covered the end of
+// any name longer than about five letters: a name fills its column and no
+// further. The piece then ends at 176, clear of the face at 208.
+constexpr int kEmblemRestX = kNamePieceX + kNameColumnPixels;
+constexpr int kBadgeInEmblem = 12;
 constexpr int kPointsFirstX = 152;
 // The points stand on their team's line, the name's, at the band's top:
 // 10 pixels higher, on a line of their own, they would stand above the
@@ -243,15 +254,15 @@ void DrawStandingsRow(Proc* proc) {
   QueueSprite(
       kRowLayer, x + kPointsRowX, y + kPointsRowY, kStandingsWideShape,
       kStandingsFontPalette << 12 | LineTile(points, (kPointsFirstX - 24 + kPointsStepX * r->rank) / 8));
-  QueueSprite(kRowLayer, x + 72, y - 6, kNameShape,
+  QueueSprite(kRowLayer, x + kNamePieceX, y - 6, kNameShape,
               kStandingsFontPalette << 12 | LineTile(names, nameColumn));
   QueueSprite(kRowLayer, x + 96, y + 8, kStandingsWideShape, kStandingsObjPalette << 12 | kFramePieceTile);
   QueueSprite(
       kRowLayer, x + 64, y + 8, kSquareShape,
       kStandingsObjPalette << 12 | (kStandingsTileA + kStandingsNumeralTile + kRankNumeralStep * r->rank));
-  QueueSprite(kRowLayer, 112 - x, y - 8, ArenaShapeList(kArenaShapeStandingsTeamPiece),
+  QueueSprite(kRowLayer, kEmblemRestX - x, y - 8, ArenaShapeList(kArenaShapeStandingsTeamPiece),
               (kArenaTeamColorBank + team) << 12 | kFrameGraphicsTile);
-  QueueSprite(kRowLayer, 124 - x, y, kSquareShape,
+  QueueSprite(kRowLayer, kEmblemRestX + kBadgeInEmblem - x, y, kSquareShape,
               kStandingsObjPalette << 12 | (kStandingsTileA + kArenaTeamBadgeTiles[team]));
   if (r->hasFace) {
     QueueSprite(kRowLayer, 208 - x, y - 8, kFaceShape,

@@ -255,13 +255,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(the full road's second promoted class) as it places a 16 x 16 one, 8 to the left, so that the "
      "figure's right half stands over the first letters of the name beside it (and, after the promotion, "
      "over the level-up box's words)"},
-    // Found by the full road's wait-screen words.
-    {"link arena|linked wait screen", ScreenChecker::kOverlap,
-     "tile 2DA (its tiles by decompress from DecompressRomData at screen_display.cpp:67); its box over text "
-     "line (font 06001800",
-     "a fault being mended: the link wait screen's position markers (32 x 16 sprites at x 80, one a "
-     "position) stand over the left end of each position's line (10 tiles from x 88, centred), so that a "
-     "word as wide as the line (a state's word or a team's name) has its first letters under a marker"},
     {"linked wait screen", ScreenChecker::kOverlap,
      "tile 2DA (its tiles by earlier contents); its box over text line (font 06001800",
      "a fault being mended: as the row above, the markers' tiles loaded before the checker began (a walk the "

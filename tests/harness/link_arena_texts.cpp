@@ -73,6 +73,12 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1843, "Team 2 goes first"},
       {1844, "Team 3 goes first"},
       {1845, "Team 4 goes first"},
+      // The wait screen's line of a position without a joined team, by its
+      // status: nobody there (or lost), seen on the cable, refused, joining.
+      {1872, "Waiting"},
+      {1873, "Answered"},
+      {1874, "Refused"},
+      {1875, "Joining"},
       {1888, "Trading teams"},
       // The battle's wrap-up box while the winner's bonus counts in, and
       // the linked battle's give-up and draw popups.

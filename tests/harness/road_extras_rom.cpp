@@ -707,6 +707,11 @@ TileSheet ArenaWidgetSheet() {
   // bank).
   constexpr int kPointerColour = 8;
   for (int i = 0; i < 6; ++i) sheet.Box(8 * 14 + 4 + i, 2 + i, 1, 12 - 2 * i, 0, kPointerColour);
+  // The wait screen's marker of a position: a tab before its line, level
+  // with the line's letters (rows 3-12), in the position's colour (colour 1
+  // of its bank, the team's).
+  constexpr int kTeamColour = 1;
+  sheet.Box(8 * 26 + 2, 32 + 3, 4, 10, 0, kTeamColour);
   // The result's highlight, a 32 x 16 band that the new entry's row repeats
   // under its whole row: rules along the row's top and bottom edges, clear
   // of its letters, in a colour its cycle turns (all fifteen roll).
@@ -727,7 +732,6 @@ TileSheet ArenaWidgetSheet() {
   // every team bank). The pieces rest 2 pixels left of the screen's edge,
   // and the name's letters start 8 pixels in: the square stands whole on
   // the screen, level with the letters (rows 3-12 of the name's line).
-  constexpr int kTeamColour = 1;
   sheet.Box(8 * 16 + 3, 16 + 5, 5, 5, 0, kTeamColour);
   sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetFrame);
   sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetFrame);

@@ -28,12 +28,14 @@
 #include "events/event_interpreter.h"
 #include "link/arena_battle_steps.h"
 #include "link/arena_effects.h"
+#include "link/arena_phase_banner.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
 #include "link/link_packets.h"
 #include "mapplay/ai/ai_attack.h"
 #include "mapplay/anims/item_effect_anims.h"
+#include "mapplay/anims/map_battle.h"
 #include "mapplay/windows/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -1101,6 +1103,47 @@ TEST_F(ArenaBattleScriptTest, TheScorePanelsShowAgainWhenTheWeaponMenuIsCancelle
   for (int i = 0; i < 4; ++i) driver.Frame();
   ASSERT_NE(ArenaEntryTeam(gLinkArena.cursor), 0) << "back on the target";
   EXPECT_EQ(panelCells(), shown);
+  ProcSystemInit();
+}
+
+// The computer's phase shows the score panels while it chooses and takes
+// them down on each way out: before its fight, whose map battle writes its
+// boxes' names into the font tiles the panels' figures stand in, and when
+// it has no weapon to fight with and passes, before the next team's banner.
+TEST_F(ArenaBattleScriptTest, TheComputerTakesItsPanelsDownOnEachWayOut) {
+  struct Case {
+    const char* name;
+    int item;
+    bool (*reached)();
+  };
+  // The fight last: its map battle holds the game logic as the case ends.
+  const Case cases[] = {
+      {"its pass", kArenaVulnerary,
+       [] { return ProcFindByScript(kArenaPhaseBannerScript) != nullptr && gLinkArena.currentTeam == 0; }},
+      {"its fight", kArenaSword, [] { return ProcFindByScript(kMapAnimBattleScript) != nullptr; }},
+  };
+  // The panels' blocks on background 1: tiles 0x140-0x157.
+  auto panelCells = [] {
+    return std::count_if(BgMapBuffer(1), BgMapBuffer(1) + 32 * 32,
+                         [](uint16_t e) { return (e & 0x3FF) >= 0x140 && (e & 0x3FF) < 0x158; });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    driver = ScreenDriver{};
+    TeamUnit(0, 1, 20, {kArenaSword});
+    TeamUnit(1, 1, 20, {c.item});
+    TwoTeamsJoined(1);
+    driver.Start();
+    ASSERT_NE(StartArenaBattle(), nullptr);
+    // A phase that passes ends within the frame that starts it.
+    if (c.item == kArenaSword) {
+      ASSERT_GE(driver.RunUntil([] { return AreArenaScorePanelsOn(); }, 600), 0) << "the phase shows them";
+    }
+    ASSERT_GE(driver.RunUntil(c.reached, 1500), 0);
+    EXPECT_FALSE(AreArenaScorePanelsOn());
+    EXPECT_EQ(panelCells(), 0) << "nothing of them left on background 1";
+  }
   ProcSystemInit();
 }
 

@@ -426,6 +426,14 @@ TEST_F(ArenaStandingsScreenTest, EachBandIsDrawnAsTheScrollPassesItsRow) {
   // The own team (0, last on 10 points) has its own band; others the plain one.
   EXPECT_EQ(BgMapBuffer(2)[17 * kMapBufferWidth], 0x2079);
   EXPECT_EQ(BgMapBuffer(2)[7 * kMapBufferWidth], 0x1034);
+  // Each band fills its three map rows, the plain ones as the own one, and
+  // puts nothing on the row below.
+  for (const int row : bandRows) {
+    SCOPED_TRACE(row);
+    const uint16_t* band = BgMapBuffer(2) + row * kMapBufferWidth;
+    EXPECT_EQ(std::count(band, band + 3 * kMapBufferWidth, 0), 0);
+    EXPECT_EQ(std::count(band + 3 * kMapBufferWidth, band + 4 * kMapBufferWidth, 0), kMapBufferWidth);
+  }
 
   // It waits for a new A press, then fades out (the map's tile animations
   // start again after the fade, with a chapter this fixture lacks).
@@ -637,15 +645,12 @@ TEST_F(ArenaStandingsScreenTest, TeamThreesBadgeAndTheRowFrameReadTilesOfTheirOw
   for (int frame = 0; frame < 80; ++frame) RunFrame();  // the last row slides in
   // The inks of every tile a sprite's pieces read (tiles by rows of 32).
   auto inks = [&](const QueuedSprite& s) {
-    static constexpr int kWidths[3][4] = {{8, 16, 32, 64}, {16, 32, 32, 64}, {8, 8, 16, 32}};
-    static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+    const std::vector<SpritePieceBox> boxes = QueuedPieceBoxes(s);
     std::vector<int> found;
     for (int n = 0; n < s.list[0]; ++n) {
-      const uint16_t attr0 = s.list[1 + 3 * n];
-      const uint16_t attr1 = s.list[2 + 3 * n];
       const int first = (s.tileBase & 0x3FF) + s.list[3 + 3 * n];
-      const int columns = kWidths[attr0 >> 14 & 3][attr1 >> 14] / 8;
-      const int rows = kHeights[attr0 >> 14 & 3][attr1 >> 14] / 8;
+      const int columns = (boxes[static_cast<size_t>(n)].x1 - boxes[static_cast<size_t>(n)].x0) / 8;
+      const int rows = (boxes[static_cast<size_t>(n)].y1 - boxes[static_cast<size_t>(n)].y0) / 8;
       for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
           const int tile = first + row * kSheetRowTiles + column;
@@ -662,7 +667,7 @@ TEST_F(ArenaStandingsScreenTest, TeamThreesBadgeAndTheRowFrameReadTilesOfTheirOw
   int frames = 0;
   for (const QueuedSprite& s : QueuedInLayer(kRowLayer)) {
     if ((s.tileBase >> 12) != 7) continue;  // the standings' own sheets
-    if (s.x == 124 && (s.tileBase & 0x3FF) == kTileA + 64) {
+    if ((s.tileBase & 0x3FF) == kTileA + 64) {
       ++badges;
       EXPECT_EQ(inks(s), std::vector<int>{kBadgeInk}) << "team 3's badge shows its own picture";
     } else if (s.x == 96) {
@@ -672,6 +677,45 @@ TEST_F(ArenaStandingsScreenTest, TeamThreesBadgeAndTheRowFrameReadTilesOfTheirOw
   }
   EXPECT_EQ(badges, 1);
   EXPECT_EQ(frames, 4);
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
+// At rest each row's team-coloured piece and badge stand clear of every
+// team's name piece (72 pixels, the name centred in it), so that no name,
+// however long, runs under them.
+TEST_F(ArenaStandingsScreenTest, EachRowsEmblemStandsClearOfTheNames) {
+  constexpr int kRowLayer = 5;
+  constexpr int kFontBank = 14;
+  constexpr int kSheetBank = 7;
+  constexpr int kTileA = (kArenaStandingsGraphicsVramA - kObjVramBase) / kObjTileBytes;
+  gLinkArena.teamCount = 4;
+  gLinkState->activeMask = 0xF;
+  for (int team = 0; team < 4; ++team) gLinkArena.teamScore[team] = 10 * (team + 1);
+  StartArenaStandings(parent);
+  for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+  ASSERT_TRUE(IsArenaStandingsTakingInput());
+  for (int frame = 0; frame < 80; ++frame) RunFrame();  // the last row slides in
+  std::vector<SpritePieceBox> names, emblems;
+  for (const QueuedSprite& s : QueuedInLayer(kRowLayer)) {
+    const int bank = s.tileBase >> 12;
+    const int tile = (s.tileBase & 0x3FF) - kTileA;
+    std::vector<SpritePieceBox> boxes = QueuedPieceBoxes(s);
+    if (bank == kFontBank && s.list[0] == 3) names.insert(names.end(), boxes.begin(), boxes.end());
+    const bool badge = bank == kSheetBank &&
+                       std::count(std::begin(kArenaTeamBadgeTiles), std::end(kArenaTeamBadgeTiles), tile);
+    if (badge || s.list == ArenaShapeList(kArenaShapeStandingsTeamPiece)) {
+      emblems.insert(emblems.end(), boxes.begin(), boxes.end());
+    }
+  }
+  ASSERT_EQ(names.size(), 3u * 4) << "three pieces a name";
+  ASSERT_EQ(emblems.size(), 8u) << "a piece and a badge a row";
+  for (const SpritePieceBox& emblem : emblems) {
+    EXPECT_LE(emblem.x1, 240) << "on the screen";
+    for (const SpritePieceBox& name : names) {
+      EXPECT_FALSE(emblem.Meets(name)) << "an emblem at (" << emblem.x0 << "," << emblem.y0
+                                       << ") over a name's piece at (" << name.x0 << "," << name.y0 << ")";
+    }
+  }
   EndProcsOfScript(kArenaStandingsScript);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -21,10 +22,13 @@
 #include "engine/core/random.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/text/messages.h"
 #include "events/text/face_portraits.h"
 #include "events/text/face_slots.h"
 #include "link/arena_modes.h"
 #include "link/arena_practice.h"
+#include "link/arena_shapes.h"
+#include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
@@ -38,16 +42,21 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/unit_table.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/link_rig.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
 constexpr uint16_t kLinkedTestItem = 0x0305;
 constexpr uint32_t kLinkedTestCovered = 0x200;  // a covered unit's state bit
+
+const ProcCommand kLinkedTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 class ArenaLinkedTest : public RulesTest {
  protected:
@@ -57,6 +66,7 @@ class ArenaLinkedTest : public RulesTest {
     rom_.PutCharacter(2, Character(2, 1));
     rom_.PutClass(1, Class(1));
     rom_.SetText(242, "----");
+    if (readable_) PutReadableFont(rom_.Builder());
     const std::vector<uint16_t> metatiles(15 * 10, 0);
     rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
     rom_.Install();
@@ -85,6 +95,30 @@ class ArenaLinkedTest : public RulesTest {
       WriteLinkArenaTeam(slot, units, name);
     }
   }
+  static bool TeamListAt(int label) {
+    Proc* list = ProcFindByScript(kTeamListScript);
+    return list && list->holdCount == 0 && list->routine && ProcScriptLabel(list) == label;
+  }
+  // The linked mode started and led through its team list (A on Choose, A
+  // on the first team) to its wait screen.
+  static void ToTheWaitScreen(ScreenDriver& driver, Proc** linked) {
+    gLinkArena.mode = kArenaModeLinked;
+    gLinkArena.chosenTeamSlot = 0;
+    *linked = ProcSpawnBlocking(kLinkedModeScript, ProcSpawn(kLinkedTestParent, ProcTree(3)));
+    driver.Start();
+    ASSERT_GE(driver.RunUntil([] { return TeamListAt(kTeamListAtActions); }, 200), 0);
+    driver.Play(KeyScript().Tap(kKeyA));
+    ASSERT_GE(driver.RunUntil([] { return TeamListAt(kTeamListAtTeams); }, 200), 0);
+    driver.Play(KeyScript().Tap(kKeyA));
+    Proc* mode = *linked;
+    ASSERT_GE(driver.RunUntil([&] { return mode->holdCount == 0 && mode->routine == LinkWaitLoop; }, 200), 0);
+  }
+  bool readable_ = false;  // the road's font, whose glyphs have ink
+};
+
+class ArenaLinkedReadTest : public ArenaLinkedTest {
+ protected:
+  ArenaLinkedReadTest() { readable_ = true; }
 };
 
 TEST_F(ArenaLinkedTest, PartnerParametersAreChecked) {
@@ -126,7 +160,6 @@ TEST_F(ArenaLinkedTest, PartnerParametersAreChecked) {
 
 // With nobody on the cable the handshake never completes: the wait screen
 // keeps message 1834 up until B goes back to the team list.
-const ProcCommand kLinkedTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   // Face 100, the arena's portrait, in the portrait table.
@@ -145,22 +178,10 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
       gFaceTableFound = found;
     }
   } restore{savedFace, savedFound};
-  gLinkArena.mode = kArenaModeLinked;
-  gLinkArena.chosenTeamSlot = 0;
-  Proc* parent = ProcSpawn(kLinkedTestParent, ProcTree(3));
-  Proc* linked = ProcSpawnBlocking(kLinkedModeScript, parent);
   ScreenDriver driver;
-  driver.Start();
-  auto listAt = [](int label) {
-    Proc* list = ProcFindByScript(kTeamListScript);
-    return list && list->holdCount == 0 && list->routine && ProcScriptLabel(list) == label;
-  };
-  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
-  driver.Play(KeyScript().Tap(kKeyA));
-  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtTeams); }, 200), 0);
-  driver.Play(KeyScript().Tap(kKeyA));
+  Proc* linked = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ToTheWaitScreen(driver, &linked));
   auto waiting = [&] { return linked->holdCount == 0 && linked->routine == LinkWaitLoop; };
-  ASSERT_GE(driver.RunUntil(waiting, 200), 0);
   EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtWaitLoop);
   ASSERT_NE(gFaceSlots[3], nullptr) << "the arena's portrait";
   EXPECT_EQ(FaceOf(gFaceSlots[3])->faceId, 100);
@@ -176,11 +197,72 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   }
   EXPECT_NE(ProcFindByScript(kLinkConnectScript), nullptr);
   driver.Play(KeyScript().Tap(kKeyB));
-  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
+  ASSERT_GE(driver.RunUntil([] { return TeamListAt(kTeamListAtActions); }, 200), 0);
   EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtTeamList);
   EXPECT_EQ(gFaceSlots[3], nullptr) << "the portrait leaves with the wait screen";
   EXPECT_EQ(ProcFindByScript(kLinkConnectScript), nullptr);
   EXPECT_EQ(ProcFindByScript(kLinkPacketScript), nullptr);
+}
+
+// On the road's words and font each position line of the wait screen reads
+// its status (a joined position its team's name, as wide as a name goes),
+// and the player markers beside the lines stand clear of every cell a line
+// has ink in.
+TEST_F(ArenaLinkedReadTest, TheWaitScreensLinesReadAndItsMarkersStandClearOfThem) {
+  for (int id = 1872; id <= 1875; ++id) rom_.SetText(id, LinkArenaTexts().at(id));
+  rom_.Install();
+  ScreenDriver driver;
+  Proc* linked = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ToTheWaitScreen(driver, &linked));
+  // Every status: nobody, seen, refused, and a joined team whose name fills
+  // the line's ten columns.
+  struct Line {
+    uint8_t status;
+    int text;  // -1: the name
+  };
+  const Line lines[kLinkPositions] = {{5, -1}, {0, 1872}, {1, 1873}, {2, 1874}};
+  std::string name;
+  while (name.size() + 1 < kLinkArenaNameBytes && ReadableTextWidth(name + "W") <= 80) name += "W";
+  std::strcpy(gLinkArena.teamNames[0], name.c_str());
+  for (int position = 0; position < kLinkPositions; ++position)
+    gLinkState->playerStatus[position] = lines[position].status;
+  for (int frame = 0; frame < 2; ++frame) driver.Frame();
+  // The cells of background 0 with ink, by their tile's pixels.
+  const int charBase = (gDisplayRegisterShadow.bgControl[0] >> 2 & 3) * 0x4000;
+  auto inked = [&](int column, int row) {
+    const int tile = BgMapBuffer(0)[row * 32 + column] & 0x3FF;
+    const uint8_t* bytes = ConsoleAddress<const uint8_t>(kVramBase + charBase + 32 * tile);
+    return std::any_of(bytes, bytes + 32, [](uint8_t b) { return b != 0; });
+  };
+  std::vector<SpritePieceBox> markers;
+  for (const QueuedSprite& s : QueuedInLayer(kLinkMarkerLayer)) {
+    if (s.list != ArenaShapeList(kArenaShapePlayerMarker)) continue;
+    for (const SpritePieceBox& box : QueuedPieceBoxes(s)) markers.push_back(box);
+  }
+  ASSERT_GE(markers.size(), static_cast<size_t>(kLinkPositions)) << "a marker for each position";
+  for (int position = 0; position < kLinkPositions; ++position) {
+    SCOPED_TRACE(position);
+    if (lines[position].text >= 0) {
+      EXPECT_LE(ReadableTextWidth(LinkArenaTexts().at(lines[position].text)), 80)
+          << "within the line's 10 columns";
+    }
+    int cells = 0;
+    const int row = 5 + 3 * position;  // each line two tile rows high
+    for (int y = row; y < row + 2; ++y) {
+      for (int x = 0; x < 30; ++x) {
+        if (!inked(x, y)) continue;
+        ++cells;
+        const SpritePieceBox cell{8 * x, 8 * y, 8 * x + 8, 8 * y + 8};
+        for (const SpritePieceBox& marker : markers) {
+          EXPECT_FALSE(marker.Meets(cell))
+              << "a marker at (" << marker.x0 << "," << marker.y0 << ") over the line's cell at (" << cell.x0
+              << "," << cell.y0 << ")";
+        }
+      }
+    }
+    EXPECT_GT(cells, 0) << "the line reads";
+  }
+  ProcSystemInit();
 }
 
 // The exchange's message stands on BG2, the layer its blend pulses.

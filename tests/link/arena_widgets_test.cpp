@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/ui/window.h"
+#include "flow/screen_display.h"
 #include "link/arena_frame.h"
 #include "link/arena_markers.h"
 #include "link/arena_shapes.h"
@@ -22,6 +24,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -34,6 +37,23 @@ class ArenaWidgetsTest : public InterfaceTest {
     RomBuilder rom;
     ExtendRomPastTables(rom);
     rom.Install();
+  }
+  // A picture of sprites alone: the layers shown no more.
+  static void ShowSpritesOnly() {
+    InstallFastRoutines();
+    gDisplayRegisterShadow.displayControl = kDisplaySprites;
+    SplitSpriteBuffer(0);
+  }
+  // One frame of the widgets, drawn to the console and rendered.
+  std::vector<uint32_t> FramePicture() {
+    ResetSpriteLists();
+    UploadSpriteTail();
+    RunFrame();
+    FlushSpriteLayer(0);
+    FlushDisplayRegisters();
+    UploadBgMapsAndPalette();
+    UploadSpriteTail();
+    return RenderShownPicture();
   }
   // The x of every sprite of one shape in a layer, in queue order.
   static std::vector<int> XsOf(int layer, ArenaShape shape) {
@@ -119,6 +139,66 @@ TEST_F(ArenaWidgetsTest, ScrollBarShowsItsArrowsAndThumbByThePosition) {
     EXPECT_EQ(topCap, 40);
     EXPECT_EQ(bottomCap, 40 + 8 * length + 1);
   }
+}
+
+// On the road's sheet, whose arrow points up as the sheet holds it, the
+// bar's arrows point out of the list, up above it and down below it, and
+// its caps close the track at both ends: the top cap just above its first
+// piece, the bottom cap (the top one turned over) just below its last.
+TEST_F(ArenaWidgetsTest, ScrollBarArrowsPointOutAndItsCapsCloseTheTrack) {
+  RomBuilder rom;
+  ExtendRomPastTables(rom);
+  road_extras_rom::PutArenaWidgetSheets(rom);
+  rom.Install();
+  ShowSpritesOnly();
+  ASSERT_TRUE(DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable), kArenaSpriteGraphicsVram));
+  // The bar's bank: its frame pieces (track and caps) white, its marks
+  // (arrows and thumb) red, nothing else lit.
+  constexpr uint16_t kFrameInk = 0x7FFF;
+  constexpr uint16_t kMarkInk = 0x001F;
+  constexpr int kBarFrameColour = 2;
+  constexpr int kBarMarkColour = 4;
+  std::fill(gPaletteBuffer, gPaletteBuffer + 512, 0);
+  gPaletteBuffer[(16 + 3) * 16 + kBarFrameColour] = kFrameInk;
+  gPaletteBuffer[(16 + 3) * 16 + kBarMarkColour] = kMarkInk;
+  RequestPaletteUpload();
+  constexpr int kX = 225;
+  constexpr int kY = 40;
+  constexpr int kLength = 2 * 6 - 2;                    // six rows shown: ten track pieces
+  StartArenaScrollBar(kX, kY, 10, 6, 16, ProcTree(3));  // a row down: both arrows
+  const std::vector<uint32_t> picture = FramePicture();
+  // Per line of the picture, how wide each ink stands in the bar's column.
+  auto width = [&](int y, uint16_t ink) {
+    int count = 0;
+    for (int x = kX; x < kX + 8; ++x) count += picture[static_cast<size_t>(240 * y + x)] == BgrToAbgr(ink);
+    return count;
+  };
+  const int trackTop = kY + 8;
+  const int trackEnd = kY + 8 + 8 * kLength;  // the line past its last piece
+  std::vector<int> upArrow, downArrow, track, caps;
+  for (int y = 0; y < 160; ++y) {
+    const int mark = width(y, kMarkInk);
+    const int frame = width(y, kFrameInk);
+    if (mark > 0 && y < trackTop) upArrow.push_back(mark);
+    if (mark > 0 && y >= trackEnd) downArrow.push_back(mark);
+    if (frame > 0 && frame <= 2) track.push_back(y);
+    if (frame > 2) caps.push_back(y);
+  }
+  ASSERT_GE(upArrow.size(), 2u);
+  EXPECT_LT(upArrow.front(), upArrow.back()) << "the up arrow's tip at its top";
+  ASSERT_GE(downArrow.size(), 2u);
+  EXPECT_GT(downArrow.front(), downArrow.back()) << "the down arrow's tip at its bottom";
+  ASSERT_FALSE(track.empty());
+  EXPECT_EQ(track.front(), trackTop);
+  EXPECT_EQ(track.back(), trackEnd - 1);
+  std::vector<int> topCap, bottomCap;
+  for (const int y : caps) (y < trackTop ? topCap : bottomCap).push_back(y);
+  ASSERT_FALSE(topCap.empty());
+  ASSERT_FALSE(bottomCap.empty());
+  EXPECT_EQ(topCap.back(), trackTop - 1) << "the top cap just above the track";
+  EXPECT_EQ(bottomCap.front(), trackEnd) << "the bottom cap just below the track's last piece";
+  EXPECT_EQ(topCap.size(), bottomCap.size());
+  ProcSystemInit();
 }
 
 TEST_F(ArenaWidgetsTest, ScrollBarOfNoRowsComputesNoThumbAndDrawsNothing) {
@@ -273,9 +353,7 @@ TEST_F(ArenaWidgetsTest, NameEntryCursorHalvesTheDistanceEachFrame) {
 // bar at the place's x, its right end's at the far side of its last square;
 // a single key's one square shows both ends.
 TEST_F(ArenaWidgetsTest, TheKeyHighlightFramesItsKeyWithBothEnds) {
-  InstallFastRoutines();
-  gDisplayRegisterShadow.displayControl = kDisplaySprites;
-  SplitSpriteBuffer(0);
+  ShowSpritesOnly();
   // The sheet's ends: the left end a bar down its first column, the right
   // end one down its last (16 x 16 squares, 32 tiles to a sheet row).
   auto bar = [](int tile, int column) {
@@ -301,14 +379,7 @@ TEST_F(ArenaWidgetsTest, TheKeyHighlightFramesItsKeyWithBothEnds) {
     ProcSystemInit();
     Proc* cursor = StartNameEntryCursor(ProcTree(3), 100, 80);
     SetNameEntryCursor(cursor, 100, 80, 0, c.size, 0);
-    ResetSpriteLists();
-    UploadSpriteTail();
-    RunFrame();
-    FlushSpriteLayer(0);
-    FlushDisplayRegisters();
-    UploadBgMapsAndPalette();
-    UploadSpriteTail();
-    const std::vector<uint32_t> picture = RenderShownPicture();
+    const std::vector<uint32_t> picture = FramePicture();
     auto at = [&](int x, int y) { return picture[static_cast<size_t>(240 * y + x)]; };
     for (int y = 80; y < 96; ++y) {
       EXPECT_EQ(at(100, y), mark) << "left, line " << y;

@@ -31,6 +31,33 @@ inline std::vector<QueuedSprite> QueuedInLayer(int layer) {
   return queued;
 }
 
+// A piece's place on the screen: x1 and y1 lie just past its last pixel.
+struct SpritePieceBox {
+  int x0, y0, x1, y1;
+  bool Meets(const SpritePieceBox& other) const {
+    return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+  }
+};
+
+// The boxes of a queued composition's pieces (their offsets as the sprite
+// writer adds them, 8 bits of y and 9 of x, signed).
+inline std::vector<SpritePieceBox> QueuedPieceBoxes(const QueuedSprite& s) {
+  static constexpr int kWidths[3][4] = {{8, 16, 32, 64}, {16, 32, 32, 64}, {8, 8, 16, 32}};
+  static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+  std::vector<SpritePieceBox> boxes;
+  for (int n = 0; n < s.list[0]; ++n) {
+    const uint16_t attr0 = s.list[1 + 3 * n];
+    const uint16_t attr1 = s.list[2 + 3 * n];
+    const int shape = attr0 >> 14 & 3;
+    const int size = attr1 >> 14;
+    if (shape > 2) continue;  // no such sprite shape
+    const int x = s.x + (((attr1 & 0x1FF) ^ 0x100) - 0x100);
+    const int y = s.y + static_cast<int8_t>(attr0 & 0xFF);
+    boxes.push_back({x, y, x + kWidths[shape][size], y + kHeights[shape][size]});
+  }
+  return boxes;
+}
+
 // Sprite attribute fields of a one-sprite composition.
 inline int ListShape(const uint16_t* list) { return list[1] >> 14; }
 inline int ListSize(const uint16_t* list) { return list[2] >> 14; }
