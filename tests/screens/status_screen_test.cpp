@@ -653,6 +653,52 @@ TEST_F(StatusScreenTest, ItsOwnSpriteColoursDoNotDependOnTheScreenBeneath) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+// Each page's row of the title colours is its own: a page turned to shows
+// the colours of the same page opened directly, every colour of the bank
+// but the cycling 14, whichever way it is turned to.
+TEST_F(StatusScreenTest, APageTurnedToShowsTheColoursOfThePageOpenedDirectly) {
+  for (int page = 0; page < 3; ++page) {
+    for (int k = 0; k < 16; ++k)
+      rom_.Builder().Put16(0x08A93870 + 32 * page + 2 * k, static_cast<uint16_t>(0x1000 + 0x100 * page + k));
+  }
+  rom_.Install();
+  const auto bank = [] {
+    std::vector<uint16_t> colors(gPaletteBuffer + 256 + 3 * 16, gPaletteBuffer + 256 + 4 * 16);
+    colors[14] = 0;
+    return colors;
+  };
+  const auto openOn = [this](int page) {
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    MapUnit* unit = Unit(1);
+    gPlayState.flags = static_cast<uint8_t>(page);
+    Open(unit);
+    SettleScreen();
+  };
+  struct Case {
+    const char* name;
+    int from;
+    uint16_t key;
+    int to;
+  };
+  const Case cases[] = {
+      {"right from 1/3 to 2/3", 0, kKeyRight, 1}, {"right from 2/3 to 3/3", 1, kKeyRight, 2},
+      {"right from 3/3 to 1/3", 2, kKeyRight, 0}, {"left from 1/3 to 3/3", 0, kKeyLeft, 2},
+      {"left from 3/3 to 2/3", 2, kKeyLeft, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openOn(c.to);
+    const std::vector<uint16_t> direct = bank();
+    EXPECT_EQ(direct[1], 0x1001 + 0x100 * c.to);
+    openOn(c.from);
+    Press(c.key);
+    SettleChange();
+    ASSERT_EQ(gStatusScreen.page, c.to);
+    EXPECT_EQ(bank(), direct);
+  }
+}
+
 // The bytes of every tile the ranks page's frames layer shows, as the
 // layer's own tile block gives them.
 std::vector<uint8_t> PageFrameTilesSeen() {
