@@ -411,7 +411,12 @@ const ProcCommand kStatusTitleScript[] = {
 
 constexpr int16_t kStatusArrowHomeX[2] = {103, 217};
 constexpr int kStatusArrowJumpX[2] = {97, 223};
-constexpr int kStatusArrowY = 3;
+// The arrows stand two pixels above the title row's y 3: an 8 x 16 arrow
+// there reached y 18, over the page number below the right one (8 x 8 at
+// y 17, from x 215), which a turn's kick to x 223 crossed as well. From
+// y 1 the arrows end at y 16, clear of the figures, still level with the
+// title's fixed sprite.
+constexpr int kStatusArrowY = 1;
 constexpr int kStatusPageNumberY = 17;
 constexpr int kStatusPageNumberX = 215;
 constexpr int kStatusSeparatorX = 222;
