@@ -52,7 +52,8 @@ constexpr int kListColumnAdjustPageBytes = 45;
 constexpr int kListColumnsPerLanguage = 9;
 constexpr int kListColumnAdjusts[][3] = {
     {2, 5, -3},  // Def, left of Res
-    {2, 6, -4},  // Res, left of Aff
+    {2, 6, -5},  // Res, left of Type (its figures keep their tile)
+    {2, 7, -3},  // Type, left of the page arrow (its icons keep their tile)
     {4, 3, -3},  // Aid, left of Tow
     {4, 4, 1},   // Tow
 };
