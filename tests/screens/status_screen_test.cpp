@@ -141,6 +141,16 @@ class StatusScreenTest : public RulesTest {
 
   bool ScreenOpen() const { return ProcFindByScript(kStatusScreenScript) != nullptr; }
 
+  // The screen opened afresh on `page` for a plain unit, reading keys.
+  void OpenOnPage(int page) {
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    MapUnit* unit = Unit(1);
+    gPlayState.flags = static_cast<uint8_t>(page);
+    Open(unit);
+    SettleScreen();
+  }
+
   Proc* parent_ = nullptr;
   uint32_t titleLists_[3] = {};
 };
@@ -609,12 +619,7 @@ TEST_F(StatusScreenTest, ThePageArrowsKeepOffThePageNumber) {
   for (const uint16_t key : {kKeyRight, kKeyLeft}) {
     for (int page = 0; page < 3; ++page) {
       SCOPED_TRACE(testing::Message() << (key == kKeyRight ? "right" : "left") << " from page " << page);
-      ProcSystemInit();
-      WipeAllUnitRecords();
-      MapUnit* unit = Unit(1);
-      gPlayState.flags = static_cast<uint8_t>(page);
-      Open(unit);
-      SettleScreen();
+      OpenOnPage(page);
       Frame(key);
       for (int frame = 0; frame < 32; ++frame) {
         std::vector<Box> arrows;
@@ -725,14 +730,6 @@ TEST_F(StatusScreenTest, APageTurnedToShowsTheColoursOfThePageOpenedDirectly) {
     colors[14] = 0;
     return colors;
   };
-  const auto openOn = [this](int page) {
-    ProcSystemInit();
-    WipeAllUnitRecords();
-    MapUnit* unit = Unit(1);
-    gPlayState.flags = static_cast<uint8_t>(page);
-    Open(unit);
-    SettleScreen();
-  };
   struct Case {
     const char* name;
     int from;
@@ -746,10 +743,10 @@ TEST_F(StatusScreenTest, APageTurnedToShowsTheColoursOfThePageOpenedDirectly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    openOn(c.to);
+    OpenOnPage(c.to);
     const std::vector<uint16_t> direct = bank();
     EXPECT_EQ(direct[1], 0x1001 + 0x100 * c.to);
-    openOn(c.from);
+    OpenOnPage(c.from);
     Press(c.key);
     SettleChange();
     ASSERT_EQ(gStatusScreen.page, c.to);

@@ -164,6 +164,19 @@ class ForecastWindowTest : public MapTest {
     RunFrame();
   }
 
+  // The window slid in with a x2 mark at least on each side: the acting
+  // unit strikes again, the target's brave weapon strikes twice.
+  static void OpenWithMarksOnBothSides() {
+    gBattleActor.attackSpeed = 20;
+    gBattleTarget.weapon = gBattleTarget.weaponBefore = ForecastWindowHeld(kBrave, 30);
+    gBattleTarget.weaponAttributes = kItemBrave;
+    Open();
+    for (int frame = 0; frame < 4; ++frame) RunFrame();
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_GE(Window()->actorMarks, 2);
+    ASSERT_GE(Window()->targetMarks, 2);
+  }
+
   // The screen columns of BG1's row 0 that show the window's frame.
   static std::string ShownColumns() {
     const uint16_t* row = BgMapBuffer(1);
@@ -574,14 +587,7 @@ TEST_F(ForecastWindowTest, TheMarksBobBesideTheirNamesOutsideTheWindow) {
     ProcSystemInit();
     SetUnits();
     gBattleTarget.unit.x = static_cast<uint8_t>(c.targetX);
-    gBattleActor.attackSpeed = 20;  // a follow-up: x2
-    gBattleTarget.weapon = gBattleTarget.weaponBefore = ForecastWindowHeld(kBrave, 30);
-    gBattleTarget.weaponAttributes = kItemBrave;  // two strikes an attack: x2 at least
-    Open();
-    for (int frame = 0; frame < 4; ++frame) RunFrame();
-    ASSERT_NE(Window(), nullptr);
-    ASSERT_GE(Window()->actorMarks, 2);
-    ASSERT_GE(Window()->targetMarks, 2);
+    ASSERT_NO_FATAL_FAILURE(OpenWithMarksOnBothSides());
     for (int step = 0; step < 64; ++step) {
       SCOPED_TRACE(testing::Message() << "frame " << step);
       RunFrame();
@@ -633,15 +639,8 @@ TEST_F(ForecastWindowTest, TheMarksKeepOffTheTwoUnitsFigures) {
     gBattleActor.unit.y = static_cast<uint8_t>(c.actorY);
     gBattleTarget.unit.x = static_cast<uint8_t>(c.targetX);
     gBattleTarget.unit.y = static_cast<uint8_t>(c.targetY);
-    gBattleActor.attackSpeed = 20;  // a follow-up: x2
-    gBattleTarget.weapon = gBattleTarget.weaponBefore = ForecastWindowHeld(kBrave, 30);
-    gBattleTarget.weaponAttributes = kItemBrave;  // two strikes an attack: x2 at least
-    Open();
-    for (int frame = 0; frame < 4; ++frame) RunFrame();
-    ASSERT_NE(Window(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenWithMarksOnBothSides());
     ASSERT_EQ(Window()->column * 8, c.windowLeft);
-    ASSERT_GE(Window()->actorMarks, 2);
-    ASSERT_GE(Window()->targetMarks, 2);
     struct Box {
       int x, y, width, height;
     };
