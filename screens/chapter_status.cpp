@@ -371,18 +371,26 @@ void DrawUnitPanel(ChapterStatusState* status) {
   SetBlendSecondTargets(0, 0, 0, 1, 0);
 }
 
-// The goal's help hand stands left of the goal's first line, which is
-// centred: at a fixed place it stood on the first letters of any goal wider
-// than 28 pixels. Its box (16 pixels to the hand's x + 1, wobbling 4 more)
-// ends a pixel before the text. A goal of the line's whole width leaves the
-// hand 6 pixels of the screen, its fingertip: the text stays readable.
+// The goal's help entry stands at (36, 68): its hand's box runs from x 22
+// to 41 (16 pixels to the entry's x + 1, wobbling 4 more) over rows 70-85,
+// which meet the single line's rows (68-83) and each of two lines' (60-75,
+// 76-91). The lines are centred in their 96 pixels from x 10, so any line
+// wider than 32 pixels starts under that box, and the entry's other
+// neighbour on these rows, the unit's entry at x 136, leaves no place for
+// the lines right of the box either. The entry keeps its place while every
+// line starts right of its box; otherwise it stands just left of the
+// leftmost line, its box ending a pixel before the words. A line of the
+// whole width leaves the hand 6 pixels of the screen, its fingertip: the
+// words stay readable.
 extern HelpItem gChapterStatusHelp[7];
+constexpr int kGoalHelpItem = 3;
+constexpr int kGoalHelpX = 36;
+constexpr int kGoalHelpY = 68;
 
-void PlaceGoalHelp(int textOffset) {
-  constexpr int kGoalHelpItem = 3;
+void PlaceGoalHelp(int leftmostOffset) {
   constexpr int kHandReach = 1 + 4 + 1;
-  const int textX = 8 * kChapterStatusGoalColumn + kChapterStatusBg0ShiftX + std::max(textOffset, 0);
-  gChapterStatusHelp[kGoalHelpItem].x = static_cast<uint8_t>(textX - kHandReach);
+  const int textX = 8 * kChapterStatusGoalColumn + kChapterStatusBg0ShiftX + std::max(leftmostOffset, 0);
+  gChapterStatusHelp[kGoalHelpItem].x = static_cast<uint8_t>(std::min(kGoalHelpX, textX - kHandReach));
 }
 
 void DrawGoal(ChapterStatusState* status) {
@@ -394,13 +402,14 @@ void DrawGoal(ChapterStatusState* status) {
   const char* text = GetMessageText(message);
   const char* second = ChapterGoalSecondLine(text);
   for (TextLine& line : gGoalLines) ClearTextLine(&line);
-  const int firstWidth = TextWidth(text);
-  SetTextCursorAndColor(&gGoalLines[0], (kChapterStatusGoalWidth - firstWidth) / 2, 0);
-  PlaceGoalHelp((kChapterStatusGoalWidth - firstWidth) / 2);
+  const int firstOffset = (kChapterStatusGoalWidth - TextWidth(text)) / 2;
+  const int secondOffset = second != nullptr ? CenteringOffset(kChapterStatusGoalWidth, second) : firstOffset;
+  SetTextCursorAndColor(&gGoalLines[0], firstOffset, 0);
+  PlaceGoalHelp(std::min(firstOffset, secondOffset));
   DrawTextString(&gGoalLines[0], text);
   status->goalLines = second != nullptr ? 2 : 1;
   if (second != nullptr) {
-    SetTextCursorAndColor(&gGoalLines[1], CenteringOffset(kChapterStatusGoalWidth, second), 0);
+    SetTextCursorAndColor(&gGoalLines[1], secondOffset, 0);
     DrawTextString(&gGoalLines[1], second);
     PutTextLineOnMap(&gGoalLines[0], Bg0At(kChapterStatusGoalRow - 1, kChapterStatusGoalColumn));
     PutTextLineOnMap(&gGoalLines[1], Bg0At(kChapterStatusGoalRow + 1, kChapterStatusGoalColumn));
@@ -462,8 +471,9 @@ struct ChapterStatusHelpRow {
   uint8_t up, down, left, right;
 };
 constexpr ChapterStatusHelpRow kChapterStatusHelpRows[] = {
-    {20, 43, 1743, 7, 4, 0, 2},  {76, 43, 1744, 7, 4, 1, 3},  {136, 62, 1745, 6, 6, 4, 0},
-    {36, 68, 1747, 1, 5, 0, 3},  {16, 116, 1748, 4, 7, 0, 6}, {152, 127, 1746, 3, 3, 7, 0},
+    {20, 43, 1743, 7, 4, 0, 2},  {76, 43, 1744, 7, 4, 1, 3},
+    {136, 62, 1745, 6, 6, 4, 0}, {kGoalHelpX, kGoalHelpY, 1747, 1, 5, 0, 3},
+    {16, 116, 1748, 4, 7, 0, 6}, {152, 127, 1746, 3, 3, 7, 0},
     {16, 132, 1749, 5, 1, 0, 6},
 };
 static_assert(std::size(kChapterStatusHelpRows) == 7);
@@ -474,8 +484,8 @@ constexpr HelpItem HelpItemOf(const ChapterStatusHelpRow& r) {
   return {HelpLink(r.up), HelpLink(r.down), HelpLink(r.left), HelpLink(r.right), r.x, r.y,
           r.text,         nullptr,          nullptr};
 }
-// The goal's entry takes its place from the goal's text when the panel is
-// drawn (below); the others keep their places.
+// The goal's entry moves left of the goal's words when they start under it
+// (above); the others keep their places.
 HelpItem gChapterStatusHelp[7] = {
     HelpItemOf(kChapterStatusHelpRows[0]), HelpItemOf(kChapterStatusHelpRows[1]),
     HelpItemOf(kChapterStatusHelpRows[2]), HelpItemOf(kChapterStatusHelpRows[3]),

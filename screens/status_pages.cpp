@@ -266,18 +266,20 @@ void DrawStatisticsPage() {
   PutTextLineOnMap(rescue, PageText(9, 7));
   // Affinity.
   DrawIcon(PageText(12, 9), GetAffinityIcon(unit->character), kIconPaletteBank << 12);
-  // Status, with the turns left.
+  // Status, with the turns left. The line covers columns 9-16: it goes on
+  // the page before the digit at its last column, which it would cover.
   TextLine* status = &gStatusLines[kLineStatLabel0 + 11];
   const int kind = UnitStatusKind(unit);
+  const bool turnsShown = kind != kStatusPetrify && kind != 0;
   if (kind == kStatusPetrify) {
     DrawTextAt(status, 22, kStatusColorValue, GetMessageText(StatusNameTextId(0)));
   } else if (kind == 0) {
     DrawTextAt(status, 24, kStatusColorValue, GetMessageText(StatusNameTextId(0)));
   } else {
     DrawTextAt(status, 22, kStatusColorValue, UnitStatusNameText(unit));
-    PutNumberGlyphsSet2(PageText(16, 11), kStatusColorValue, unit->status >> 4 & 0xF);
   }
   PutTextLineOnMap(status, PageText(9, 11));
+  if (turnsShown) PutNumberGlyphsSet2(PageText(16, 11), kStatusColorValue, unit->status >> 4 & 0xF);
 
   if (!StatusShowsPlayRecord(unit)) return;
   const CharacterRecord* record = GetCharacterRecord(UnitCharacterNumber(unit));

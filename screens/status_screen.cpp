@@ -334,6 +334,18 @@ constexpr int kStatusTitleLanguageBytes = 24;
 // A saved page value past the last page shows the statistics page.
 int StatusShownTitlePage(int page) { return page < kStatusPageCount ? page : kStatusPageStatistics; }
 
+// The page graphics (title, arrows, page number, fixed sprites) are drawn
+// in sprite palette 3, which nothing else here loads: without this they
+// take whatever the screen underneath left there. The screen's own colours
+// for that bank are the shown page's row of the title's colour table, whose
+// colour 14 the title process then keeps cycling. The whole row is loaded
+// at set-up and again as the title turns to another page, so that a page
+// turned to looks as it does opened directly.
+void LoadStatusTitleColors(int page) {
+  LoadRomColors(kStatusTitleColors + 32u * static_cast<uint32_t>(StatusShownTitlePage(page)),
+                kStatusOwnSpriteBankOffset, 16);
+}
+
 void DrawStatusTitle(int page, int scaleSixths) {
   page = StatusShownTitlePage(page);
   const uint32_t entry = kStatusTitleTable +
@@ -366,6 +378,7 @@ void StatusTitleStep(Proc* proc) {
     if (t->squash <= kStatusTitleSquashFrames) {
       DrawStatusTitle(t->shownPage, kStatusTitleSquashFrames + 1 - t->squash);
     } else {
+      if (t->shownPage != gStatusScreen.page) LoadStatusTitleColors(gStatusScreen.page);
       t->shownPage = gStatusScreen.page;
       DrawStatusTitle(t->shownPage, t->squash - kStatusTitleSquashFrames);
     }
@@ -398,7 +411,12 @@ const ProcCommand kStatusTitleScript[] = {
 
 constexpr int16_t kStatusArrowHomeX[2] = {103, 217};
 constexpr int kStatusArrowJumpX[2] = {97, 223};
-constexpr int kStatusArrowY = 3;
+// The arrows stand two pixels above the title row's y 3: an 8 x 16 arrow
+// there reached y 18, over the page number below the right one (8 x 8 at
+// y 17, from x 215), which a turn's kick to x 223 crossed as well. From
+// y 1 the arrows end at y 16, clear of the figures, still level with the
+// title's fixed sprite.
+constexpr int kStatusArrowY = 1;
 constexpr int kStatusPageNumberY = 17;
 constexpr int kStatusPageNumberX = 215;
 constexpr int kStatusSeparatorX = 222;
@@ -512,13 +530,7 @@ void LoadStatusScreenGraphics(Proc*) {
   LoadRomColors(kStatusBackdropPalettes, 12 * 32, 4 * 16);
   LoadRomTileBlock(kStatusBackdropMap, 3, kStatusBackdropBase);
   DecompressRomData(RomAddressAt(kStatusPageGraphicsTable + 4u * TextLanguage()), kStatusPageGraphicsVram);
-  // The page graphics (title, arrows, page number, fixed sprites) are drawn
-  // in sprite palette 3, which nothing else here loads: without this they
-  // take whatever the screen underneath left there. The screen's own
-  // colours for that bank are the shown page's row of the title's colour
-  // table, whose colour 14 the title process then keeps cycling.
-  LoadRomColors(kStatusTitleColors + 32u * static_cast<uint32_t>(StatusShownTitlePage(gStatusScreen.page)),
-                kStatusOwnSpriteBankOffset, 16);
+  LoadStatusTitleColors(gStatusScreen.page);
   LoadIconPalettes(kStatusIconPalettes);
   LoadWindowPaletteC(kStatusWindowPaletteC);
   DecompressRomData(kStatusPictureTiles, kStatusPictureTilesVram);

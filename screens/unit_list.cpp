@@ -82,7 +82,6 @@ constexpr int kSlideColumns = 20;
 // title's right end, ending left of the sort arrow and below a title of the
 // line's whole width.
 constexpr int kHeadingTileRow = 5;  // the headings' tile rows on background 2
-constexpr int kFixedLabelColumn = 16;
 constexpr int kTitleColumn = 20;
 constexpr int kTopBandRow = 1;
 constexpr int kPageNumberRow = 3;
@@ -94,7 +93,6 @@ constexpr int kPageNumberColumn = 25;  // the page; the separator and the count 
 constexpr int kHeadingLineTiles = 27;
 constexpr int kNoWeaponMessage = 1305;
 constexpr int kNoneMessage = 1304;
-constexpr int kFixedLabelMessage = 1223;
 constexpr int kBattleDisplayMapMessage = 228;
 constexpr int kBattleDisplaySceneMessage = 229;
 constexpr int kBattleDisplayTerrainMessage = 230;
@@ -163,7 +161,7 @@ struct UnitListText {
   TextLine figures[kRowTextSlots];
   TextLine wide[kRowTextSlots];
   TextLine narrow[kRowTextSlots];
-  TextLine fixedLabel;
+  TextLine fixedLabel;  // kept unused: quick saves keep this area's layout
   TextLine headings;
   TextLine title;
 };
@@ -1476,7 +1474,6 @@ void SetupUnitListScreen(Proc* list) {
     InitTextLine(&sUnitListText.wide[n], 7);
     InitTextLine(&sUnitListText.narrow[n], 5);
   }
-  InitTextLine(&sUnitListText.fixedLabel, 4);
   // The headings' line takes the last font columns: a long heading in a
   // page's last column draws past the line's end into the columns after it,
   // which no other line uses (the sort title's, were it allocated after).
@@ -1497,8 +1494,9 @@ void SetupUnitListScreen(Proc* list) {
     }
   }
 
-  DrawMessageInLine(&sUnitListText.fixedLabel, BgMapBuffer(2) + kTopBandRow * 32 + kFixedLabelColumn, 0,
-                    kListColorNormal, kFixedLabelMessage);
+  // The fixed label (message 1223) is the name column's heading: the
+  // headings draw it at that column, left of the columns the pages slide
+  // over, so it stays as they turn. The top band holds the sort title.
   ResetIconCache(s);
   DrawVisibleRows(s, RowsMap(), true);
   DrawPageNumber(s);

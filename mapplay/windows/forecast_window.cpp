@@ -31,6 +31,8 @@
 #include "rules/map_grids.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/unit_table.h"
 
 TextLine ForecastLabelDamage;
 TextLine ForecastLabelHit;
@@ -274,16 +276,57 @@ void SlideStep(Proc* proc, const int8_t* widths) {
 // away from the target, so that edge is always on the screen), level with
 // its unit's name: the acting unit's beside the window's first row, the
 // target's beside its name and weapon. There it bobs as it would inside,
-// its box never meeting the window's text.
+// its box never meeting the window's text. Out there it is over the map,
+// where the two units the forecast is about may stand (an archer two tiles
+// from its target, in the top rows, under the acting unit's mark): a mark
+// whose bob would meet either unit's figure moves up or down the window's
+// edge to the nearest place clear of both and of the other mark.
 constexpr int kActorNameRowY = 8;
 constexpr int kTargetNameRowY = 88;
 constexpr int kMarkSize = 16;
 constexpr int kMarkBobRight = 1;  // (4096 >> 10) - 3
 constexpr int kMarkBobLeft = -7;  // (-4096 >> 10) - 3
+constexpr int kMarkBobDown = 2;   // 4096 >> 11
+constexpr int kMarkBobUp = -2;    // -4096 >> 11
 int MarkBaseX(const ForecastWindowProc* window) {
   const int left = window->column * 8;
   if (window->column == kRightColumn) return left - kMarkSize - kMarkBobRight;
   return left + kForecastWindowColumns * 8 - kMarkBobLeft;
+}
+
+bool BoxesMeet(const MapFigureBox& a, const MapFigureBox& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// All a mark at (x, y) covers in its whole bob.
+MapFigureBox MarkSweep(int x, int y) {
+  return {x + kMarkBobLeft, y + kMarkBobUp, kMarkSize + kMarkBobRight - kMarkBobLeft,
+          kMarkSize + kMarkBobDown - kMarkBobUp};
+}
+
+// A unit of the forecast on the screen: its figure as it stands, or as the
+// lifted acting unit, whose 16 x 16 pictures stand at the foot of a 16 x 32
+// cell; so never less than its tile and the one above. A wall has no class.
+MapFigureBox ForecastFigureBox(const BattleUnit& side) {
+  const MapUnit& unit = side.unit;
+  const int kind = unit.unitClass ? MapSpriteSizeKind(UnitMapSpriteId(&unit)) : kMapSprite16x16;
+  return MapSpriteFigureBox(std::max(kind, kMapSprite16x32), unit.x * 16 - gMapScreenState.cameraX,
+                            unit.y * 16 - gMapScreenState.cameraY);
+}
+
+// The y nearest `preferred` (below first) where a mark's bob stays on the
+// screen and meets none of `taken`; `preferred` when there is none.
+int MarkY(int x, int preferred, const MapFigureBox* taken, int count) {
+  for (int distance = 0; distance < kScreenHeight; ++distance) {
+    for (const int y : {preferred + distance, preferred - distance}) {
+      const MapFigureBox sweep = MarkSweep(x, y);
+      if (sweep.y < 0 || sweep.y + sweep.height > kScreenHeight) continue;
+      bool clear = true;
+      for (int i = 0; i < count && clear; ++i) clear = !BoxesMeet(sweep, taken[i]);
+      if (clear) return y;
+    }
+  }
+  return preferred;
 }
 
 // Bobbing x2 and x4 marks, triangle arrows and the effective weapons' flash.
@@ -305,13 +348,20 @@ void AnimateCompactWindow(const ForecastWindowProc* window) {
   }
   const uint16_t* piece = SpritePieceList(kPiece16x16, kFlipNone);
   // A table bobbing further than a quarter of its unit would carry the
-  // marks over the window.
-  const int markX = MarkBaseX(window) + std::clamp(dx, kMarkBobLeft, kMarkBobRight);
+  // marks over the window, or over the units they keep clear of.
+  const int baseX = MarkBaseX(window);
+  const int markX = baseX + std::clamp(dx, kMarkBobLeft, kMarkBobRight);
+  dy = std::clamp(dy, kMarkBobUp, kMarkBobDown);
+  MapFigureBox taken[3] = {ForecastFigureBox(gBattleActor), ForecastFigureBox(gBattleTarget)};
+  int count = 2;
   if (window->actorMarks >= 2) {
-    QueueSprite(kMarkLayer, markX, y + kActorNameRowY + dy, piece, kMarkTileBase + window->actorMarks);
+    const int markY = MarkY(baseX, y + kActorNameRowY, taken, count);
+    taken[count++] = MarkSweep(baseX, markY);
+    QueueSprite(kMarkLayer, markX, markY + dy, piece, kMarkTileBase + window->actorMarks);
   }
   if (window->targetMarks >= 2) {
-    QueueSprite(kMarkLayer, markX, y + kTargetNameRowY + dy, piece, kMarkTileBase + window->targetMarks);
+    const int markY = MarkY(baseX, y + kTargetNameRowY, taken, count);
+    QueueSprite(kMarkLayer, markX, markY + dy, piece, kMarkTileBase + window->targetMarks);
   }
 
   const int phase = static_cast<int>(static_cast<uint32_t>(window->frameCounter) % kForecastFlashTableLength);

@@ -51,13 +51,19 @@ bool StandsOnMap(const MapUnit* unit) {
          unit->y < gBattleMapGrids.height;
 }
 
-// The lord's tile; a lord the player left out of the chapter stands nowhere
-// on the map (his record keeps a tile off it), so the first player unit on
-// the map takes his place and the cursor starts on a unit on the screen.
+// The lord's tile. A carried lord stands inside his carrier, on her tile:
+// the camera goes there. A lord the player left out of the chapter stands
+// nowhere on the map (his record keeps a tile off it), so the first player
+// unit on the map takes his place and the cursor starts on a unit on the
+// screen.
 TileTarget LordTarget() {
   const MapUnit* lord = FindUnitByCharacter(GetPartyLeaderCharacter());
   if (!lord) return {-1, -1};
   if (StandsOnMap(lord)) return {lord->x, lord->y};
+  if (lord->state & kUnitCarried) {
+    const MapUnit* carrier = lord->rescue ? UnitBySlot(lord->rescue) : nullptr;
+    if (StandsOnMap(carrier)) return {carrier->x, carrier->y};
+  }
   for (int id = 1; id < kFactionSlots; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (StandsOnMap(unit)) return {unit->x, unit->y};

@@ -341,6 +341,13 @@ int MapSpriteSizeKind(int id) {
   return record ? record->sizeKind : -1;
 }
 
+MapFigureBox MapSpriteFigureBox(int sizeKind, int x, int y) {
+  constexpr int kWidth[3] = {16, 16, 32};
+  constexpr int kHeight[3] = {16, 32, 32};
+  const int kind = sizeKind >= kMapSprite16x16 && sizeKind <= kMapSprite32x32 ? sizeKind : kMapSprite16x16;
+  return {x + kFootOffsetX[kind], y + kFootOffsetY[kind], kWidth[kind], kHeight[kind]};
+}
+
 int MapSpriteIdlePhase() { return static_cast<int>(ReadPlayFrameCounter() % 72); }
 
 int MapSpriteIdleFrame(int phase) {

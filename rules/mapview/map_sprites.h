@@ -56,8 +56,18 @@ struct MapSpriteCache {
 };
 extern MapSpriteCache gMapSpriteCache;
 
-int MapSpriteSlotTile(int slot);    // first frame-buffer tile of a 16x16 cell
-int MapSpriteSizeKind(int id);      // the record's size kind; -1 without a record
+int MapSpriteSlotTile(int slot);  // first frame-buffer tile of a 16x16 cell
+int MapSpriteSizeKind(int id);    // the record's size kind; -1 without a record
+
+// The box a figure of a size kind takes on the screen, its 16 x 16 foot
+// cell's top left corner at (x, y); a kind without a record: the foot cell.
+struct MapFigureBox {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+MapFigureBox MapSpriteFigureBox(int sizeKind, int x, int y);
 int MapSpriteIdlePhase();           // play frames mod 72
 int MapSpriteIdleFrame(int phase);  // 0 A, 1 B, 2 C
 

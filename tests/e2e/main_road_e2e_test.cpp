@@ -230,7 +230,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
     std::vector<std::string> words;
   };
   const MenuScreen screens[] = {
-      {"units", 0, {"Roll", status_screens_rom::kCharacterNames[0], status_screens_rom::kClassName, "18/18"}},
+      {"units", 0, {"Name", status_screens_rom::kCharacterNames[0], status_screens_rom::kClassName, "18/18"}},
       {"status",
        1,
        {status_screens_rom::kGoal, status_screens_rom::kCharacterNames[0], "LV 1 HP18/18", "Chapter",

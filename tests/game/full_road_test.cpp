@@ -581,11 +581,12 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the free cursor"));
 }
 
-// The lord carried when the player's phase starts: the dancer takes him
-// up on chapter 2's map and the map menu's End passes the turn; as the
-// player's next phase begins, the camera and the cursor come to her tile,
-// where he stands inside her, and the screen checker following every
-// frame finds only the known faults.
+// The lord carried when the player's phase starts: the last player unit
+// on chapter 2's map takes him up and the map menu's End passes the turn;
+// as the player's next phase begins, the camera and the cursor come to the
+// carrier's tile, where he stands inside it, not to the first player unit
+// on the map in slot order, and the screen checker following every frame
+// finds only the known faults.
 TEST_F(FullRoadTest, ThePlayersPhaseStartsOnTheCarriedLordsCarrier) {
   ScreenChecker checker;
   checker.FollowPresentedFrames();
@@ -598,10 +599,14 @@ TEST_F(FullRoadTest, ThePlayersPhaseStartsOnTheCarriedLordsCarrier) {
   checker.BeginScreen("chapter map");
   full_road::CarryTheLord();
   const MapUnit* lord = FindUnitByCharacter(road_battle::kArdan);
-  const MapUnit* carrier = FindUnitByCharacter(road_battle::kBrisa);
-  ASSERT_TRUE(lord && carrier);
+  ASSERT_TRUE(lord);
   ASSERT_TRUE(lord->state & kUnitCarried) << "the lord carried";
+  const MapUnit* carrier = UnitBySlot(lord->rescue);
   ASSERT_TRUE(carrier->state & kUnitCarrying);
+  const MapUnit* firstOnMap = UnitBySlot(2);
+  ASSERT_TRUE(firstOnMap->character && !(firstOnMap->state & kUnitUndeployed));
+  ASSERT_TRUE(firstOnMap->x != carrier->x || firstOnMap->y != carrier->y)
+      << "another player unit stands before the carrier, elsewhere";
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   ASSERT_NO_FATAL_FAILURE(OpenMapMenu());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyUp));  // End, the last entry

@@ -809,8 +809,8 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
     EXPECT_NE(unit.find(words), std::string::npos) << words << " in\n" << unit;
 }
 
-// The forecast's middle row names the damage it shows, in the same word the
-// unit list heads its first column with.
+// The forecast's middle row names the damage it shows, in its own word, not
+// in the unit list's heading of its name column.
 TEST_F(MainRoadTest, TheForecastLabelsItsDamageRow) {
   PowerOn();
   ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
@@ -825,7 +825,7 @@ TEST_F(MainRoadTest, TheForecastLabelsItsDamageRow) {
   std::string text;
   for (const PictureTextLine& line : ReadPictureText(stepper_.Host().lastPixels, 240, 160))
     text += line.text + "\n";
-  EXPECT_NE(text.find(" Roll "), std::string::npos) << text;
+  EXPECT_NE(text.find(" Dmg "), std::string::npos) << text;
   EXPECT_EQ(text.find("Name"), std::string::npos) << text;
 }
 

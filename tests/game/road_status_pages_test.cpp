@@ -271,9 +271,9 @@ TEST_F(RoadStatusPagesTest, RsHelpBoxReadsItsWordsInAFrame) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight, 40));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyR, 60));
   lines = Shown();
-  // The sword's rank (none needed), range 1 and weight 0; might 5, hit 90
-  // and critical 0 under their headings.
-  for (const char* words : {"LV  - Rng1  Wt  0", "Roll 5 Hit 90 Crit 0", "A plain blade."})
+  // The sword's kind, its rank (none needed), range 1 and weight 0; might
+  // 5, hit 90 and critical 0 under their headings.
+  for (const char* words : {"Swd - Rng1  Wt  0", "Dmg 5 Hit 90 Crit 0", "A plain blade."})
     EXPECT_TRUE(HasLine(lines, words)) << words << " in " << ::testing::PrintToString(lines);
 }
 

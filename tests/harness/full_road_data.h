@@ -125,8 +125,9 @@ void FillFullMap();
 // strikes, no staff) and the dancer poisoned (she dances and heals), each
 // with turns left.
 void PutStatusesWithTurnsLeft();
-// With chapter 2's map in play, neither carrying: the lord carried by the
-// dancer, standing on her tile.
+// With chapter 2's map in play, the lord not carrying: the lord carried by
+// the last player unit on the map in slot order, standing on its tile, with
+// other player units on the map before it.
 void CarryTheLord();
 
 }  // namespace full_road

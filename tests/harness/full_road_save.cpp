@@ -182,10 +182,15 @@ void PutStatusesWithTurnsLeft() {
 }
 
 void CarryTheLord() {
+  constexpr uint32_t kNotOnTheMap =
+      kUnitHidden | kUnitDead | kUnitUndeployed | kUnitCarried | kUnitCarrying | kUnitGone;
   MapUnit* lord = FindUnitByCharacter(road_battle::kArdan);
-  MapUnit* carrier = FindUnitByCharacter(road_battle::kBrisa);
-  if (lord && carrier && !(lord->state & (kUnitCarrying | kUnitCarried)) && !(carrier->state & kUnitCarrying))
-    RescueUnit(carrier, lord);
+  MapUnit* carrier = nullptr;
+  for (int slot = 1; slot < 64; ++slot) {
+    MapUnit* unit = UnitBySlot(slot);
+    if (unit && unit->character && unit != lord && !(unit->state & kNotOnTheMap)) carrier = unit;
+  }
+  if (lord && carrier && !(lord->state & (kUnitCarrying | kUnitCarried))) RescueUnit(carrier, lord);
 }
 
 std::vector<uint8_t> FullSaveImage() {

@@ -35,14 +35,14 @@ constexpr int kListHeadingInk = 2;
 // The headings' pictures, 32 x 16 each, four tiles apart: page 0 (the
 // animation mode's own page) and pages 1 to 6, the supports pages sharing 6.
 constexpr const char* kListPageHeadings[] = {"Shown", "Level", "Stats", "Arms", "Moves", "Ranks", "Pals"};
-// The columns' headings by message id, short enough for their columns. The
-// first two are also the battle forecast's damage and speed labels, so
-// their words read both over names and classes and beside the figures.
+// The columns' headings by message id, short enough for their columns:
+// the words the status pages and the level-up box label the same figures
+// with, the name column's also the fixed label.
 constexpr std::pair<int, const char*> kListColumnHeadings[] = {
-    {1253, "Roll"}, {1254, "Rate"}, {1255, "LV"},  {1256, "Ex"},  {1257, "HP"},   {1258, "Max"},
-    {1259, "Str"},  {1260, "Skl"},  {1261, "Spd"}, {1262, "Lck"}, {1263, "Def"},  {1264, "Res"},
-    {1265, "Aff"},  {1266, "Arm"},  {1267, "Atk"}, {1268, "Hit"}, {1269, "Avo"},  {1270, "Mov"},
-    {1271, "Con"},  {1272, "Aid"},  {1273, "Tow"}, {1274, "Cnd"}, {1275, "Pals"}, {1276, "Show"},
+    {1223, "Name"}, {1224, "Class"}, {1225, "LV"},  {1226, "Ex"},  {1227, "HP"},   {1228, "Max"},
+    {1229, "Str"},  {1230, "Skl"},   {1231, "Spd"}, {1232, "Lck"}, {1233, "Def"},  {1234, "Res"},
+    {1235, "Type"}, {1236, "Arm"},   {1237, "Atk"}, {1238, "Hit"}, {1239, "Avo"},  {1240, "Mov"},
+    {1241, "Con"},  {1242, "Aid"},   {1243, "Tow"}, {1244, "Ill"}, {1245, "Pals"}, {1246, "Show"},
 };
 // The columns' headings moved apart where the road's wider letters would
 // run two together: {page, column, pixels}, for every language (a signed
@@ -52,7 +52,8 @@ constexpr int kListColumnAdjustPageBytes = 45;
 constexpr int kListColumnsPerLanguage = 9;
 constexpr int kListColumnAdjusts[][3] = {
     {2, 5, -3},  // Def, left of Res
-    {2, 6, -4},  // Res, left of Aff
+    {2, 6, -5},  // Res, left of Type (its figures keep their tile)
+    {2, 7, -3},  // Type, left of the page arrow (its icons keep their tile)
     {4, 3, -3},  // Aid, left of Tow
     {4, 4, 1},   // Tow
 };

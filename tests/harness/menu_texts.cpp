@@ -122,10 +122,10 @@ std::map<int, std::string> AllMapWindowTexts() {
       {1237, "Atk"},
       {1238, "Hit"},
       {1251, "Crit"},
-      // The damage and speed rows' labels also head the unit list's name
-      // and class columns: words that read in both places.
-      {1253, "Roll"},
-      {1254, "Rate"},
+      // The damage and speed rows' labels; a weapon's help box heads its
+      // might with the first.
+      {1253, "Dmg"},
+      {1254, "Spd"},
       {1227, "HP"},
       // The level-up box's labels, beside HP, Def, Res and Con above.
       {1225, "LV"},

@@ -145,54 +145,25 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1343, "Hit: chance to hit"},
     {1344, "Range of the weapon held"},
     {1345, "Critical chance"},
-    {1346,
-     "Avoid: chance to dodge\x01"
-     "LV: the unit's level"},
-    {1355,
-     "Friends and their levels\x01"
-     "Def: defence"},
-    // The weapon ranks'. Five are the unit list's column help too (the
-    // experience's, the hit points', the skill's, the speed's and the
-    // luck's): the rank's words come first and the column's on a line of
-    // their own, so each screen reads its own.
-    {0x543,
-     "Rank with swords\x01"
-     "Ex: experience"},
-    {0x544,
-     "Rank with lances\x01"
-     "HP: hit points now"},
+    {1346, "Avoid: chance to dodge"},
+    {1355, "Friends and their levels"},
+    // The weapon ranks', in the ranks page's order: a unit that uses magic
+    // shows anima's, light's, dark's and the staves' (kinds 5, 6, 7 and 4).
+    {0x543, "Rank with swords"},
+    {0x544, "Rank with lances"},
     {0x545, "Rank with axes"},
     {0x546, "Rank with bows"},
-    {0x547, "Rank with staves"},
-    {0x548,
-     "Rank with light\x01"
-     "Skl: skill"},
-    {0x549,
-     "Rank with dark\x01"
-     "Spd: speed"},
-    {0x54A,
-     "Rank with anima\x01"
-     "Lck: luck"},
-    // The unit list's columns (the level's, the experience's, the hit
-    // points', the skill's, the speed's, the luck's and the defence's read
-    // the status pages' texts above, each with the column's words on a line
-    // of its own after the page's). The staves', light's and dark's
-    // rank columns read messages 1381 to 1383, which the Items screen's
-    // header lines and the item-use prompt read too: those screens' words
-    // (the preparations') stand there, the ones a player meets each time.
-    {1356, "Resistance"},
-    {1357, "Movement"},
-    {1358, "Build"},
-    {1359, "Aid"},
-    {1360, "The unit it carries"},
-    {1361, "Affinity"},
-    // The attack's column and the sword's, lance's and axe's rank columns
-    // read messages 1372 and 1377 to 1379, the preparations menu's
-    // descriptions: their words, which serve both, stand with that menu's.
-    {1373, "Hit chance"},
-    {1376, "Avoid chance"},
-    {1380, "Rank with bows"},
-    {1384, "Rank with anima"},
+    {0x547, "Rank with anima"},
+    {0x548, "Rank with light"},
+    {0x549, "Rank with dark"},
+    {0x54A, "Rank with staves"},
+    // The forecast's help on each unit's weapon: plain, then with the
+    // triangle's advantage and disadvantage, and each when effective.
+    {1357, "The weapon it fights with"},
+    {1358, "Effective against this foe"},
+    {1359, "Strong in the triangle"},
+    {1360, "Effective and strong"},
+    {1361, "Weak in the triangle"},
     {1386, "Friends it has"},
     {1767, "The unit's name"},
     {1768, "The unit's class"},
@@ -218,6 +189,17 @@ const std::pair<int, const char*> kHelpTexts[] = {
     // The weapon layout's headings: the weight's, and the rank letters the
     // rank requirement shows by.
     {1252, "Wt"},
+    // The weapon kinds' names, which head the layout's first line before
+    // the rank letter 32 pixels on: short, as the layout's other words, to
+    // stand a space apart from it.
+    {1255, "Swd"},
+    {1256, "Lnc"},
+    {1257, "Axe"},
+    {1258, "Bow"},
+    {1259, "Stf"},
+    {1260, "Anm"},
+    {1261, "Lgt"},
+    {1262, "Drk"},
     {1294, "-"},
     {1295, "E"},
     {1296, "D"},

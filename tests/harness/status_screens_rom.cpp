@@ -144,6 +144,14 @@ constexpr std::pair<int, const char*> kStatusLabels[] = {
     // too, its value 20 pixels on: a word that ends before.
     {1250, "Rng"},
 };
+// The statuses' names, from x 22 of their line to the turns left at its
+// last column: 34 pixels, five letters.
+constexpr std::pair<int, const char*> kStatusNames[] = {
+    {1270, "Venom"},  // poison
+    {1271, "Sleep"},
+    {1272, "Mute"},  // silence
+    {1273, "Rage"},  // berserk
+};
 // A weapon's range by its nearest and farthest reach (1284-1292), and any
 // other, or none (1293).
 constexpr std::pair<int, const char*> kRangeTexts[] = {
@@ -574,6 +582,8 @@ void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second
   // The unit status pages' labels: the map windows' share most of them.
   PutReadableMapWindowTexts(rom);
   for (const auto& [id, text] : kStatusLabels)
+    if (!rom.HasText(id)) rom.SetText(id, text);
+  for (const auto& [id, text] : kStatusNames)
     if (!rom.HasText(id)) rom.SetText(id, text);
   for (const auto& [id, text] : kRangeTexts)
     if (!rom.HasText(id)) rom.SetText(id, text);

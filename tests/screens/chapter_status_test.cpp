@@ -602,6 +602,66 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsLeftOfItsWords) {
   }
 }
 
+// R's help hand on the goal's entry stands at the entry's own place, x 36,
+// wherever its box (x - 14 to x + 5 as it wobbles, over rows y + 2 to
+// y + 17) is clear of the goal's lines; a line that starts left of x 42
+// takes it left of that line. Both lines of a two-line goal count, the
+// second wider than the first as well: in every frame of the wobble the
+// hand's box meets no line's words, and the first line reads whole (the
+// help box, opening below the hand, may cover the second line's foot).
+TEST_F(ChapterStatusPictureTest, TheGoalsHelpHandKeepsItsPlaceUnlessALineStartsUnderIt) {
+  constexpr int kGoalLeft = 10;  // column 1, BG0 2 pixels right
+  constexpr int kEntryX = 36;
+  constexpr int kHandReach = 6;
+  std::string widest = "Defeat";
+  while (ReadableTextWidth(widest + "e") <= 94) widest += "e";
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"a short goal", {"Win"}},
+      {"a goal of 32 pixels", {"Hold fast"}},
+      {"a goal under the entry's place", {"Rout foes"}},
+      {"the widest goal", {widest}},
+      {"two lines, the second wider", {"Seize", "the eastern gate"}},
+      {"two short lines", {"Go", "on"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string goal = c.lines[0];
+    for (size_t n = 1; n < c.lines.size(); ++n) goal += std::string("\x01") + c.lines[n];
+    const std::vector<int> rows = c.lines.size() == 1 ? std::vector<int>{68} : std::vector<int>{60, 76};
+    int leftmost = 240;
+    for (const std::string& line : c.lines)
+      leftmost = std::min(leftmost, kGoalLeft + (96 - ReadableTextWidth(line)) / 2);
+    OpenOnTheFrame(goal);
+    for (size_t n = 0; n < rows.size(); ++n) ASSERT_EQ(LineAt(rows[n]), c.lines[n]) << Shown();
+    driver.Play(KeyScript().Tap(kKeyR, 12));
+    ASSERT_NE(FindHelpBox(), nullptr);
+    driver.Play(KeyScript().Tap(kKeyDown, 12));  // the turn's entry down to the goal's
+    const HelpItem* entry = LastHelpItemShown();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->y, 68);
+    EXPECT_EQ(entry->x, std::min(kEntryX, leftmost - kHandReach)) << "a line starts at " << leftmost;
+    for (int frame = 0; frame < 32; ++frame) {
+      driver.Frame();
+      const int x = GetPointingHandX(), y = GetPointingHandY();
+      for (size_t n = 0; n < rows.size(); ++n) {
+        const int start = kGoalLeft + (96 - ReadableTextWidth(c.lines[n])) / 2;
+        const int end = start + ReadableTextWidth(c.lines[n]);
+        const bool across = x - 14 < end && start < x + kHandReach;
+        const bool down = y + 2 < rows[n] + 16 && rows[n] < y + 18;
+        EXPECT_FALSE(across && down) << "frame " << frame << ": the hand at x " << x << " on the line at y "
+                                     << rows[n];
+      }
+      EXPECT_EQ(LineAt(rows[0]), c.lines[0]) << "frame " << frame;
+    }
+    driver.Play(KeyScript().Tap(kKeyB, 12));
+    Close();
+  }
+}
+
 // The selection marker frames the half of the top panel its unit belongs
 // to, behind the text layer: the turn, the gold and the goal inside its
 // frame read whole over a marker inked in every pixel, for the leader and

@@ -319,6 +319,38 @@ TEST_F(StatusPagesTest, HitPointsOfAHundredShowTwoDashGlyphs) {
   }
 }
 
+// A status shows its name from x 22 of its line (columns 9-16) and its
+// turns left in the second digit set at column 16: the line put on the
+// page leaves the digit in place. The names fill their room, four glyphs
+// of 8 pixels up to the digit's column.
+TEST_F(StatusPagesTest, AStatusShowsItsTurnsLeftAfterItsName) {
+  struct Case {
+    const char* name;
+    int kind, turns;
+  };
+  const Case cases[] = {
+      {"poison, the five turns every status starts with", kStatusPoison, 5},
+      {"silence, its last turn", kStatusSilence, 1},
+  };
+  for (const Case& c : cases) rom_.SetText(StatusNameTextId(c.kind), "WWWW");
+  rom_.Install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapUnit* unit = Unit(1);
+    SetUnitStatus(unit, c.kind, c.turns);
+    gStatusScreen.unit = unit;
+    gStatusScreen.page = kStatusPageStatistics;
+    DrawStatusScreenUnit(nullptr);
+    uint16_t reference[32] = {};
+    PutNumberGlyphsSet2(reference + 16, kStatusColorValue, c.turns);
+    ASSERT_NE(reference[16], 0);
+    const uint16_t* row = gStatusPageText + 11 * 32;
+    EXPECT_EQ(row[16], reference[16]) << "the turns left";
+    for (int column = 11; column <= 15; ++column)
+      EXPECT_NE(row[column], 0) << "the name at column " << column;
+  }
+}
+
 TEST_F(StatusPagesTest, AttackHitAndAvoidAreShownAsTheirLowByte) {
   MapUnit* unit = Unit(1);
   gStatusScreen.unit = unit;

@@ -141,6 +141,16 @@ class StatusScreenTest : public RulesTest {
 
   bool ScreenOpen() const { return ProcFindByScript(kStatusScreenScript) != nullptr; }
 
+  // The screen opened afresh on `page` for a plain unit, reading keys.
+  void OpenOnPage(int page) {
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    MapUnit* unit = Unit(1);
+    gPlayState.flags = static_cast<uint8_t>(page);
+    Open(unit);
+    SettleScreen();
+  }
+
   Proc* parent_ = nullptr;
   uint32_t titleLists_[3] = {};
 };
@@ -410,11 +420,14 @@ TEST_F(StatusScreenTest, ThePageTitleSquashesAwayAndGrowsBackAsTheNewPage) {
   EXPECT_EQ(shown, expected);
 }
 
-// The x of the page arrow queued at y 3 on the left (x below 160) or right.
+// The x of the page arrow (its six frames' tiles from 0x280) queued at y 1
+// on the left (x below 160) or right.
 int StatusArrowX(bool right) {
   for (const QueuedSprite& sprite : QueuedInLayer(4)) {
     const int x = sprite.x & 0x1FF;
-    if ((sprite.y & 0xFF) == 3 && (x >= 160) == right) return x;
+    const int tile = sprite.tileBase & 0x3FF;
+    if (tile < 0x280 || tile >= 0x280 + 12) continue;
+    if ((sprite.y & 0xFF) == 1 && (x >= 160) == right) return x;
   }
   return -1;
 }
@@ -584,6 +597,56 @@ int StatusObjectHeight(const uint16_t* list) {
   return kHeights[list[1] >> 14 & 3][list[2] >> 14 & 3];
 }
 
+// The width of the first object of a queued sprite list.
+int StatusObjectWidth(const uint16_t* list) {
+  static constexpr int kWidths[3][4] = {{8, 16, 32, 64}, {16, 32, 32, 64}, {8, 8, 16, 32}};
+  return kWidths[list[1] >> 14 & 3][list[2] >> 14 & 3];
+}
+
+// The page arrows (8 x 16 at y 1, from x 103 and 217, kicked outwards on a
+// turn) and the page number, separator and count (8 x 8 at y 17, from
+// x 215): in every frame of a turn either way on every page, no arrow's
+// box meets a figure's, and each stays on the screen.
+TEST_F(StatusScreenTest, ThePageArrowsKeepOffThePageNumber) {
+  constexpr int kArrowTiles = 0x280;  // six frames of two tiles
+  constexpr int kDigitTiles = 0x2C0;  // ten digits and the separator
+  struct Box {
+    int x, y, width, height;
+  };
+  const auto meet = [](const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  for (const uint16_t key : {kKeyRight, kKeyLeft}) {
+    for (int page = 0; page < 3; ++page) {
+      SCOPED_TRACE(testing::Message() << (key == kKeyRight ? "right" : "left") << " from page " << page);
+      OpenOnPage(page);
+      Frame(key);
+      for (int frame = 0; frame < 32; ++frame) {
+        std::vector<Box> arrows;
+        std::vector<Box> figures;
+        for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+          const int tile = sprite.tileBase & 0x3FF;
+          const Box box = {sprite.x & 0x1FF, sprite.y & 0xFF, StatusObjectWidth(sprite.list),
+                           StatusObjectHeight(sprite.list)};
+          if (tile >= kArrowTiles && tile < kArrowTiles + 12) arrows.push_back(box);
+          if (tile >= kDigitTiles && tile < kDigitTiles + 22) figures.push_back(box);
+        }
+        ASSERT_EQ(arrows.size(), 2u) << "frame " << frame;
+        ASSERT_EQ(figures.size(), 3u) << "frame " << frame;
+        for (const Box& arrow : arrows) {
+          EXPECT_GE(arrow.y, 0);
+          EXPECT_LE(arrow.x + arrow.width, 240);
+          for (const Box& figure : figures)
+            EXPECT_FALSE(meet(arrow, figure))
+                << "frame " << frame << ": the arrow at (" << arrow.x << ", " << arrow.y
+                << ") over the figure at (" << figure.x << ", " << figure.y << ")";
+        }
+        Frame();
+      }
+    }
+  }
+}
+
 // The page number, its separator and count stand at y 17 above the page,
 // whose first row starts at y 24; the rescue markers stand beside names and
 // labels: each keeps to an 8 x 8 box, clear of the rows below it.
@@ -651,6 +714,44 @@ TEST_F(StatusScreenTest, ItsOwnSpriteColoursDoNotDependOnTheScreenBeneath) {
     EXPECT_EQ(seen.back()[1], 0x1101) << "the items page's own colour 1";
   }
   EXPECT_EQ(seen[0], seen[1]);
+}
+
+// Each page's row of the title colours is its own: a page turned to shows
+// the colours of the same page opened directly, every colour of the bank
+// but the cycling 14, whichever way it is turned to.
+TEST_F(StatusScreenTest, APageTurnedToShowsTheColoursOfThePageOpenedDirectly) {
+  for (int page = 0; page < 3; ++page) {
+    for (int k = 0; k < 16; ++k)
+      rom_.Builder().Put16(0x08A93870 + 32 * page + 2 * k, static_cast<uint16_t>(0x1000 + 0x100 * page + k));
+  }
+  rom_.Install();
+  const auto bank = [] {
+    std::vector<uint16_t> colors(gPaletteBuffer + 256 + 3 * 16, gPaletteBuffer + 256 + 4 * 16);
+    colors[14] = 0;
+    return colors;
+  };
+  struct Case {
+    const char* name;
+    int from;
+    uint16_t key;
+    int to;
+  };
+  const Case cases[] = {
+      {"right from 1/3 to 2/3", 0, kKeyRight, 1}, {"right from 2/3 to 3/3", 1, kKeyRight, 2},
+      {"right from 3/3 to 1/3", 2, kKeyRight, 0}, {"left from 1/3 to 3/3", 0, kKeyLeft, 2},
+      {"left from 3/3 to 2/3", 2, kKeyLeft, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenOnPage(c.to);
+    const std::vector<uint16_t> direct = bank();
+    EXPECT_EQ(direct[1], 0x1001 + 0x100 * c.to);
+    OpenOnPage(c.from);
+    Press(c.key);
+    SettleChange();
+    ASSERT_EQ(gStatusScreen.page, c.to);
+    EXPECT_EQ(bank(), direct);
+  }
 }
 
 // The bytes of every tile the ranks page's frames layer shows, as the

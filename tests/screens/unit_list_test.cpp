@@ -26,9 +26,11 @@
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "port/video/ppu.h"
+#include "rules/item_text.h"
 #include "rules/items.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_states.h"
+#include "rules/unit_table.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/status_screen.h"
 #include "tests/harness/console_fixture.h"
@@ -62,6 +64,54 @@ TEST_F(UnitListTest, ColumnPositionsTakeTheLanguagesAdjustment) {
     SCOPED_TRACE(c.name);
     SetLanguage(c.language);
     EXPECT_EQ(GetLanguageTableByte(c.page, c.column), c.x);
+  }
+}
+
+// A column's heading and help are the status screen's messages for the
+// same figure, never a message another screen shows as something else: the
+// forecast's damage and speed labels (1253, 1254), a weapon kind's or a
+// status's name, the forecast's weapon help (1357-1361), the preparations'
+// descriptions (1372, 1377-1379) or the Items screen's header and use
+// prompt (1381-1383). Table: a figure's heading and help as the status
+// screen has them.
+TEST(UnitListColumnsTest, EachColumnReadsTheStatusScreensWordsForItsFigure) {
+  std::set<uint32_t> othersWords = {1253, 1254, 1357, 1358, 1359, 1360, 1361,
+                                    1372, 1377, 1378, 1379, 1381, 1382, 1383};
+  for (int type = 0; type <= 10; ++type) othersWords.insert(static_cast<uint32_t>(WeaponTypeNameText(type)));
+  for (int kind = 1; kind <= 13; ++kind)
+    if (kind != kStatusPetrify) othersWords.insert(static_cast<uint32_t>(StatusNameTextId(kind)));
+  othersWords.erase(0);  // a kind without a name; an icon's heading
+  for (int page = 0; page < kUnitListPages; ++page) {
+    for (int column = 0; column < kUnitListPageColumns; ++column) {
+      const UnitListPageColumn& c = kUnitListColumns[page][column];
+      if (c.sortKey == 0) continue;
+      SCOPED_TRACE(testing::Message() << "page " << page << " column " << column);
+      EXPECT_EQ(othersWords.count(c.headingTextId), 0u) << c.headingTextId;
+      EXPECT_EQ(othersWords.count(c.helpTextId), 0u) << c.helpTextId;
+    }
+  }
+  struct Figure {
+    const char* name;
+    uint32_t sortKey, heading, help;
+  };
+  const Figure figures[] = {
+      {"level", 3, 1225, 1316},         {"hit points", 5, 1227, 1318}, {"skill", 8, 1230, 1322},
+      {"speed", 9, 1231, 1323},         {"luck", 10, 1232, 1324},      {"defence", 11, 1233, 1325},
+      {"resistance", 12, 1234, 1326},   {"affinity", 13, 1235, 1331},  {"attack", 15, 1237, 1342},
+      {"hit", 16, 1238, 1343},          {"avoid", 17, 1239, 1346},     {"movement", 18, 1240, 1327},
+      {"constitution", 19, 1241, 1328}, {"aid", 20, 1242, 1329},       {"status", 21, 1244, 1772},
+      {"carried unit", 22, 1243, 1330}, {"sword rank", 23, 0, 1347},   {"staff rank", 27, 0, 1354},
+      {"anima rank", 28, 0, 1351},
+  };
+  for (const Figure& f : figures) {
+    SCOPED_TRACE(f.name);
+    const UnitListPageColumn* found = nullptr;
+    for (const auto& page : kUnitListColumns)
+      for (const UnitListPageColumn& c : page)
+        if (c.sortKey == f.sortKey) found = &c;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->headingTextId, f.heading);
+    EXPECT_EQ(found->helpTextId, f.help);
   }
 }
 
@@ -1001,8 +1051,8 @@ TEST_F(UnitListScreenTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowS
 
 TEST_F(UnitListScreenTest, TheHeadingsOfTheRightmostColumnsShowInTheirOwnLine) {
   Army({1, 2}, [&] {
-    rom_.SetText(1257, "HP");
-    rom_.SetText(1258, "Mx");
+    rom_.SetText(1227, "HP");
+    rom_.SetText(1228, "Mx");
   });
   ASSERT_NE(Open([] { StartUnitListScreen(); }), nullptr);
   // Page 1: the hit points' columns at x 176 and 196, tile columns 22 and 24.
@@ -1134,19 +1184,20 @@ TEST_F(UnitListPictureTest, NoRowShowsOverTheTitleWhileTheRowsScroll) {
   EXPECT_TRUE(scrolled);
 }
 
-// The top band's words stand clear of its sprites: the fixed label outside
-// the page's heading sprite (16, 8, 32 x 16), the page number outside the
-// sort arrow's box (x 226, y 7 to 9 + 16) and the band below it, and below
-// the sort title, which reads whole at its line's width; the headings' line
-// top at y 40, with the hand and the page arrows.
+// The top band's words stand clear of its sprites: nothing under the
+// page's heading sprite (16, 8, 32 x 16), the page number outside the sort
+// arrow's box (x 226, y 7 to 9 + 16) and the band below it, and below the
+// sort title, which reads whole at its line's width and alone in the band;
+// the headings' line top at y 40, the fixed label heading its name column,
+// with the hand and the page arrows.
 TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   std::string title = "Max";
   while (ReadableTextWidth(title) < 56) title += 'n';
   ASSERT_LE(ReadableTextWidth(title), 60);
   NamedArmy(2, 0, [&] {
-    rom_.SetText(1223, "Sort");
-    rom_.SetText(1255, "Lv");
-    rom_.SetText(1254, title);
+    rom_.SetText(1223, "Name");
+    rom_.SetText(1225, "Lv");
+    rom_.SetText(1224, title);
   });
   gPlayState.unitListState[1] = 2;  // sorted by class, whose heading is the title
   Proc* list = Open([] { StartUnitListScreen(); });
@@ -1166,11 +1217,10 @@ TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   // The page number's line (y 24-39) keeps left of the arrow's x span too:
   // a number below the arrow reads as its caption.
   EXPECT_EQ(inkIn(226, 24, 241, 39), 0) << "the page number below the sort arrow";
-  const std::string top = TextAt(8);
-  EXPECT_NE(top.find("Sort"), std::string::npos) << top;
-  EXPECT_NE(top.find(title), std::string::npos) << top;
+  EXPECT_EQ(TextAt(8), title);
   EXPECT_EQ(TextAt(24), "1/6");
   EXPECT_EQ(TextAt(32), "");
+  EXPECT_EQ(TextAt(40).rfind("Name ", 0), 0u) << TextAt(40);
   EXPECT_NE(TextAt(40).find("Lv"), std::string::npos) << TextAt(40);
   Tap(kKeyUp);
   ASSERT_EQ(ProcUserArea<UnitListState>(list)->inputState, kUnitListHeading);
@@ -1184,16 +1234,13 @@ TEST_F(UnitListPictureTest, ALongLastHeadingLeavesTheSortTitleWhole) {
   std::string heading = "Affinity";
   while (ReadableTextWidth(heading) < 56) heading += 'y';
   NamedArmy(2, 0, [&] {
-    rom_.SetText(1223, "Sort");
-    rom_.SetText(1254, "Class");
-    rom_.SetText(1265, heading);
+    rom_.SetText(1224, "Class");
+    rom_.SetText(1235, heading);
   });
   gPlayState.unitListState[1] = 2;  // sorted by class, whose heading is the title
   ASSERT_NE(OpenOnPage(2), nullptr);
   driver_.Frame();
-  const std::string top = TextAt(8);
-  EXPECT_NE(top.find("Sort Class"), std::string::npos) << top;
-  EXPECT_EQ(top.find('?'), std::string::npos) << top;
+  EXPECT_EQ(TextAt(8), "Class");
 }
 
 // A left turn from the heading row's first column takes the hand to the

@@ -164,6 +164,19 @@ class ForecastWindowTest : public MapTest {
     RunFrame();
   }
 
+  // The window slid in with a x2 mark at least on each side: the acting
+  // unit strikes again, the target's brave weapon strikes twice.
+  static void OpenWithMarksOnBothSides() {
+    gBattleActor.attackSpeed = 20;
+    gBattleTarget.weapon = gBattleTarget.weaponBefore = ForecastWindowHeld(kBrave, 30);
+    gBattleTarget.weaponAttributes = kItemBrave;
+    Open();
+    for (int frame = 0; frame < 4; ++frame) RunFrame();
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_GE(Window()->actorMarks, 2);
+    ASSERT_GE(Window()->targetMarks, 2);
+  }
+
   // The screen columns of BG1's row 0 that show the window's frame.
   static std::string ShownColumns() {
     const uint16_t* row = BgMapBuffer(1);
@@ -175,6 +188,18 @@ class ForecastWindowTest : public MapTest {
       last = column;
     }
     return first < 0 ? "none" : std::to_string(first) + "-" + std::to_string(last);
+  }
+
+  // The ROM's sine table as a round one of 4096 to a unit.
+  void PutRoundSineTable() {
+    std::vector<uint8_t> sine;
+    for (int k = 0; k < 256 + 64; ++k) {
+      const int v = static_cast<int>(std::lround(4096 * std::sin(2 * 3.14159265358979 * k / 256)));
+      sine.push_back(static_cast<uint8_t>(v));
+      sine.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    rom_.PutBytes(kRomSineTableAddress, sine);
+    rom_.Install();
   }
 
   static uint16_t GlyphEntry(int color, int index) {
@@ -550,13 +575,7 @@ TEST_F(ForecastWindowTest, CompactWindowBobsItsMarksAndFlashesEffectiveWeapons) 
 // (the damage figures, labels and names inside it), and level with the
 // acting unit's name (y 8-23) or the target's (y 88-103); on either half.
 TEST_F(ForecastWindowTest, TheMarksBobBesideTheirNamesOutsideTheWindow) {
-  std::vector<uint8_t> sine;
-  for (int k = 0; k < 256 + 64; ++k) {
-    const int v = static_cast<int>(std::lround(4096 * std::sin(2 * 3.14159265358979 * k / 256)));
-    sine.push_back(static_cast<uint8_t>(v));
-    sine.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  rom_.PutBytes(kRomSineTableAddress, sine);
+  PutRoundSineTable();
   struct Case {
     const char* name;
     int targetX;     // the target's tile: left of the centre puts the window right
@@ -568,14 +587,7 @@ TEST_F(ForecastWindowTest, TheMarksBobBesideTheirNamesOutsideTheWindow) {
     ProcSystemInit();
     SetUnits();
     gBattleTarget.unit.x = static_cast<uint8_t>(c.targetX);
-    gBattleActor.attackSpeed = 20;  // a follow-up: x2
-    gBattleTarget.weapon = gBattleTarget.weaponBefore = ForecastWindowHeld(kBrave, 30);
-    gBattleTarget.weaponAttributes = kItemBrave;  // two strikes an attack: x2 at least
-    Open();
-    for (int frame = 0; frame < 4; ++frame) RunFrame();
-    ASSERT_NE(Window(), nullptr);
-    ASSERT_GE(Window()->actorMarks, 2);
-    ASSERT_GE(Window()->targetMarks, 2);
+    ASSERT_NO_FATAL_FAILURE(OpenWithMarksOnBothSides());
     for (int step = 0; step < 64; ++step) {
       SCOPED_TRACE(testing::Message() << "frame " << step);
       RunFrame();
@@ -593,6 +605,72 @@ TEST_F(ForecastWindowTest, TheMarksBobBesideTheirNamesOutsideTheWindow) {
             << (actor ? "the acting unit's" : "the target's") << " mark at y " << sprite.y;
       }
       EXPECT_EQ(marks, 2);
+    }
+  }
+}
+
+// The marks stand beside the window, over the map: wherever the two units
+// stand, neither mark lies on the figure of a unit the forecast is about
+// (its foot tile and the tile above, where a standing 16 x 32 figure or the
+// lifted acting unit reaches), in every frame of a whole bob. Each stays on
+// the screen, clear of the window's columns and of the other mark.
+TEST_F(ForecastWindowTest, TheMarksKeepOffTheTwoUnitsFigures) {
+  PutRoundSineTable();
+  struct Case {
+    const char* name;
+    int cameraX, cameraY;
+    int actorX, actorY, targetX, targetY;
+    int windowLeft;
+  };
+  const Case cases[] = {
+      {"an archer two tiles right of the target in the top row", 0, 0, 8, 0, 6, 0, 160},
+      {"the same on the second row", 0, 0, 8, 1, 6, 1, 160},
+      {"the acting unit below the window's left edge, level with the target's name", 0, 0, 9, 6, 6, 5, 160},
+      {"window on the left, the acting unit left of the target", 0, 0, 6, 5, 8, 5, 0},
+      {"the camera scrolled, the archer in the top row", 16, 16, 9, 1, 7, 1, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    SetUnits();
+    gMapScreenState.cameraX = static_cast<int16_t>(c.cameraX);
+    gMapScreenState.cameraY = static_cast<int16_t>(c.cameraY);
+    gBattleActor.unit.x = static_cast<uint8_t>(c.actorX);
+    gBattleActor.unit.y = static_cast<uint8_t>(c.actorY);
+    gBattleTarget.unit.x = static_cast<uint8_t>(c.targetX);
+    gBattleTarget.unit.y = static_cast<uint8_t>(c.targetY);
+    ASSERT_NO_FATAL_FAILURE(OpenWithMarksOnBothSides());
+    ASSERT_EQ(Window()->column * 8, c.windowLeft);
+    struct Box {
+      int x, y, width, height;
+    };
+    const auto meet = [](const Box& a, const Box& b) {
+      return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    const auto figure = [&c](int x, int y) {
+      return Box{16 * x - c.cameraX, 16 * y - c.cameraY - 16, 16, 32};
+    };
+    const Box figures[] = {figure(c.actorX, c.actorY), figure(c.targetX, c.targetY)};
+    for (int step = 0; step < 64; ++step) {
+      SCOPED_TRACE(testing::Message() << "frame " << step);
+      RunFrame();
+      std::vector<Box> marks;
+      for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+        const int tile = sprite.tileBase & 0x3FF;
+        if (tile == 0x2E8 || tile == 0x2EA) marks.push_back({sprite.x, sprite.y, 16, 16});
+      }
+      ASSERT_EQ(marks.size(), 2u);
+      for (const Box& mark : marks) {
+        SCOPED_TRACE(testing::Message() << "the mark at (" << mark.x << ", " << mark.y << ")");
+        EXPECT_GE(mark.x, 0);
+        EXPECT_LE(mark.x + 16, 240);
+        EXPECT_GE(mark.y, 0);
+        EXPECT_LE(mark.y + 16, 160);
+        EXPECT_TRUE(mark.x + 16 <= c.windowLeft || mark.x >= c.windowLeft + 80) << "over the window";
+        EXPECT_FALSE(meet(mark, figures[0])) << "over the acting unit";
+        EXPECT_FALSE(meet(mark, figures[1])) << "over the target";
+      }
+      EXPECT_FALSE(meet(marks[0], marks[1])) << "the marks over each other";
     }
   }
 }

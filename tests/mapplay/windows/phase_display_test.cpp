@@ -25,6 +25,7 @@
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/unit_states.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
@@ -48,8 +49,9 @@ class PhaseDisplayTest : public AsciiChapterTest {
     ProcSystemInit();
   }
 
-  // Player 1 (the lord) at 'L', player 2 at 'P'; other-army 0x41 at 'O';
-  // enemies 0x81..0x83 at 'a', 'b', 'c' on a map wider than the screen.
+  // Player 1 (the lord) at 'L', players 2 and 3 at 'P' and 'Q'; other-army
+  // 0x41 at 'O'; enemies 0x81..0x83 at 'a', 'b', 'c' on a map wider than
+  // the screen.
   void Build() {
     if (!soundsAdded_) AddSilentSounds({kPhaseDisplayBannerSound});
     soundsAdded_ = true;
@@ -68,10 +70,10 @@ class PhaseDisplayTest : public AsciiChapterTest {
             "....................c...O.....",
             "..............................",
             "..............................",
-            "..............................",
+            "......Q.......................",
             "..............................",
         },
-        {{'L', 1}, {'P', 2}, {'O', 0x41}, {'a', 0x81}, {'b', 0x82}, {'c', 0x83}});
+        {{'L', 1}, {'P', 2}, {'Q', 3}, {'O', 0x41}, {'a', 0x81}, {'b', 0x82}, {'c', 0x83}});
     gPlayState.turn = 2;
     gPlayState.cursorX = 12;
     gPlayState.cursorY = 9;
@@ -169,9 +171,9 @@ TEST_F(PhaseDisplayTest, PhaseStartCameraGoesWhereThePhaseBegins) {
   }
 }
 
-// A lord the player left out of the chapter (or one hidden, carried or dead)
-// stands on no tile of the map: the first turn's cursor starts on the first
-// player unit on the map instead, and the camera shows it.
+// A lord the player left out of the chapter (or one hidden or dead) stands
+// on no tile of the map: the first turn's cursor starts on the first player
+// unit on the map instead, and the camera shows it.
 TEST_F(PhaseDisplayTest, TheFirstTurnsCursorStartsOnAUnitWhenTheLordIsNotOnTheMap) {
   struct Case {
     const char* name;
@@ -181,7 +183,6 @@ TEST_F(PhaseDisplayTest, TheFirstTurnsCursorStartsOnAUnitWhenTheLordIsNotOnTheMa
   const Case cases[] = {
       {"left out in the preparations", kUnitUndeployed, 255},
       {"hidden", kUnitHidden, 3},
-      {"carried", kUnitCarried, 3},
       {"dead", kUnitDead, 3},
   };
   for (const Case& c : cases) {
@@ -203,6 +204,42 @@ TEST_F(PhaseDisplayTest, TheFirstTurnsCursorStartsOnAUnitWhenTheLordIsNotOnTheMa
     for (int frame = 0; frame < 200 && ProcFindByScript(kPhaseStartCameraScript); ++frame) RunFrame();
     EXPECT_LE(gMapScreenState.cameraX, 16 * 10);
     EXPECT_GT(gMapScreenState.cameraX + 240, 16 * 10 + 15) << "the cursor's tile whole on the screen";
+  }
+}
+
+// A carried lord stands inside his carrier, on her tile: every player
+// phase's camera and cursor go there, not to the first player unit in slot
+// order (player 2, whom the carrier, player 3, comes after).
+TEST_F(PhaseDisplayTest, ThePlayersPhaseGoesToTheCarriedLordsCarrier) {
+  struct Case {
+    const char* name;
+    int turn;
+    int rememberedX, rememberedY;  // the remembered cursor afterwards
+  };
+  const Case cases[] = {
+      {"turn 1: the carrier, remembered", 1, 6, 10},
+      {"turn 2: the carrier, the remembered cursor kept", 2, 12, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    ProcSystemInit();
+    gPlayState.phase = 0;
+    gPlayState.turn = static_cast<uint16_t>(c.turn);
+    MapUnit* carrier = UnitBySlot(3);
+    RescueUnit(carrier, UnitBySlot(1));
+    gMapScreenState.cameraX = 240;
+    gMapScreenState.cameraY = 0;
+    ProcSpawn(kPhaseStartCameraScript, 3);
+    EXPECT_EQ(gMapScreenState.cursorX, 6);
+    EXPECT_EQ(gMapScreenState.cursorY, 10);
+    EXPECT_EQ(gPlayState.cursorX, c.rememberedX);
+    EXPECT_EQ(gPlayState.cursorY, c.rememberedY);
+    for (int frame = 0; frame < 200 && ProcFindByScript(kPhaseStartCameraScript); ++frame) RunFrame();
+    EXPECT_LE(gMapScreenState.cameraX, 16 * 6);
+    EXPECT_GT(gMapScreenState.cameraX + 240, 16 * 6 + 15) << "the carrier's tile whole on the screen";
+    EXPECT_LE(gMapScreenState.cameraY, 16 * 10);
+    EXPECT_GT(gMapScreenState.cameraY + 160, 16 * 10 + 15);
   }
 }
 
