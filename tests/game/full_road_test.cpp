@@ -961,7 +961,8 @@ TEST_F(FullRoadTest, TheWallHitAndPoisonMarkersShowOverTheirCellsInTheirColours)
 
 // The convoy full in every tab: the store, opened from the recruit's
 // commands, counts 100 of 100 beside its give-or-take choice, and its
-// list's first tab holds more swords than its seven rows.
+// list's first tab holds more swords than its seven rows; the take list's
+// tab strip reads on every tab beside the ticker's words.
 TEST_F(FullRoadTest, TheStoreTakesFromAConvoyFullInEveryTab) {
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   full_road::FillFullConvoy();
@@ -977,6 +978,10 @@ TEST_F(FullRoadTest, TheStoreTakesFromAConvoyFullInEveryTab) {
   int rows = 0;
   for (const std::string& line : Lines()) rows += line.find("Sword") != std::string::npos;
   EXPECT_EQ(rows, 7) << "seven of the tab's eleven swords\n" << Text();
+  // Take: the ticker's words as wide as their room, the strip beside them.
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to take"));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheTabStripReadsOnEveryTab());
 }
 
 // Every text language the game offers reads the full road's words: the

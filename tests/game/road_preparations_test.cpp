@@ -345,8 +345,9 @@ TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
 }
 
 // The recruit's Stow sends her four items to the convoy; Store then shows
-// it holding four of a hundred, the sword on the first tab; Take, Left to
-// the last tab (the other items): the rest, and A takes the first back.
+// it holding four of a hundred, the sword on the first tab; Take: the tab
+// strip reads on every tab beside the ticker's words; Left to the last tab
+// (the other items): the rest, and A takes the first back.
 TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
   using namespace road_preparations_rom;
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
@@ -360,18 +361,8 @@ TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
   ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows("4/100") && Shows("Sword"); }, "four items, the sword"));
-  // The chosen tab's box stands around its letter, in the strip's upper
-  // tile row (y 24-31), not half a letter below it.
-  const uint16_t marker = ConsoleAddress<const uint16_t>(kPaletteBase)[(16 + 4) * 16 + 13];
-  int markerPixels = 0;
-  for (int y = 16; y < 48; ++y)
-    for (int x = 120; x < 240; ++x) {
-      if (!RoadPrepShows(Picture()[y * 240 + x], marker)) continue;
-      ++markerPixels;
-      EXPECT_LE(y, 32) << "the tab's box at (" << x << ", " << y << ")";
-    }
-  EXPECT_GT(markerPixels, 16) << "the tab's box shows";
-  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to take?"));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheTabStripReadsOnEveryTab());
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
   EXPECT_TRUE(Shows(kBoosterName) && Shows(kRopeName)) << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
@@ -409,6 +400,16 @@ TEST_F(RoadPreparationsTest, TheListsHelpBoxReadsItsWords) {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   for (const char* words : {"Swd - Rng1  Wt  0", "Dmg 5 Hit120 Crit 0", "A plain sword."})
     EXPECT_TRUE(Shows(words)) << words << " in\n" << Text();
+}
+
+// Items, the list: the tab strip's letters read whole whichever tab is
+// chosen, its box around the letter.
+TEST_F(RoadPreparationsTest, TheListsTabStripReadsOnEveryTab) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // List
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "All items"));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheTabStripReadsOnEveryTab());
 }
 
 // Items, the recruit, Use: R's help on each of her goods reads its words,

@@ -665,7 +665,7 @@ void ScreenSweepTest::StoreFromTheCommands(const std::string& where) {
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State(where + "store: take list");
-  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to take?"));
   ASSERT_NO_FATAL_FAILURE(HelpRoundTrip(where + "store: take list"));
   State(where + "store: the last tab");
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));

@@ -706,7 +706,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to take?"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
   void ReachArmory() {
@@ -808,7 +808,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
     ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Take, under Give
-    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to take?"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
 

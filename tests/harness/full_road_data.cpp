@@ -267,7 +267,10 @@ void PutLongGuide(RulesRom& rom) {
 //   96 wide, its frame's tile 8 pixels); Wipe also heads the arena's
 //   delete question, from x 120 up to the second answer's hand at x 152;
 // - the unit status's ailment label, before the ailment's name 22 pixels
-//   on in its line.
+//   on in its line;
+// - the convoy's ticker lines (give or take, what to give, what to take),
+//   from x 48 to 2 pixels before the item lists' first tab's box at x 124,
+//   which stands on the same rows.
 // A text whose ink starts at `x` (its glyphs' trailing blank column
 // included) and must end before `end` has end - x + 1.
 constexpr int kPromptFirstWordX = 72;
@@ -280,6 +283,9 @@ constexpr int kAilmentLabelEnd = 22;
 constexpr int kPromptEntryWords[] = {290, 293, 294, 295};
 constexpr int kPromptSecondWord = 292;
 constexpr int kAilmentLabel = 1244;
+constexpr int kConvoyTickerX = 48;
+constexpr int kFirstTabBoxX = 124;
+constexpr int kConvoyTickerWords[] = {1415, 1416, 1417};
 
 void WidenWordsChosenShort(RulesRom& rom) {
   const auto room = [](int x, int end) { return end - x + 1; };
@@ -290,6 +296,7 @@ void WidenWordsChosenShort(RulesRom& rom) {
   }
   SetWidened(rom, kPromptSecondWord, room(kPromptSecondWordX, kPromptWindowInnerEnd));
   SetWidened(rom, kAilmentLabel, room(0, kAilmentLabelEnd));
+  for (const int id : kConvoyTickerWords) SetWidened(rom, id, room(kConvoyTickerX, kFirstTabBoxX - 2));
 }
 
 // The linked battle's wait screen names each place's state (nobody there or

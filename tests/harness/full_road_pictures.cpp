@@ -30,6 +30,7 @@
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/full_road_rom.h"
+#include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/status_screens_rom.h"
 
 namespace full_road {
@@ -127,7 +128,9 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x08A992D4, 0x08A9973C},  // the options' row icons
     {0x08A9BBD4, 0x08A9D910},  // the chapter title's plates
     {0x08ADF030, 0x08ADF3E8},  // the item lists' tabs
-    {0x08ADF408, 0x08ADF5A0},  // the convoy's panel
+    // The item lists' tab strip stands over the lists' frame: the blank room
+    // round its letters is see-through.
+    {0x08ADF408, 0x08ADF5A0, kMissingSheetTiles, false, prep_item_screens_rom::TabStripPictures},
     {0x08AE61BC, 0x08AE832C},  // the unit list's sprites
     {0x08AE90FC, 0x08AE91F0},  // the preparations' frame sprites
     {0x08AE91F0, 0x08AE94A0},  // the preparations' window

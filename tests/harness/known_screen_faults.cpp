@@ -56,7 +56,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "
      "from pick units|unit list from the map|unit status|unit status in language 2|world "
-     "map|preparations|armory|support pair|base items|base armory|base convoy|party item list|convoy|trade|"
+     "map|preparations|road preparations|armory|support pair|base items|base armory|base convoy|party item "
+     "list|convoy|trade|"
      "file menu|item use result|options|practice battle|linked wait screen|linked exchange|linked rules "
      "display|link arena|arena rules|arena team list|arena name entry",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",

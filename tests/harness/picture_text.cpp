@@ -187,6 +187,8 @@ std::vector<PictureTextLine> ReadPictureTextAnew(const uint32_t* pixels, int wid
 
 }  // namespace
 
+bool IsPictureInk(uint32_t pixel) { return IsInkColor(pixel); }
+
 std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, int height) {
   // The watches read every frame, and most frames show the picture before
   // them again: the last picture's reading is kept and given back for the

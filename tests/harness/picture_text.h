@@ -25,6 +25,8 @@ struct PictureTextLine {
 // where a glyph reads are given; glyphs further apart than a space are
 // joined by one space, and by two when a whole column of glyphs apart.
 std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, int height);
+// Whether a pixel of such a picture is ink, as the reading takes it.
+bool IsPictureInk(uint32_t pixel);
 
 // The 240 x 160 picture the console memories show now, for tests that run
 // frames without presenting them: the renderer bound to the console, with

@@ -9,6 +9,7 @@
 #include "screens/kit/item_tab_list.h"
 #include "screens/prep_windows.h"
 #include "screens/shop_helpers.h"
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 
@@ -179,9 +180,20 @@ void PutLabelledTabs(RomBuilder& rom, const char* const (&letters)[9], uint16_t 
   constexpr int kTabWidth = 12;
   constexpr int kLetterInk = 3;
   constexpr int kFirstHalfBytes = kPanelStripTiles * kTileBytes;
+  // The chosen tab's box is a 16 x 16 sprite over the strip's two tile rows
+  // from the strip's top (x 4 + 12 x tab in the strip): its frame, 13 pixels
+  // wide and 11 high from the sprite's fifth row, stands round the tab's
+  // letter with a blank pixel or more on each side, so that no letter loses
+  // a row or a column under it. The letters stand in the strip's middle,
+  // below the line of the convoy's ticker, whose words end before the
+  // strip: its letters' rows end where the box's top begins. The strip's
+  // lower tile row stands in front of the lists' frame.
+  constexpr int kFirstBoxX = 4;
+  constexpr int kBoxY = 4, kBoxWidth = 13, kBoxHeight = 11;
+  constexpr int kLetterX = 3, kLetterY = kBoxY + 2;
   choice_screens_rom::TileSheet strip(kStripColumns, 2);
-  // The letters in the strip's upper tile row: the lists' frame covers its lower one.
-  for (int tab = 0; tab < 9; ++tab) strip.Word(4 + kTabWidth * tab + 3, 0, letters[tab], kLetterInk);
+  for (int tab = 0; tab < 9; ++tab)
+    strip.Word(kFirstBoxX + kTabWidth * tab + kLetterX, kLetterY, letters[tab], kLetterInk);
   const std::vector<uint8_t>& bytes = strip.Bytes();
   PutBefore(rom, kPanelTiles, kPanelTilesSecond,
             EncodeLz77(std::vector<uint8_t>(bytes.begin(), bytes.begin() + kFirstHalfBytes)));
@@ -189,19 +201,50 @@ void PutLabelledTabs(RomBuilder& rom, const char* const (&letters)[9], uint16_t 
             EncodeLz77(std::vector<uint8_t>(bytes.begin() + kFirstHalfBytes, bytes.end())));
   rom.Put16(kPanelPalette + 2 * kLetterInk, ink);
 
-  // The marker: a 16 x 16 sprite placed over the strip's two tile rows, its
-  // frame 13 pixels wide and 9 high around the tab's letter in the upper row
-  // (the lower row lies under the lists' frame).
+  // The box, from the sheet's first tile (sprite rows of 32 tiles).
   constexpr uint32_t kTabMarkerTiles = 0x08ADF030;
   constexpr int kMarkerColor = 13;
   choice_screens_rom::TileSheet marker(32, 2);
-  marker.Box(0, 0, 13, 9, kMarkerColor, 0);
+  marker.Box(0, kBoxY, kBoxWidth, kBoxHeight, kMarkerColor, 0);
   rom.PutBytes(kTabMarkerTiles, EncodeLz77(marker.Bytes()));
+  // The box pulses through magentas, a hue no text's ink has: in a yellow
+  // of the highlighted text's it would read as part of the letter it frames.
   for (int step = 0; step < 16; ++step) {
-    const int level = 20 + (step < 8 ? step : 15 - step);
-    rom.Put16(kItemTabMarkerRamp + 2u * static_cast<uint32_t>(step),
-              static_cast<uint16_t>(31 | level << 5 | (level / 4) << 10));
+    const int level = step < 8 ? step : 15 - step;
+    rom.Put16(kItemTabMarkerRamp + 2u * static_cast<uint32_t>(step), Rgb(31, 6 + level, 16 + 2 * level));
   }
+}
+
+std::vector<SheetPicture> TabStripPictures() { return {{0, kPanelStripTiles, 1}}; }
+
+void PutItemTabArrows(RomBuilder& rom) {
+  constexpr uint32_t kArrowsEnd = 0x08AE5D08;  // the next picture's
+  constexpr int kFrames = 6;
+  constexpr int kOutline = 2, kFill = 3;  // the interface sprite palette's dark and gold
+  // The point's column in each frame: the arrow leans out a pixel and back.
+  // Its outline keeps off the tile's right column, so that the mirrored
+  // second arrow, at the strip's right end, stands a pixel clear of the
+  // last tab's box.
+  constexpr int kPointX[kFrames] = {2, 2, 1, 1, 1, 2};
+  constexpr int kHalfRows = 8;
+  choice_screens_rom::TileSheet sheet(2 * kFrames, 1);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    // A triangle from its point to a base 8 rows high three columns on.
+    const auto inside = [&](int x, int y) {
+      const int k = x - kPointX[frame];
+      return k >= 0 && k <= 3 && y >= 7 - k && y <= 8 + k;
+    };
+    for (int y = 0; y < 2 * kHalfRows; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool edge =
+            !inside(x, y) && (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1));
+        const int colour = inside(x, y) ? kFill : edge ? kOutline : 0;
+        if (colour == 0) continue;
+        const int tile = y < kHalfRows ? frame : kFrames + frame;
+        sheet.Pixel(8 * tile + x, y % kHalfRows, colour);
+      }
+  }
+  PutBefore(rom, kSmallArrowTiles, kArrowsEnd, EncodeLz77(sheet.Bytes()));
 }
 
 void PutWindowColourRamps(RomBuilder& rom) {

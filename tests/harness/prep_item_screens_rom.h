@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rom_builder.h"
 
 namespace prep_item_screens_rom {
@@ -44,8 +46,18 @@ void PutShopSprites(RomBuilder& rom);
 // The item lists' tabs labelled for a person to read: the supply panel's
 // strip with a letter over each of the nine tabs (12 pixels apart from
 // pixel 4 of the strip) in `ink`, and the marker over the chosen tab, a
-// frame in the colour the marker's palette cycles through a yellow ramp.
+// frame in the colour the marker's palette cycles through a magenta ramp.
 void PutLabelledTabs(RomBuilder& rom, const char* const (&letters)[9], uint16_t ink);
+// The strip's first 16 tiles (its upper row and the first of its lower), a
+// picture in the sheet: its blank room lets the lists' frame behind it show.
+std::vector<SheetPicture> TabStripPictures();
+
+// The item lists' tab arrows beside the strip (the small scroll arrows):
+// six frames of an arrow pointing left, each 8 x 16 from two tiles (the
+// upper half's tiles first, then the lower half's), in the interface
+// sprite palette's gold with a dark outline; the second arrow is the first
+// mirrored.
+void PutItemTabArrows(RomBuilder& rom);
 
 // The four window colour palettes as ramps: entry i of palette c is
 // (2 i, 8 c, 31 - i), entry 0 transparent black.

@@ -626,10 +626,8 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   prep_header_rom::PutPrepHeaderPictures(rom);
   prep_item_screens_rom::PutPrepItemScreenPictures(builder);
   prep_item_screens_rom::PutShopSprites(builder);
-  // The tabs of the item lists by their weapon types: swords, lances, axes,
-  // bows, staves (mending), fire, light, dark and the other items.
-  static const char* const kTabLetters[9] = {"S", "L", "A", "B", "M", "F", "W", "D", "I"};
-  prep_item_screens_rom::PutLabelledTabs(builder, kTabLetters, ReadableInkColors().front());
+  prep_item_screens_rom::PutLabelledTabs(builder, kItemTabLetters, ReadableInkColors().front());
+  prep_item_screens_rom::PutItemTabArrows(builder);
   PutFrames(builder);
   PutMenuPointerGraphics(builder);
   PutGoldIndicator(builder);

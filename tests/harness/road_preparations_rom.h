@@ -58,6 +58,12 @@ constexpr int kGold = 3000;
 // after the left column's first letter: four letters at most.
 constexpr const char* kItemsCommandWords[] = {"Swap", "List", "Use", "Stow", "Bank", "Arms"};
 
+// The item lists' tabs by their weapon types: swords, lances, axes, bows,
+// staves (mending), fire, light, dark and the other items; and the strip
+// they make, as it reads.
+constexpr const char* kItemTabLetters[9] = {"S", "L", "A", "B", "M", "F", "W", "D", "I"};
+constexpr const char* kItemTabStrip = "S L A B M F W D I";
+
 // The words of the preparation screens (the Items screen's commands, the
 // screens' titles and prompts, the shopkeeper's lines, the item-use
 // screen's labels and results), the pictures they are drawn with, the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,10 +23,12 @@
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "screens/extras_menu.h"
+#include "screens/kit/item_tab_list.h"
 #include "screens/language_select.h"
 #include "screens/prep_items.h"
 #include "screens/prep_main_menu.h"
@@ -208,6 +211,55 @@ void RoadWalkTest::GridHandTo(const std::function<int()>& cursor, int target, in
 
 bool RoadWalkTest::ShowsTheRecruitsItems() {
   return Shows(road_preparations_rom::kPromotionName) || Shows(road_preparations_rom::kBoosterName);
+}
+
+void RoadWalkTest::ExpectTheTabStripReadsOnEveryTab() {
+  // The strip's tabs stand on the rows above the list (which begins at y 40,
+  // its hand beside it), the chosen tab's box from x 124 + 12 x tab. Its
+  // letters are read in the tabs' part of the picture alone, from the row
+  // above the box (a title above it is left out). The convoy's ticker runs
+  // from x 48 on rows 16-31: neither its words nor anything else on its
+  // rows and the strip's comes within 2 pixels of the first tab's box.
+  constexpr int kFirstBoxLeft = 124;
+  constexpr int kStripTop = 23, kListTop = 40;
+  constexpr int kTickerTop = 16;
+  constexpr int kGap = 2;
+  constexpr int kLeftArrowX = 112, kRightArrowX = 233, kArrowTop = 32;
+  constexpr int kArrowFillColour = 3;
+  for (int tab = 0; tab < 9; ++tab) {
+    SCOPED_TRACE("tab " + std::to_string(tab));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    std::vector<uint32_t> strip;
+    for (int y = kStripTop; y < kListTop; ++y)
+      strip.insert(strip.end(), Picture() + 240 * y + kFirstBoxLeft, Picture() + 240 * y + 240);
+    std::string letters;
+    for (const PictureTextLine& line :
+         ReadPictureText(strip.data(), 240 - kFirstBoxLeft, kListTop - kStripTop))
+      letters += line.text;
+    EXPECT_EQ(letters, road_preparations_rom::kItemTabStrip) << Text();
+    int lastInk = -1;
+    for (int y = kTickerTop; y < kListTop; ++y)
+      for (int x = 0; x < kFirstBoxLeft; ++x)
+        if (IsPictureInk(Picture()[240 * y + x])) lastInk = std::max(lastInk, x);
+    EXPECT_LT(lastInk, kFirstBoxLeft - kGap) << "words run up to the strip\n" << Text();
+    // The tab arrows at either end (8 x 16 from x 112 and 233, y 32; a
+    // nudge moves one out by 4) show their picture, filled in their bank's
+    // colour 3, and no block of ink.
+    const uint32_t fill = BgrToAbgr(
+        ConsoleAddress<const uint16_t>(kPaletteBase)[(16 + kItemTabArrowsPalette) * 16 + kArrowFillColour]);
+    for (const int left : {kLeftArrowX - 4, kRightArrowX}) {
+      int gold = 0, ink = 0;
+      for (int y = kArrowTop; y < kArrowTop + 16; ++y)
+        for (int x = left; x < std::min(240, left + 12); ++x) {
+          const uint32_t pixel = Picture()[240 * y + x];
+          gold += pixel == fill;
+          ink += y < kListTop && IsPictureInk(pixel);
+        }
+      EXPECT_GT(gold, 8) << "the arrow from x " << left;
+      EXPECT_EQ(ink, 0) << "the arrow from x " << left;
+    }
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  }
 }
 
 void RoadWalkTest::OpenExtra(int extra) {

@@ -79,6 +79,10 @@ class RoadWalkTest : public ConsoleTest {
   // whichever shows: with a party of more rows than the grid shows, the
   // full road's grid stands over the panel's first item); after Stow, none.
   bool ShowsTheRecruitsItems();
+  // In the store's take list, from its first tab: each of the nine tabs in
+  // turn (Right): the strip's letters read whole around the chosen tab's
+  // box, and the ticker's words end clear of the strip.
+  void ExpectTheTabStripReadsOnEveryTab();
   // On the extras list: Down until the hand is on `extra` (an extras bit),
   // then A.
   void OpenExtra(int extra);
