@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,8 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
 
 // Items, the recruit, Use: each item's icon in its colours, the gauges in
 // theirs beside whole numbers; the prompt's words whole inside its box;
-// after the booster the page and the list read as before but for its gain.
+// the booster's result reads its gain beside the raised value; after it the
+// page and the list read as before but for the gain.
 TEST_F(RoadPreparationsTest, TheUseScreenShowsIconsGaugesAndWholeWords) {
   using namespace road_preparations_rom;
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
@@ -193,6 +195,14 @@ TEST_F(RoadPreparationsTest, TheUseScreenShowsIconsGaugesAndWholeWords) {
   EXPECT_GT(count(128, 48, 176, 64, gaugeFill), 0) << "the HP gauge at the prompt";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  // The result: once the sparkle over the raised value has flashed, the Str
+  // row reads the value and, after its arrow, the gain.
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Str rose"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  bool gainRead = false;
+  for (const std::string& line : Lines())
+    gainRead |= std::regex_search(line, std::regex("Str +[0-9]+ *\\+2"));
+  EXPECT_TRUE(gainRead) << "the Str row's value and gain; " << Text();
   for (int f = 0; f < 150; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
   bool swordWhole = false;
   for (const std::string& line : Lines())

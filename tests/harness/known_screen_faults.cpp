@@ -234,10 +234,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(its tiles by earlier contents); its box over text line (font 06017000",
      "the test's ROM holds no slot titles: the slot panels' title tiles keep the support viewer's header "
      "words, and the panels' plates stand behind them"},
-    {"road preparations", ScreenChecker::kOverlap, "at (151,61) tile 384",
-     "kept as meant: a stat-gain mark's sparkle, 18 pixels left of and 4 above its arrow, flashes over the "
-     "value the mark tells of (the item-use screen's Str after a power booster), as the level-up box's "
-     "sparkle flashes over the value it raises; the arrow and the figure stand beside the value"},
     // The item screens and the base's screens go back to a menu with Save.
     {"preparations|slot picker|link arena|pick units|pick units in language 1|pick units in language 2|pick "
      "units in language 3|items|store|armory|party item list|world map|base items|base armory",

@@ -51,10 +51,27 @@ constexpr uint32_t kFramesEnd = 0x08809950;
 enum MarkInk : uint8_t { kOutlineInk = 1, kCoreInk = 2, kFigureInk = 3, kShimmerFirst = 9 };
 constexpr int kShimmerInks = 7;
 
-// The arrows' sheet: each arrow two tiles (upper, lower), the small
-// sparkle one, the large sparkle four (upper left, upper right, lower
-// left, lower right).
-enum MarkTile { kRiseTop, kRiseBottom, kFallTop, kFallBottom, kSmallStar, kLargeStar, kMarkTiles = 9 };
+// The arrows' sheet, two rows of 32 tiles, as the program loads it and
+// copies the gains' glyphs into it. Its first 18 tiles of each row are the
+// gain slots, one for each of the box's lines and each booster's gain (a
+// line's or a gain's slot at 2 x (it - 1), a fall's at 16): the program
+// copies the gain's digit into a slot's first tile and the one 32 tiles
+// below it, and a fall's minus into the second pair; the sheet holds a plus
+// in every second pair, which the minus replaces. The marks follow: each
+// arrow two tiles (upper, lower), the small sparkle one, the large sparkle
+// four (upper left, upper right, lower left, lower right).
+constexpr int kSheetRowTiles = 32;
+constexpr int kGainSlots = 9;
+enum MarkTile {
+  kRiseTop = 2 * kGainSlots,
+  kRiseBottom,
+  kFallTop,
+  kFallBottom,
+  kSmallStar,
+  kLargeStar,
+  kMarkTilesEnd = kLargeStar + 4,
+};
+static_assert(kSmallStar == kMarkSparkleFirstTile && kMarkTilesEnd == kMarkSparkleEndTile);
 
 // A shape drawn into 8 x 8 tiles of a sheet: filled where `inside` says,
 // shimmer inks from its top (or core ink where `core`), outlined.
@@ -78,7 +95,8 @@ void DrawShape(TileSheet& sheet, int firstTile, int tilesWide, int tilesHigh, In
 }
 
 std::vector<uint8_t> MarkSheet() {
-  TileSheet sheet(kMarkTiles, 1);
+  static_assert(kMarkTilesEnd <= kSheetRowTiles);
+  TileSheet sheet(kSheetRowTiles, 2);
   // An arrow 8 x 16, its point up at row 2, its shaft to row 13.
   auto arrow = [](int x, int y) {
     if (y >= 2 && y < 8) return std::abs(2 * x - 7) <= 2 * (y - 2) + 1;
@@ -106,6 +124,10 @@ std::vector<uint8_t> MarkSheet() {
   DrawShape(block, 0, 2, 2, star(16), core(16));
   std::vector<uint8_t>& bytes = sheet.Bytes();
   std::copy(block.Bytes().begin(), block.Bytes().end(), bytes.begin() + 32 * kLargeStar);
+  // Each slot's plus, on the line the gain's digit stands on, its ink two
+  // pixels in: "+2" reads as one word with the digit in the next tile.
+  for (int slot = 0; slot < kGainSlots; ++slot)
+    DrawReadableText(bytes, kSheetRowTiles, 8 * (2 * slot + 1) + 2, 0, "+", kFigureInk);
   return bytes;
 }
 
@@ -208,7 +230,8 @@ AnimSpriteListWriter GainFigure() {
 // 0 the sparkle, 1 and 2 the rising and the falling arrow, 3 and 4 the
 // rising and the falling figure, 5 and 6 the booster's arrows (drawn as 1
 // and 2). Each arrow and figure holds its last frame, looping on it, so it
-// stands still while it shows; the sparkle stops after its three frames.
+// stands still while it shows; the sparkle ends after its three frames, so
+// that the value it flashes over shows again beside the arrow and the gain.
 constexpr uint32_t kMarkerAnimation = 0x08A48090;
 constexpr uint32_t kMarkerAnimationEnd = 0x08A48290;
 
@@ -225,15 +248,18 @@ std::vector<uint8_t> MarkerAnimationFile() {
        {kLargeStar + 3, kLargeStarDx + 8, kLargeStarDy + 8}},
       arrow(kRiseTop, 0),
       arrow(kFallTop, 0),
-      {{44, kFigureDx, kLineTop},
-       {45, kFigureDx + 8, kLineTop},
-       {76, kFigureDx, kLineTop + 8},
-       {77, kFigureDx + 8, kLineTop + 8}},
+      // The gain from its slot (the figure's tile base): the sign's pair,
+      // then the digit's.
+      {{1, kFigureDx, kLineTop},
+       {0, kFigureDx + 8, kLineTop},
+       {kSheetRowTiles + 1, kFigureDx, kLineTop + 8},
+       {kSheetRowTiles, kFigureDx + 8, kLineTop + 8}},
   };
   enum { kSmallFrame, kLargeFrame, kRiseFrame, kFallFrame, kFigureFrame };
-  constexpr uint16_t kHeld = 255;  // the longest a command shows its frame
+  constexpr uint16_t kHeld = 255;        // the longest a command shows its frame
+  constexpr uint16_t kEndAnimation = 1;  // after a duration of 0: the animation ends
   const std::vector<std::vector<uint16_t>> animations = {
-      {3, kSmallFrame, 6, kLargeFrame, 4, kSmallFrame, 0, 0},
+      {3, kSmallFrame, 6, kLargeFrame, 4, kSmallFrame, 0, kEndAnimation},
       {kHeld, kRiseFrame, 0, 0xFFFF},
       {kHeld, kFallFrame, 0, 0xFFFF},
       {kHeld, kFigureFrame, 0, 0xFFFF},

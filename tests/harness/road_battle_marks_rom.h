@@ -17,6 +17,12 @@ constexpr uint16_t kArrowOutline = 0x0842;
 // fading steps), which a plain hit never shows.
 constexpr uint16_t kCriticalSparkFirst = 0x7FFF;
 
+// The marks' sheet (sprite rows of 32 tiles) holds the gain slots first
+// (tiles 0-17 and the row below them), then the arrows and the sparkles:
+// the sparkles' tiles, relative to the sheet, from the small one's.
+constexpr int kMarkSparkleFirstTile = 22;
+constexpr int kMarkSparkleEndTile = kMarkSparkleFirstTile + 5;
+
 void PutLevelupMarks(RomBuilder& rom);
 void PutCriticalSpark(RomBuilder& rom);
 // A plain hit's small warm spark.

@@ -875,7 +875,8 @@ TEST_F(PrepItemUseTest, AGainsMarkStandsOnItsStatsRowOverNoDigit) {
       for (int piece = 0; piece < sprite.list[0]; ++piece) {
         const uint16_t* words = sprite.list + 1 + 3 * piece;
         const int tile = words[2] & 0x3FF;
-        if (tile >= 4 && tile <= 8) continue;  // the sparkle's
+        if (tile >= road_battle_marks::kMarkSparkleFirstTile && tile < road_battle_marks::kMarkSparkleEndTile)
+          continue;  // the sparkle's
         const int x = sprite.x + static_cast<int16_t>(static_cast<uint16_t>(words[1] << 7)) / 128;
         const int y = sprite.y + static_cast<int8_t>(words[0] & 0xFF);
         ++pieces;
