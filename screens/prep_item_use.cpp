@@ -145,15 +145,16 @@ constexpr int kPrepResultTextTiles = 12;
 // the list, five rows of 16 pixels from y 72 leave no room for three lines.
 // Beside the list its lines would continue the item rows ("Crest 1 Str +2"
 // read as one row), so they stand in a box of their own: a frame box from
-// (112, 104), just right of the rows' uses and below the last gauge, with
-// the lines from y 112, one tile inside it, each 14 tiles long so that the
-// box's right edge stays on the screen. A third line runs the box down to
-// the screen's bottom edge. The prompt and the result box cover it, so the
-// description and its box go while they show and come back after them.
+// (112, 108), just right of the rows' uses and below the last gauge (which
+// ends at y 107), with the lines from y 112, their letters from y 118 well
+// inside the box's top edge, each 14 tiles long so that the box's right
+// edge stays on the screen. A third line runs the box down to the screen's
+// bottom edge. The prompt and the result box cover it, so the description
+// and its box go while they show and come back after them.
 constexpr int kPrepDescriptionRow = 14;
 constexpr int kPrepDescriptionColumn = 15;
 constexpr int kPrepDescriptionBoxX = 8 * kPrepDescriptionColumn - 8;
-constexpr int kPrepDescriptionBoxY = 8 * kPrepDescriptionRow - 8;
+constexpr int kPrepDescriptionBoxY = 8 * kPrepDescriptionRow - 4;
 constexpr int kPrepDescriptionBoxWidth = kPrepDescriptionTiles + 1;
 constexpr int kPrepDescriptionColor = 0;
 constexpr int kPrepDescriptionGreyColor = 1;
@@ -219,14 +220,20 @@ constexpr int kPrepRightValueBgScrollX = -2;
 int StatValueBg(int stat) { return stat < 4 ? kPrepTextBg : kPrepRightValueBg; }
 // The gauge's four tiles (its 24-pixel bar 4 pixels in) end under the
 // value's last digit, and their background stands 4 pixels right: the bar
-// ends with the value, clear of the arrow beside it, and starts under the
-// label's last tile, past the descenders of its first letters.
+// ends with the value, clear of the arrow beside it. A column's 24-pixel bar
+// is longer than the room its value leaves after its label (the right
+// column's label ends 15 pixels before the value does), so the bar runs
+// under the label's last letters too, and stands apart from them below.
 int StatGaugeColumn(int stat) { return StatValueColumn(stat) - (kPrepGaugeTiles - 1); }
 constexpr int kPrepGaugeBg = 2;
-// The gauges' background stands 4 pixels lower, so that the bar, drawn in
-// the top five lines of its tile row, runs below the letters of its row and
-// above those of the next one instead of through the digits.
-constexpr int kPrepGaugeBgScrollY = -4;
+// The gauges' background stands 7 pixels lower: the bar, drawn in the top
+// five lines of its tile row, runs in the gap between two rows' letters,
+// from the line under the last row of its row's descenders (15 below the
+// row's top; its capitals end 12 below it, leaving a blank line or two
+// over the bar) to 4 lines above the next row's capitals. The last row's
+// bar ends at y 107, above the boxes below the page (the result's at 108
+// and the description's).
+constexpr int kPrepGaugeBgScrollY = -7;
 constexpr int kPrepGaugeBgScrollX = -4;
 
 // Above the page: the class name beside the class's map sprite, the unit's

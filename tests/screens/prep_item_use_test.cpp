@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -952,6 +953,74 @@ TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
   }
 }
 
+// Each gauge's bar lies in the gap under its row, below every letter of its
+// label and value (descenders too) and above the next row's, with a blank
+// line over it where no descender comes down: no bar underlines a label's
+// last letters. The last row's ends above the result's box (y 108).
+TEST_F(PrepItemUseTest, EachGaugeStandsInTheGapUnderItsRow) {
+  // The screen rows of every inked pixel of the cells [first, last] of map
+  // rows [top, bottom] of background `bg`, where its scroll shows them.
+  const auto inkRows = [](int bg, int top, int bottom, int first, int last) {
+    std::vector<int> ys;
+    const int base = BgTileBaseOffset(bg);
+    const int scrollY = ((GetBgScrollY(bg) & 0x1FF) ^ 0x100) - 0x100;
+    for (int r = top; r <= bottom; ++r)
+      for (int column = first; column <= last; ++column) {
+        const int tile = BgMapBuffer(bg)[r * 32 + column] & 0x3FF;
+        if (!tile) continue;
+        const auto* data =
+            ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(base) + 32u * tile);
+        for (int py = 0; py < 8; ++py)
+          for (int px = 0; px < 8; ++px)
+            if ((data[py * 4 + px / 2] >> (px % 2 * 4)) & 15) ys.push_back(8 * r + py - scrollY);
+      }
+    std::sort(ys.begin(), ys.end());
+    return ys;
+  };
+  struct Case {
+    const char* name;
+    const char* power;  // the left column's second label
+    const char* luck;   // the right column's first
+    int blankLines;     // over the bar
+  };
+  for (const Case& c :
+       {Case{"plain labels", "Str", "Lck", 1}, Case{"labels with descenders", "Mag", "Lgy", 0}}) {
+    SCOPED_TRACE(c.name);
+    PutStatPage();
+    rom_.SetText(1248, c.power);
+    rom_.SetText(1232, c.luck);
+    ProcSystemInit();
+    MapUnit* unit = Boot();
+    GiveStats(unit, {48, 18, 28, 10, 28, 20, 18});
+    for (int n = 0; n < 40; ++n) Frame();
+    ASSERT_NE(Screen(), nullptr);
+    for (const auto& [name, firstColumn, lastColumn] :
+         {std::tuple{"left", 15, 19}, std::tuple{"right", 22, 26}}) {
+      for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(std::string(name) + " column, row " + std::to_string(n));
+        const int row = 5 + 2 * n;
+        std::vector<int> letters;
+        for (int bg = 0; bg < 2; ++bg) {
+          const std::vector<int> ink = inkRows(bg, row, row + 1, firstColumn, lastColumn);
+          letters.insert(letters.end(), ink.begin(), ink.end());
+        }
+        std::sort(letters.begin(), letters.end());
+        const std::vector<int> bar = inkRows(2, row, row + 2, firstColumn - 1, lastColumn);
+        ASSERT_FALSE(letters.empty());
+        ASSERT_FALSE(bar.empty());
+        EXPECT_GT(bar.front(), letters.back() + c.blankLines) << "the bar against its row's letters";
+        if (n < 3) {
+          const std::vector<int> next = inkRows(0, row + 2, row + 3, firstColumn, lastColumn);
+          ASSERT_FALSE(next.empty());
+          EXPECT_LT(bar.back() + 1, next.front()) << "the bar against the next row's letters";
+        } else {
+          EXPECT_LT(bar.back(), 108) << "the last bar against the result's box";
+        }
+      }
+    }
+  }
+}
+
 // The unit's portrait (every piece as the face queues it) stands clear of
 // the page's text: the item list's first row (y 72) with five items, the
 // unit's name beside it and the rest of background 0.
@@ -1024,10 +1093,10 @@ TEST_F(PrepItemUseTest, TheUseDescriptionStandsInABoxOfItsOwn) {
     bottom = std::max(bottom, sprite.y + 8);
   }
   EXPECT_LE(left, 8 * 15 - 8) << "a frame column left of the text";
-  EXPECT_LE(top, 8 * 14 - 8) << "a frame row above the text";
+  EXPECT_LE(top + 8, 8 * 14 + kReadableGlyphTop) << "a frame row above the text's letters";
   EXPECT_GE(bottom, 8 * 16 + 8) << "a frame row below the text";
   EXPECT_LE(right, 240) << "the box on the screen";
-  EXPECT_GE(top, 104) << "below the stat page's last gauge";
+  EXPECT_GE(top, 108) << "below the stat page's last gauge (to y 107)";
   // No inked cell of the item rows (columns 0 to 14) inside the box.
   for (int row = top / 8; row < bottom / 8 && row < 20; ++row)
     for (int column = left / 8; column < 15; ++column)
