@@ -431,6 +431,28 @@ std::vector<uint8_t> PrepItemUseTestTilePixels(int column, int row) {
                                                    static_cast<uint32_t>(tile) * 32);
   return std::vector<uint8_t>(data, data + 32);
 }
+// The screen place of every inked pixel of the cells [first, last] of map
+// rows [top, bottom] of background `bg`, where its scroll shows them.
+struct PrepItemUseTestPixel {
+  int x, y;
+};
+std::vector<PrepItemUseTestPixel> PrepItemUseTestInk(int bg, int top, int bottom, int first, int last) {
+  std::vector<PrepItemUseTestPixel> ink;
+  const int base = BgTileBaseOffset(bg);
+  const int scrollX = ((GetBgScrollWord(bg) & 0x1FF) ^ 0x100) - 0x100;
+  const int scrollY = ((GetBgScrollY(bg) & 0x1FF) ^ 0x100) - 0x100;
+  for (int r = top; r <= bottom; ++r)
+    for (int column = first; column <= last; ++column) {
+      const int tile = BgMapBuffer(bg)[r * 32 + column] & 0x3FF;
+      if (!tile) continue;
+      const auto* data = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(base) + 32u * tile);
+      for (int py = 0; py < 8; ++py)
+        for (int px = 0; px < 8; ++px)
+          if ((data[py * 4 + px / 2] >> (px % 2 * 4)) & 15)
+            ink.push_back({8 * column + px - scrollX, 8 * r + py - scrollY});
+    }
+  return ink;
+}
 // The chosen slot's marker: menu cursor sprite 0, queued 12 pixels left
 // and 2 below its place.
 bool PrepItemUseTestMarkerAt(int x, int y) { return PrepItemUseTestQueuedAt(3, x - 12, y + 2) > 0; }
@@ -910,18 +932,8 @@ TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
   // map row `row` (and the row below) of background `bg`.
   const auto inkColumns = [](int bg, int row, int first, int last) {
     std::vector<int> xs;
-    const int base = BgTileBaseOffset(bg);
-    const int scrollX = ((GetBgScrollWord(bg) & 0x1FF) ^ 0x100) - 0x100;
-    for (int column = first; column <= last; ++column)
-      for (int r = row; r <= row + 1; ++r) {
-        const int tile = BgMapBuffer(bg)[r * 32 + column] & 0x3FF;
-        if (!tile) continue;
-        const auto* data =
-            ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(base) + 32u * tile);
-        for (int px = 0; px < 8; ++px)
-          for (int py = 0; py < 8; ++py)
-            if ((data[py * 4 + px / 2] >> (px % 2 * 4)) & 15) xs.push_back(8 * column + px - scrollX);
-      }
+    for (const PrepItemUseTestPixel& pixel : PrepItemUseTestInk(bg, row, row + 1, first, last))
+      xs.push_back(pixel.x);
     std::sort(xs.begin(), xs.end());
     return xs;
   };
@@ -959,21 +971,11 @@ TEST_F(PrepItemUseTest, EachRowsLabelValueAndArrowStandApart) {
 // last letters. The last row's ends above the result's box (y 108).
 TEST_F(PrepItemUseTest, EachGaugeStandsInTheGapUnderItsRow) {
   // The screen rows of every inked pixel of the cells [first, last] of map
-  // rows [top, bottom] of background `bg`, where its scroll shows them.
+  // rows [top, bottom] of background `bg`.
   const auto inkRows = [](int bg, int top, int bottom, int first, int last) {
     std::vector<int> ys;
-    const int base = BgTileBaseOffset(bg);
-    const int scrollY = ((GetBgScrollY(bg) & 0x1FF) ^ 0x100) - 0x100;
-    for (int r = top; r <= bottom; ++r)
-      for (int column = first; column <= last; ++column) {
-        const int tile = BgMapBuffer(bg)[r * 32 + column] & 0x3FF;
-        if (!tile) continue;
-        const auto* data =
-            ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(base) + 32u * tile);
-        for (int py = 0; py < 8; ++py)
-          for (int px = 0; px < 8; ++px)
-            if ((data[py * 4 + px / 2] >> (px % 2 * 4)) & 15) ys.push_back(8 * r + py - scrollY);
-      }
+    for (const PrepItemUseTestPixel& pixel : PrepItemUseTestInk(bg, top, bottom, first, last))
+      ys.push_back(pixel.y);
     std::sort(ys.begin(), ys.end());
     return ys;
   };
