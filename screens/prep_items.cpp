@@ -562,7 +562,8 @@ bool MoveGridCursor(Proc* screen, bool partner) {
   const bool fast = (gKeyState->held & kKeyL) != 0;
   const uint16_t keys = fast ? gKeyState->held : gKeyState->repeated;
   s->scrollStep = static_cast<uint8_t>(fast ? kItemsScrollFast : kItemsScrollSlow);
-  const int cursor = MovePrepItemsCursorIndex(s->cursor, Count(), keys);
+  const int cursor = partner ? MovePrepItemsPartnerIndex(s->cursor, s->chosen, Count(), keys)
+                             : MovePrepItemsCursorIndex(s->cursor, Count(), keys);
   if (cursor == s->cursor) return false;
   s->cursor = static_cast<uint8_t>(cursor);
   const int d = kPrepItemsRowHeight * RowOf(cursor) - s->scroll;
@@ -812,8 +813,18 @@ void BackFromStatus(Proc* screen) {
   RedrawPrepItems(screen);
 }
 
+// The status screen may have been left on the chosen unit, which is no
+// partner: the hand goes to the first candidate beside it.
 void BackFromPartnerStatus(Proc* screen) {
   BackFromStatus(screen);
+  PrepItemsProc* s = StateOf(screen);
+  if (s->cursor == s->chosen) {
+    s->cursor = static_cast<uint8_t>(PrepItemsPartnerCandidate(s->chosen, Count()));
+    s->scroll = static_cast<int16_t>(ScrollPrepItemsToCursor(s->cursor, s->scroll, Count()));
+    UpdateScrollBar(s);
+    DrawVisibleNameRows(s);
+    PlacePointerOnUnit(s);
+  }
   ShowPartnerChoice(screen);
 }
 
@@ -972,6 +983,34 @@ int MovePrepItemsCursorIndex(int cursor, int count, uint16_t keys) {
   if ((keys & kKeyDown) && cursor + kPrepItemsColumns < count) cursor += kPrepItemsColumns;
   if ((keys & kKeyLeft) && cursor % kPrepItemsColumns != 0) cursor -= 1;
   if ((keys & kKeyRight) && cursor % kPrepItemsColumns != 2 && cursor + 1 < count) cursor += 1;
+  return cursor;
+}
+
+// A step onto the chosen unit goes on to the unit beyond it in its row, or,
+// where the row ends there, to one beside it across the move (below or
+// above it for Left and Right, after or before it in its row for Up and
+// Down), so that no unit is cut off behind it; where there is none the hand
+// stays. Every step changes the row by one at most: the grid draws the one
+// name row that scrolls in.
+int MovePrepItemsPartnerIndex(int cursor, int chosen, int count, uint16_t keys) {
+  for (const uint16_t key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}) {
+    if (!(keys & key)) continue;
+    const int next = MovePrepItemsCursorIndex(cursor, count, key);
+    if (next != chosen) {
+      cursor = next;
+      continue;
+    }
+    const bool vertical = key == kKeyUp || key == kKeyDown;
+    const uint16_t ways[3] = {vertical ? uint16_t{0} : key, vertical ? kKeyRight : kKeyDown,
+                              vertical ? kKeyLeft : kKeyUp};
+    for (const uint16_t way : ways) {
+      const int beside = way ? MovePrepItemsCursorIndex(chosen, count, way) : chosen;
+      if (beside != chosen) {
+        cursor = beside;
+        break;
+      }
+    }
+  }
   return cursor;
 }
 

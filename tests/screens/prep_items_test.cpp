@@ -37,6 +37,7 @@
 #include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
 #include "screens/prep_windows.h"
+#include "screens/status_screen.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
@@ -287,6 +288,94 @@ TEST_F(PrepItemsTest, ThePartnerCursorStartsBesideTheChosenUnitAndBRestoresIt) {
     EXPECT_EQ(State()->cursor, c.chosen) << "back on the chosen unit, not the candidate";
     EXPECT_EQ(Sounds(), (std::vector<int>{106, 107}));
   }
+}
+
+// The partner choice never rests on the chosen unit, and no other unit is
+// cut off behind it: from the first candidate every other unit of the list
+// is reached by the direction keys, for every unit chosen, up to a list as
+// long as the grid's five text rows and past it. A step onto the chosen
+// unit changes the row by one at most, so that the view scrolls by one row.
+TEST(PrepItemsPartnerMove, NeverLandsOnTheChosenUnitAndReachesEveryOther) {
+  const uint16_t keys[] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight};
+  for (int count = 2; count <= 17; ++count) {
+    for (int chosen = 0; chosen < count; ++chosen) {
+      SCOPED_TRACE("count " + std::to_string(count) + ", chosen " + std::to_string(chosen));
+      const int first = PrepItemsPartnerCandidate(chosen, count);
+      ASSERT_NE(first, chosen);
+      std::vector<bool> reached(static_cast<size_t>(count), false);
+      std::vector<int> queue = {first};
+      reached[static_cast<size_t>(first)] = true;
+      while (!queue.empty()) {
+        const int from = queue.back();
+        queue.pop_back();
+        for (const uint16_t key : keys) {
+          const int to = MovePrepItemsPartnerIndex(from, chosen, count, key);
+          ASSERT_GE(to, 0);
+          ASSERT_LT(to, count);
+          ASSERT_NE(to, chosen) << "from " << from << " by key " << key;
+          const int rows = to / kPrepItemsColumns - from / kPrepItemsColumns;
+          EXPECT_LE(rows < 0 ? -rows : rows, 1) << "from " << from << " to " << to;
+          if (!reached[static_cast<size_t>(to)]) {
+            reached[static_cast<size_t>(to)] = true;
+            queue.push_back(to);
+          }
+        }
+      }
+      for (int unit = 0; unit < count; ++unit)
+        EXPECT_EQ(reached[static_cast<size_t>(unit)], unit != chosen) << unit;
+    }
+  }
+}
+
+// Away from the chosen unit the partner cursor moves as the grid's; onto it,
+// on to the unit beyond in the row, else beside it across the move.
+TEST(PrepItemsPartnerMove, StepsOverTheChosenUnit) {
+  struct Case {
+    const char* name;
+    int count, chosen, from;
+    uint16_t key;
+    int to;
+  };
+  const Case cases[] = {
+      {"as the grid's", 9, 4, 0, kKeyRight, 1},
+      {"Right over it to the unit beyond", 3, 1, 0, kKeyRight, 2},
+      {"Left over it to the unit beyond", 3, 1, 2, kKeyLeft, 0},
+      {"Left onto it at the row's start: the unit below it", 4, 0, 1, kKeyLeft, 3},
+      {"Right onto it at the row's end: the unit above it", 6, 5, 4, kKeyRight, 2},
+      {"Up onto it: the unit after it in its row", 4, 0, 3, kKeyUp, 1},
+      {"Down onto it in the last column: the unit before it", 6, 5, 2, kKeyDown, 4},
+      {"nowhere else to go: it stays", 2, 1, 0, kKeyRight, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MovePrepItemsPartnerIndex(c.from, c.chosen, c.count, c.key), c.to) << c.name;
+}
+
+// The partner choice's hand passes over the chosen unit (the first of
+// four: Left from the second goes below it, Up from there beside it). Its
+// status screen may be left on the chosen unit (Up and Down there show the
+// other units): back from it, the hand goes to the first candidate.
+TEST_F(PrepItemsTest, ThePartnerChoicesHandNeverRestsOnTheChosenUnit) {
+  Open(4);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  Press(kKeyA);  // trade: the partner choice
+  ASSERT_GE(driver_.RunUntil([this] { return Ready(screen_) && State()->commandWindow == 0; }, 60), 0);
+  ASSERT_EQ(State()->cursor, 1);
+  Press(kKeyLeft);
+  EXPECT_EQ(State()->cursor, 3);
+  Press(kKeyUp);
+  EXPECT_EQ(State()->cursor, 1);
+  driver_.Frame(kKeyR);
+  Proc* status = nullptr;
+  ASSERT_GE(
+      driver_.RunUntil([&status] { return (status = ProcFindByScript(kStatusScreenScript)) != nullptr; }, 60),
+      0);
+  // Left as if the player had turned to the chosen unit there.
+  SetStatusScreenLastUnit(GetPrepListUnit(0)->id);
+  ProcTerminate(status);
+  ASSERT_GE(driver_.RunUntil([this] { return Ready(screen_); }, 200), 0);
+  EXPECT_EQ(State()->chosen, 0);
+  EXPECT_EQ(State()->cursor, 1) << "not on the chosen unit";
 }
 
 TEST_F(PrepItemsTest, GiveAllStopsAtAHundredAndTheLinkArenaKeepsATakingPartUnitArmed) {
@@ -1005,7 +1094,10 @@ TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandToTheirLeft) {
     SCOPED_TRACE(c.name);
     PrepChapter(8);
     BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
-    Open(3);
+    // The partner choice's hand never rests on the chosen unit: a fourth
+    // unit, below the first row, is the one chosen there.
+    Open(c.mode == kPartner ? 4 : 3);
+    if (c.mode == kPartner) Press(kKeyDown);
     if (c.mode != kGrid) {
       Press(kKeyA);
       ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
