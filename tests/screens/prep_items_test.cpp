@@ -509,7 +509,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     PutIcon(figures + 6, 3, 29);
     PrintNumberOrDashes(figures + 8, 2, c.exp);
     for (int row = 0; row < 2; ++row)
-      EXPECT_EQ(std::memcmp(at(6 + row, 1), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
+      EXPECT_EQ(std::memcmp(at(4 + row, 10), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
           << "level and experience, tile row " << row;
     // The name in the panel's last five columns; no scrap of the frame
     // sheet over the panel's corner.
@@ -517,6 +517,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int x = 4; x < 9; ++x) nameTiles += *at(4, x) != 0;
     EXPECT_GT(nameTiles, 0) << "the name";
     for (int x = 0; x < 4; ++x) EXPECT_EQ(*at(4, x), 0) << "left of the name, column " << x;
+    EXPECT_EQ(*at(4, 9), 0) << "a column between the name and the level";
     EXPECT_FALSE(frameScrapShown()) << "the frame sheet is drawn in the command box alone";
 
     Press(kKeyB);
@@ -524,7 +525,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int row = 17; row <= 18; ++row)
       for (int column = first; column < 30; ++column)
         EXPECT_EQ(*at(row, column), 0) << "the gold goes: tile row " << row << ", column " << column;
-    EXPECT_EQ(*at(6, 8), 0) << "the panel goes";
+    EXPECT_EQ(*at(4, 17), 0) << "the panel goes";
     EXPECT_FALSE(frameScrapShown());
   }
 }
@@ -555,8 +556,46 @@ TEST_F(PrepItemsTest, TheChosenUnitsNameAndLevelReadWholeAboveTheLineScroll) {
   std::string shown;
   for (const PictureTextLine& line : ReadShownText())
     shown += std::to_string(line.y) + ": " + line.text + "\n";
-  EXPECT_NE(shown.find(": Ash\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find(": LV12 E42\n"), std::string::npos) << shown;
+  // One line: the name, then the level and experience.
+  EXPECT_NE(shown.find(": Ash  LV12 E42\n"), std::string::npos) << shown;
+}
+
+// The chosen unit's name and level line stands inside the grid's frame,
+// none of its letters on the frame's lower edge (the road's frame ends its
+// inside at y 63): every pixel the panel's words ink, at the line scroll's
+// offset, shows the frame's inside behind it. A two-digit level and
+// experience.
+TEST_F(PrepItemsTest, TheChosenUnitsLevelLineStandsInsideTheGridsFrame) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  Open(2);
+  MapUnit* unit = UnitBySlot(1);
+  unit->level = 20;
+  unit->exp = 99;
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
+  Reg16(kRegBgOffset + 2) = 248;
+  const std::vector<uint32_t> shown = RenderShownPicture();
+  const uint16_t control = Reg16(kRegDisplayControl);
+  Reg16(kRegDisplayControl) = static_cast<uint16_t>(control & ~0x0100);  // background 0 off
+  const std::vector<uint32_t> frames = RenderShownPicture();
+  Reg16(kRegDisplayControl) = control;
+  const uint32_t edge =
+      BgrToAbgr(ConsoleAddress<const uint16_t>(kWindowColorPalettes[0])[prep_item_screens_rom::kEdgeColor]);
+  int ink = 0;
+  for (int y = 36; y < 76; ++y) {
+    for (int x = 0; x < 152; ++x) {
+      const size_t at = static_cast<size_t>(240 * y + x);
+      if (shown[at] == frames[at]) continue;
+      ++ink;
+      EXPECT_NE(frames[at], edge) << "the panel's ink at (" << x << "," << y << ") on the frame's edge";
+    }
+  }
+  EXPECT_GT(ink, 0) << "the level line shows";
 }
 
 TEST_F(PrepItemsTest, TheListOpenedFromTheCommandsSlidesItsTabs) {
