@@ -148,6 +148,24 @@ class PrepItemsTest : public PrepScreensTest {
     rom_.Install();
     BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
   }
+  // The readable units' first chosen, with the level and experience given,
+  // its commands open. The interrupts are on, as the game's start leaves
+  // them, so that the screen's line scroll runs while the picture is drawn,
+  // and background 0 has the offset the scroll gives it from the blank lines
+  // on, where a picture starts.
+  void ChooseWithTheLineScroll(int level, int exp) {
+    ReadableUnits();
+    ResetInterruptHandlers();
+    Reg16(kRegInterruptMasterEnable) = 1;
+    Open(2);
+    MapUnit* unit = UnitBySlot(1);
+    unit->level = static_cast<int8_t>(level);
+    unit->exp = static_cast<uint8_t>(exp);
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+    Reg16(kRegBgOffset + 2) = 248;
+  }
   PrepItemsProc* State() const { return ProcUserArea<PrepItemsProc>(screen_); }
   bool AtLabelCommands() const { return Ready(screen_) && State()->chosen != kPrepItemsNone; }
 
@@ -538,21 +556,7 @@ namespace {
 // picture: the line scroll that moves the panel's lower part 4 pixels from
 // line 72 on cuts none of them.
 TEST_F(PrepItemsTest, TheChosenUnitsNameAndLevelReadWholeAboveTheLineScroll) {
-  ReadableUnits();
-  // The interrupts on, as the game's start leaves them: the screen's line
-  // scroll runs while the picture is drawn.
-  ResetInterruptHandlers();
-  Reg16(kRegInterruptMasterEnable) = 1;
-  Open(2);
-  MapUnit* unit = UnitBySlot(1);
-  unit->level = 12;
-  unit->exp = 42;
-  Press(kKeyA);
-  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
-  driver_.Frame();
-  // The offset the line scroll gives background 0 from the blank lines on,
-  // where a picture starts.
-  Reg16(kRegBgOffset + 2) = 248;
+  ASSERT_NO_FATAL_FAILURE(ChooseWithTheLineScroll(12, 42));
   std::string shown;
   for (const PictureTextLine& line : ReadShownText())
     shown += std::to_string(line.y) + ": " + line.text + "\n";
@@ -568,17 +572,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsNameAndLevelReadWholeAboveTheLineScroll) {
 TEST_F(PrepItemsTest, TheChosenUnitsLevelLineStandsInsideTheGridsFrame) {
   prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
   prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
-  ReadableUnits();
-  ResetInterruptHandlers();
-  Reg16(kRegInterruptMasterEnable) = 1;
-  Open(2);
-  MapUnit* unit = UnitBySlot(1);
-  unit->level = 20;
-  unit->exp = 99;
-  Press(kKeyA);
-  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
-  driver_.Frame();
-  Reg16(kRegBgOffset + 2) = 248;
+  ASSERT_NO_FATAL_FAILURE(ChooseWithTheLineScroll(20, 99));
   const std::vector<uint32_t> shown = RenderShownPicture();
   const uint16_t control = Reg16(kRegDisplayControl);
   Reg16(kRegDisplayControl) = static_cast<uint16_t>(control & ~0x0100);  // background 0 off
