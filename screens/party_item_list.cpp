@@ -376,10 +376,15 @@ void ClampTab(PartyItemListProc* s) {
   s->scroll[s->tab] = static_cast<int16_t>(scroll);
 }
 
-void PlacePointer(const PartyItemListProc* s) {
+// The rows at the tab's scroll, and the scroll bar with them.
+void FollowScroll(const PartyItemListProc* s) {
   SetBgScroll(2, 0, Scroll(s) - kPartyListTop);
-  PlaceMenuPointer(kPartyListHandX, HandY(s), 0, 0);
   MenuScrollBarSetRange(kItemTabScrollBarTiles, Scroll(s), TabCount(), kPartyListVisibleRows);
+}
+
+void PlacePointer(const PartyItemListProc* s) {
+  FollowScroll(s);
+  PlaceMenuPointer(kPartyListHandX, HandY(s), 0, 0);
 }
 
 // --- Frame decorations ------------------------------------------------------------
@@ -497,10 +502,13 @@ void PartyItemListInput(Proc* proc) {
   PartyItemListProc* s = ListOf(proc);
   const int n = TabCount();
   if (Scroll(s) % kPartyListRowHeight != 0) {
+    // The rows glide under the hand, which stays where it points: the row
+    // that comes under it is the new entry's (the convoy's list does the
+    // same). Placed by the row it would follow, the hand dips and comes back.
     const int y = HandY(s);
     if (y <= 55) s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) - s->scrollStep);
     if (y > kPartyListBottomEdge) s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) + s->scrollStep);
-    PlacePointer(s);
+    FollowScroll(s);
     return;
   }
   const uint16_t keys = gKeyState->newPresses;
@@ -573,15 +581,17 @@ void PartyItemListInput(Proc* proc) {
     DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight - 1, s->unit, &rows);
     s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) - s->scrollStep);
     MoveHelpTo(s, g + 56);
+    FollowScroll(s);
   } else if (g >= 81 && c != n - 1) {
     DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight + kPartyListVisibleRows,
                        s->unit, &rows);
     s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) + s->scrollStep);
     MoveHelpTo(s, g + 24);
+    FollowScroll(s);
   } else {
     MoveHelpTo(s, g + kPartyListTop);
+    PlacePointer(s);
   }
-  PlacePointer(s);
 }
 
 // --- Tab slide -----------------------------------------------------------------------

@@ -124,13 +124,21 @@ constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 // experience, above its items.
 // The name and the level stand above line 72, where the line scroll moves
 // the panel's lower part (its items) 4 pixels: a row across it would be cut.
-// The name stands in the panel's last five columns, above the experience.
+// Above that line the scroll shows background 0 8 pixels lower than its map,
+// and the letters stand low in their 16-pixel line: a line on tile rows 4-5
+// shows its letters at y 46-52, one on rows 6-7 down to y 68, across the grid
+// frame's lower edge (the frame's inside ends where the grid's band does),
+// and rows 3-4 would put them 4 pixels under the names of the grid's second
+// row, which the panel leaves shown. The level and experience stand on the
+// name's line, right of it: the name in the panel's columns 3-7, the level
+// from column 9, both left of the grid's last column (x 152).
 // The panel has no decoration sprite over its corner: no picture of its own
 // is loaded for one, and the first tiles of the boxes' frame pieces that
 // stood there (32 x 16 at (0,31)) read as a grey scrap at the screen's edge.
 constexpr int kItemsPanelNameRow = 4;
 constexpr int kItemsPanelNameColumn = 3;
-constexpr int kItemsPanelLevelRow = 6;
+constexpr int kItemsPanelLevelRow = kItemsPanelNameRow;
+constexpr int kItemsPanelLevelColumn = kItemsPanelNameColumn + 6;
 constexpr int kItemsPanelColumn = 1;
 constexpr int kItemsPanelNameWidth = 40;
 constexpr int kItemsPanelNameTiles = 5;
@@ -322,7 +330,7 @@ uint16_t* PanelAt(int row, int column) { return BgMapBuffer(0) + row * 32 + kIte
 void ClearChosenPanel() {
   ClearTextLineFromMap(&sPrepItemsText.panelName, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
   for (int row = 0; row < 2; ++row)
-    for (int x = 0; x < 8; ++x) PanelAt(kItemsPanelLevelRow + row, x)[0] = 0;
+    for (int x = 0; x < 8; ++x) PanelAt(kItemsPanelLevelRow + row, kItemsPanelLevelColumn + x)[0] = 0;
   RequestOneBgMapUpload(0);
 }
 
@@ -336,7 +344,7 @@ void DrawChosenPanel(const MapUnit* unit) {
   SetTextCursorX(line, offset > 0 ? offset : 0);
   DrawTextWithin(line, name, kItemsPanelNameWidth);
   PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
-  uint16_t* level = PanelAt(kItemsPanelLevelRow, 0);
+  uint16_t* level = PanelAt(kItemsPanelLevelRow, kItemsPanelLevelColumn);
   PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);
   // The experience a column apart from the level's digits, so that the two
   // read as two figures.
@@ -562,7 +570,8 @@ bool MoveGridCursor(Proc* screen, bool partner) {
   const bool fast = (gKeyState->held & kKeyL) != 0;
   const uint16_t keys = fast ? gKeyState->held : gKeyState->repeated;
   s->scrollStep = static_cast<uint8_t>(fast ? kItemsScrollFast : kItemsScrollSlow);
-  const int cursor = MovePrepItemsCursorIndex(s->cursor, Count(), keys);
+  const int cursor = partner ? MovePrepItemsPartnerIndex(s->cursor, s->chosen, Count(), keys)
+                             : MovePrepItemsCursorIndex(s->cursor, Count(), keys);
   if (cursor == s->cursor) return false;
   s->cursor = static_cast<uint8_t>(cursor);
   const int d = kPrepItemsRowHeight * RowOf(cursor) - s->scroll;
@@ -812,8 +821,18 @@ void BackFromStatus(Proc* screen) {
   RedrawPrepItems(screen);
 }
 
+// The status screen may have been left on the chosen unit, which is no
+// partner: the hand goes to the first candidate beside it.
 void BackFromPartnerStatus(Proc* screen) {
   BackFromStatus(screen);
+  PrepItemsProc* s = StateOf(screen);
+  if (s->cursor == s->chosen) {
+    s->cursor = static_cast<uint8_t>(PrepItemsPartnerCandidate(s->chosen, Count()));
+    s->scroll = static_cast<int16_t>(ScrollPrepItemsToCursor(s->cursor, s->scroll, Count()));
+    UpdateScrollBar(s);
+    DrawVisibleNameRows(s);
+    PlacePointerOnUnit(s);
+  }
   ShowPartnerChoice(screen);
 }
 
@@ -972,6 +991,34 @@ int MovePrepItemsCursorIndex(int cursor, int count, uint16_t keys) {
   if ((keys & kKeyDown) && cursor + kPrepItemsColumns < count) cursor += kPrepItemsColumns;
   if ((keys & kKeyLeft) && cursor % kPrepItemsColumns != 0) cursor -= 1;
   if ((keys & kKeyRight) && cursor % kPrepItemsColumns != 2 && cursor + 1 < count) cursor += 1;
+  return cursor;
+}
+
+// A step onto the chosen unit goes on to the unit beyond it in its row, or,
+// where the row ends there, to one beside it across the move (below or
+// above it for Left and Right, after or before it in its row for Up and
+// Down), so that no unit is cut off behind it; where there is none the hand
+// stays. Every step changes the row by one at most: the grid draws the one
+// name row that scrolls in.
+int MovePrepItemsPartnerIndex(int cursor, int chosen, int count, uint16_t keys) {
+  for (const uint16_t key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}) {
+    if (!(keys & key)) continue;
+    const int next = MovePrepItemsCursorIndex(cursor, count, key);
+    if (next != chosen) {
+      cursor = next;
+      continue;
+    }
+    const bool vertical = key == kKeyUp || key == kKeyDown;
+    const uint16_t ways[3] = {vertical ? uint16_t{0} : key, vertical ? kKeyRight : kKeyDown,
+                              vertical ? kKeyLeft : kKeyUp};
+    for (const uint16_t way : ways) {
+      const int beside = way ? MovePrepItemsCursorIndex(chosen, count, way) : chosen;
+      if (beside != chosen) {
+        cursor = beside;
+        break;
+      }
+    }
+  }
   return cursor;
 }
 

@@ -89,6 +89,9 @@ bool GiveAllItemsToConvoy(MapUnit* unit);
 int MovePrepItemsCursorIndex(int cursor, int count, uint16_t keys);
 // Where the cursor goes after A on a unit: the first trade-partner candidate.
 int PrepItemsPartnerCandidate(int index, int count);
+// The partner choice's cursor after the direction keys: as the grid's, but
+// never onto the chosen unit, which is no partner of its own.
+int MovePrepItemsPartnerIndex(int cursor, int chosen, int count, uint16_t keys);
 // The view's scroll that shows the cursor.
 int ScrollPrepItemsToCursor(int cursor, int scroll, int count);
 

@@ -87,8 +87,17 @@ constexpr int kSellSlotMarkerAlternate = 2;  // its alternate graphics
 // Background 0 places.
 constexpr int kSellItemsColumn = 3;
 constexpr int kSellItemsRow = 9;
+// The offer is the price of the item under the hand. On the first item's
+// row, where it stood, it read as that item's price whichever item the hand
+// chose; on the hand's own row it would run under the prompt's box and its
+// words (slots 1-3) or into the gold (slots 3 and 4). It stands apart from
+// the rows instead, at the end of the keeper's line: right of the ticker
+// (which ends at x 143) and below the keeper's portrait (rows 0-3), where
+// the widest offer (255 uses of the dearest kind: seven digits, from column
+// 21) keeps its room, and reads as the keeper's offer for what the hand
+// points at ("Sell it for this?"). Its last digit stands over the gold's.
 constexpr int kSellPriceColumn = 27;
-constexpr int kSellPriceRow = 9;
+constexpr int kSellPriceRow = 4;
 // The gold's last digit, with its icon after it in the panel's last column.
 constexpr int kSellGoldColumn = 27;
 constexpr int kSellGoldRow = 16;
@@ -454,8 +463,9 @@ Proc* StartSellScreen(MapUnit* unit, Proc* parent) {
 }
 
 void DrawSellPrice(uint16_t* map, int item) {
-  std::memset(map - 5, 0, 7 * sizeof(uint16_t));
-  std::memset(map + 32 - 5, 0, 7 * sizeof(uint16_t));
+  // Up to seven digits and the gold sign.
+  std::memset(map - 6, 0, 8 * sizeof(uint16_t));
+  std::memset(map + 32 - 6, 0, 8 * sizeof(uint16_t));
   if (item == 0) return;
   if (!CanSell(item)) {
     PutIcon(map - 1, kDashColor, kDashIcon);

@@ -46,7 +46,6 @@ constexpr int kLabelNotice = 99;
 // The stat window's layout.
 constexpr int kStatWindowWidth = 14;
 constexpr int kStatWindowHeight = 8;
-constexpr int kStatLineWidth = 12;
 constexpr int kStatIconBank = 3;
 constexpr int kMessageStatHeader = 1235;
 constexpr int kMessageAttack = 1237;
@@ -338,7 +337,7 @@ void StartItemStatWindow(Proc* parent, MapUnit* unit, int column, int row) {
   window->iconBank = kStatIconBank;
   window->activeWeaponSlot = static_cast<int8_t>(UnitActiveWeaponSlot(unit));
   window->visible = 1;
-  for (TextLine& line : window->lines) InitDoubleBufferedTextLine(&line, kStatLineWidth);
+  for (TextLine& line : window->lines) InitDoubleBufferedTextLine(&line, kItemStatLineTiles);
   LoadIconPalette(1, kStatIconBank);
   ComputeBattleStatsForDisplay(unit, kSlotEquipped);
   TakeStatsAsBaseline();

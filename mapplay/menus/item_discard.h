@@ -14,6 +14,7 @@ struct MenuDef;
 constexpr int kDiscardNewItemRow = 5;  // the menus' row of the item that did not fit
 constexpr int kConvoyCapacity = 100;   // the convoy menu opens below this count
 constexpr int kItemStatWindowLines = 3;
+constexpr int kItemStatLineTiles = 12;  // each line's room: the window's inside
 
 // The item stat window proc's user area. The baseline it compares against
 // (attack, hit, avoid, critical) lives in gBattleTarget.

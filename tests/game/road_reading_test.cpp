@@ -39,6 +39,7 @@
 #include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "link/link_arena_state.h"
+#include "mapplay/menus/item_discard.h"
 #include "port/core/fresh_state.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -48,6 +49,7 @@
 #include "rules/unit_table.h"
 #include "screens/language_select.h"
 #include "screens/new_game_mode.h"
+#include "screens/prep_item_use.h"
 #include "screens/save_menu.h"
 #include "screens/unit_list.h"
 #include "tests/harness/attract_screen_rom.h"
@@ -62,6 +64,7 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/opening_stars_rom.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_rom.h"
 
 namespace {
@@ -486,6 +489,35 @@ TEST_P(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
     EXPECT_NE(std::string(GetMessageText(1442)), guideCategory);
   }
   SetLanguage(0);
+}
+
+// An item's use reads whole where it is shown: in the map's item window
+// (the staff list's) and in the item-use screen's description, each line
+// within its line's room and no more lines than the place holds. A line one
+// letter too wide loses its last letter ("Restores HP to a").
+TEST_P(RoadReadingTest, EachItemsUseReadsWholeInTheWindowsThatShowIt) {
+  InstallFastRoutines();
+  const int room = 8 * std::min(kItemStatLineTiles, kPrepDescriptionTiles);
+  const int places = std::min(kItemStatWindowLines, kPrepDescriptionLines);
+  int uses = 0;
+  for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
+    const ItemSheet* item = ItemSheetOf(kind);
+    if (!item || item->number == 0 || item->useTextId == 0) continue;
+    ++uses;
+    const std::string text = GetMessageText(item->useTextId);
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\x01', '/');
+    SCOPED_TRACE("item " + std::to_string(kind) + ": " + shown);
+    int lines = 0;
+    for (size_t from = 0; from <= text.size(); ++lines) {
+      const size_t end = std::min(text.find('\x01', from), text.size());
+      const std::string line = text.substr(from, end - from);
+      EXPECT_LE(ReadableTextWidth(line), room) << line;
+      from = end + 1;
+    }
+    EXPECT_LE(lines, places);
+  }
+  EXPECT_GT(uses, 0);
 }
 
 // Each shop's keeper says its own lines. A line's id is its base plus the

@@ -39,8 +39,9 @@ constexpr RoadItem kItems[] = {
     {kLance, "Lance", "A plain lance.", kLanceType, kItemWeapon, kWeaponUses, 5, 0x11, 0, nullptr},
     {kAxe, "Axe", "A plain axe.", kAxeType, kItemWeapon, kWeaponUses, 6, 0x11, 0, nullptr},
     {kHealStaff, "Heal", "Heals a unit next to you.", kStaffType, kItemStaff, 20, 0, 0x11, 0,
-     "Restores HP to an\x01"
-     "ally next to you"},
+     "Restores HP\x01"
+     "to an ally\x01"
+     "next to you"},
     {kVulnerary, "Vulnerary", "Heals 10 HP.", 9, 0, 3, 0, 0, 1, "Restores 10 HP"},
 };
 

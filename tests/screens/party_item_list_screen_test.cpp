@@ -16,6 +16,7 @@
 #include "engine/display/shadows.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
 #include "flow/world_map_base_menu.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
@@ -304,6 +305,46 @@ TEST_F(PartyItemListScreenTest, ASlideEndsOnTheNextTabAndTheListTakesKeysAgain) 
     EXPECT_EQ(State()->cursor[0], 9);
     EXPECT_EQ(State()->scroll[0], 64);
     gHelpBoxHooks = {};
+  }
+}
+
+// While the rows glide by a row, down at the view's last row or up at its
+// first, slowly or with L held, the hand stays where it points: the row
+// that comes under it is the new entry. Twelve convoy swords and unit 2's
+// weapon on tab 0.
+TEST_F(PartyItemListScreenTest, TheHandStaysStillWhileTheRowsGlide) {
+  for (int uses = 1; uses <= 12; ++uses) AddToConvoy(PartyListScreenSword(uses));
+  Open();
+  struct Glide {
+    const char* name;
+    uint16_t key;
+    uint16_t held;
+    int presses;  // the last one glides
+  };
+  const Glide glides[] = {
+      {"down", kKeyDown, 0, 6},
+      {"down with L held", kKeyDown, kKeyL, 1},
+      {"up", kKeyUp, 0, 5},
+      {"up with L held", kKeyUp, kKeyL, 1},
+  };
+  for (const Glide& g : glides) {
+    SCOPED_TRACE(g.name);
+    for (int n = 1; n < g.presses; ++n) Press(g.key);
+    RunUntilSettled();
+    for (int n = 0; n < 4; ++n) driver_.Frame(g.held);
+    const int scroll = State()->scroll[0];
+    const int handY = GetPointingHandY();
+    driver_.Frame(g.key | g.held);
+    ASSERT_NE(State()->scroll[0], scroll) << "the rows glide";
+    int frames = 0;
+    for (; State()->scroll[0] % 16 != 0 && frames < 8; ++frames) {
+      EXPECT_EQ(GetPointingHandY(), handY) << "frame " << frames;
+      driver_.Frame(g.held);
+    }
+    for (int n = 0; n < 4; ++n) {
+      EXPECT_EQ(GetPointingHandY(), handY) << "at rest";
+      driver_.Frame(g.held);
+    }
   }
 }
 

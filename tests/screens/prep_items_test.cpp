@@ -37,6 +37,7 @@
 #include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
 #include "screens/prep_windows.h"
+#include "screens/status_screen.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
@@ -146,6 +147,24 @@ class PrepItemsTest : public PrepScreensTest {
     PutReadableFont(rom_.Builder());
     rom_.Install();
     BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+  }
+  // The readable units' first chosen, with the level and experience given,
+  // its commands open. The interrupts are on, as the game's start leaves
+  // them, so that the screen's line scroll runs while the picture is drawn,
+  // and background 0 has the offset the scroll gives it from the blank lines
+  // on, where a picture starts.
+  void ChooseWithTheLineScroll(int level, int exp) {
+    ReadableUnits();
+    ResetInterruptHandlers();
+    Reg16(kRegInterruptMasterEnable) = 1;
+    Open(2);
+    MapUnit* unit = UnitBySlot(1);
+    unit->level = static_cast<int8_t>(level);
+    unit->exp = static_cast<uint8_t>(exp);
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+    Reg16(kRegBgOffset + 2) = 248;
   }
   PrepItemsProc* State() const { return ProcUserArea<PrepItemsProc>(screen_); }
   bool AtLabelCommands() const { return Ready(screen_) && State()->chosen != kPrepItemsNone; }
@@ -289,6 +308,94 @@ TEST_F(PrepItemsTest, ThePartnerCursorStartsBesideTheChosenUnitAndBRestoresIt) {
   }
 }
 
+// The partner choice never rests on the chosen unit, and no other unit is
+// cut off behind it: from the first candidate every other unit of the list
+// is reached by the direction keys, for every unit chosen, up to a list as
+// long as the grid's five text rows and past it. A step onto the chosen
+// unit changes the row by one at most, so that the view scrolls by one row.
+TEST(PrepItemsPartnerMove, NeverLandsOnTheChosenUnitAndReachesEveryOther) {
+  const uint16_t keys[] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight};
+  for (int count = 2; count <= 17; ++count) {
+    for (int chosen = 0; chosen < count; ++chosen) {
+      SCOPED_TRACE("count " + std::to_string(count) + ", chosen " + std::to_string(chosen));
+      const int first = PrepItemsPartnerCandidate(chosen, count);
+      ASSERT_NE(first, chosen);
+      std::vector<bool> reached(static_cast<size_t>(count), false);
+      std::vector<int> queue = {first};
+      reached[static_cast<size_t>(first)] = true;
+      while (!queue.empty()) {
+        const int from = queue.back();
+        queue.pop_back();
+        for (const uint16_t key : keys) {
+          const int to = MovePrepItemsPartnerIndex(from, chosen, count, key);
+          ASSERT_GE(to, 0);
+          ASSERT_LT(to, count);
+          ASSERT_NE(to, chosen) << "from " << from << " by key " << key;
+          const int rows = to / kPrepItemsColumns - from / kPrepItemsColumns;
+          EXPECT_LE(rows < 0 ? -rows : rows, 1) << "from " << from << " to " << to;
+          if (!reached[static_cast<size_t>(to)]) {
+            reached[static_cast<size_t>(to)] = true;
+            queue.push_back(to);
+          }
+        }
+      }
+      for (int unit = 0; unit < count; ++unit)
+        EXPECT_EQ(reached[static_cast<size_t>(unit)], unit != chosen) << unit;
+    }
+  }
+}
+
+// Away from the chosen unit the partner cursor moves as the grid's; onto it,
+// on to the unit beyond in the row, else beside it across the move.
+TEST(PrepItemsPartnerMove, StepsOverTheChosenUnit) {
+  struct Case {
+    const char* name;
+    int count, chosen, from;
+    uint16_t key;
+    int to;
+  };
+  const Case cases[] = {
+      {"as the grid's", 9, 4, 0, kKeyRight, 1},
+      {"Right over it to the unit beyond", 3, 1, 0, kKeyRight, 2},
+      {"Left over it to the unit beyond", 3, 1, 2, kKeyLeft, 0},
+      {"Left onto it at the row's start: the unit below it", 4, 0, 1, kKeyLeft, 3},
+      {"Right onto it at the row's end: the unit above it", 6, 5, 4, kKeyRight, 2},
+      {"Up onto it: the unit after it in its row", 4, 0, 3, kKeyUp, 1},
+      {"Down onto it in the last column: the unit before it", 6, 5, 2, kKeyDown, 4},
+      {"nowhere else to go: it stays", 2, 1, 0, kKeyRight, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MovePrepItemsPartnerIndex(c.from, c.chosen, c.count, c.key), c.to) << c.name;
+}
+
+// The partner choice's hand passes over the chosen unit (the first of
+// four: Left from the second goes below it, Up from there beside it). Its
+// status screen may be left on the chosen unit (Up and Down there show the
+// other units): back from it, the hand goes to the first candidate.
+TEST_F(PrepItemsTest, ThePartnerChoicesHandNeverRestsOnTheChosenUnit) {
+  Open(4);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  Press(kKeyA);  // trade: the partner choice
+  ASSERT_GE(driver_.RunUntil([this] { return Ready(screen_) && State()->commandWindow == 0; }, 60), 0);
+  ASSERT_EQ(State()->cursor, 1);
+  Press(kKeyLeft);
+  EXPECT_EQ(State()->cursor, 3);
+  Press(kKeyUp);
+  EXPECT_EQ(State()->cursor, 1);
+  driver_.Frame(kKeyR);
+  Proc* status = nullptr;
+  ASSERT_GE(
+      driver_.RunUntil([&status] { return (status = ProcFindByScript(kStatusScreenScript)) != nullptr; }, 60),
+      0);
+  // Left as if the player had turned to the chosen unit there.
+  SetStatusScreenLastUnit(GetPrepListUnit(0)->id);
+  ProcTerminate(status);
+  ASSERT_GE(driver_.RunUntil([this] { return Ready(screen_); }, 200), 0);
+  EXPECT_EQ(State()->chosen, 0);
+  EXPECT_EQ(State()->cursor, 1) << "not on the chosen unit";
+}
+
 TEST_F(PrepItemsTest, GiveAllStopsAtAHundredAndTheLinkArenaKeepsATakingPartUnitArmed) {
   struct Case {
     const char* name;
@@ -420,7 +527,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     PutIcon(figures + 6, 3, 29);
     PrintNumberOrDashes(figures + 8, 2, c.exp);
     for (int row = 0; row < 2; ++row)
-      EXPECT_EQ(std::memcmp(at(6 + row, 1), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
+      EXPECT_EQ(std::memcmp(at(4 + row, 10), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
           << "level and experience, tile row " << row;
     // The name in the panel's last five columns; no scrap of the frame
     // sheet over the panel's corner.
@@ -428,6 +535,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int x = 4; x < 9; ++x) nameTiles += *at(4, x) != 0;
     EXPECT_GT(nameTiles, 0) << "the name";
     for (int x = 0; x < 4; ++x) EXPECT_EQ(*at(4, x), 0) << "left of the name, column " << x;
+    EXPECT_EQ(*at(4, 9), 0) << "a column between the name and the level";
     EXPECT_FALSE(frameScrapShown()) << "the frame sheet is drawn in the command box alone";
 
     Press(kKeyB);
@@ -435,7 +543,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int row = 17; row <= 18; ++row)
       for (int column = first; column < 30; ++column)
         EXPECT_EQ(*at(row, column), 0) << "the gold goes: tile row " << row << ", column " << column;
-    EXPECT_EQ(*at(6, 8), 0) << "the panel goes";
+    EXPECT_EQ(*at(4, 17), 0) << "the panel goes";
     EXPECT_FALSE(frameScrapShown());
   }
 }
@@ -448,26 +556,40 @@ namespace {
 // picture: the line scroll that moves the panel's lower part 4 pixels from
 // line 72 on cuts none of them.
 TEST_F(PrepItemsTest, TheChosenUnitsNameAndLevelReadWholeAboveTheLineScroll) {
-  ReadableUnits();
-  // The interrupts on, as the game's start leaves them: the screen's line
-  // scroll runs while the picture is drawn.
-  ResetInterruptHandlers();
-  Reg16(kRegInterruptMasterEnable) = 1;
-  Open(2);
-  MapUnit* unit = UnitBySlot(1);
-  unit->level = 12;
-  unit->exp = 42;
-  Press(kKeyA);
-  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
-  driver_.Frame();
-  // The offset the line scroll gives background 0 from the blank lines on,
-  // where a picture starts.
-  Reg16(kRegBgOffset + 2) = 248;
+  ASSERT_NO_FATAL_FAILURE(ChooseWithTheLineScroll(12, 42));
   std::string shown;
   for (const PictureTextLine& line : ReadShownText())
     shown += std::to_string(line.y) + ": " + line.text + "\n";
-  EXPECT_NE(shown.find(": Ash\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find(": LV12 E42\n"), std::string::npos) << shown;
+  // One line: the name, then the level and experience.
+  EXPECT_NE(shown.find(": Ash  LV12 E42\n"), std::string::npos) << shown;
+}
+
+// The chosen unit's name and level line stands inside the grid's frame,
+// none of its letters on the frame's lower edge (the road's frame ends its
+// inside at y 63): every pixel the panel's words ink, at the line scroll's
+// offset, shows the frame's inside behind it. A two-digit level and
+// experience.
+TEST_F(PrepItemsTest, TheChosenUnitsLevelLineStandsInsideTheGridsFrame) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ASSERT_NO_FATAL_FAILURE(ChooseWithTheLineScroll(20, 99));
+  const std::vector<uint32_t> shown = RenderShownPicture();
+  const uint16_t control = Reg16(kRegDisplayControl);
+  Reg16(kRegDisplayControl) = static_cast<uint16_t>(control & ~0x0100);  // background 0 off
+  const std::vector<uint32_t> frames = RenderShownPicture();
+  Reg16(kRegDisplayControl) = control;
+  const uint32_t edge =
+      BgrToAbgr(ConsoleAddress<const uint16_t>(kWindowColorPalettes[0])[prep_item_screens_rom::kEdgeColor]);
+  int ink = 0;
+  for (int y = 36; y < 76; ++y) {
+    for (int x = 0; x < 152; ++x) {
+      const size_t at = static_cast<size_t>(240 * y + x);
+      if (shown[at] == frames[at]) continue;
+      ++ink;
+      EXPECT_NE(frames[at], edge) << "the panel's ink at (" << x << "," << y << ") on the frame's edge";
+    }
+  }
+  EXPECT_GT(ink, 0) << "the level line shows";
 }
 
 TEST_F(PrepItemsTest, TheListOpenedFromTheCommandsSlidesItsTabs) {
@@ -1005,7 +1127,10 @@ TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandToTheirLeft) {
     SCOPED_TRACE(c.name);
     PrepChapter(8);
     BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
-    Open(3);
+    // The partner choice's hand never rests on the chosen unit: a fourth
+    // unit, below the first row, is the one chosen there.
+    Open(c.mode == kPartner ? 4 : 3);
+    if (c.mode == kPartner) Press(kKeyDown);
     if (c.mode != kGrid) {
       Press(kKeyA);
       ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);

@@ -18,6 +18,7 @@
 #include "link/link_arena_state.h"
 #include "mapplay/battle_map_main.h"
 #include "screens/prep_menu_list.h"
+#include "screens/prep_unit_list.h"
 #include "screens/unit_list.h"
 #include "tests/harness/prep_screens_fixture.h"
 
@@ -223,6 +224,30 @@ TEST_F(PrepMainMenuTest, TheHighlightedEntryIsTheSameAfterEveryScreenItStarts) {
     EXPECT_EQ(AtMenuStateOf(menu)->headerEntryId, c.id) << "and so is its description";
   }
   ProcTerminate(menu);
+}
+
+// The map entry is no screen the menu starts: it leaves the menu, and the
+// preparations map starts the menu anew when its own menu is left with B.
+// A menu started anew begins on its first entry, as the first one did, with
+// no remembered unit either (the Items grid starts on the first unit); it
+// does not come back to the map entry.
+TEST_F(PrepMainMenuTest, TheMapEntryLeavesAndTheMenuStartedAgainBeginsOnPickUnits) {
+  Chapter(2);
+  PrepUnit(1);
+  PrepUnit(2, kUnitUndeployed);
+  Proc* menu = Open(StartAtMenu());
+  SetRememberedPrepCharacter(2);
+  for (int n = 0; n < 3; ++n) Tap(kKeyDown, 1);  // past Items and the support viewer
+  ASSERT_EQ(GetPrepMenuEntry(), kAtMenuEntryMap);
+  Tap(kKeyA, 1);
+  ASSERT_GE(driver_.RunUntil([menu] { return !ProcIsLive(menu); }, 120), 0)
+      << "the map entry leaves the menu";
+  EXPECT_FALSE(PreparationsFinished());
+  Proc* again = Open(StartAtMenu());
+  EXPECT_EQ(GetPrepMenuEntry(), kAtMenuEntryPickUnits);
+  EXPECT_EQ(AtMenuStateOf(again)->headerEntryId, kAtMenuEntryPickUnits);
+  EXPECT_EQ(GetRememberedPrepCharacter(), 0);
+  ProcTerminate(again);
 }
 
 TEST_F(PrepMainMenuTest, TheLinkArenaStripsTheForbiddenItemsCapsAtFiveAndBacksOut) {

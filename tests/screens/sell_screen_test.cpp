@@ -44,6 +44,7 @@ constexpr int kSellLance = 2;      // offer 250 with 10 uses
 constexpr int kSellAxe = 3;        // offer 100 with 10 uses
 constexpr int kSellSealed = 4;     // attribute 0x10
 constexpr int kSellWorthless = 5;  // offer 0
+constexpr int kSellTreasure = 6;   // 255 uses of 65535: an offer of seven digits
 
 void SellParentIdle(Proc*) {}
 constexpr ProcCommand kSellParentScript[] = {ProcCmdSetRoutine(SellParentIdle), ProcCmdEnd()};
@@ -61,6 +62,7 @@ class SellScreenTest : public RulesTest {
     rom_.PutItem(kSellAxe, Item(kSellAxe, kItemWeapon, 2, 10, 20));
     rom_.PutItem(kSellSealed, Item(kSellSealed, kItemUnsellable, 9, 10, 100));
     rom_.PutItem(kSellWorthless, Item(kSellWorthless, 0, 9, 10, 0));
+    rom_.PutItem(kSellTreasure, Item(kSellTreasure, 0, 9, 255, 65535));
     PutTestFont(rom_.Builder());
     PlaceMessageTable(rom_.Builder(),
                       {{2098, "NOSALE"}, {1402, "SELL"}, {1413, "PICK"}, {1414, "SURE TO SELL"}});
@@ -169,13 +171,13 @@ TEST_F(SellScreenTest, ASaleAddsTheOfferAndMovesTheCursorOnlyPastTheEnd) {
     EXPECT_EQ(Sell()->choice, 1) << "the prompt starts on cancel";
     Press(kKeyLeft);
     Press(kKeyA);
-    // The price line (ending at background 0 tile (27, 9)) shows the item
-    // now under the hand: nothing once the last item is gone, while the
-    // screen fades out.
+    // The price line (ending at background 0 tile (27, 4), the keeper's
+    // line) shows the item now under the hand: nothing once the last item is
+    // gone, while the screen fades out.
     ASSERT_NE(Sell(), nullptr);
     uint16_t expected[64] = {};
     DrawSellPrice(expected + 27, unit_->items[Sell()->slot]);
-    const uint16_t* shown = BgMapBuffer(0) + 9 * 32;
+    const uint16_t* shown = BgMapBuffer(0) + 4 * 32;
     EXPECT_EQ(std::vector<uint16_t>(shown + 20, shown + 30),
               std::vector<uint16_t>(expected + 20, expected + 30));
     EXPECT_EQ(std::vector<uint16_t>(shown + 52, shown + 62),
@@ -477,6 +479,53 @@ TEST_F(SellScreenTest, ThePriceLineShowsTheOfferOrNothing) {
   DrawSellPrice(map + 40, 0);
   const uint16_t empty[96] = {};
   EXPECT_EQ(std::memcmp(map, empty, sizeof map), 0);
+}
+
+// The offer is the price of the item under the hand, wherever the hand is:
+// it stands apart from the item rows, at the end of the keeper's line, not
+// on a row where it reads as that row's item's price. Five items, the hand
+// on each in turn, at the list and at the prompt; the widest offer (seven
+// digits) stands clear of the keeper's words and the portrait, and a
+// narrower one after it leaves none of its digits behind.
+TEST_F(SellScreenTest, TheOfferStandsApartFromTheRowsForTheItemUnderTheHand) {
+  InitDefaultFont();
+  const std::vector<uint16_t> items = {SellFullItem(kSellSword), SellFullItem(kSellLance),
+                                       static_cast<uint16_t>(kSellTreasure | 255 << 8),
+                                       SellFullItem(kSellSealed), SellFullItem(kSellAxe)};
+  Open(items);
+  constexpr int kOfferRow = 4;
+  const auto offerCells = [] {
+    return std::vector<uint16_t>(BgMapBuffer(0) + kOfferRow * 32 + 18, BgMapBuffer(0) + (kOfferRow + 2) * 32);
+  };
+  const auto rowsPriceColumn = [] {
+    int cells = 0;
+    for (int row = 9; row < 14; ++row)
+      for (int column = 20; column < 30; ++column) cells += BgMapBuffer(0)[row * 32 + column] != 0;
+    return cells;
+  };
+  for (size_t slot = 0; slot < items.size(); ++slot) {
+    SCOPED_TRACE(slot);
+    if (slot > 0) Press(kKeyDown);
+    ASSERT_EQ(Sell()->slot, slot);
+    uint16_t expected[32 * kOfferRow + 64] = {};
+    DrawSellPrice(expected + kOfferRow * 32 + 27, items[slot]);
+    const std::vector<uint16_t> want(expected + kOfferRow * 32 + 18, expected + (kOfferRow + 2) * 32);
+    EXPECT_EQ(offerCells(), want) << "the offer of the item under the hand";
+    EXPECT_EQ(rowsPriceColumn(), 0) << "no figure right of the rows' uses";
+    if (items[slot] == SellFullItem(kSellSealed)) continue;
+    Press(kKeyA);
+    EXPECT_EQ(offerCells(), want) << "at the prompt";
+    // No sprite (the keeper's words, the prompt's box) over the offer.
+    for (int layer = 0; layer < 8; ++layer) {
+      for (const QueuedSprite& sprite : QueuedInLayer(layer)) {
+        const int first = 27 - static_cast<int>(std::to_string(ShopSellOffer(items[slot])).size()) + 1;
+        const bool meets = sprite.x < 8 * 29 && sprite.x + 32 > 8 * first && sprite.y < 8 * kOfferRow + 16 &&
+                           sprite.y + 16 > 8 * kOfferRow;
+        EXPECT_FALSE(meets) << "layer " << layer << " sprite at (" << sprite.x << "," << sprite.y << ")";
+      }
+    }
+    Press(kKeyB);
+  }
 }
 
 // The title band from line 11 to 50 has its own blend; from line 51 and
