@@ -348,7 +348,7 @@ void DrawUnitPanel(ChapterStatusState* status) {
     }
   } else {
     const char* name = GetMessageText(unit->character->nameTextId);
-    DrawTextAt(&gPanelLine, CenteringOffset(kChapterStatusNameWidth, name), 0, name);
+    DrawTextInRoom(&gPanelLine, 0, kChapterStatusNameWidth, 0, name);
     const int values[] = {view.level, view.hp, view.maxHp};
     const int places[] = {kChapterStatusLevelX, kChapterStatusHpX, kChapterStatusMaxHpX};
     for (int k = 0; k < 3; ++k) {
@@ -381,7 +381,7 @@ extern HelpItem gChapterStatusHelp[7];
 void PlaceGoalHelp(int textOffset) {
   constexpr int kGoalHelpItem = 3;
   constexpr int kHandReach = 1 + 4 + 1;
-  const int textX = 8 * kChapterStatusGoalColumn + kChapterStatusBg0ShiftX + std::max(textOffset, 0);
+  const int textX = 8 * kChapterStatusGoalColumn + kChapterStatusBg0ShiftX + textOffset;
   gChapterStatusHelp[kGoalHelpItem].x = static_cast<uint8_t>(textX - kHandReach);
 }
 
@@ -394,14 +394,11 @@ void DrawGoal(ChapterStatusState* status) {
   const char* text = GetMessageText(message);
   const char* second = ChapterGoalSecondLine(text);
   for (TextLine& line : gGoalLines) ClearTextLine(&line);
-  const int firstWidth = TextWidth(text);
-  SetTextCursorAndColor(&gGoalLines[0], (kChapterStatusGoalWidth - firstWidth) / 2, 0);
-  PlaceGoalHelp((kChapterStatusGoalWidth - firstWidth) / 2);
-  DrawTextString(&gGoalLines[0], text);
+  PlaceGoalHelp(CenteringOffset(kChapterStatusGoalWidth, text));
+  DrawTextInRoom(&gGoalLines[0], 0, kChapterStatusGoalWidth, 0, text);
   status->goalLines = second != nullptr ? 2 : 1;
   if (second != nullptr) {
-    SetTextCursorAndColor(&gGoalLines[1], CenteringOffset(kChapterStatusGoalWidth, second), 0);
-    DrawTextString(&gGoalLines[1], second);
+    DrawTextInRoom(&gGoalLines[1], 0, kChapterStatusGoalWidth, 0, second);
     PutTextLineOnMap(&gGoalLines[0], Bg0At(kChapterStatusGoalRow - 1, kChapterStatusGoalColumn));
     PutTextLineOnMap(&gGoalLines[1], Bg0At(kChapterStatusGoalRow + 1, kChapterStatusGoalColumn));
   } else {

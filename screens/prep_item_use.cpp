@@ -331,11 +331,11 @@ void DrawPrepStatPage(MapUnit* unit) {
 void DrawPrepUnitHeader(MapUnit* unit) {
   uint16_t* map = BgMapBuffer(0);
   const char* klass = GetMessageText(unit->unitClass ? unit->unitClass->nameTextId : 0);
-  PutStringAt(&gPrepItemUseNameLines[0], map + kPrepClassNameRow * 32 + kPrepClassNameColumn, 0,
-              CenteringOffset(kPrepClassNameWidth, klass), kPrepClassNameWidth / 8, klass);
+  PutStringInRoom(&gPrepItemUseNameLines[0], map + kPrepClassNameRow * 32 + kPrepClassNameColumn, 0, 0,
+                  kPrepClassNameWidth, kPrepClassNameWidth / 8, klass);
   const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-  PutStringAt(&gPrepItemUseNameLines[1], map + kPrepUnitNameRow * 32 + kPrepUnitNameColumn, 0,
-              CenteringOffset(kPrepUnitNameWidth, name), kPrepUnitNameWidth / 8, name);
+  PutStringInRoom(&gPrepItemUseNameLines[1], map + kPrepUnitNameRow * 32 + kPrepUnitNameColumn, 0, 0,
+                  kPrepUnitNameWidth, kPrepUnitNameWidth / 8, name);
   PrintSpecialGlyphPair(map + kPrepUnitNameRow * 32 + kPrepLevelGlyphColumn, kPrepLabelColor,
                         kPrepLevelGlyphs, kPrepLevelGlyphs + 1);
   DrawPrepLevel(unit);

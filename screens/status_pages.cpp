@@ -190,8 +190,7 @@ void DrawStatusPanel(MapUnit* unit) {
     }
   }
   const char* name = GetMessageText(unit->character->nameTextId);
-  PutStringAt(&gStatusLines[kLineName], Bg0At(3, 10), kStatusColorPlain,
-              CenteringOffset(kPanelNameWidth, name), 0, name);
+  PutStringInRoom(&gStatusLines[kLineName], Bg0At(3, 10), kStatusColorPlain, 0, kPanelNameWidth, 0, name);
   PutStringAt(&gStatusLines[kLineClass], Bg0At(1, 13), kStatusColorPlain, 0, 0,
               GetMessageText(unit->unitClass->nameTextId));
   PrintSpecialGlyphPair(Bg0At(1, 15), kStatusColorLabel, kPanelLevelGlyphs, kPanelLevelGlyphs + 1);
