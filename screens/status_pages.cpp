@@ -55,6 +55,9 @@ constexpr int kStatusNameColumns = 6;
 constexpr int kStatusClassColumns = 8;
 constexpr int kStatusLabelColumns = 3;
 constexpr int kStatusWideLabelColumns = 8;
+// The rescue line from page column 9 to the page's last (17): the partner's
+// name from x 24 keeps 48 pixels, the widest a name takes.
+constexpr int kStatusRescueColumns = 9;
 constexpr int kStatusRecordColumns = 12;
 constexpr int kStatusItemColumns = 7;
 constexpr int kStatusItemLabelColumns = 7;
@@ -95,9 +98,10 @@ void InitStatusPageLines(int page) {
     default:
       for (int i = 0; i < 12; ++i) {
         // The right column's rescue (row 7) and status (row 11) lines are wide.
-        const bool wide = i == 9 || i == 11;
-        InitTextLine(&gStatusLines[kLineStatLabel0 + i],
-                     wide ? kStatusWideLabelColumns : kStatusLabelColumns);
+        const int columns = i == 9    ? kStatusRescueColumns
+                            : i == 11 ? kStatusWideLabelColumns
+                                      : kStatusLabelColumns;
+        InitTextLine(&gStatusLines[kLineStatLabel0 + i], columns);
       }
       InitTextLine(&gStatusLines[kLineRecord], kStatusRecordColumns);
       break;

@@ -583,10 +583,11 @@ void DrawPairView(Proc* proc) {
     if (pair->available[j] != 0) {
       const CharacterSheet* partnerSheet = CharacterSheetOf(partner);
       SetTextColor(line, pair->available[j] == 2 ? 1 : 0);
-      // The name ends clear of the affinity icon right after its columns.
+      // The name in its five columns, as whole as the list shows it: its
+      // last letter's blank column and the icon's own margin keep it apart
+      // from the affinity icon right after them.
       if (partnerSheet != nullptr)
-        DrawTextWithin(line, GetMessageText(partnerSheet->nameTextId),
-                       NameRoomBeforeFigure(kViewerPartnerNameColumns));
+        DrawTextWithin(line, GetMessageText(partnerSheet->nameTextId), 8 * kViewerPartnerNameColumns);
       PutTextLineOnMap(line, map);
       DrawIcon(map + kViewerPartnerNameColumns, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
       const int most = CheckPairTable(entry.character, partner);
