@@ -1291,6 +1291,7 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
   unit->state |= kUnitCarrying;
   unit->rescue = 2;
   UnitBySlot(2)->rescue = 1;
+  unit->level = 20;  // two places
   struct Case {
     const char* what;
     int page;  // 0: the battle display's page, in its own mode
@@ -1302,6 +1303,10 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
   ASSERT_EQ(attack.size(), 3u);
   const Case cases[] = {
       {"the weapon before the battle display", 0, {"Ana", className, weapon, "Map"}, {false, true, true}},
+      {"the class from its column's x before the level",
+       1,
+       {"Ana", className, std::to_string(unit->level)},
+       {false, true, false}},
       {"the weapon before the attack", 3, {"Ana", weapon, attack}, {false, true}},
       {"the carried unit before the status",
        4,
