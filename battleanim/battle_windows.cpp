@@ -149,8 +149,7 @@ void DrawPlateLine(int n, const char* text) {
   const PlateLine& at = kPlateLines[n];
   TextLine* line = &gPlateLines[n];
   DecompressRomTo(at.tiles, gPlateFont.vramBase + static_cast<uint32_t>(line->firstColumn * kBgColumnBytes));
-  SetTextCursorX(line, CenteringOffset(at.centreWidth, text));
-  DrawTextString(line, text);
+  DrawTextInRoom(line, 0, at.centreWidth, GetTextColor(line), text);
 }
 
 // --- "ekrDispUP" ----------------------------------------------------------------

@@ -266,7 +266,7 @@ EpilogueCounters ReadEpilogueCounters(const MapUnit* unit) {
 
 void PutEpilogueTitle(int line, uint16_t* map, int character) {
   const char* text = GetMessageText(GetEpilogueTitleMessage(character));
-  DrawTextAt(&gEpilogueLines[line], CenteringOffset(kTitleWidth, text), kEpilogueTitleColor, text);
+  DrawTextInRoom(&gEpilogueLines[line], 0, kTitleWidth, kEpilogueTitleColor, text);
   PutTextLineOnMap(&gEpilogueLines[line], map);
 }
 

@@ -198,11 +198,11 @@ const char* UnitNameText(const WorldMapLocationWindow* window) {
 void DrawWindowTexts(WorldMapLocationWindow* window, int node) {
   ClearTextLine(&window->nodeName);
   const char* name = GetNodeName(node);
-  DrawTextAt(&window->nodeName, CenteringOffset(kLocationNodeNamePixels, name), kNodeNameColor, name);
+  DrawTextInRoom(&window->nodeName, 0, kLocationNodeNamePixels, kNodeNameColor, name);
   if (!window->big) return;
   ClearTextLine(&window->unitName);
   const char* unitName = UnitNameText(window);
-  DrawTextAt(&window->unitName, CenteringOffset(kUnitNameWidth, unitName), kUnitNameColor, unitName);
+  DrawTextInRoom(&window->unitName, 0, kUnitNameWidth, kUnitNameColor, unitName);
 }
 
 void RememberCursor(WorldMapLocationWindow* window) {

@@ -140,8 +140,7 @@ void DrawLordStatusTexts(LordStatusWindow* window) {
   MapUnit* unit = window->unit;
   ComputeBattleStatsForDisplay(unit, static_cast<int8_t>(UnitActiveWeaponSlot(unit)));
   const char* name = GetMessageText(unit->character->nameTextId);
-  PutStringAt(&window->lines[0], Bg0At(10, 19), kTextColorNormal, CenteringOffset(kStatusNameWidth * 8, name),
-              0, name);
+  PutStringInRoom(&window->lines[0], Bg0At(10, 19), kTextColorNormal, 0, kStatusNameWidth * 8, 0, name);
   PutStringAt(nullptr, Bg0At(13, 17), kTextColorNormal, 0, kClassNameWidth,
               GetMessageText(unit->unitClass->nameTextId));
   PrintSpecialGlyphPair(Bg0At(15, 17), kTextColorLabel, kStatusLevelGlyphs, kStatusLevelGlyphs + 1);
@@ -155,8 +154,8 @@ void DrawLordStatusTexts(LordStatusWindow* window) {
   PutHpValue(Bg0At(17, 23), static_cast<uint8_t>(UnitMaxHp(unit)));
   const char* node = GetNodeName(GetWorldMapState().units[kStatusLordSlot].node);
   if (node != nullptr) {
-    PutStringAt(&window->lines[1], Bg0At(6, 3), kTextColorNormal,
-                CenteringOffset(kLordStatusNodeNameColumns * 8, node) + kNodeNameAdvance, 0, node);
+    PutStringInRoom(&window->lines[1], Bg0At(6, 3), kTextColorNormal, kNodeNameAdvance,
+                    kLordStatusNodeNameColumns * 8, 0, node);
   }
   PrintNumber(Bg0At(9, 12), kTextColorValue, CountLordStatusUnits());
 }

@@ -583,8 +583,7 @@ void SetupLinkedExchangeScreen(Proc* proc) {
   // On background 2, the layer the pulsing blend fades in and out.
   TextLine* line = &gArenaWork.workLines[0];
   const char* text = GetMessageText(kLinkedMsgExchange);
-  SetTextCursorX(line, kLinkedExchangeColumns * 4 - (TextWidth(text) + 1) / 2);
-  DrawTextString(line, text);
+  DrawTextInRoom(line, 0, kLinkedExchangeColumns * 8, GetTextColor(line), text);
   PutTextLineOnMap(
       line, BgMapBuffer(kLinkedExchangeBg) + kLinkedExchangeRow * kMapBufferWidth + kLinkedExchangeColumn);
   RequestBgMapUpload(0xF);

@@ -303,8 +303,7 @@ const ProcCommand kArenaBannerScript[] = {
 void StartBanner(int x, int y, const char* text, Proc* parent) {
   if (text) {
     SelectFont(&gArenaPopupFont);
-    SetTextCursorAndColor(&gArenaPopupLine, kBannerTextX + CenteringOffset(kBannerTextWidth, text), 0);
-    DrawTextString(&gArenaPopupLine, text);
+    DrawTextInRoom(&gArenaPopupLine, kBannerTextX, kBannerTextWidth, 0, text);
     SelectFont(nullptr);
   }
   Proc* proc = SpawnBlockingChild(kArenaBannerScript, parent);

@@ -156,8 +156,7 @@ void DrawHeaderLines(const ArenaStandings& standings) {
     TextLine* line = &gArenaStandingsLines[team < 3 ? 0 : 1];
     const char* name = gLinkArena.teamNames[team];
     const int x = kNameColumnPixels * (team < 3 ? team : 0);
-    SetTextCursorAndColor(line, x + CenteringOffset(kNameColumnPixels, name), 0);
-    DrawTextString(line, name);
+    DrawTextInRoom(line, x, kNameColumnPixels, 0, name);
   }
   for (int rank = 0; rank < standings.count; ++rank) {
     SetTextCursorAndColor(&gArenaStandingsLines[1], kPointsFirstX + kPointsStepX * rank,

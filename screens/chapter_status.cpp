@@ -348,7 +348,7 @@ void DrawUnitPanel(ChapterStatusState* status) {
     }
   } else {
     const char* name = GetMessageText(unit->character->nameTextId);
-    DrawTextAt(&gPanelLine, CenteringOffset(kChapterStatusNameWidth, name), 0, name);
+    DrawTextInRoom(&gPanelLine, 0, kChapterStatusNameWidth, 0, name);
     const int values[] = {view.level, view.hp, view.maxHp};
     const int places[] = {kChapterStatusLevelX, kChapterStatusHpX, kChapterStatusMaxHpX};
     for (int k = 0; k < 3; ++k) {
@@ -402,15 +402,13 @@ void DrawGoal(ChapterStatusState* status) {
   const char* text = GetMessageText(message);
   const char* second = ChapterGoalSecondLine(text);
   for (TextLine& line : gGoalLines) ClearTextLine(&line);
-  const int firstOffset = (kChapterStatusGoalWidth - TextWidth(text)) / 2;
+  const int firstOffset = CenteringOffset(kChapterStatusGoalWidth, text);
   const int secondOffset = second != nullptr ? CenteringOffset(kChapterStatusGoalWidth, second) : firstOffset;
-  SetTextCursorAndColor(&gGoalLines[0], firstOffset, 0);
   PlaceGoalHelp(std::min(firstOffset, secondOffset));
-  DrawTextString(&gGoalLines[0], text);
+  DrawTextInRoom(&gGoalLines[0], 0, kChapterStatusGoalWidth, 0, text);
   status->goalLines = second != nullptr ? 2 : 1;
   if (second != nullptr) {
-    SetTextCursorAndColor(&gGoalLines[1], secondOffset, 0);
-    DrawTextString(&gGoalLines[1], second);
+    DrawTextInRoom(&gGoalLines[1], 0, kChapterStatusGoalWidth, 0, second);
     PutTextLineOnMap(&gGoalLines[0], Bg0At(kChapterStatusGoalRow - 1, kChapterStatusGoalColumn));
     PutTextLineOnMap(&gGoalLines[1], Bg0At(kChapterStatusGoalRow + 1, kChapterStatusGoalColumn));
   } else {

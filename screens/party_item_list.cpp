@@ -438,8 +438,7 @@ void PartyItemListInit(Proc* proc) {
   TextLine* name = &sListText.name;
   ClearTextLine(name);
   const char* text = GetMessageText(s->unit && s->unit->character ? s->unit->character->nameTextId : 0);
-  SetTextCursorX(name, CenteringOffset(kPartyListNameWidth, text));
-  DrawTextString(name, text);
+  DrawTextInRoom(name, 0, kPartyListNameWidth, 0, text);
   PutTextLineOnMap(name, BgMapBuffer(0) + kPartyListNameRow * 32 + kPartyListNameColumn);
   if (s->unit)
     StartFaceNoAnim(0, UnitPortraitId(s->unit), kPartyListFaceX, kPartyListFaceY, kPartyListFaceBits);

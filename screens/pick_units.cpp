@@ -278,8 +278,7 @@ void DrawPortraitPanel(Proc* screen) {
   TextLine* line = &sPickUnitsText.unitName;
   ClearTextLine(line);
   const char* name = GetMessageText(unit->character->nameTextId);
-  SetTextCursorX(line, CenteringOffset(kPickUnitsPanelNameWidth, name));
-  DrawTextString(line, name);
+  DrawTextInRoom(line, 0, kPickUnitsPanelNameWidth, 0, name);
   PutTextLineOnMap(line, BgMapBuffer(0) + kPickUnitsNameRow * 32 + kPickUnitsNameColumn);
   // The level's two digits, the experience icon and its two digits fill
   // the row to the panel's last column.

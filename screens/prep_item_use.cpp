@@ -242,8 +242,13 @@ constexpr int kPrepClassNameRow = 1;
 constexpr int kPrepClassNameColumn = 17;
 constexpr int kPrepClassNameWidth = 64;
 constexpr int kPrepUnitNameRow = 3;
-constexpr int kPrepUnitNameColumn = 12;
+// The name's 48 pixels end half a column before the level's glyphs (its
+// line starts a column earlier, the room 4 pixels into it), so that a name
+// as wide as its room reads apart from them.
+constexpr int kPrepUnitNameColumn = 11;
+constexpr int kPrepUnitNameX = 4;
 constexpr int kPrepUnitNameWidth = 48;
+constexpr int kPrepUnitNameColumns = 7;
 constexpr int kPrepLevelGlyphColumn = 18;
 constexpr int kPrepLevelGlyphs = 36;  // and 37
 constexpr int kPrepLevelDigitColumn = 21;
@@ -338,11 +343,11 @@ void DrawPrepStatPage(MapUnit* unit) {
 void DrawPrepUnitHeader(MapUnit* unit) {
   uint16_t* map = BgMapBuffer(0);
   const char* klass = GetMessageText(unit->unitClass ? unit->unitClass->nameTextId : 0);
-  PutStringAt(&gPrepItemUseNameLines[0], map + kPrepClassNameRow * 32 + kPrepClassNameColumn, 0,
-              CenteringOffset(kPrepClassNameWidth, klass), kPrepClassNameWidth / 8, klass);
+  PutStringInRoom(&gPrepItemUseNameLines[0], map + kPrepClassNameRow * 32 + kPrepClassNameColumn, 0, 0,
+                  kPrepClassNameWidth, kPrepClassNameWidth / 8, klass);
   const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-  PutStringAt(&gPrepItemUseNameLines[1], map + kPrepUnitNameRow * 32 + kPrepUnitNameColumn, 0,
-              CenteringOffset(kPrepUnitNameWidth, name), kPrepUnitNameWidth / 8, name);
+  PutStringInRoom(&gPrepItemUseNameLines[1], map + kPrepUnitNameRow * 32 + kPrepUnitNameColumn, 0,
+                  kPrepUnitNameX, kPrepUnitNameWidth, kPrepUnitNameColumns, name);
   PrintSpecialGlyphPair(map + kPrepUnitNameRow * 32 + kPrepLevelGlyphColumn, kPrepLabelColor,
                         kPrepLevelGlyphs, kPrepLevelGlyphs + 1);
   DrawPrepLevel(unit);
@@ -611,7 +616,7 @@ void PrepItemUseInit(Proc* proc) {
   InitDefaultFont();
   for (TextLine& line : gPrepItemUseLines) InitTextLine(&line, 7);
   InitTextLine(&gPrepItemUseNameLines[0], kPrepClassNameWidth / 8);
-  InitTextLine(&gPrepItemUseNameLines[1], kPrepUnitNameWidth / 8);
+  InitTextLine(&gPrepItemUseNameLines[1], kPrepUnitNameColumns);
   for (TextLine& line : gPrepItemUseDescriptionLines) InitTextLine(&line, kPrepDescriptionTiles);
   InitTextLine(&gPrepItemUsePromptLines[0], kPrepPromptQuestionTiles);
   for (int choice = 0; choice < 2; ++choice)

@@ -339,10 +339,7 @@ void DrawChosenPanel(const MapUnit* unit) {
   TextLine* line = &sPrepItemsText.panelName;
   ClearTextLine(line);
   const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-  // A name wider than its 40 pixels starts at their left and is cut there.
-  const int offset = CenteringOffset(kItemsPanelNameWidth, name);
-  SetTextCursorX(line, offset > 0 ? offset : 0);
-  DrawTextWithin(line, name, kItemsPanelNameWidth);
+  DrawTextInRoom(line, 0, kItemsPanelNameWidth, 0, name);
   PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
   uint16_t* level = PanelAt(kItemsPanelLevelRow, kItemsPanelLevelColumn);
   PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);

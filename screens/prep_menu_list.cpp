@@ -563,8 +563,7 @@ void DrawPrepChapterTitle(int objVramOffset, int paletteBank) {
     message = info->titleTextId;
   }
   const char* text = GetMessageText(message);
-  SetTextCursorX(&line, CenteringOffset(kPrepTitleWidth, text));
-  DrawTextString(&line, text);
+  DrawTextInRoom(&line, 0, kPrepTitleWidth, 0, text);
   sPrepTitleTiles = (paletteBank & 15) << 12 | (objVramOffset / 32 + line.firstColumn);
   SelectFont(nullptr);
 }

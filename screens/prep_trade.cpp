@@ -136,8 +136,7 @@ void PrepTradeInit(Proc* proc) {
     InitTextLine(name, kTradeNameWidth / 8);
     const MapUnit* unit = s->units[side];
     const char* text = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-    SetTextCursorX(name, CenteringOffset(kTradeNameWidth, text));
-    DrawTextString(name, text);
+    DrawTextInRoom(name, 0, kTradeNameWidth, 0, text);
     PutTextLineOnMap(name, BgMapBuffer(0) + kTradeNameRow * kTradeMapStride + kTradeNameColumns[side]);
   }
   DrawPanels(s);

@@ -807,12 +807,9 @@ void DrawSoundRoomSongName(int position) {
   // Centred in its 176 pixels, but the panel shows only the line's first
   // 160 (five 32-pixel sprites): a name that centred would run past them is
   // moved left until it ends at their edge, and one wider than they are
-  // starts at their left (a centring offset below 0 would wrap the cursor
-  // round the line and lose the first letter) and ends on its last whole
-  // letter within them.
-  const int centred = CenteringOffset(kRoomNameWidth, text);
+  // starts at their left and ends on its last whole letter within them.
   const int end = kRoomNameShown - TextWidth(text);
-  const int offset = std::max(0, std::min(centred, end));
+  const int offset = std::max(0, std::min(CenteringOffset(kRoomNameWidth, text), end));
   SetTextCursorAndColor(&gNameLine, offset, 0);
   DrawTextWithin(&gNameLine, text, kRoomNameShown - offset);
   SelectFont(nullptr);

@@ -55,6 +55,9 @@ constexpr int kStatusNameColumns = 6;
 constexpr int kStatusClassColumns = 8;
 constexpr int kStatusLabelColumns = 3;
 constexpr int kStatusWideLabelColumns = 8;
+// The rescue line from page column 9 to the page's last (17): the partner's
+// name from x 24 keeps 48 pixels, the widest a name takes.
+constexpr int kStatusRescueColumns = 9;
 constexpr int kStatusRecordColumns = 12;
 constexpr int kStatusItemColumns = 7;
 constexpr int kStatusItemLabelColumns = 7;
@@ -95,9 +98,10 @@ void InitStatusPageLines(int page) {
     default:
       for (int i = 0; i < 12; ++i) {
         // The right column's rescue (row 7) and status (row 11) lines are wide.
-        const bool wide = i == 9 || i == 11;
-        InitTextLine(&gStatusLines[kLineStatLabel0 + i],
-                     wide ? kStatusWideLabelColumns : kStatusLabelColumns);
+        const int columns = i == 9    ? kStatusRescueColumns
+                            : i == 11 ? kStatusWideLabelColumns
+                                      : kStatusLabelColumns;
+        InitTextLine(&gStatusLines[kLineStatLabel0 + i], columns);
       }
       InitTextLine(&gStatusLines[kLineRecord], kStatusRecordColumns);
       break;
@@ -190,8 +194,7 @@ void DrawStatusPanel(MapUnit* unit) {
     }
   }
   const char* name = GetMessageText(unit->character->nameTextId);
-  PutStringAt(&gStatusLines[kLineName], Bg0At(3, 10), kStatusColorPlain,
-              CenteringOffset(kPanelNameWidth, name), 0, name);
+  PutStringInRoom(&gStatusLines[kLineName], Bg0At(3, 10), kStatusColorPlain, 0, kPanelNameWidth, 0, name);
   PutStringAt(&gStatusLines[kLineClass], Bg0At(1, 13), kStatusColorPlain, 0, 0,
               GetMessageText(unit->unitClass->nameTextId));
   PrintSpecialGlyphPair(Bg0At(1, 15), kStatusColorLabel, kPanelLevelGlyphs, kPanelLevelGlyphs + 1);

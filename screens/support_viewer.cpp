@@ -277,7 +277,7 @@ void DrawCompletionLine() {
   uint16_t* map = BgMapBuffer(0) + kCompletionRow * 32;
   for (TextLine& line : gCompletionLines) ClearTextLine(&line);
   const char* title = GetMessageText(kViewerCompletionTitleMessage);
-  DrawTextAt(&gCompletionLines[0], CenteringOffset(128, title), 0, title);
+  DrawTextInRoom(&gCompletionLines[0], 0, 128, 0, title);
   DrawTextAt(&gCompletionLines[1], 0, complete ? 4 : 0, GetMessageText(kViewerCompletionLabelMessage));
   DrawNumberAt(&gCompletionLines[1], 52, complete ? 4 : 2, percent);
   DrawTextAt(&gCompletionLines[1], 60, complete ? 4 : 0, GetMessageText(kViewerCompletionPercentMessage));
@@ -583,10 +583,11 @@ void DrawPairView(Proc* proc) {
     if (pair->available[j] != 0) {
       const CharacterSheet* partnerSheet = CharacterSheetOf(partner);
       SetTextColor(line, pair->available[j] == 2 ? 1 : 0);
-      // The name ends clear of the affinity icon right after its columns.
+      // The name in its five columns, as whole as the list shows it: its
+      // last letter's blank column and the icon's own margin keep it apart
+      // from the affinity icon right after them.
       if (partnerSheet != nullptr)
-        DrawTextWithin(line, GetMessageText(partnerSheet->nameTextId),
-                       NameRoomBeforeFigure(kViewerPartnerNameColumns));
+        DrawTextWithin(line, GetMessageText(partnerSheet->nameTextId), 8 * kViewerPartnerNameColumns);
       PutTextLineOnMap(line, map);
       DrawIcon(map + kViewerPartnerNameColumns, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
       const int most = CheckPairTable(entry.character, partner);
@@ -611,7 +612,7 @@ void DrawPairView(Proc* proc) {
   ClearTextLineTiles(&gHeaderLine);
   if (sheet != nullptr) {
     const char* name = GetMessageText(sheet->nameTextId);
-    DrawTextAt(&gHeaderLine, CenteringOffset(40, name), 0, name);
+    DrawTextInRoom(&gHeaderLine, 0, 40, 0, name);
   }
   DrawTextAt(&gHeaderLine, 48, 0, GetMessageText(kViewerPairHeaderMessage));
   DrawTextAt(&gHeaderLine, 96, pair->remaining == 0 ? 1 : 0, GetMessageText(kViewerRemainingMessage));

@@ -344,15 +344,21 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
         DrawMessageInLine(narrow, at, 0, kListColorMarked, kBattleDisplayTerrainMessage);
       break;
     }
-    case 1:
-      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(1, 1)), 0, numbers,
-                        unit->unitClass ? unit->unitClass->nameTextId : 0);
+    case 1: {
+      // From the column's own x, as its heading, a gap past a name as wide
+      // as its line; the class ends before the level's first digit.
+      const int classX = GetLanguageTableByte(1, 1) % 8;
+      DrawMessageInLine(
+          figures, RowAt(map, index, ColumnTile(1, 1)), classX, numbers,
+          unit->unitClass ? unit->unitClass->nameTextId : 0,
+          RoomBeforeFigure(ColumnTile(1, 1), classX, FigureFirstColumn(ColumnTile(1, 2) + 1, unit->level)));
       PrintNumber(RowAt(map, index, ColumnTile(1, 2) + 1), numbers, unit->level);
       PrintNumberOrDashes(RowAt(map, index, ColumnTile(1, 3) + 1), numbers, unit->exp);
       PrintNumber(RowAt(map, index, ColumnTile(1, 4) + 1), numbers, UnitHp(unit));
       PutSpecialGlyph(RowAt(map, index, ColumnTile(1, 4) + 2), numbers, kGlyphSeparator);
       PrintNumber(RowAt(map, index, ColumnTile(1, 5) + 2), numbers, UnitMaxHp(unit));
       break;
+    }
     case 2: {
       const int totals[] = {UnitPower(unit), UnitSkill(unit),   UnitSpeed(unit),
                             UnitLuck(unit),  UnitDefense(unit), UnitResistance(unit)};

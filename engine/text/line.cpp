@@ -247,13 +247,35 @@ int DrawTextAt(TextLine* line, int x, int color, const char* text) {
   return DrawTextString(line, text);
 }
 
+namespace {
+
+// The line to put a string through: `line`, or a new one `width` columns
+// wide in `temporary`.
+TextLine* StringLine(TextLine* line, TextLine* temporary, int width) {
+  if (line) return line;
+  InitTextLine(temporary, width);
+  return temporary;
+}
+
+}  // namespace
+
 void PutStringAt(TextLine* line, uint16_t* map, int color, int x, int width, const char* text) {
   TextLine temporary;
-  if (!line) {
-    line = &temporary;
-    InitTextLine(line, width);
-  }
+  line = StringLine(line, &temporary, width);
   DrawTextAt(line, x, color, text);
+  PutTextLineOnMap(line, map);
+}
+
+void DrawTextInRoom(TextLine* line, int x, int room, int color, const char* text) {
+  const int offset = CenteringOffset(room, text);
+  SetTextCursorAndColor(line, x + offset, color);
+  DrawTextWithin(line, text, room - offset);
+}
+
+void PutStringInRoom(TextLine* line, uint16_t* map, int color, int x, int room, int width, const char* text) {
+  TextLine temporary;
+  line = StringLine(line, &temporary, width);
+  DrawTextInRoom(line, x, room, color, text);
   PutTextLineOnMap(line, map);
 }
 
@@ -277,7 +299,7 @@ int TextWidth(const char* text) {
 
 int TextRunWidth(const char* text) { return TextWidth(text); }
 
-int CenteringOffset(int width, const char* text) { return (width - TextWidth(text)) / 2; }
+int CenteringOffset(int room, const char* text) { return std::max(0, (room - TextWidth(text)) / 2); }
 
 const char* FindTextLineEnd(const char* text) {
   while (static_cast<uint8_t>(*text) >= 2) ++text;

@@ -73,15 +73,27 @@ void DrawTextWithin(TextLine* line, const char* text, int room);
 constexpr int kNameFigureGap = 4;
 constexpr int NameRoomBeforeFigure(int columns) { return 8 * columns - kNameFigureGap; }
 void PutStringAt(TextLine* line, uint16_t* map, int color, int x, int width,
-                 const char* text);                               // null line: a new one
+                 const char* text);  // null line: a new one
+// A text placed in a room `room` pixels wide that starts `x` pixels into the
+// line: centred when it fits; when it is wider, from the room's start and
+// ending on its last whole letter within the room. Every text centred in a
+// place is drawn through here, so that none wider than its place loses its
+// first letters or runs on past the place.
+void DrawTextInRoom(TextLine* line, int x, int room, int color, const char* text);
+// DrawTextInRoom, then the line on the map (null line: a new one `width`
+// columns wide), as PutStringAt.
+void PutStringInRoom(TextLine* line, uint16_t* map, int color, int x, int room, int width, const char* text);
 const char* DrawNextCharacter(TextLine* line, const char* text);  // one character; the position after it
 const char* DecodeGlyph(const char* text, int* width);            // its width; the position after it
 const char* DecodeGlyphOneByte(const char* text, int* width);     // DecodeGlyph
 int TextWidth(const char* text);                                  // pixels up to the first byte below 2
 int TextRunWidth(const char* text);                               // TextWidth
-int CenteringOffset(int width, const char* text);                 // (width - text width) / 2
-const char* FindTextLineEnd(const char* text);                    // the first byte 0 or 1
-void MeasureMessage(int* width, int* height);                     // the expanded message's lines
+// Where a text stands in a room `room` pixels wide: (room - its width) / 2
+// when it fits, 0 when it is wider. Never below 0: a negative offset in the
+// 8-bit cursor would wrap round the line and lose the text's first letter.
+int CenteringOffset(int room, const char* text);
+const char* FindTextLineEnd(const char* text);  // the first byte 0 or 1
+void MeasureMessage(int* width, int* height);   // the expanded message's lines
 // The name later callers use for DrawNextCharacter.
 inline const char* DrawTwoByteGlyph(TextLine* line, const char* text) {
   return DrawNextCharacter(line, text);

@@ -20,7 +20,10 @@ void DrawOnSharedLine(uint16_t* map, int color, int width, int cursorX, const ch
 }  // namespace
 
 void DrawCenteredSimpleText(uint16_t* map, int color, int width, const char* text) {
-  DrawOnSharedLine(map, color, width, (width * 8 - TextWidth(text) - 1) / 2, text);
+  // Centred on the line less its last pixel column (the halves round
+  // towards the left); a text wider than the line starts at its left and
+  // ends on its last whole letter there.
+  DrawOnSharedLine(map, color, width, CenteringOffset(width * 8 - 1, text), text);
   RequestOneBgMapUpload(0);
 }
 
@@ -29,7 +32,6 @@ void DrawSimpleText(uint16_t* map, int color, const char* text) {
 }
 
 void DrawCenteredTextAt(TextLine* line, int x, int y, const char* text, int width) {
-  SetTextCursorX(line, width * 4 - (TextWidth(text) + 1) / 2);
-  DrawTextString(line, text);
+  DrawTextInRoom(line, 0, width * 8, GetTextColor(line), text);
   PutTextLineOnMap(line, BgMapBuffer(0) + y * kMapBufferWidth + x);
 }

@@ -221,7 +221,7 @@ void ShowNamePlate() {
   SelectGlyphSet(1);
   InitTextLine(&gBubble.nameLine, kNameColumns);
   ClearTextLine(&gBubble.nameLine);
-  DrawTextAt(&gBubble.nameLine, CenteringOffset(kNamePlateCenterWidth, gBubble.name), 0, gBubble.name);
+  DrawTextInRoom(&gBubble.nameLine, 0, kNamePlateCenterWidth, 0, gBubble.name);
   SelectFont(nullptr);
   LoadRomPalette(kFontPaletteRom, 16 + 2);
   LoadRomPalette(kPlatePaletteRom, 16 + 1);

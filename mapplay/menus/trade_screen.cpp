@@ -363,7 +363,7 @@ void TradeDecorate(Proc* proc) {
   constexpr int kNameColumns[kTradeSides] = {0, 24};
   for (int side = 0; side < kTradeSides; ++side) {
     const char* name = GetMessageText(trade->units[side]->character->nameTextId);
-    PutStringAt(nullptr, BgMapBuffer(0) + kNameColumns[side], 0, CenteringOffset(48, name), 6, name);
+    PutStringInRoom(nullptr, BgMapBuffer(0) + kNameColumns[side], 0, 0, 48, 6, name);
   }
   RequestBgMapUpload(1);
 }

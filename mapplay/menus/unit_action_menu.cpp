@@ -1042,8 +1042,8 @@ void DrawStealHeader(const MapUnit* target) {
   LoadFaceToBg(UnitSmallPortraitId(target), MapCell(0, kStealPortraitColumn, kStealHeaderRow),
                kStealPortraitTile, kStealPortraitPalette, 0);
   const char* name = GetMessageText(target->character->nameTextId);
-  PutStringAt(nullptr, MapCell(0, kStealNameColumn, kStealNameRow), 0,
-              CenteringOffset(kStealNamePixels, name), kStealNamePixels / 8, name);
+  PutStringInRoom(nullptr, MapCell(0, kStealNameColumn, kStealNameRow), 0, 0, kStealNamePixels,
+                  kStealNamePixels / 8, name);
   RequestBgMapUpload(1 << 0 | 1 << 1);
 }
 

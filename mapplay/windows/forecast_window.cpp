@@ -147,7 +147,7 @@ const char* NameOf(const BattleUnit& unit) {
 // the next text goes to the other half.
 void PutCentred(TextLine* line, uint16_t* map, int width, const char* text) {
   ClearTextLine(line);
-  DrawTextAt(line, CenteringOffset(width, text), 0, text);
+  DrawTextInRoom(line, 0, width, 0, text);
   PutTextLineOnMap(line, map);
 }
 
@@ -600,7 +600,7 @@ void DrawForecastLabels() {
   for (const Label& label : kLabels) {
     InitTextLine(label.line, kLabelColumns);
     const char* text = GetMessageText(label.message);
-    DrawTextAt(label.line, CenteringOffset(kLabelColumns * 8, text), kTextColorLabel, text);
+    DrawTextInRoom(label.line, 0, kLabelColumns * 8, kTextColorLabel, text);
   }
 }
 

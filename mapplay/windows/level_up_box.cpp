@@ -150,8 +150,8 @@ void DrawLevelUpBox(int actor, int x, int y) {
     for (int line = 0; line < kLevelUpStatLines; ++line) {
       const LevelUpStatLine& place = LevelUpStatLayout[line];
       const char* label = GetMessageText(magic ? place.magicLabel : place.label);
-      PutStringAt(nullptr, BgMapBuffer(0) + (y + place.row) * 32 + x + place.column, kTextColorLabel,
-                  CenteringOffset(kLabelCells * 8, label), kLabelCells, label);
+      PutStringInRoom(nullptr, BgMapBuffer(0) + (y + place.row) * 32 + x + place.column, kTextColorLabel, 0,
+                      kLabelCells * 8, kLabelCells, label);
       PrintStatValue(x, y, line, StatValue(unit, battleUnit, line));
     }
   }

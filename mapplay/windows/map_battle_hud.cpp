@@ -258,8 +258,8 @@ void DrawMapHpWindow(int actor, int column, int row) {
   StampCompressedTilemap(frame, BgMapBuffer(1), column, row, (actor + 1) * 4096 + 1);
   if (unit && unit->character && row + 2 < 32 && column + 2 + kNameCells <= 32) {
     const char* name = GetMessageText(unit->character->nameTextId);
-    PutStringAt(nullptr, BgMapBuffer(0) + (row + 1) * 32 + column + 2, 0,
-                CenteringOffset(kNameCells * 8, name), kNameCells, name);
+    PutStringInRoom(nullptr, BgMapBuffer(0) + (row + 1) * 32 + column + 2, 0, 0, kNameCells * 8, kNameCells,
+                    name);
   }
   a.shownHp = static_cast<uint16_t>(a.hp * 16);
   RedrawMapHpLine(actor);

@@ -281,7 +281,7 @@ bool IsBottom(int quadrant, int column) { return SideWindowCornerTable[quadrant]
 
 void PutCentred(TextLine* line, uint16_t* map, int width, int color, const char* text) {
   ClearTextLine(line);
-  DrawTextAt(line, CenteringOffset(width, text), color, text);
+  DrawTextInRoom(line, 0, width, color, text);
   PutTextLineOnMap(line, map);
 }
 
@@ -556,7 +556,7 @@ void DrawGoalTexts(SideWindowProc* window) {
   ClearTextLine(first);
   ClearTextLine(second);
   const char* goal = GetMessageText(skirmish || !chapter ? kSkirmishGoalMessage : chapter->textField140);
-  DrawTextAt(first, CenteringOffset(64, goal), 0, goal);
+  DrawTextInRoom(first, 0, 64, 0, goal);
   window->counter = 0;
   const int kind = chapter ? chapter->goalKind : 0;
   if (skirmish || kind == kGoalDefeatAll) {
@@ -571,7 +571,7 @@ void DrawGoalTexts(SideWindowProc* window) {
     const int limit = chapter->goalBytes[2] - 1;
     if (gPlayState.turn >= limit) {
       const char* done = GetMessageText(kHoldDoneMessage);
-      DrawTextAt(second, CenteringOffset(64, done), 4, done);
+      DrawTextInRoom(second, 0, 64, 4, done);
     } else if (limit < kHundred) {
       const bool labelFirst = language == 2 || language == 3;
       const int x = labelFirst ? 39 : 10;

@@ -42,6 +42,7 @@
 #include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/supports.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
 #include "screens/bonus_items.h"
@@ -207,6 +208,35 @@ TEST(FullRoadData, WordsChosenShortFillTheirRoomAndTheFiguresAndTitleRowsDiffer)
   EXPECT_NE(row(0), row(1));
   EXPECT_NE(row(1), row(2));
   EXPECT_NE(row(0), row(2));
+}
+
+// Every affinity a joiner takes has its icon in the road's pictures: the
+// unit list's affinity column and the support viewer's partner rows show
+// it, where a blank icon would show the full road's marks of an unused
+// picture instead.
+TEST(FullRoadData, EveryAffinityOfTheJoinersHasItsIcon) {
+  RulesRom road;
+  RulesRom full;
+  main_road::PutMainRoadContent(road);
+  full_road::PutFullRoadContent(full);
+  const std::vector<uint8_t> roadImage = road.Builder().Bytes();
+  const std::vector<uint8_t> fullImage = full.Builder().Bytes();
+  for (int n = 0; n < kJoinerCount; ++n) {
+    CharacterSheet sheet{};
+    std::memcpy(&sheet,
+                &fullImage[rules_rom::kCharacterSheets - kRomBase +
+                           sizeof(CharacterSheet) * static_cast<size_t>(full_road::kFirstJoiner + n - 1)],
+                sizeof sheet);
+    ASSERT_NE(sheet.affinity, 0) << kJoinerNames[n];
+    const size_t icon = full_road::kFullRoadIcons - kRomBase +
+                        full_road::kFullRoadIconBytes * static_cast<size_t>(GetAffinityIcon(&sheet));
+    ASSERT_LE(icon + full_road::kFullRoadIconBytes, roadImage.size());
+    EXPECT_TRUE(
+        std::any_of(roadImage.begin() + static_cast<std::ptrdiff_t>(icon),
+                    roadImage.begin() + static_cast<std::ptrdiff_t>(icon + full_road::kFullRoadIconBytes),
+                    [](uint8_t b) { return b != 0; }))
+        << kJoinerNames[n] << "'s affinity " << int{sheet.affinity};
+  }
 }
 
 // The warnings logged while a test keeps them, a line each.

@@ -529,6 +529,24 @@ int ReadableTextWidth(const std::string& text) {
   return width;
 }
 
+std::string ReadableTextWithin(const std::string& text, int room) {
+  std::string cut = text;
+  while (!cut.empty() && ReadableTextWidth(cut) > room) cut.pop_back();
+  return cut;
+}
+
+std::string ReadableWidened(const std::string& base, int pixels) {
+  std::string name = base;
+  for (const char c : std::string("WMrl.")) {
+    const bool widest = c == 'W' || c == 'M';
+    while (ReadableTextWidth(name + c) <= pixels) {
+      name += c;
+      if (!widest) break;
+    }
+  }
+  return name;
+}
+
 void DrawReadableText(std::vector<uint8_t>& tiles, int tilesWide, int x, int top, const std::string& text,
                       uint8_t color) {
   DrawGlyphRows(tiles, tilesWide, x, top + kReadableGlyphTop, text, color, 16 - kReadableGlyphTop,

@@ -55,6 +55,14 @@ constexpr uint16_t kReadableGreyedTextColor = Rgb(24, 24, 25);
 // trailing blank column included.
 int ReadableTextWidth(const std::string& text);
 
+// The longest start of `text` whose width in the font fits `room` pixels:
+// what a place that ends a text on its last whole letter shows of it.
+std::string ReadableTextWithin(const std::string& text, int room);
+
+// `base` widened to `pixels` in the font's widest letter ('W') and then,
+// while room is left, narrower ones: a name as wide as a field's room.
+std::string ReadableWidened(const std::string& base, int pixels);
+
 // Draws `text` in the font in colour `color` into 4-bit tiles laid out as
 // rows of `tilesWide` tiles: the 16 rows of its text line from pixel row
 // `top`, its first glyph at pixel `x`. Ink outside the tiles is dropped.

@@ -591,6 +591,7 @@ void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second
   PutUnitStatusPageGraphics(builder);
   PutItemsPagePictures(builder);
   PutIcons(builder);
+  PutSymbolIcons(builder);
   // Five equal addresses of compressed data read as a moving-unit sprite
   // table to the program's start-up search; a word before them that is no
   // ROM address keeps the search from taking them.

@@ -44,8 +44,9 @@ struct FrameWordPlace {
   int top;
 };
 std::vector<FrameWordPlace> ChapterStatusFrameWords();
-// The affinities' and rescue states' icons, which no road unit shows: a
-// framed "a1" to "a7" and "r1" to "r3".
+// The affinities' and rescue states' icons: a framed "a1" to "a7" and "r1"
+// to "r3" (the status screen's pictures hold them: the full road's joiners
+// show their affinities in every list).
 void PutSymbolIcons(RomBuilder& rom);
 // The status pages' title colour rows in hues of their own (the road gives
 // the three pages one row alike), so that a page shown with another page's

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/display/palette.h"
@@ -33,6 +34,7 @@
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/face_places.h"
 #include "tests/harness/ui/item_tab_arrows.h"
 
@@ -476,6 +478,29 @@ TEST_F(PartyItemListReadScreenTest, TheSlidingRowsShowOnlyInsideTheListsWindow) 
     }
     EXPECT_GT(shown, 0) << "the rows show";
     ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+  }
+}
+
+// The unit's name centred in its 48 pixels above the panel: one as wide
+// reads whole; the widest joiner's (56 pixels) starts at its room's start
+// and reads its first letters, its last whole letter within the room.
+TEST_F(PartyItemListReadScreenTest, ANameWiderThanItsRoomReadsItsFirstLetters) {
+  CharacterSheet character = Character(1, 1);
+  character.nameTextId = 0x700;
+  rom_.PutCharacter(1, character);
+  for (const int pixels : {48, 56}) {
+    SCOPED_TRACE(pixels);
+    const std::string name = ReadableWidened("Mawbeln", pixels);
+    rom_.SetText(0x700, name);
+    rom_.Install();
+    ProcSystemInit();
+    InitDefaultFont();
+    unit_ = PrepUnit(1);
+    Open();
+    std::string row;
+    for (const ReadTextLine& line : ReadBgText(0))
+      if (line.row == 6) row = line.text;
+    EXPECT_EQ(row.substr(0, row.find("  ")), ReadableTextWithin(name, 48));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -186,7 +187,7 @@ TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
   };
   EXPECT_EQ(read(0),
             "1: Recruit\n"
-            "3: Bram LV10\n"
+            "3: Bram  LV10\n"
             "5: HP 20  Lck\n"
             "7: Str  7  Def\n"
             "9: Blade  40 Skl 12  Res\n"
@@ -195,6 +196,42 @@ TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
   // labels.
   EXPECT_EQ(read(1), "5: 5\n7: 4\n9: 13\n11: 6\n");
   EXPECT_EQ(read(2), "");
+}
+
+// The class centred in its 64 pixels and the unit's name in its 48: the
+// widest each allows reads whole, the name apart from the level's glyphs
+// after it; one wider (the widest joiner's name, a translation's class)
+// starts at its room's start and reads its first letters, its last whole
+// letter within the room.
+TEST_F(PrepItemUseTest, ANameOrClassWiderThanItsRoomReadsItsFirstLetters) {
+  struct Case {
+    const char* what;
+    int namePixels;
+    int classPixels;
+  };
+  const Case cases[] = {{"as wide as their rooms", 48, 64}, {"wider than their rooms", 56, 72}};
+  PutReadableFont(rom_.Builder());
+  CharacterSheet character = Character(1, 1);
+  character.nameTextId = 0x600;
+  rom_.PutCharacter(1, character);
+  ClassSheet sheet = Class(1);
+  sheet.nameTextId = 0x601;
+  rom_.PutClass(1, sheet);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcSystemInit();
+    const std::string name = ReadableWidened("Mawbeln", c.namePixels);
+    const std::string klass = ReadableWidened("Captain", c.classPixels);
+    rom_.SetText(0x600, name);
+    rom_.SetText(0x601, klass);
+    Boot();
+    for (int n = 0; n < 40; ++n) Frame();
+    ASSERT_NE(Screen(), nullptr);
+    std::map<int, std::string> rows;
+    for (const ReadTextLine& line : ReadBgText(0)) rows[line.row] = line.text;
+    EXPECT_EQ(rows[1], ReadableTextWithin(klass, 64));
+    EXPECT_EQ(rows[3], ReadableTextWithin(name, 48) + " LV10");
+  }
 }
 
 // The left column's gain markers stand at x 176 on each stat's row: no

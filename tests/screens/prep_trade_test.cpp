@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -53,7 +54,11 @@ class PrepTradeTest : public RulesTest {
     for (int kind = 1; kind <= 9; ++kind) rom_.PutItem(kind, Item(kind, kItemWeapon, 0, 40, 10));
     rom_.PutItem(kPrepTradeTonic, Item(kPrepTradeTonic, 0, 9, 3, 10));
     PutHelpBoxGraphics(rom_.Builder());
-    PutTestFont(rom_.Builder());
+    if (readable_) {
+      PutReadableFont(rom_.Builder());
+    } else {
+      PutTestFont(rom_.Builder());
+    }
     // The text's colours and the map's interface colours, which the hand is
     // drawn in.
     for (int i = 1; i < 16; ++i)
@@ -110,6 +115,7 @@ class PrepTradeTest : public RulesTest {
   Proc* parent_ = nullptr;
   Proc* trade_ = nullptr;
   ScreenDriver driver_;
+  bool readable_ = false;  // the readable font in place of the test font
 };
 
 TEST_F(PrepTradeTest, APickJumpsToTheSameRowOfAFullSideElseItsFirstEmptySlot) {
@@ -318,6 +324,36 @@ TEST_F(PrepTradeTest, TheNamesStandClearOfTheFaces) {
         EXPECT_FALSE(BoxesMeet(piece, other)) << "the faces meet";
     }
   }
+}
+
+// Each name centred in its 48 pixels: one as wide reads whole; the widest
+// joiner's (56 pixels) starts at its room's start and reads its first
+// letters, its last whole letter within the room.
+class PrepTradeReadTest : public PrepTradeTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    PrepTradeTest::SetUp();
+  }
+};
+
+TEST_F(PrepTradeReadTest, ANameWiderThanItsRoomReadsItsFirstLetters) {
+  const std::string names[2] = {ReadableWidened("Mawbeln", 56), ReadableWidened("Brisa", 48)};
+  for (int side = 0; side < 2; ++side) {
+    CharacterSheet character = Character(side + 1, 1);
+    character.nameTextId = static_cast<uint16_t>(0x700 + side);
+    rom_.PutCharacter(side + 1, character);
+    rom_.SetText(0x700 + side, names[side]);
+  }
+  rom_.Install();
+  left_->character = CharacterSheetOf(1);
+  right_->character = CharacterSheetOf(2);
+  Fill(left_, {1});
+  Open();
+  std::string row;
+  for (const ReadTextLine& line : ReadBgText(0))
+    if (line.row == 6) row = line.text;
+  EXPECT_EQ(row, ReadableTextWithin(names[0], 48) + "  " + names[1]);
 }
 
 // R's help hint stands whole in the picture and over none of the two

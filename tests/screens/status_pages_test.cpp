@@ -19,6 +19,7 @@
 #include "flow/game_options.h"
 #include "game/game_entry.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/play_records.h"
@@ -26,6 +27,7 @@
 #include "rules/supports.h"
 #include "rules/unit_table.h"
 #include "screens/status_screen.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -209,6 +211,40 @@ TEST_F(StatusPagesTest, EveryPageKeepsTheFontsColumnsShortOfThePanelFrame) {
     gStatusScreen.page = static_cast<uint8_t>(page);
     RedrawStatusPage(page);
     EXPECT_LE(columnsEnd(), kPanelFrameTiles) << "page " << page;
+  }
+}
+
+// The carried unit's name after the rescue label, from x 24 of its line:
+// a name as wide as a name may be (48 pixels, the widest the trade and
+// item screens centre) reads whole; a wider one (the widest joiner's)
+// reads its first letters, its last whole letter within those 48.
+TEST_F(StatusPagesTest, TheRescuePartnersNameReadsWholeToFortyEightPixels) {
+  PutReadableFont(rom_.Builder());
+  CharacterSheet carried = Character(2, kStatusPagesClass);
+  carried.nameTextId = 0x700;
+  rom_.PutCharacter(2, carried);
+  for (const int pixels : {48, 56}) {
+    SCOPED_TRACE(pixels);
+    const std::string name = ReadableWidened("Brisa", pixels);
+    rom_.SetText(0x700, name);
+    rom_.Install();
+    InitDefaultFont();
+    MapUnit* unit = Unit(1);
+    unit->state |= kUnitCarrying;
+    unit->rescue = 2;
+    Unit(2, 2);
+    gStatusScreen.unit = unit;
+    gStatusScreen.page = kStatusPageStatistics;
+    DrawStatusScreenUnit(nullptr);
+    const int base = BgTileBaseOffset(0);
+    std::string row;
+    for (const ReadTextLine& line :
+         ReadMapText(gStatusPageText, kStatusPageBufferRows, ConsoleAddress<const uint8_t>(kVramBase + base),
+                     0x10000 - static_cast<size_t>(base)))
+      if (line.row == 7) row = line.text;
+    const std::string shown = ReadableTextWithin(name, 48);
+    ASSERT_GE(row.size(), shown.size()) << row;
+    EXPECT_EQ(row.substr(row.size() - shown.size()), shown) << row;
   }
 }
 

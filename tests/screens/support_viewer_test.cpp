@@ -864,12 +864,6 @@ class SupportViewerWideNamesTest : public SupportViewerSpritesTest {
     for (std::string& name : names_) name += "WWWWWWWW";
     SupportViewerSpritesTest::SetUp();
   }
-  // The name's longest start that fits `room` pixels.
-  static std::string Within(const std::string& name, int room) {
-    std::string cut = name;
-    while (ReadableTextWidth(cut) > room) cut.pop_back();
-    return cut;
-  }
 };
 
 TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSprite) {
@@ -878,8 +872,8 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSp
   Open(kSupportViewerSaveMode);
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-  const std::string row =
-      Within(names_[0], 44) + "  " + Within(names_[1], 44) + "  " + Within(names_[2], 44) + "\n";
+  const std::string row = ReadableTextWithin(names_[0], 44) + "  " + ReadableTextWithin(names_[1], 44) +
+                          "  " + ReadableTextWithin(names_[2], 44) + "\n";
   EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
 }
 
@@ -1099,6 +1093,41 @@ TEST_F(SupportViewerPictureTest, PairViewHeaderReadsUnderThePartners) {
       shown += std::to_string(line.y) + ": " + line.text + "\n";
     EXPECT_NE(shown.find(c.header), std::string::npos) << shown;
   }
+}
+
+// Names at their limits in the pair view: the character's own, centred in
+// the header's 40 pixels, the widest joiner's (56 pixels) from the room's
+// start with its first letters; a partner's as wide as the list's five
+// tiles (40 pixels) whole, as the list shows it, and one wider ending on a
+// whole letter within them, clear of the affinity icon after them.
+class SupportViewerWidePairTest : public SupportViewerPictureTest {
+ protected:
+  void SetUp() override {
+    names_[0] = ReadableWidened("Ash", 56);
+    names_[1] = ReadableWidened("Bram", 40);
+    names_[2] = ReadableWidened("Cole", 48);
+    SupportViewerPictureTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerWidePairTest, TheHeaderAndThePartnersReadTheirNamesFirstLetters) {
+  SaveImageBuilder image;
+  for (int ch : {1, 2, 3}) SetCharacterSeenBit(ch, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  std::vector<std::string> shown;
+  for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
+  const auto reads = [&shown](const std::string& start) {
+    for (const std::string& line : shown)
+      if (line.rfind(start, 0) == 0) return true;
+    return false;
+  };
+  std::string all;
+  for (const std::string& line : shown) all += line + "\n";
+  EXPECT_TRUE(reads(ReadableTextWithin(names_[0], 40) + " Pairs")) << all;
+  EXPECT_TRUE(reads(names_[1] + " ")) << all;
+  EXPECT_TRUE(reads(ReadableTextWithin(names_[2], 40) + " ")) << all;
 }
 
 }  // namespace

@@ -1341,6 +1341,7 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
   unit->state |= kUnitCarrying;
   unit->rescue = 2;
   UnitBySlot(2)->rescue = 1;
+  unit->level = 20;  // two places
   struct Case {
     const char* what;
     int page;  // 0: the battle display's page, in its own mode
@@ -1354,6 +1355,10 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
   ASSERT_LT(UnitListAt(1)->attack, 0) << "the second unit's attack is none";
   const Case cases[] = {
       {"the weapon before the battle display", 0, {"Ana", className, weapon, "Map"}, {false, true, true}},
+      {"the class from its column's x before the level",
+       1,
+       {"Ana", className, std::to_string(unit->level)},
+       {false, true, false}},
       {"the weapon before the attack", 3, {"Ana", weapon, attack}, {false, true}},
       {"no weapon before the attack's dashes", 3, {carried, unarmed, "--", "--"}, {true, true}, 72},
       {"the carried unit before the status",

@@ -365,7 +365,7 @@ TEST_F(FontTest, DrawingAndMeasuringStopBelowByteTwo) {
                       "A"),
             16);
   EXPECT_EQ(TextRunWidth("AZ"), 14);
-  EXPECT_EQ(CenteringOffset(10, "AA"), -5);
+  EXPECT_EQ(CenteringOffset(10, "AA"), 0);  // wider than its room: at its start
   EXPECT_EQ(CenteringOffset(23, "AB"), 3);
   const char* text =
       "AB\x01"
@@ -383,6 +383,51 @@ TEST_F(FontTest, DrawingAndMeasuringStopBelowByteTwo) {
   EXPECT_EQ(map[0], 128 + 2 * 8);
   EXPECT_EQ(map[1], 128 + 2 * 9);
   EXPECT_EQ(Pixel(8, 1, 0), 3);
+}
+
+// A text in a room: centred when it fits; when it is wider, from the
+// room's start (never wrapped round the 8-bit cursor, which would lose its
+// first letters) and ending on its last whole letter within the room. 'B'
+// is 6 pixels wide with its ink at its pixel 1 (row 5).
+TEST_F(FontTest, ATextInARoomIsCentredOrStartsThereAndEndsOnAWholeLetter) {
+  struct Case {
+    const char* name;
+    int x, room;
+    const char* text;
+    std::vector<int> inks;  // where each 'B' drawn starts
+    int cursor;
+  };
+  const Case cases[] = {
+      {"fits: centred", 0, 30, "BB", {9, 15}, 21},
+      {"as wide as the room", 4, 12, "BB", {4, 10}, 16},
+      {"wider: from the start, whole letters", 4, 10, "BB", {4}, 10},
+      {"wider, deep in the line", 40, 20, "BBBBB", {40, 46, 52}, 58},
+      {"a room narrower than a letter", 8, 4, "BB", {}, 8},
+  };
+  TextLine line;
+  InitTextLine(&line, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTextLine(&line);
+    DrawTextInRoom(&line, c.x, c.room, 1, c.text);
+    std::vector<int> inks;
+    for (int x = 0; x < 64; ++x) {
+      if (LinePixel(line, x, 5) != 0) inks.push_back(x - 1);
+    }
+    EXPECT_EQ(inks, c.inks);
+    EXPECT_EQ(TextCursorX(&line), c.cursor);
+    EXPECT_EQ(GetTextColor(&line), 1);
+  }
+
+  // Through a line of its own on the map: the first letter at the room's
+  // start, none past its end.
+  uint16_t map[64] = {};
+  PutStringInRoom(nullptr, map, 0, 2, 8, 2, "BBBB");
+  const int column = (map[0] - 128) / 2;
+  EXPECT_EQ(map[1], map[0] + 2);
+  int inked = 0;
+  for (int x = 0; x < 16; ++x) inked += Pixel(column + x / 8, x % 8, 5) != 0 ? 1 << x : 0;
+  EXPECT_EQ(inked, 1 << 3);
 }
 
 TEST_F(FontTest, MeasureMessageEndsAtTheTextOrAnEmptyLine) {

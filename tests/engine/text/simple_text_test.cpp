@@ -77,6 +77,19 @@ TEST_F(GraphicsTextTest, CentredTextAtPutsAGivenLineIntoBackgroundZero) {
   EXPECT_NE(map[0], 0);
   EXPECT_FALSE(PixelSet(map[0], 10));
   EXPECT_TRUE(PixelSet(map[0], 11));
+
+  // Wider than its width: from the line's start, its first letter whole.
+  ClearTextLine(&line);
+  DrawCenteredTextAt(&line, 2, 3, "AA", 2);
+  EXPECT_TRUE(PixelSet(map[0], 0));
+}
+
+// A centred text wider than its line starts at the line's start instead of
+// wrapping its first letter round the cursor.
+TEST_F(GraphicsTextTest, CentredTextWiderThanItsLineKeepsItsFirstLetter) {
+  uint16_t* map = BgMapBuffer(0) + 32 * 5 + 2;
+  DrawCenteredSimpleText(map, 0, 2, "AA");
+  EXPECT_TRUE(PixelSet(map[0], 0));
 }
 
 TEST_F(GraphicsTextTest, OneCharacterIsCopiedAndBothPositionsMove) {

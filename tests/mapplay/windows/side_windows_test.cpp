@@ -777,7 +777,11 @@ class GoalWindowTest : public SideWindowsTest {
         DrawNumberAt(&line, p.x, p.color, p.number);
       } else {
         const std::string text = GetMessageText(p.message);
-        DrawTextAt(&line, p.centred ? CenteringOffset(64, text.c_str()) : p.x, p.color, text.c_str());
+        if (p.centred) {
+          DrawTextInRoom(&line, 0, 64, p.color, text.c_str());
+        } else {
+          DrawTextAt(&line, p.x, p.color, text.c_str());
+        }
       }
     }
     return Pixels(line);
