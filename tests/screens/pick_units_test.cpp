@@ -451,6 +451,37 @@ TEST_F(PickUnitsTest, ThePanelsFiguresEndInsideItsFrame) {
   ProcTerminate(menu_);
 }
 
+// An item's name in the panel, one column narrower than the other item
+// screens', ends a gap before its uses' first place: beside uses of one
+// place it reads whole to its line's end; beside two it ends on its last
+// whole letter 4 pixels before them.
+TEST_F(PickUnitsTest, AnItemsNameEndsAGapBeforeItsUsesFirstPlace) {
+  const std::string name = "Might Drop";
+  ASSERT_EQ(ReadableTextWidth(name), 56) << "as wide as the name's line";
+  struct Case {
+    int uses;
+    std::string shown;
+  };
+  const Case cases[] = {{1, name}, {40, ReadableTextWithin(name, 52)}};
+  const char* const items[] = {name.c_str()};
+  MapUnit* unit = PutAsh(items, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uses);
+    unit->items[0] = static_cast<uint16_t>((unit->items[0] & 0xFF) | c.uses << 8);
+    Proc* screen = OpenPickUnits();
+    ASSERT_NE(screen, nullptr);
+    std::string row;
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y == 48) row = line.text;
+    const size_t uses = row.find_last_of(' ');
+    ASSERT_NE(uses, std::string::npos) << row;
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ', uses) + 1), c.shown) << row;
+    EXPECT_EQ(row.substr(uses + 1), std::to_string(c.uses)) << row;
+    ProcTerminate(menu_);
+    driver_.Frame();
+  }
+}
+
 // The remaining number stands between its words in every text language:
 // after 1411 and ending short of 1412, 41 pixels on, in languages 0 and 4;
 // right before 1442 (its line at column 17, 18 or 16 in languages 1, 2 and

@@ -1021,6 +1021,9 @@ constexpr int kUnitListNameTexts = 0xB00;  // character n's name is this text pl
 
 // The list in the readable font, characters 1..count named; character 1's
 // partners are characters 2..partners + 1, each growing.
+constexpr int kUnitListWideClassName = 0xB40;
+constexpr int kUnitListWideWeaponName = 0xB41;
+
 class UnitListPictureTest : public UnitListScreenTest {
  protected:
   void NamedArmy(int count, int partners = 0, const std::function<void()>& texts = nullptr) {
@@ -1222,6 +1225,26 @@ TEST_F(UnitListScreenTest, ALeftTurnTakesTheHeadingHandToThePreviousPagesLastCol
   EXPECT_NEAR(GetPointingHandX(), GetLanguageTableByte(2, 7), 2);
 }
 
+// Page 3: a weapon's name takes the room its column gives, up to a gap
+// before the attack's first place; the attack's two places stand under its
+// heading, from the tile nearest the column's x.
+TEST_F(UnitListPictureTest, PageThreeReadsAWeaponsNameWholeWhereItsColumnGivesTheRoom) {
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(kUnitListWideWeaponName, "Sword");
+    ItemSheet sword = Item(kUnitListWeapon, kItemWeapon, 0, 40, 10);
+    sword.nameTextId = kUnitListWideWeaponName;
+    sword.might = 10;
+    rom_.PutItem(kUnitListWeapon, sword);
+  });
+  UnitBySlot(1)->items[0] = static_cast<uint16_t>(kUnitListWeapon | 40 << 8);
+  UnitBySlot(1)->weaponExp[0] = 200;
+  ASSERT_NE(OpenOnPage(3), nullptr);
+  const UnitListEntry* e = UnitListAt(0);
+  ASSERT_EQ(std::to_string(e->attack).size(), 2u);
+  const std::string row = TextAt(56);
+  EXPECT_EQ(row.rfind("Ana  Sword " + std::to_string(e->attack) + " ", 0), 0u) << row;
+}
+
 // Page 4: the rescue column's words start at its heading's x, apart from the
 // aid figure before them.
 TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
@@ -1236,9 +1259,6 @@ TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
 }  // namespace
 
 namespace {
-
-constexpr int kUnitListWideClassName = 0xB40;
-constexpr int kUnitListWideWeaponName = 0xB41;
 
 // The longest text of `stem` and W's no wider than `width` pixels.
 std::string AsWideAs(std::string stem, int width) {
