@@ -446,7 +446,7 @@ TEST_F(PickUnitsTest, ThePanelsFiguresEndInsideItsFrame) {
     return std::any_of(lines.begin(), lines.end(),
                        [&text](const std::string& line) { return line.find(text) != std::string::npos; });
   };
-  EXPECT_TRUE(reads("LV17 E42")) << testing::PrintToString(lines);
+  EXPECT_TRUE(reads("LV 17 E42")) << testing::PrintToString(lines);
   EXPECT_TRUE(reads("Axe  40")) << testing::PrintToString(lines);
   ProcTerminate(menu_);
 }
@@ -555,13 +555,13 @@ TEST_F(PickUnitsTest, ThePanelsFiguresKeepNoDigitOfTheUnitBefore) {
       if (line.y < 129) all += line.text + "\n";
     return all;
   };
-  ASSERT_NE(panel().find("LV12"), std::string::npos) << panel();
+  ASSERT_NE(panel().find("LV 12"), std::string::npos) << panel();
   Tap(kKeyRight, 1);
   driver_.Taps({}, 20);
   for (int n = 0; n < 20; ++n) driver_.Frame();
   const std::string shown = panel();
   EXPECT_NE(shown.find("LV 7"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("LV17"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("LV 17"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("E35"), std::string::npos) << shown;
   ProcTerminate(menu_);
 }

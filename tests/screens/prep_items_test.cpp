@@ -467,7 +467,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsNameAndLevelReadWholeAboveTheLineScroll) {
   for (const PictureTextLine& line : ReadShownText())
     shown += std::to_string(line.y) + ": " + line.text + "\n";
   EXPECT_NE(shown.find(": Ash\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find(": LV12 E42\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(": LV 12 E42\n"), std::string::npos) << shown;
 }
 
 TEST_F(PrepItemsTest, TheListOpenedFromTheCommandsSlidesItsTabs) {
