@@ -874,18 +874,6 @@ TEST_F(FullRoadTest, TheStoreTakesFromAConvoyFullInEveryTab) {
   EXPECT_EQ(rows, 7) << "seven of the tab's eleven swords\n" << Text();
 }
 
-// The words of a row read from the picture, split at its gaps.
-std::vector<std::string> WordsOf(const std::string& row) {
-  std::vector<std::string> words;
-  size_t at = 0;
-  while ((at = row.find_first_not_of(' ', at)) != std::string::npos) {
-    const size_t end = row.find(' ', at);
-    words.push_back(row.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end;
-  }
-  return words;
-}
-
 // What the picture shows at line `y` between x `from` and `to` alone.
 std::string ReadSpan(const std::vector<uint32_t>& picture, int y, int from, int to) {
   std::vector<uint32_t> span;
@@ -933,7 +921,7 @@ TEST_F(FullRoadTest, ThePreparationsListsReadTheirNamesAndFiguresApart) {
       std::string text;
       for (const PictureTextLine& line : ReadShownText())
         if (line.y == 56 + 16 * row) text = line.text;
-      const std::vector<std::string> words = WordsOf(text);
+      const std::vector<std::string> words = SplitReadWords(text);
       ASSERT_FALSE(words.empty()) << "row " << row;
       EXPECT_EQ(text.find('?'), std::string::npos) << text;
       if (page == 1) {

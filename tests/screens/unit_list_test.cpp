@@ -1266,18 +1266,6 @@ std::string AsWideAs(std::string stem, int width) {
   return stem;
 }
 
-// The words of a row read from the picture, split at its gaps.
-std::vector<std::string> Words(const std::string& row) {
-  std::vector<std::string> words;
-  size_t at = 0;
-  while ((at = row.find_first_not_of(' ', at)) != std::string::npos) {
-    const size_t end = row.find(' ', at);
-    words.push_back(row.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end;
-  }
-  return words;
-}
-
 // Texts as wide as their lines (a translation's) whose lines reach past the
 // next column's start: each ends on a whole letter and a gap before what
 // stands in that column, where its line's cells run on under the figure or
@@ -1348,7 +1336,7 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
       ASSERT_NE(OpenOnPage(c.page), nullptr);
     }
     const std::string row = TextAt(56);
-    const std::vector<std::string> words = Words(row);
+    const std::vector<std::string> words = SplitReadWords(row);
     EXPECT_GE(words.size(), c.words.size()) << row;
     for (size_t n = 0; n < c.words.size() && n < words.size(); ++n) {
       if (c.prefix[n]) {
