@@ -240,7 +240,11 @@ void DrawRow(int row) {
     TextLine* line = &sPickUnitsText.names[(row % 7) * 2 + side];
     ClearTextLine(line);
     SetTextColor(line, NameColor(unit));
-    DrawTextString(line, GetMessageText(unit->character->nameTextId));
+    // A name as wide as its line would meet the right column's figure or
+    // the scroll bar: it ends on a whole letter a gap before them.
+    const int end = side ? kPickUnitsScrollBarX : kPickUnitsRightX;
+    DrawTextWithin(line, GetMessageText(unit->character->nameTextId),
+                   end - 8 * (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn) - kNameFigureGap);
     PutTextLineOnMap(line, map + (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn));
   }
   RequestBgMapUpload(1 << 2);

@@ -242,11 +242,12 @@ constexpr int kPrepClassNameRow = 1;
 constexpr int kPrepClassNameColumn = 17;
 constexpr int kPrepClassNameWidth = 64;
 constexpr int kPrepUnitNameRow = 3;
-// The name's 48 pixels end half a column before the level's glyphs (its
-// line starts a column earlier, the room 4 pixels into it), so that a name
-// as wide as its room reads apart from them.
+// The name's 48 pixels end 5 pixels before the level's glyphs (its line
+// starts a column earlier, the room 3 pixels into it), so that a name as
+// wide as its room reads apart from a label whose first letter starts its
+// column.
 constexpr int kPrepUnitNameColumn = 11;
-constexpr int kPrepUnitNameX = 4;
+constexpr int kPrepUnitNameX = 3;
 constexpr int kPrepUnitNameWidth = 48;
 constexpr int kPrepUnitNameColumns = 7;
 constexpr int kPrepLevelGlyphColumn = 18;

@@ -279,16 +279,42 @@ void DrawMessageInLine(TextLine* line, uint16_t* at, int x, int color, int messa
 // column's edge; words start at it, so they keep a space of the font after
 // the text.
 int RoomBeforeFigure(int from, int x, int to) { return NameRoomBeforeFigure(to - from) - x; }
-int RoomBeforeWords(int from, int x, int to) {
-  return 8 * (to - from) - x - std::max(kNameFigureGap, TextWidth(" "));
-}
+int WordsGap() { return std::max(kNameFigureGap, TextWidth(" ")); }
+int RoomBeforeWords(int from, int x, int to) { return 8 * (to - from) - x - WordsGap(); }
 
 // The first place of a figure drawn leftwards from column `last` (dashes
 // for none take two places).
-int FigureFirstColumn(int last, int n) {
-  int places = n < 0 || n == 255 ? 2 : 1;
-  for (; n >= 10; n /= 10) ++places;
-  return last - places + 1;
+int FigureFirstColumn(int last, int n) { return last - NumberOrDashesPlaces(n) + 1; }
+
+// The column of the last digit of the figures under a page's column: a
+// figure of two places starts on the tile nearest the column's x, under its
+// heading. From the tile that holds the x it would start up to 7 pixels
+// before its column, in the room of the column before (a weapon's name
+// there ends early); and a language's nudge of a heading by a few pixels,
+// across a tile's edge, would move the figure a whole tile against the
+// figure before it. The columns' places stand a tile apart between their
+// widest figures on the nearest tiles.
+int FigureLastTile(int page, int column) { return (GetLanguageTableByte(page, column) + 4) / 8 + 1; }
+
+// The room of a unit's name. The name is drawn once and stays while the
+// pages turn, so its room is the same on every page the mode shows: it
+// ends a gap before whatever comes first after it on any of them.
+int NameRoom(const UnitListState* s) {
+  constexpr int kNameX = 8 * 3;
+  constexpr int kNameLineTiles = 5;
+  const bool ownPage = s->listMode == kUnitListModeAnimations;
+  int room = 8 * kNameLineTiles;
+  for (int page = ownPage ? 0 : 1; page <= (ownPage ? 0 : kUnitListLastPage); ++page) {
+    int x = 8 * ColumnTile(page, 1);  // page 0's class, the partners' names; page 3's icon, page 5's glyph
+    bool words = page != 3 && page != 5;
+    if (page == 1) x = GetLanguageTableByte(1, 1);  // the class, from its column's own x
+    if (page == 2 || page == 4) {
+      x = 8 * (FigureLastTile(page, 1) - 1);  // a figure at its widest, two places
+      words = false;
+    }
+    room = std::min(room, x - kNameX - (words ? WordsGap() : kNameFigureGap));
+  }
+  return room;
 }
 
 // The equipped weapon's icon at `column` and its name two tiles right,
@@ -325,8 +351,8 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
     if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
         IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
       color = kListColorMarked;
-    DrawMessageInLine(&sUnitListText.names[slot], RowAt(map, index, 3), 0, color,
-                      unit->character->nameTextId);
+    DrawMessageInLine(&sUnitListText.names[slot], RowAt(map, index, 3), 0, color, unit->character->nameTextId,
+                      NameRoom(s));
   }
   TextLine* figures = &sUnitListText.figures[slot];
   TextLine* narrow = &sUnitListText.narrow[slot];
@@ -351,11 +377,11 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
       DrawMessageInLine(
           figures, RowAt(map, index, ColumnTile(1, 1)), classX, numbers,
           unit->unitClass ? unit->unitClass->nameTextId : 0,
-          RoomBeforeFigure(ColumnTile(1, 1), classX, FigureFirstColumn(ColumnTile(1, 2) + 1, unit->level)));
-      PrintNumber(RowAt(map, index, ColumnTile(1, 2) + 1), numbers, unit->level);
-      PrintNumberOrDashes(RowAt(map, index, ColumnTile(1, 3) + 1), numbers, unit->exp);
-      PrintNumber(RowAt(map, index, ColumnTile(1, 4) + 1), numbers, UnitHp(unit));
-      PutSpecialGlyph(RowAt(map, index, ColumnTile(1, 4) + 2), numbers, kGlyphSeparator);
+          RoomBeforeFigure(ColumnTile(1, 1), classX, FigureFirstColumn(FigureLastTile(1, 2), unit->level)));
+      PrintNumber(RowAt(map, index, FigureLastTile(1, 2)), numbers, unit->level);
+      PrintNumberOrDashes(RowAt(map, index, FigureLastTile(1, 3)), numbers, unit->exp);
+      PrintNumber(RowAt(map, index, FigureLastTile(1, 4)), numbers, UnitHp(unit));
+      PutSpecialGlyph(RowAt(map, index, FigureLastTile(1, 4) + 1), numbers, kGlyphSeparator);
       PrintNumber(RowAt(map, index, ColumnTile(1, 5) + 2), numbers, UnitMaxHp(unit));
       break;
     }
@@ -368,7 +394,7 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
                           cls ? cls->maxSpeed : 0,   kLuckMaximum,
                           cls ? cls->maxDefense : 0, cls ? cls->maxResistance : 0};
       for (int n = 0; n < 6; ++n) {
-        PrintNumber(RowAt(map, index, ColumnTile(2, n + 1) + 1),
+        PrintNumber(RowAt(map, index, FigureLastTile(2, n + 1)),
                     own[n] == caps[n] ? kListColorMarked : kListColorNormal, totals[n]);
       }
       const int affinity = GetAffinityIcon(unit->character);
@@ -381,17 +407,17 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
       break;
     }
     case 3:
-      DrawWeapon(map, index, ColumnTile(3, 1), numbers, FigureFirstColumn(ColumnTile(3, 2) + 1, e->attack),
+      DrawWeapon(map, index, ColumnTile(3, 1), numbers, FigureFirstColumn(FigureLastTile(3, 2), e->attack),
                  true);
-      PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 2) + 1), numbers, e->attack);
-      PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 3) + 1), numbers, e->hit);
-      PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 4) + 1), numbers, e->avoid);
+      PrintNumberOrDashes(RowAt(map, index, FigureLastTile(3, 2)), numbers, e->attack);
+      PrintNumberOrDashes(RowAt(map, index, FigureLastTile(3, 3)), numbers, e->hit);
+      PrintNumberOrDashes(RowAt(map, index, FigureLastTile(3, 4)), numbers, e->avoid);
       break;
     case 4: {
-      PrintNumber(RowAt(map, index, ColumnTile(4, 1) + 1), numbers,
+      PrintNumber(RowAt(map, index, FigureLastTile(4, 1)), numbers,
                   (unit->unitClass ? unit->unitClass->movement : 0) + unit->moveBonus);
-      PrintNumber(RowAt(map, index, ColumnTile(4, 2) + 1), numbers, UnitConstitution(unit));
-      PrintNumber(RowAt(map, index, ColumnTile(4, 3) + 1), numbers, UnitAid(unit));
+      PrintNumber(RowAt(map, index, FigureLastTile(4, 2)), numbers, UnitConstitution(unit));
+      PrintNumber(RowAt(map, index, FigureLastTile(4, 3)), numbers, UnitAid(unit));
       const MapUnit* carried = (unit->state & kUnitCarrying) ? UnitInUse(unit->rescue) : nullptr;
       // From the column's own x, as its heading: from the tile that holds it
       // the words would touch the aid figure before them.

@@ -3,6 +3,7 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/numbers.h"
 #include "engine/text/rom_tables.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -115,6 +116,8 @@ void PrintNumberOrDashes(uint16_t* map, int color, int n) {
     PrintNumber(map, color, n);
   }
 }
+
+int NumberOrDashesPlaces(int n) { return n < 0 || n == 255 ? 2 : CountDecimalDigits(n); }
 
 void PrintRateOrDashes(uint16_t* map, int color, int n) {
   if (n == 100) {

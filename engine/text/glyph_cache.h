@@ -39,7 +39,8 @@ void PutNumberGlyphs(uint16_t* map, int color, int n, int offset);  // right-ali
 void PrintNumber(uint16_t* map, int color, int n);                  // first digit set
 void PutNumberGlyphsSet2(uint16_t* map, int color, int n);          // second digit set
 void PrintNumberOrDashes(uint16_t* map, int color, int n);          // "--" for n < 0 or 255
-void PrintRateOrDashes(uint16_t* map, int color, int n);            // 100 has its own glyphs
+int NumberOrDashesPlaces(int n);                          // the map columns PrintNumberOrDashes takes for n
+void PrintRateOrDashes(uint16_t* map, int color, int n);  // 100 has its own glyphs
 void PrintSpecialGlyphPair(uint16_t* map, int color, int first, int second);
 void PrintPrefixedNumber(int n, uint16_t* map);                             // "+n" in colour 4; nothing for 0
 void PutTwoDigitGlyphsOffset(uint16_t* map, int color, int n, int offset);  // with a leading zero

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,7 @@
 #include "screens/pick_units.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
+#include "screens/prep_unit_list.h"
 #include "screens/save_menu.h"
 #include "screens/sound_room.h"
 #include "screens/support_viewer.h"
@@ -243,6 +245,8 @@ TEST(FullRoadData, EveryAffinityOfTheJoinersHasItsIcon) {
 std::string gFullRoadWarnings;
 void KeepFullRoadWarning(const char* line) { gFullRoadWarnings += std::string(line) + "\n"; }
 
+constexpr int kListNameRoom = 36;
+
 class FullRoadTest : public RoadWalkTest {
  protected:
   void TearDown() override {
@@ -313,13 +317,18 @@ class FullRoadTest : public RoadWalkTest {
     }
   }
 
+  // Whether the picture shows a joiner's name, or the first letters of it
+  // that a list's name place holds: the lists' names end a gap before the
+  // figure or the column after them, 36 pixels from their start.
+  bool ShowsJoiner(const char* name) { return Shows(ReadableTextWithin(name, kListNameRoom)); }
+
   // How many of the joiners' names the picture shows.
   // A fault being mended: a list that shows a unit's figure before its
   // name places a 32 x 32 figure over the name's first letter, which then
   // reads as another; such a name counts by its other letters.
   int JoinersShown() {
     int shown = 0;
-    for (const char* name : kJoinerNames) shown += Shows(name) || Shows(name + 1);
+    for (const char* name : kJoinerNames) shown += ShowsJoiner(name) || ShowsJoiner(name + 1);
     return shown;
   }
 
@@ -526,16 +535,16 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   Picture("pick-units");
-  EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
-  EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
+  EXPECT_TRUE(ShowsJoiner(kJoinerNames[0])) << Text();
+  EXPECT_FALSE(ShowsJoiner(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
   EXPECT_GT(JoinersShown(), 4) << Text();
 
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the unit list's fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
-  EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its page\n" << Text();
+  EXPECT_TRUE(ShowsJoiner(kJoinerNames[0])) << Text();
+  EXPECT_FALSE(ShowsJoiner(kJoinerNames[kJoinerCount - 1])) << "the list runs past its page\n" << Text();
   EXPECT_TRUE(Shows("60/60")) << "a joiner's HP at the class's cap\n" << Text();
   Picture("unit-list");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -1014,6 +1023,78 @@ TEST_F(FullRoadTest, TheStoreTakesFromAConvoyFullInEveryTab) {
   ASSERT_NO_FATAL_FAILURE(ExpectTheTabStripReadsOnEveryTab());
 }
 
+// What the picture shows at line `y` between x `from` and `to` alone.
+std::string ReadSpan(const std::vector<uint32_t>& picture, int y, int from, int to) {
+  std::vector<uint32_t> span;
+  for (int row = 0; row < 160; ++row)
+    span.insert(span.end(), picture.begin() + row * 240 + from, picture.begin() + row * 240 + to);
+  for (const PictureTextLine& line : ReadPictureText(span.data(), to - from, 160))
+    if (line.y == y) return line.text;
+  return "";
+}
+
+// The preparations' two lists with the full road's names and figures at
+// their widest, read off the picture. Pick Units: each name ends on a whole
+// letter a readable gap before the next column's figure, or the scroll bar
+// (its room from x 128 or 184 up to 4 pixels before x 168 or 224). The
+// unit list, page by page: a name reads the same on every page and no word
+// runs into the next (a name or a weapon into a figure, a figure into the
+// next figure).
+TEST_F(FullRoadTest, ThePreparationsListsReadTheirNamesAndFiguresApart) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  const auto nameOf = [](const MapUnit* unit) {
+    return std::string(GetMessageText(unit->character->nameTextId));
+  };
+  {
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    for (int index = 0; index < 12; ++index) {
+      const int x = index % 2 ? 184 : 128;
+      const int y = 24 + 16 * (index / 2);
+      const std::string name = nameOf(GetPrepListUnit(index));
+      EXPECT_EQ(ReadSpan(picture, y, x, x + kListNameRoom), ReadableTextWithin(name, kListNameRoom)) << name;
+    }
+  }
+
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the unit list's fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  std::vector<std::string> names(kUnitListVisibleRows);
+  for (int page = 1; page <= kUnitListFirstSupportsPage; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    for (int row = 0; row < kUnitListVisibleRows; ++row) {
+      std::string text;
+      for (const PictureTextLine& line : ReadShownText())
+        if (line.y == 56 + 16 * row) text = line.text;
+      const std::vector<std::string> words = SplitReadWords(text);
+      ASSERT_FALSE(words.empty()) << "row " << row;
+      EXPECT_EQ(text.find('?'), std::string::npos) << text;
+      if (page == 1) {
+        names[row] = words[0];
+        const std::string name = nameOf(UnitListAt(row)->unit);
+        EXPECT_GE(names[row].size(), 3u) << text;
+        EXPECT_EQ(name.compare(0, names[row].size(), names[row]), 0) << text;
+      }
+      EXPECT_EQ(words[0], names[row]) << "the name as on the first page: " << text;
+      for (const std::string& word : words) {
+        const bool letters = std::any_of(word.begin(), word.end(), [](char c) { return std::isalpha(c); });
+        const bool digits = std::any_of(word.begin(), word.end(), [](char c) { return std::isdigit(c); });
+        EXPECT_FALSE(letters && digits) << "words run into a figure: " << text;
+        int run = 0, longest = 0;
+        for (const char c : word) longest = std::max(longest, run = std::isdigit(c) ? run + 1 : 0);
+        EXPECT_LE(longest, 3) << "two figures run together: " << text;
+      }
+    }
+    Picture("unit-list-" + std::to_string(page));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+  }
+}
+
 // Every text language the game offers reads the full road's words: the
 // last one, chosen at power-on, names the party in Pick Units.
 TEST_F(FullRoadTest, TheLastTextLanguageReadsThePartysNames) {
@@ -1023,7 +1104,7 @@ TEST_F(FullRoadTest, TheLastTextLanguageReadsThePartysNames) {
       kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
+  EXPECT_TRUE(ShowsJoiner(kJoinerNames[0])) << Text();
   EXPECT_TRUE(Shows("Ardan")) << Text();
 }
 
@@ -1042,7 +1123,7 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
   // Sixteen or more characters: the window shows six rows of three.
   Picture("support-viewer");
   EXPECT_GE(JoinersShown(), 14) << Text();
-  EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
+  EXPECT_FALSE(ShowsJoiner(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   Picture("support-pairs");

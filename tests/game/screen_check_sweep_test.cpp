@@ -1423,11 +1423,11 @@ void ScreenSweepTest::ToThePracticeBattle() {
 void ScreenSweepTest::WalkPracticeBattle() {
   ASSERT_NO_FATAL_FAILURE(ToThePracticeBattle());
   State("link arena: a fighter's status");
-  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyR, "HP18/18"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyR, "HP 18/18"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   State("link arena: the arena's map after the status");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
-      kKeyB, [&] { return !Shows("HP18/18"); }, "the arena's map"));
+      kKeyB, [&] { return !Shows("HP 18/18"); }, "the arena's map"));
   ASSERT_NO_FATAL_FAILURE(Frames(60));
 }
 

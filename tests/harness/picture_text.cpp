@@ -260,3 +260,14 @@ void PictureTextWatch::Start(const std::vector<PictureTextLine>& now) { lines_.S
 std::vector<std::string> PictureTextWatch::Poll(const std::vector<PictureTextLine>& now) {
   return lines_.Poll(LinesByY(now), "y ");
 }
+
+std::vector<std::string> SplitReadWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = line.find(' ', at);
+    words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return words;
+}

@@ -41,6 +41,8 @@ void KeepMachineState(std::vector<uint8_t>* saved);
 void PutMachineStateBack(const std::vector<uint8_t>& saved);
 // ReadPictureText of RenderShownPicture.
 std::vector<PictureTextLine> ReadShownText();
+// The words of a line read from a picture, split at its gaps.
+std::vector<std::string> SplitReadWords(const std::string& line);
 
 // Follows the text of the picture from poll to poll. A line is reported once
 // it reads the same two polls running, so that text being drawn, moved or

@@ -165,10 +165,20 @@ constexpr struct {
   int index;
   char code;
 } kSpecialLetters[] = {
-    {20, '-'}, {21, '+'}, {22, '/'}, {24, 'S'}, {25, 'A'}, {26, 'B'}, {27, 'C'}, {28, 'D'},
-    {30, 'G'}, {32, ':'}, {34, 'H'}, {35, 'P'}, {36, 'L'}, {37, 'V'}, {50, '-'}, {53, 'E'},
-    {54, 'S'}, {55, 'A'}, {56, 'B'}, {57, 'C'}, {58, 'D'}, {59, 'E'}, {63, '?'},
+    {20, '-'}, {21, '+'}, {22, '/'}, {24, 'S'}, {25, 'A'}, {26, 'B'}, {27, 'C'},
+    {28, 'D'}, {30, 'G'}, {32, ':'}, {50, '-'}, {53, 'E'}, {54, 'S'}, {55, 'A'},
+    {56, 'B'}, {57, 'C'}, {58, 'D'}, {59, 'E'}, {63, '?'},
 };
+// The two-letter labels the screens put in a pair of columns right before
+// their figures (the hit points', the level's): each word is drawn across
+// its pair from the first column's start, its letters a blank apart, so
+// that the pair's last five columns stay blank and a figure whose first
+// digit takes the column after reads apart from the word, as a space parts
+// two words.
+constexpr struct {
+  int index;
+  char first, second;
+} kLabelPairs[] = {{34, 'H', 'P'}, {36, 'L', 'V'}};
 constexpr int kHundredGlyph = 40;  // "10" here, "0" in the next place
 
 constexpr int kInk = 2;           // the 2-bit value of every set pixel
@@ -397,6 +407,15 @@ void PutReadableFont(RomBuilder& rom) {
   }
   for (const auto& letter : kSpecialLetters)
     special[static_cast<size_t>(letter.index)] = centred(letter.code);
+  for (const auto& pair : kLabelPairs) {
+    const Shape word = Joined(*ShapeFor(pair.first), *ShapeFor(pair.second), 1);
+    Shape halves[2] = {word, word};
+    halves[0].columns.resize(8, 0);
+    halves[1].columns.erase(halves[1].columns.begin(), halves[1].columns.begin() + 8);
+    for (int half = 0; half < 2; ++half)
+      special[static_cast<size_t>(pair.index + half)] =
+          rom.Add(GlyphRecord(&halves[half], half ? pair.second : pair.first, 0, 8));
+  }
   const Shape experience = ShapeOf(kNarrowE);
   special[kExperienceGlyph] = special[kEquippedGlyph] =
       rom.Add(GlyphRecord(&experience, 'E', kExperienceGlyphShift, 8));

@@ -504,7 +504,7 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
   };
   const Case cases[] = {
       {"the leader", 0, "Ash\n", "108: LV 5 HP17/24\n"},
-      {"no boss", kKeyRight, "", "108: LV-- HP-- /--\n"},
+      {"no boss", kKeyRight, "", "108: LV -- HP-- /--\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

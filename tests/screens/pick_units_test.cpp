@@ -447,9 +447,40 @@ TEST_F(PickUnitsTest, ThePanelsFiguresEndInsideItsFrame) {
     return std::any_of(lines.begin(), lines.end(),
                        [&text](const std::string& line) { return line.find(text) != std::string::npos; });
   };
-  EXPECT_TRUE(reads("LV17 E42")) << testing::PrintToString(lines);
+  EXPECT_TRUE(reads("LV 17 E42")) << testing::PrintToString(lines);
   EXPECT_TRUE(reads("Axe  40")) << testing::PrintToString(lines);
   ProcTerminate(menu_);
+}
+
+// An item's name in the panel, one column narrower than the other item
+// screens', ends a gap before its uses' first place: beside uses of one
+// place it reads whole to its line's end; beside two it ends on its last
+// whole letter 4 pixels before them.
+TEST_F(PickUnitsTest, AnItemsNameEndsAGapBeforeItsUsesFirstPlace) {
+  const std::string name = "Might Drop";
+  ASSERT_EQ(ReadableTextWidth(name), 56) << "as wide as the name's line";
+  struct Case {
+    int uses;
+    std::string shown;
+  };
+  const Case cases[] = {{1, name}, {40, ReadableTextWithin(name, 52)}};
+  const char* const items[] = {name.c_str()};
+  MapUnit* unit = PutAsh(items, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uses);
+    unit->items[0] = static_cast<uint16_t>((unit->items[0] & 0xFF) | c.uses << 8);
+    Proc* screen = OpenPickUnits();
+    ASSERT_NE(screen, nullptr);
+    std::string row;
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y == 48) row = line.text;
+    const size_t uses = row.find_last_of(' ');
+    ASSERT_NE(uses, std::string::npos) << row;
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ', uses) + 1), c.shown) << row;
+    EXPECT_EQ(row.substr(uses + 1), std::to_string(c.uses)) << row;
+    ProcTerminate(menu_);
+    driver_.Frame();
+  }
 }
 
 // The remaining number stands between its words in every text language:
@@ -525,13 +556,13 @@ TEST_F(PickUnitsTest, ThePanelsFiguresKeepNoDigitOfTheUnitBefore) {
       if (line.y < 129) all += line.text + "\n";
     return all;
   };
-  ASSERT_NE(panel().find("LV12"), std::string::npos) << panel();
+  ASSERT_NE(panel().find("LV 12"), std::string::npos) << panel();
   Tap(kKeyRight, 1);
   driver_.Taps({}, 20);
   for (int n = 0; n < 20; ++n) driver_.Frame();
   const std::string shown = panel();
   EXPECT_NE(shown.find("LV 7"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("LV17"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("LV 17"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("E35"), std::string::npos) << shown;
   ProcTerminate(menu_);
 }

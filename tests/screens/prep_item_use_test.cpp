@@ -187,7 +187,7 @@ TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
   };
   EXPECT_EQ(read(0),
             "1: Recruit\n"
-            "3: Bram  LV10\n"
+            "3: Bram  LV 10\n"
             "5: HP 20  Lck\n"
             "7: Str  7  Def\n"
             "9: Blade  40 Skl 12  Res\n"
@@ -230,7 +230,7 @@ TEST_F(PrepItemUseTest, ANameOrClassWiderThanItsRoomReadsItsFirstLetters) {
     std::map<int, std::string> rows;
     for (const ReadTextLine& line : ReadBgText(0)) rows[line.row] = line.text;
     EXPECT_EQ(rows[1], ReadableTextWithin(klass, 64));
-    EXPECT_EQ(rows[3], ReadableTextWithin(name, 48) + " LV10");
+    EXPECT_EQ(rows[3], ReadableTextWithin(name, 48) + " LV 10");
   }
 }
 

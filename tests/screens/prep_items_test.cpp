@@ -561,7 +561,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsNameAndLevelReadWholeAboveTheLineScroll) {
   for (const PictureTextLine& line : ReadShownText())
     shown += std::to_string(line.y) + ": " + line.text + "\n";
   // One line: the name, then the level and experience.
-  EXPECT_NE(shown.find(": Ash  LV12 E42\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(": Ash  LV 12 E42\n"), std::string::npos) << shown;
 }
 
 // The chosen unit's name and level line stands inside the grid's frame,

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "data/status_help_items.h"
@@ -246,6 +247,31 @@ TEST_F(StatusPagesTest, TheRescuePartnersNameReadsWholeToFortyEightPixels) {
     ASSERT_GE(row.size(), shown.size()) << row;
     EXPECT_EQ(row.substr(row.size() - shown.size()), shown) << row;
   }
+}
+
+// The left panel's two-letter labels stand in columns 1-2 and the level's
+// and hit points' two places in columns 3-4: each label reads apart from
+// its figure, a gap as wide as a space between them.
+TEST_F(StatusPagesTest, ThePanelsLabelsReadApartFromTheirTwoPlaceFigures) {
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  InitDefaultFont();
+  MapUnit* unit = Unit(1);
+  unit->level = 10;
+  unit->exp = 42;
+  unit->hp = 18;
+  unit->maxHp = 18;
+  gStatusScreen.unit = unit;
+  gStatusScreen.page = kStatusPageStatistics;
+  DrawStatusScreenUnit(nullptr);
+  const int base = BgTileBaseOffset(0);
+  std::map<int, std::string> rows;
+  for (const ReadTextLine& line :
+       ReadMapText(BgMapBuffer(0), 20, ConsoleAddress<const uint8_t>(kVramBase + base),
+                   0x10000 - static_cast<size_t>(base)))
+    rows[line.row] = line.text;
+  EXPECT_EQ(rows[15].rfind("LV 10 E", 0), 0u) << rows[15];
+  EXPECT_EQ(rows[17].rfind("HP 18/18", 0), 0u) << rows[17];
 }
 
 TEST_F(StatusPagesTest, SupportsAtTotalFiveShowEveryNameAndLetterInColour4) {

@@ -1071,6 +1071,9 @@ constexpr int kUnitListNameTexts = 0xB00;  // character n's name is this text pl
 
 // The list in the readable font, characters 1..count named; character 1's
 // partners are characters 2..partners + 1, each growing.
+constexpr int kUnitListWideClassName = 0xB40;
+constexpr int kUnitListWideWeaponName = 0xB41;
+
 class UnitListPictureTest : public UnitListScreenTest {
  protected:
   void NamedArmy(int count, int partners = 0, const std::function<void()>& texts = nullptr) {
@@ -1269,6 +1272,26 @@ TEST_F(UnitListScreenTest, ALeftTurnTakesTheHeadingHandToThePreviousPagesLastCol
   EXPECT_NEAR(GetPointingHandX(), GetLanguageTableByte(2, 7), 2);
 }
 
+// Page 3: a weapon's name takes the room its column gives, up to a gap
+// before the attack's first place; the attack's two places stand under its
+// heading, from the tile nearest the column's x.
+TEST_F(UnitListPictureTest, PageThreeReadsAWeaponsNameWholeWhereItsColumnGivesTheRoom) {
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(kUnitListWideWeaponName, "Sword");
+    ItemSheet sword = Item(kUnitListWeapon, kItemWeapon, 0, 40, 10);
+    sword.nameTextId = kUnitListWideWeaponName;
+    sword.might = 10;
+    rom_.PutItem(kUnitListWeapon, sword);
+  });
+  UnitBySlot(1)->items[0] = static_cast<uint16_t>(kUnitListWeapon | 40 << 8);
+  UnitBySlot(1)->weaponExp[0] = 200;
+  ASSERT_NE(OpenOnPage(3), nullptr);
+  const UnitListEntry* e = UnitListAt(0);
+  ASSERT_EQ(std::to_string(e->attack).size(), 2u);
+  const std::string row = TextAt(56);
+  EXPECT_EQ(row.rfind("Ana  Sword " + std::to_string(e->attack) + " ", 0), 0u) << row;
+}
+
 // Page 4: the rescue column's words start at its heading's x, apart from the
 // aid figure before them.
 TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
@@ -1284,25 +1307,10 @@ TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
 
 namespace {
 
-constexpr int kUnitListWideClassName = 0xB40;
-constexpr int kUnitListWideWeaponName = 0xB41;
-
 // The longest text of `stem` and W's no wider than `width` pixels.
 std::string AsWideAs(std::string stem, int width) {
   while (ReadableTextWidth(stem + "W") <= width) stem += 'W';
   return stem;
-}
-
-// The words of a row read from the picture, split at its gaps.
-std::vector<std::string> Words(const std::string& row) {
-  std::vector<std::string> words;
-  size_t at = 0;
-  while ((at = row.find_first_not_of(' ', at)) != std::string::npos) {
-    const size_t end = row.find(' ', at);
-    words.push_back(row.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end;
-  }
-  return words;
 }
 
 // Texts as wide as their lines (a translation's) whose lines reach past the
@@ -1381,7 +1389,7 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
       ASSERT_NE(OpenOnPage(c.page), nullptr);
     }
     const std::string row = TextAt(c.y);
-    const std::vector<std::string> words = Words(row);
+    const std::vector<std::string> words = SplitReadWords(row);
     EXPECT_GE(words.size(), c.words.size()) << row;
     for (size_t n = 0; n < c.words.size() && n < words.size(); ++n) {
       if (c.prefix[n]) {
