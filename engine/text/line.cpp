@@ -14,7 +14,6 @@ constexpr int kSpriteLineFillWords = 216;  // 27 tiles
 constexpr int kFullLineFillWords = 512;
 constexpr int kFullWidthColumns = 32;
 constexpr uint32_t kBackgroundColor4 = 0x44444444;
-constexpr int kDigitStep = 8;       // pixels per digit
 constexpr int kDigitMoveBack = 15;  // a 7-pixel digit and the step back
 
 // The console's word fill, stopped at the end of video RAM.
@@ -293,19 +292,19 @@ void DrawNumberDigits(TextLine* line, int n) {
 void DrawNumberLeftAligned(TextLine* line, int n) {
   if (n == 0) {
     DrawCharacter(line, '0');
-    AdvanceTextCursor(line, kDigitStep);
+    AdvanceTextCursor(line, kNumberDigitStep);
     return;
   }
   if (n < 0) return;
   const int digits = DigitCount(n);
-  AdvanceTextCursor(line, kDigitStep * (digits - 1));
+  AdvanceTextCursor(line, kNumberDigitStep * (digits - 1));
   const int end = DrawDigitsRightToLeft(line, n);
-  SetTextCursorX(line, end + kDigitStep * digits - 7);
+  SetTextCursorX(line, end + kNumberDigitStep * digits - 7);
 }
 
 void DrawNumberOrDashes(TextLine* line, int n) {
   if (n == 255 || n == -1) {
-    AdvanceTextCursor(line, -kDigitStep);
+    AdvanceTextCursor(line, -kNumberDigitStep);
     DrawTextString(line, GetMessageText(kDashMessage));
   } else {
     DrawNumberDigits(line, n);
