@@ -22,6 +22,7 @@
 #include "engine/core/bit_field.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
+#include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "events/event_quotes.h"
 #include "events/event_triggers.h"
@@ -261,11 +262,12 @@ void PutLongGuide(RulesRom& rom) {
 
 // The words the road chose short so that they fit, each as wide as the
 // narrowest of its places leaves it:
-// - the file menu's prompt words: the first (the entry's: Wipe, Yes, Copy,
+// - the file menu's prompt words: the first (the entry's: Del, Yes, Copy,
 //   Save) from x 72 up to the second word's hand at x 96, the second (No)
 //   from x 112 to the prompt window's right border (the window from x 44,
-//   96 wide, its frame's tile 8 pixels); Wipe also heads the arena's
-//   delete question, from x 120 up to the second answer's hand at x 152;
+//   96 wide, its frame's tile 8 pixels); Del also heads the arena's
+//   delete question, from x 120 up to the box of the second answer's hand,
+//   which a hand drawn at x 152 starts 14 pixels before;
 // - the unit status's ailment label, before the ailment's name 22 pixels
 //   on in its line.
 // A text whose ink starts at `x` (its glyphs' trailing blank column
@@ -275,7 +277,7 @@ constexpr int kPromptSecondHandX = 96;
 constexpr int kPromptSecondWordX = 112;
 constexpr int kPromptWindowInnerEnd = 44 + 96 - 8;
 constexpr int kArenaDeleteFirstWordX = 120;
-constexpr int kArenaDeleteSecondHandX = 152;
+constexpr int kArenaDeleteSecondHandX = 152 - kPointingHandReach;
 constexpr int kAilmentLabelEnd = 22;
 constexpr int kPromptEntryWords[] = {290, 293, 294, 295};
 constexpr int kPromptSecondWord = 292;

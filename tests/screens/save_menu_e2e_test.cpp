@@ -237,7 +237,7 @@ TEST_F(SaveMenuE2eTest, ThePromptReadsItsOwnWordsAfterAnotherPromptAndAfterTheMo
   ASSERT_NO_FATAL_FAILURE(ToEraseOverASuspend("erase's prompt, then continue's"));
   Keys("A: erase's prompt", {kKeyA});
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
-  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Wipe  No"});
+  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Del  No"});
   Keys("B, B: the prompt closed, back to the list", {kKeyB, kKeyB});
   ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list again"));
   Keys("Up x2: continue; A", {kKeyUp, kKeyUp, kKeyA});
@@ -255,6 +255,64 @@ TEST_F(SaveMenuE2eTest, ThePromptReadsItsOwnWordsAfterAnotherPromptAndAfterTheMo
   Keys("A: the prompt", {kKeyA});
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
   EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Yes  No"});
+}
+
+// The prompt's words at their limits. The first stands from x 72 between
+// the two hands' places (x 52 and 96, 16 wide), the second from x 112 to
+// the prompt window's right border (the window from x 44, 96 wide, its
+// frame's tile 8): each as wide as its room reads whole, one wider ends on
+// its last whole letter there. The rooms count the last letter's blank
+// column, which may lie under the hand or the border.
+TEST_F(SaveMenuE2eTest, ThePromptsWordsKeepBetweenTheHandsAndInsideTheWindow) {
+  constexpr int kFirstRoom = 96 - 72 + 1;
+  constexpr int kSecondRoom = 44 + 96 - 8 - 112 + 1;
+  struct Case {
+    const char* what;
+    int firstPixels;
+    int secondPixels;
+  };
+  const Case cases[] = {
+      {"both as wide as their rooms", kFirstRoom, kSecondRoom},
+      {"both wider", kFirstRoom + 24, kSecondRoom + 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string first = ReadableWidened("Del", c.firstPixels);
+    const std::string second = ReadableWidened("No", c.secondPixels);
+    rom.SetText(290, first);
+    rom.SetText(292, second);
+    rom.Install();
+    ASSERT_NO_FATAL_FAILURE(ToTheErasePrompt());
+    for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+    std::vector<std::string> words;
+    for (const ReadTextLine& line : ReadBgText(0)) {
+      std::string text;  // the words' blanks read as one space
+      for (const char ch : line.text)
+        if (ch != ' ' || text.empty() || text.back() != ' ') text += ch;
+      if (line.row == 16) words.push_back(text);
+    }
+    EXPECT_EQ(words, std::vector<std::string>{ReadableTextWithin(first, kFirstRoom) + " " +
+                                              ReadableTextWithin(second, kSecondRoom)});
+    // By the words' ink on the map: none under the second hand's box, none
+    // on or past the window's border.
+    const uint8_t* tiles =
+        ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)));
+    std::vector<int> inked;
+    for (int column = 0; column < 32; ++column) {
+      for (int x = 0; x < 8; ++x) {
+        bool ink = false;
+        for (int row = 16; row < 18; ++row) {
+          const size_t tile = BgMapBuffer(0)[row * 32 + column] & 0x3FF;
+          for (int y = 0; y < 8; ++y) ink |= (tiles[32 * tile + 4 * y + x / 2] >> (x % 2 * 4) & 15) != 0;
+        }
+        if (ink) inked.push_back(8 * column + x);
+      }
+    }
+    for (const int x : inked) {
+      EXPECT_FALSE(x >= 96 && x < 112) << "ink under the second hand at x " << x;
+      EXPECT_LT(x, 44 + 96 - 8) << "ink on or past the window's border";
+    }
+  }
 }
 
 // The top bar's line (its label 8 into the bar at the screen's top edge).
