@@ -209,8 +209,8 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
     std::vector<std::string> shown;
   };
   const Step steps[] = {
-      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0: 00 :09"}},
-      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1: 05 :07"}},
+      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0:00:09"}},
+      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1:05:07"}},
   };
   for (const Step& step : steps) {
     if (step.key) Keys("a key", {step.key});
@@ -219,6 +219,63 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
     for (const PictureTextLine& line : ReadShownText())
       shown.push_back(std::to_string(line.y) + ": " + line.text);
     EXPECT_EQ(shown, step.shown);
+  }
+}
+
+// The play clock at one, two and three hour digits: it reads "h:mm:ss",
+// and each colon stands midway between the digits either side of it.
+TEST_F(SaveMenuE2eTest, TheClocksColonsStandMidwayAtEveryHourDigitCount) {
+  struct Case {
+    uint32_t frames;
+    const char* reads;
+  };
+  constexpr uint32_t kHour = 216000;
+  const Case cases[] = {
+      {kHour * 5 + 3600 * 7 + 60 * 9, "5:07:09"},
+      {kHour * 12 + 3600 * 5 + 60 * 7, "12:05:07"},
+      {kHour * 999 + 3600 * 58, "999:58:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reads);
+    SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .clock = c.frames, .characters = {1}});
+    StartRun(c.reads);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+    Keys("A: continue", {kKeyA});
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+    for (int frame = 0; frame < 8; ++frame) driver_.Frame(0);
+    std::string clock;
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y >= 136) clock = line.text;
+    EXPECT_EQ(clock, c.reads);
+    // The ink's runs across the clock's rows, left to right: each colon (a
+    // run one pixel wide) has as many blank columns before it as after it.
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    const std::vector<uint16_t> inks = ReadableInkColors();
+    std::vector<bool> inked(240, false);
+    for (int y = 136; y < 160; ++y)
+      for (int x = 144; x < 240; ++x) {
+        const uint32_t pixel = picture[static_cast<size_t>(240 * y + x)];
+        for (const uint16_t ink : inks)
+          if (pixel == BgrToAbgr(ink)) inked[static_cast<size_t>(x)] = true;
+      }
+    std::vector<std::pair<int, int>> runs;  // first column, width
+    for (int x = 144; x < 240; ++x) {
+      if (!inked[static_cast<size_t>(x)]) continue;
+      if (!runs.empty() && runs.back().first + runs.back().second == x) {
+        ++runs.back().second;
+      } else {
+        runs.push_back({x, 1});
+      }
+    }
+    int colons = 0;
+    for (size_t i = 1; i + 1 < runs.size(); ++i) {
+      if (runs[i].second != 1) continue;
+      ++colons;
+      const int before = runs[i].first - (runs[i - 1].first + runs[i - 1].second);
+      const int after = runs[i + 1].first - (runs[i].first + 1);
+      EXPECT_EQ(before, after) << "the colon at x " << runs[i].first;
+    }
+    EXPECT_EQ(colons, 2);
   }
 }
 
