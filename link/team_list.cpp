@@ -601,8 +601,8 @@ void DeleteDialogStart(Proc* proc) {
   s->dialogRow = static_cast<uint8_t>(k < 3 ? 2 * k + 5 : 2 * k - 2);
   TextLine* line = DialogLine();
   ClearTextLine(line);
-  DrawArenaDialogWords(line, 8 * kTeamListDialogColumn, kTeamListDialogHandX,
-                       GetMessageText(kTeamListDeleteYes), GetMessageText(kTeamListDeleteNo));
+  DrawArenaDialogWords(line, 8 * kTeamListDialogColumn, kTeamListDialogHandX, kTeamListDeleteYes,
+                       kTeamListDeleteNo);
   PutTextLineOnMap(line, DialogMap(s));
   RequestBgMapUpload(1 << 0);
 }

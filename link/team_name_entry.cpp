@@ -378,8 +378,8 @@ void NameEntryOpenQuitDialog(Proc* proc) {
   LoadArenaWindowGraphics();
   TextLine* line = &gNameEntryWork.dialogLine;
   ClearTextLine(line);
-  DrawArenaDialogWords(line, 8 * kNameEntryDialogColumn, kNameEntryDialogHandX,
-                       GetMessageText(kNameEntryDialogYes), GetMessageText(kNameEntryDialogQuestion));
+  DrawArenaDialogWords(line, 8 * kNameEntryDialogColumn, kNameEntryDialogHandX, kNameEntryDialogYes,
+                       kNameEntryDialogQuestion);
   PutTextLineOnMap(line, BgMapBuffer(0) + kNameEntryDialogRow * 32 + kNameEntryDialogColumn);
   RequestBgMapUpload(1);
 }

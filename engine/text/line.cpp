@@ -184,8 +184,10 @@ void ClearTextLineFromMap(const TextLine* line, uint16_t* map) {
 
 void DrawTextWithin(TextLine* line, const char* text, int room) {
   // No glyph past the line's end shows either: the room ends there too, so
-  // that the cursor tells where the text shown ends.
-  if (line->width) room = std::min(room, 8 * line->width - line->cursorX);
+  // that the cursor tells where the text shown ends. A last glyph whose
+  // letter ends on the line's last column shows whole: only its blank
+  // column, which draws nothing, would lie past the line.
+  if (line->width) room = std::min(room, 8 * line->width - line->cursorX + 1);
   int used = 0;
   while (static_cast<unsigned char>(*text) >= 2) {
     int width = 0;
