@@ -204,8 +204,9 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
 // the row's last label ends with its line (14 columns from the first
 // label's start), the per-unit label before the marker at x 192 that blinks
 // beside it. A row's name, in its line of 9 columns from x 32, ends before
-// the hand pointing at the row's first value; each explanation fills its
-// line of 22 columns.
+// the box of the hand pointing at the row's first value (the hand drawn 2
+// before the place, its box from kPointingHandReach before that); each
+// explanation fills its line of 22 columns.
 constexpr int kOptionsLabelLead = 8;
 constexpr int kOptionsHandReach = 11;
 constexpr int kOptionsValueLineEnd = 112 - kOptionsLabelLead + 14 * 8;
@@ -224,7 +225,7 @@ void WidenOptionWords(RulesRom& rom) {
   };
   for (int k = 0; k < kOptionDefCount; ++k) {
     const OptionDef& def = kOptionDefs[k];
-    limit(def.nameId, room(kOptionsNameX, def.values[0].labelX - kOptionsHandReach));
+    limit(def.nameId, room(kOptionsNameX, def.values[0].labelX - 2 - kPointingHandReach));
     for (int v = 0; v < kOptionValueSlots && def.values[v].labelId != 0; ++v) {
       const OptionValueDef& value = def.values[v];
       limit(value.explanationId, kOptionsExplanationPixels);
