@@ -95,8 +95,8 @@ constexpr GuideLabel kGuideTitleLabel = {16, 8, 128, kGuideTitleGroup};
 constexpr GuideLabel kGuideListingLabel = {176, 15, 192, kGuideRowLabelGroup};
 constexpr GuideLabel kGuideSelectLabel = {176, 3, 208, kGuideRowLabelGroup};
 constexpr int kScrollBarHeight = 10;
-constexpr int kScrollBarX = 224;
-constexpr int kScrollBarY = 47;
+constexpr int kGuideScrollBarX = 224;
+constexpr int kGuideScrollBarY = 47;
 
 constexpr int kGuideRowReadColor = 0;
 constexpr int kGuideRowUnreadColor = 4;
@@ -161,7 +161,7 @@ void GuideClearEntryPane() { ClearPaneColumns(kEntryColumn, kEntryColumns); }
 // before the scroll bar. Each wider text ends on its last whole letter
 // there (whose blank column may lie under the hand or the bar).
 constexpr int kTopicRoom = kEntryHandX - kPointingHandReach - 8 * kTopicColumn + 1;
-constexpr int kEntryRoom = kScrollBarX - 8 * kEntryColumn + 1;
+constexpr int kEntryRoom = kGuideScrollBarX - 8 * kEntryColumn + 1;
 
 void GuideDrawTopicRow(int row) {
   GuideScreenState& g = G();
@@ -705,7 +705,7 @@ void GuideScreenInit(Proc* config) {
   StartScrollingBackdropBanded(config, nullptr, 10, 10, 0);
   ProcSpawn(kGuideSubScript, config);
   RequestBgMapUpload(0xF);
-  StartMenuScrollBarAt(config, kScrollBarX, kScrollBarY, 0x7200, 1);
+  StartMenuScrollBarAt(config, kGuideScrollBarX, kGuideScrollBarY, 0x7200, 1);
   MenuScrollBarSetRange(kScrollBarHeight, 0, g.entryCount, kGuideVisibleRows);
 }
 
