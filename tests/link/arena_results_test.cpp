@@ -424,12 +424,7 @@ TEST_F(ArenaResultsPictureTest, ANameEndsOnAWholeLetterBeforeTheScore) {
       for (int i = 0; i < 160; ++i) driver.Frame();
       // Blanks between places read as one space.
       std::vector<std::string> shown;
-      for (const PictureTextLine& line : ReadShownText()) {
-        std::string text;
-        for (const char ch : line.text)
-          if (ch != ' ' || text.empty() || text.back() != ' ') text += ch;
-        shown.push_back(text);
-      }
+      for (const PictureTextLine& line : ReadShownText()) shown.push_back(OneSpaced(line.text));
       const auto row = std::find_if(shown.begin(), shown.end(),
                                     [&](const std::string& text) { return text.rfind(c.shown, 0) == 0; });
       EXPECT_NE(row, shown.end()) << testing::PrintToString(shown);

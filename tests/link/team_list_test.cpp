@@ -201,16 +201,7 @@ TEST_P(TeamListDeleteWordTest, TheFirstWordEndsBeforeTheSecondHand) {
   if (GetParam() <= kRoom) {
     EXPECT_EQ(ReadableTextWithin(deleteWord_, kRoom), deleteWord_) << "whole";
   }
-  const uint8_t* tiles =
-      ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)));
-  for (int x = 138; x < 152 + 2; ++x) {
-    bool ink = false;
-    for (int r = row; r < row + 2; ++r) {
-      const size_t tile = BgMapBuffer(0)[r * 32 + x / 8] & 0x3FF;
-      for (int y = 0; y < 8; ++y) ink |= (tiles[32 * tile + 4 * y + x % 8 / 2] >> (x % 2 * 4) & 15) != 0;
-    }
-    EXPECT_FALSE(ink) << "ink under the second hand at x " << x;
-  }
+  EXPECT_EQ(BgInkColumns(0, row, 138, 152 + 2), std::vector<int>{}) << "under the second hand";
 }
 
 INSTANTIATE_TEST_SUITE_P(AsWideAsItsRoomAndWider, TeamListDeleteWordTest, testing::Values(19, 40));

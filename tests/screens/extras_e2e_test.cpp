@@ -115,11 +115,10 @@ class ExtrasEndToEndTest : public RulesTest {
     EventScript().Yield().End().PlaceAt(rom.Builder(), kFixedEventSupportViewerScript);
     // Words of our own for the texts these screens draw.
     const std::pair<int, const char*> texts[] = {
-        {1420, "Done"},          {1424, "%"},          {1971, "Not heard"},
-        {1423, "Supports seen"}, 
-        {746, "Convoy"},         {2149, " given"},     {2162, "Claimed"},
-        {2163, "No room"},       {2164, "Not earned"}, {2165, "No progress"},
-        {2168, "Not cleared"},   {2166, "New song"},   {2167, "New song"},
+        {1420, "Done"},       {1424, "%"},           {1971, "Not heard"},   {1423, "Supports seen"},
+        {746, "Convoy"},      {2149, " given"},      {2162, "Claimed"},     {2163, "No room"},
+        {2164, "Not earned"}, {2165, "No progress"}, {2168, "Not cleared"}, {2166, "New song"},
+        {2167, "New song"},
     };
     for (const auto& [id, text] : texts) rom.SetText(id, text);
     road_extras_rom::PutSupportViewerHeaderWords(rom);

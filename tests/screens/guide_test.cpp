@@ -567,21 +567,6 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeTheHandAndTheBar) 
     int entryPixels;
   };
   const Case cases[] = {{kTopicRoom, kEntryRoom}, {kTopicRoom + 10, kEntryRoom + 4}, {9 * 8, 18 * 8}};
-  // Ink of background 1's first pane row between x `from` and `to`.
-  const auto inked = [](int from, int to) {
-    const uint8_t* tiles =
-        ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1)));
-    std::vector<int> xs;
-    for (int x = from; x < to; ++x) {
-      bool ink = false;
-      for (int r = 5; r < 7; ++r) {
-        const size_t tile = BgMapBuffer(1)[r * 32 + x / 8] & 0x3FF;
-        for (int y = 0; y < 8; ++y) ink |= (tiles[32 * tile + 4 * y + x % 8 / 2] >> (x % 2 * 4) & 15) != 0;
-      }
-      if (ink) xs.push_back(x);
-    }
-    return xs;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.topicPixels << " and " << c.entryPixels);
     const std::string topic = ReadableWidened("Map", c.topicPixels);
@@ -602,8 +587,9 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeTheHandAndTheBar) 
       EXPECT_EQ(ReadableTextWithin(topic, kTopicRoom), topic) << "whole";
       EXPECT_EQ(ReadableTextWithin(title, kEntryRoom), title) << "whole";
     }
-    EXPECT_EQ(inked(80 - kPointingHandReach, 88), std::vector<int>{}) << "under the entry hand";
-    EXPECT_EQ(inked(224, 240), std::vector<int>{}) << "under the scroll bar";
+    // The first pane row's ink.
+    EXPECT_EQ(BgInkColumns(1, 5, 80 - kPointingHandReach, 88), std::vector<int>{}) << "under the entry hand";
+    EXPECT_EQ(BgInkColumns(1, 5, 224, 240), std::vector<int>{}) << "under the scroll bar";
     EndProcsOfScript(kGuideTestScreen);
   }
 }

@@ -449,11 +449,8 @@ TEST_P(OptionsRoomsTest, TheNameAndTheValuesEndWithinTheirRooms) {
     expected += shown;
   }
   std::string row;
-  for (const ReadTextLine& line : ReadBgText(1)) {
-    if (line.row != 5) continue;
-    for (const char c : line.text)
-      if (c != ' ' || row.empty() || row.back() != ' ') row += c;
-  }
+  for (const ReadTextLine& line : ReadBgText(1))
+    if (line.row == 5) row = OneSpaced(line.text);
   EXPECT_EQ(row, expected);
 }
 

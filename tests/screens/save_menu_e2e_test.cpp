@@ -342,33 +342,14 @@ TEST_F(SaveMenuE2eTest, ThePromptsWordsKeepBetweenTheHandsAndInsideTheWindow) {
     ASSERT_NO_FATAL_FAILURE(ToTheErasePrompt());
     for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
     std::vector<std::string> words;
-    for (const ReadTextLine& line : ReadBgText(0)) {
-      std::string text;  // the words' blanks read as one space
-      for (const char ch : line.text)
-        if (ch != ' ' || text.empty() || text.back() != ' ') text += ch;
-      if (line.row == 16) words.push_back(text);
-    }
+    for (const ReadTextLine& line : ReadBgText(0))
+      if (line.row == 16) words.push_back(OneSpaced(line.text));
     EXPECT_EQ(words, std::vector<std::string>{ReadableTextWithin(first, kFirstRoom) + " " +
                                               ReadableTextWithin(second, kSecondRoom)});
     // By the words' ink on the map: none under the second hand's box, none
     // on or past the window's border.
-    const uint8_t* tiles =
-        ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)));
-    std::vector<int> inked;
-    for (int column = 0; column < 32; ++column) {
-      for (int x = 0; x < 8; ++x) {
-        bool ink = false;
-        for (int row = 16; row < 18; ++row) {
-          const size_t tile = BgMapBuffer(0)[row * 32 + column] & 0x3FF;
-          for (int y = 0; y < 8; ++y) ink |= (tiles[32 * tile + 4 * y + x / 2] >> (x % 2 * 4) & 15) != 0;
-        }
-        if (ink) inked.push_back(8 * column + x);
-      }
-    }
-    for (const int x : inked) {
-      EXPECT_FALSE(x >= 96 && x < 112) << "ink under the second hand at x " << x;
-      EXPECT_LT(x, 44 + 96 - 8) << "ink on or past the window's border";
-    }
+    EXPECT_EQ(BgInkColumns(0, 16, 96, 112), std::vector<int>{}) << "under the second hand";
+    EXPECT_EQ(BgInkColumns(0, 16, 44 + 96 - 8, 240), std::vector<int>{}) << "on or past the window's border";
   }
 }
 

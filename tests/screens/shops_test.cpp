@@ -686,12 +686,7 @@ class ShopsWidestPriceTest : public ShopsScreenTextTest {
   // read as one space).
   static std::vector<std::string> Rows() {
     std::vector<std::string> rows;
-    for (const ReadTextLine& line : ReadBgText(2)) {
-      std::string text;
-      for (const char c : line.text)
-        if (c != ' ' || text.empty() || text.back() != ' ') text += c;
-      rows.push_back(text);
-    }
+    for (const ReadTextLine& line : ReadBgText(2)) rows.push_back(OneSpaced(line.text));
     return rows;
   }
 };
