@@ -40,6 +40,8 @@ int ShowScoreGainsWithBanner(Proc* parent);
 // Panels on, then the pop-ups without hop or banner; the panels stay on.
 int ShowScoreGainsQuiet(Proc* parent);
 constexpr int kArenaScoreMax = 9999;
+constexpr int kArenaScoreDigits = 4;  // of the widest score
+static_assert(kArenaScoreMax >= 1000 && kArenaScoreMax <= 9999);
 bool AreArenaScorePanelsOn();
 bool IsArenaScorePopupRunning();  // a pop-up or the banner
 

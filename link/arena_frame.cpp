@@ -11,6 +11,9 @@
 #include "engine/graphics/copy.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/window.h"
 #include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
@@ -182,6 +185,13 @@ void LoadArenaWindowGraphics() {
 
 void DrawArenaWindow(int x, int y) {
   QueueSprite(kArenaWindowLayer, x, y, ArenaShapeList(kArenaShapeWindow), kArenaWindowAttribute);
+}
+
+void DrawArenaDialogWords(TextLine* line, int lineX, int firstHandX, int first, int second) {
+  const int secondHandBox = firstHandX + kArenaDialogHandStep - kPointingHandReach;
+  SetTextCursorAndColor(line, 0, 0);
+  DrawTextWithin(line, GetMessageText(first), secondHandBox - lineX + 1);
+  DrawTextAt(line, kArenaDialogSecondWordX, 0, GetMessageText(second));
 }
 
 void SetUnitItemFullUses(MapUnit* unit, int slot) {

@@ -8,6 +8,8 @@
 #include "data/arena_frame_tables.h"
 #include "port/core/memory_map.h"
 
+struct TextLine;
+
 // The window picture (by language) and its colours; the support viewer's
 // title sprites are the same picture.
 constexpr uint32_t kArenaWindowGraphicsTable = 0x08ADE28C;
@@ -62,6 +64,15 @@ constexpr int kArenaButtonGreyColor = 305;
 
 void LoadArenaWindowGraphics();
 void DrawArenaWindow(int x, int y);
+// A two-answer dialog's words (messages `first` and `second`) in `line`,
+// which stands at x `lineX`: the first at the line's start, the second kArenaDialogSecondWordX on, each
+// just past the hand that points at it (drawn at `firstHandX` and
+// kArenaDialogHandStep further). The first ends on its last whole letter
+// before the second hand's box, where its blank column may lie, so that
+// the hand never stands on its letters.
+constexpr int kArenaDialogSecondWordX = 38;
+constexpr int kArenaDialogHandStep = 40;
+void DrawArenaDialogWords(TextLine* line, int lineX, int firstHandX, int first, int second);
 constexpr int kArenaWindowLayer = 1;
 constexpr uint16_t kArenaWindowAttribute = 0x2740;
 

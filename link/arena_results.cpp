@@ -15,6 +15,7 @@
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "flow/screen_display.h"
+#include "link/arena_effects.h"
 #include "link/arena_frame.h"
 #include "link/arena_markers.h"
 #include "link/arena_modes.h"
@@ -46,6 +47,14 @@ constexpr int kRankingFirstRowScroll = 200;  // row 0 at the top of the window
 constexpr int kRankingListTop = 58;
 constexpr int kRankingListBottom = 136;
 
+// A row's name from x 4 and its score's last digit at x 84. A name ends on
+// a whole letter a gap before the first digit of the widest score a battle
+// gives, so that a long name and a four-digit score read apart; the names
+// of every row end in one column.
+constexpr int kRankingNameX = 4;
+constexpr int kRankingScoreX = 84;
+constexpr int kRankingScoreFirstX = kRankingScoreX - kNumberDigitStep * (kArenaScoreDigits - 1);
+constexpr int kRankingNameRoom = kRankingScoreFirstX - kNameFigureGap - kRankingNameX;
 constexpr int kRankingHeaderTexts[] = {1877, 1878, 1879, 1880};
 constexpr int kRankingHeaderX[] = {12, 84, 120, 150};
 constexpr int kRankingHelp = 1830;
@@ -85,8 +94,9 @@ void DrawRankingRow(int row) {
   std::memcpy(name, r.name, kLinkArenaNameBytes);
   TextLine* line = &gRankingLines[row];
   ClearTextLine(line);
-  DrawTextAt(line, 4, 0, name);
-  DrawArenaNumber(line, 84, 2, static_cast<int>(ArenaResultScore(r.result)));
+  SetTextCursorAndColor(line, kRankingNameX, 0);
+  DrawTextWithin(line, name, kRankingNameRoom);
+  DrawArenaNumber(line, kRankingScoreX, 2, static_cast<int>(ArenaResultScore(r.result)));
   DrawTextAt(line, 93, 0, GetMessageText(kRankingScoreLabel));
   DrawTextAt(line, 128, 2, GetMessageText(kRankingFirstPlacingText + ArenaResultPlacing(r.result)));
   DrawTextAt(line, 154, 0, GetMessageText(kRankingFirstTeamCountText + ArenaResultTeamsLessOne(r.result)));

@@ -45,6 +45,8 @@ constexpr int kTeamListPracticeHelpFirst = 1828;
 constexpr int kTeamListPracticeHelpOthers = 1829;
 constexpr int kTeamListDeleteYes = 290;
 constexpr int kTeamListDeleteNo = 291;
+constexpr int kTeamListDialogColumn = 15;
+constexpr int kTeamListDialogHandX = 112;
 constexpr int kTeamListStartSound = 106;
 constexpr int kTeamListHandX = 80;
 constexpr int kTeamListRowsTopY = 40;
@@ -587,7 +589,9 @@ void SlideBackStep(Proc* proc) { SlideStep(proc, false); }
 // ---- Delete confirmation ----
 
 TextLine* DialogLine() { return &gArenaWork.workLines[kArenaWorkLines - 1]; }
-uint16_t* DialogMap(const TeamListState* s) { return BgMapBuffer(0) + (s->dialogRow + 4) * 32 + 15; }
+uint16_t* DialogMap(const TeamListState* s) {
+  return BgMapBuffer(0) + (s->dialogRow + 4) * 32 + kTeamListDialogColumn;
+}
 
 void DeleteDialogStart(Proc* proc) {
   TeamListState* s = List(proc);
@@ -597,8 +601,8 @@ void DeleteDialogStart(Proc* proc) {
   s->dialogRow = static_cast<uint8_t>(k < 3 ? 2 * k + 5 : 2 * k - 2);
   TextLine* line = DialogLine();
   ClearTextLine(line);
-  DrawTextAt(line, 0, 0, GetMessageText(kTeamListDeleteYes));
-  DrawTextAt(line, 38, 0, GetMessageText(kTeamListDeleteNo));
+  DrawArenaDialogWords(line, 8 * kTeamListDialogColumn, kTeamListDialogHandX, kTeamListDeleteYes,
+                       kTeamListDeleteNo);
   PutTextLineOnMap(line, DialogMap(s));
   RequestBgMapUpload(1 << 0);
 }
@@ -630,7 +634,7 @@ void DeleteDialogStep(Proc* proc) {
     s->dialogCursor = 1;
     PlayLinkArenaSe(kArenaSoundCursor);
   }
-  DrawPointingHand(112 + 40 * s->dialogCursor, 8 * s->dialogRow + 32);
+  DrawPointingHand(kTeamListDialogHandX + kArenaDialogHandStep * s->dialogCursor, 8 * s->dialogRow + 32);
   bool allEmpty = false;
   if (fresh & kKeyB) {
     PlayLinkArenaSe(kArenaSoundBack);

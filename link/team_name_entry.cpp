@@ -55,6 +55,7 @@ constexpr int kNameEntryLabelTiles = 26;
 constexpr int kNameEntryDialogTiles = 12;
 constexpr int kNameEntryDialogColumn = 11;
 constexpr int kNameEntryDialogRow = 12;
+constexpr int kNameEntryDialogHandX = 80;
 constexpr int kNameEntryDialogYes = 291;
 constexpr int kNameEntryDialogQuestion = 296;
 constexpr int kNameEntryFadeSteps = 8;
@@ -377,8 +378,8 @@ void NameEntryOpenQuitDialog(Proc* proc) {
   LoadArenaWindowGraphics();
   TextLine* line = &gNameEntryWork.dialogLine;
   ClearTextLine(line);
-  DrawTextAt(line, 0, 0, GetMessageText(kNameEntryDialogYes));
-  DrawTextAt(line, 38, 0, GetMessageText(kNameEntryDialogQuestion));
+  DrawArenaDialogWords(line, 8 * kNameEntryDialogColumn, kNameEntryDialogHandX, kNameEntryDialogYes,
+                       kNameEntryDialogQuestion);
   PutTextLineOnMap(line, BgMapBuffer(0) + kNameEntryDialogRow * 32 + kNameEntryDialogColumn);
   RequestBgMapUpload(1);
 }
@@ -400,7 +401,7 @@ void NameEntryQuitDialog(Proc* proc) {
     s->quitCursor = 1;
     PlayLinkArenaSe(kArenaSoundCursor);
   }
-  DrawPointingHand(80 + 40 * s->quitCursor, 96);
+  DrawPointingHand(kNameEntryDialogHandX + kArenaDialogHandStep * s->quitCursor, 96);
   if (pressed & kKeyB) {
     PlayLinkArenaSe(kArenaSoundBack);
     CloseNameEntryQuitDialog(proc);

@@ -53,7 +53,7 @@ bool KindIn(const uint8_t* kinds, size_t count, int kind) {
 // The entries' places, in map columns from the icon: the name two tiles
 // right of it, and the uses (two places, drawn leftwards from their last).
 constexpr int kEntryNameColumn = 2;
-constexpr int kEntryUsesColumn = 11;
+constexpr int kEntryUsesColumn = kItemEntryUsesColumn;
 constexpr int kEntryShortUsesColumn = 10;  // the entry with uses and maximum
 constexpr int kEntryFigurePlaces = 2;
 
@@ -132,9 +132,13 @@ char* PrefixItemArticleName(int item, int flag) {
 }
 
 void PrintItemEntry(TextLine* line, int item, bool usable, uint16_t* map) {
+  PrintItemEntryWithUsesAt(line, item, usable, map, kEntryUsesColumn);
+}
+
+void PrintItemEntryWithUsesAt(TextLine* line, int item, bool usable, uint16_t* map, int usesColumn) {
   SetTextColor(line, usable ? 0 : 1);
-  DrawItemName(line, item, map, ItemNameRoom(kEntryUsesColumn));
-  PrintNumberOrDashes(map + kEntryUsesColumn, usable ? 2 : 1, ItemUsesLeft(item));
+  DrawItemName(line, item, map, ItemNameRoom(usesColumn));
+  PrintNumberOrDashes(map + usesColumn, usable ? 2 : 1, ItemUsesLeft(item));
   DrawIcon(map, ItemIconId(item), kIconTileBase);
 }
 

@@ -21,6 +21,13 @@ void InsertPrefixText(char* string, const char* text, int item, int flag);  // n
 // Item lines: the icon at `map`, the name two tiles to its right, the uses
 // and maximum uses further right.
 void PrintItemEntry(TextLine* line, int item, bool usable, uint16_t* map);
+// The uses' last place in PrintItemEntry's line, in map columns from the
+// icon; the uses take at most two places.
+constexpr int kItemEntryUsesColumn = 11;
+// PrintItemEntry with the uses' last place at `usesColumn` (at most
+// kItemEntryUsesColumn), for a list whose figures further right need the
+// room: the name ends before the uses there.
+void PrintItemEntryWithUsesAt(TextLine* line, int item, bool usable, uint16_t* map, int usesColumn);
 void DrawItemEntryWithUses(TextLine* line, int item, bool usable, uint16_t* map);
 void DrawItemEntryShort(TextLine* line, int item, uint16_t* map);
 void DrawItemEntryForStatus(TextLine* line, int item, int color, uint16_t* map);

@@ -95,6 +95,8 @@ constexpr GuideLabel kGuideTitleLabel = {16, 8, 128, kGuideTitleGroup};
 constexpr GuideLabel kGuideListingLabel = {176, 15, 192, kGuideRowLabelGroup};
 constexpr GuideLabel kGuideSelectLabel = {176, 3, 208, kGuideRowLabelGroup};
 constexpr int kScrollBarHeight = 10;
+constexpr int kGuideScrollBarX = 224;
+constexpr int kGuideScrollBarY = 47;
 
 constexpr int kGuideRowReadColor = 0;
 constexpr int kGuideRowUnreadColor = 4;
@@ -154,11 +156,19 @@ void GuideClearTopicPane() {
 
 void GuideClearEntryPane() { ClearPaneColumns(kEntryColumn, kEntryColumns); }
 
+// A topic ends before the box of the entry hand, which stands beside the
+// topic rows while the entries have the cursor; an entry's title ends
+// before the scroll bar. Each wider text ends on its last whole letter
+// there (whose blank column may lie under the hand or the bar).
+constexpr int kTopicRoom = kEntryHandX - kPointingHandReach - 8 * kTopicColumn + 1;
+constexpr int kEntryRoom = kGuideScrollBarX - 8 * kEntryColumn + 1;
+
 void GuideDrawTopicRow(int row) {
   GuideScreenState& g = G();
   TextLine* line = &g.topicLines[row % kGuideVisibleRows];
   ClearTextLine(line);
-  DrawTextAt(line, 0, 0, GetMessageText(TopicName(TopicList()[row])));
+  SetTextCursorAndColor(line, 0, 0);
+  DrawTextWithin(line, GetMessageText(TopicName(TopicList()[row])), kTopicRoom);
   PutTextLineOnMap(line, PaneRow(1, row - g.topicFirst, kTopicColumn));
 }
 
@@ -173,8 +183,8 @@ void GuideDrawEntryRow(int row) {
   const GuideEntry& e = GuideEntryTable()[g.entryList[row]];
   TextLine* line = &g.entryLines[row % kGuideVisibleRows];
   ClearTextLine(line);
-  DrawTextAt(line, 0, EventFlagIsSet(e.readFlag) ? kGuideRowReadColor : kGuideRowUnreadColor,
-             GetMessageText(e.titleId));
+  SetTextCursorAndColor(line, 0, EventFlagIsSet(e.readFlag) ? kGuideRowReadColor : kGuideRowUnreadColor);
+  DrawTextWithin(line, GetMessageText(e.titleId), kEntryRoom);
   PutTextLineOnMap(line, PaneRow(1, row - g.entryFirst, kEntryColumn));
 }
 
@@ -695,7 +705,7 @@ void GuideScreenInit(Proc* config) {
   StartScrollingBackdropBanded(config, nullptr, 10, 10, 0);
   ProcSpawn(kGuideSubScript, config);
   RequestBgMapUpload(0xF);
-  StartMenuScrollBarAt(config, 224, 47, 0x7200, 1);
+  StartMenuScrollBarAt(config, kGuideScrollBarX, kGuideScrollBarY, 0x7200, 1);
   MenuScrollBarSetRange(kScrollBarHeight, 0, g.entryCount, kGuideVisibleRows);
 }
 

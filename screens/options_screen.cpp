@@ -44,7 +44,10 @@ constexpr int kRowsFirstTileRow = 5;
 constexpr int kRowClearColumns = 27;
 constexpr int kOptionNameColumn = 4;
 constexpr int kOptionIconColumn = 2;
-constexpr int kLabelOrigin = 112;  // labelX of every row's first value
+constexpr int kLabelOrigin = 112;            // labelX of every row's first value
+constexpr int kValueLabelLead = 8;           // a value's label stands this far before its labelX
+constexpr int kValueHandOffset = -2;         // the hand points at a value from labelX - 2
+constexpr int kOptionValueLineColumns = 14;  // the values' line, from the first label's start
 constexpr int kColorCurrent = 2;
 constexpr int kColorOther = 1;
 constexpr int kBelowOffset = 320;  // DrawOptionRows: the row enters at the bottom
@@ -121,7 +124,7 @@ void OptionsCursorObjDraw(Proc* obj) {
   QueueSprite(kOptionsSpriteLayer, kOptionsTitleX, kOptionsTitleY, kOptionsTitleSprites,
               2 << 12 | kOptionsTitleTile);
   DrawStaticPointingHand(16, y);
-  DrawPointingHand(DefOfRow(o.row).values[value & 3].labelX - 2, y);
+  DrawPointingHand(DefOfRow(o.row).values[value & 3].labelX + kValueHandOffset, y);
   if (o.row == 0 && value == kPerUnitValue) {
     // Nobody to list from the preparations: no marker, as A opens nothing.
     const bool shown = !(o.origin & kOptionsFromPrep) || EnforceChapterDeployLimit() != 0;
@@ -159,7 +162,12 @@ void DrawRowName(int row) {
   TextLine* line = &o.nameLines[row % kOptionTextLines];
   const int tileRow = (2 * row + kRowsFirstTileRow) % kOptionRowsMapRows;
   ClearTextLine(line);
-  DrawTextAt(line, 0, kColorOther, GetMessageText(DefOfRow(row).nameId));
+  // The name ends before the box of the hand that points at the row's first
+  // value (its last letter's blank column may lie under it).
+  const int room =
+      DefOfRow(row).values[0].labelX + kValueHandOffset - kPointingHandReach - 8 * kOptionNameColumn + 1;
+  SetTextCursorAndColor(line, 0, kColorOther);
+  DrawTextWithin(line, GetMessageText(DefOfRow(row).nameId), room);
   PutTextLineOnMap(line, BgMapBuffer(1) + tileRow * 32 + kOptionNameColumn);
 }
 
@@ -361,7 +369,7 @@ void SetupOptionsMenu(Proc* config) {
 
   for (int n = 0; n < kOptionTextLines; ++n) {
     InitTextLine(&o.nameLines[n], 9);
-    InitTextLine(&o.valueLines[n], 14);
+    InitTextLine(&o.valueLines[n], kOptionValueLineColumns);
   }
   for (int row = 0; row < kOptionVisibleRows; ++row) DrawWholeRow(row);
 
@@ -459,9 +467,20 @@ void DrawOptionRow(int row, int lineSlot, int tileRow) {
   const int current = ValueOfRow(row);
   TextLine* line = &o.valueLines[lineSlot];
   ClearTextLine(line);
+  // Each label ends on its last whole letter before the next one's place,
+  // the last within the line, and the battle display's before the per-unit
+  // marker that blinks beside it.
   for (int v = 0; v < kOptionValueSlots && def.values[v].labelId != 0; ++v) {
-    DrawTextAt(line, def.values[v].labelX - kLabelOrigin, v == current ? kColorCurrent : kColorOther,
-               GetMessageText(def.values[v].labelId));
+    const int x = def.values[v].labelX - kLabelOrigin;
+    const bool last = v + 1 == kOptionValueSlots || def.values[v + 1].labelId == 0;
+    int room = 8 * kOptionValueLineColumns - x + 1;
+    if (!last) {
+      room = def.values[v + 1].labelX - def.values[v].labelX;
+    } else if (row == 0) {
+      room = kOptionsMarkerX - (def.values[v].labelX - kValueLabelLead) + 1;
+    }
+    SetTextCursorAndColor(line, x, v == current ? kColorCurrent : kColorOther);
+    DrawTextWithin(line, GetMessageText(def.values[v].labelId), room);
   }
   // The line starts a column before the first value's labelX, so each label
   // stands 8 pixels left of its labelX: the hand pointing at it (at labelX
@@ -471,7 +490,8 @@ void DrawOptionRow(int row, int lineSlot, int tileRow) {
   // line at labelX put the hand over the end of the value before. The
   // hand's 16-pixel box, wobbling 4, cannot keep clear of labels 15 pixels
   // apart wherever the line stands: its picture is what keeps clear.
-  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 + def.values[0].labelX / 8 - 1);
+  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 +
+                             (def.values[0].labelX - kValueLabelLead) / 8);
 }
 
 void DrawOptionRows(int row, int offset) {

@@ -69,11 +69,19 @@ constexpr int kSuspendEntry = 3;  // ReadSaveSlotHeader's entry for the suspend 
 
 // The prompt's two words, drawn on BG0.
 TextLine gSlotPromptLines[2];
-// The prompt's words follow the hands that point at them, at x 52 and 96
-// (16 wide): each begins where its hand ends, a line above the clock.
+// The prompt's words follow the hands that point at them (16 wide), a line
+// above the clock: the first from x 72 up to the second hand's place, the
+// second from where that hand ends up to the window's right border. A word
+// wider than its room ends on its last whole letter there (whose blank
+// column may lie under the hand or the border), so that no hand stands on
+// its letters and none runs out of the window.
 constexpr int kPromptRow = 16;
 constexpr int kPromptColumns[2] = {9, 14};
 constexpr int kPromptWidth = 5;
+constexpr int kPromptWordRooms[2] = {
+    kPromptHandX[1] - 8 * kPromptColumns[0] + 1,
+    kPromptWindowX + kPromptWindowWidth - kPromptWindowBorder - 8 * kPromptColumns[1] + 1};
+static_assert(8 * kPromptColumns[1] == kPromptHandX[1] + 16);
 
 void Goto(Proc* proc, int label) {
   ProcGotoLabel(proc, static_cast<int16_t>(label));
@@ -303,8 +311,11 @@ void ShowSlotPrompt(SaveMenuState* menu, bool show) {
   // another entry) left there go first.
   const int words[2] = {SlotPromptWord(WantedLowEntry(menu)), kSaveMenuPromptSecondWord};
   for (int i = 0; i < 2; ++i) {
-    ClearTextLine(&gSlotPromptLines[i]);
-    PutStringAt(&gSlotPromptLines[i], row + kPromptColumns[i], 0, 0, kPromptWidth, GetMessageText(words[i]));
+    TextLine* line = &gSlotPromptLines[i];
+    ClearTextLine(line);
+    SetTextCursorAndColor(line, 0, 0);
+    DrawTextWithin(line, GetMessageText(words[i]), kPromptWordRooms[i]);
+    PutTextLineOnMap(line, row + kPromptColumns[i]);
   }
   RequestBgMapUpload(1);
 }

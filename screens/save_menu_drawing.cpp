@@ -624,8 +624,10 @@ void DrawSlotCursor(Proc* drawProc, const SaveMenuState* menu) {
   const int state = menu->screenState;
   if (state != kSaveMenuLabelSlotList && state != kSaveMenuLabelSlotAction) return;
   if (menu->prompt) {
-    QueueSprite(kMenuLayer, 44, 128, kPromptWindow, Attr(2, kPromptWindowTile) | kPromptWindowPriority);
-    Sprite(kMenuLayer, 52 + 44 * ((menu->prompt - 1) % 2), 136, kPiece16x16, kHandPalette, kHandTile);
+    QueueSprite(kMenuLayer, kPromptWindowX, kPromptWindowY, kPromptWindow,
+                Attr(2, kPromptWindowTile) | kPromptWindowPriority);
+    Sprite(kMenuLayer, kPromptHandX[(menu->prompt - 1) % 2], kPromptHandY, kPiece16x16, kHandPalette,
+           kHandTile);
   }
   Proc* cursor = DrawStateOf(drawProc)->cursorProc;
   if (menu->slot < 3) SetMenuHandTarget(cursor, kSingleHandX, 20 + 32 * menu->slot, true);

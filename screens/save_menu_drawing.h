@@ -58,6 +58,16 @@ int WaveLineOffset(int scrollX, int scrollY, int line);  // 0..511
 void StartSaveMenuBackground();
 void EndSaveMenuBackground();
 
+// The slot prompt's window (96 x 24 from (44, 128), its frame's tiles 8
+// pixels) and the places of the hand that points at its first or second
+// word (16 x 16, at y 136).
+constexpr int kPromptWindowX = 44;
+constexpr int kPromptWindowY = 128;
+constexpr int kPromptWindowWidth = 96;
+constexpr int kPromptWindowBorder = 8;
+constexpr int kPromptHandX[2] = {52, 96};
+constexpr int kPromptHandY = 136;
+
 // The "savedraw" process (tag 12) of a menu.
 constexpr uint8_t kSaveDrawTag = 12;
 extern const ProcCommand kSaveDrawScript[];

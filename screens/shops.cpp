@@ -3,6 +3,7 @@
 // selling.
 #include "screens/shops.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
+#include "engine/graphics/numbers.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
@@ -153,6 +155,31 @@ uint16_t* RowMap(int row) { return BgMapBuffer(2) + ScrollGridTileRow(row) * 32 
 
 TextLine* RowLine(int row) { return &gShopRowLines[row % kShopRowLines]; }
 
+// A price is kept whole, so a list may hold one of six or more digits
+// where the entry's uses leave room for five. Then every row of the list
+// stands its uses further left, a blank column before the widest price's
+// first digit, so that the two never read as one number and the uses still
+// stand in one column; the name ends before them.
+int UsesColumnBefore(int widestPrice) {
+  const int priceFirstColumn = kShopPriceColumn - (CountDecimalDigits(widestPrice) - 1);
+  return std::min(kItemEntryUsesColumn, priceFirstColumn - 2);
+}
+
+int BuyListUsesColumn(const ShopProc* shop) {
+  int widest = 0;
+  for (int row = 0; row < shop->stockCount; ++row)
+    widest = std::max(widest, ShopBuyPrice(shop, shop->stock[row]));
+  return UsesColumnBefore(widest);
+}
+
+int SellListUsesColumn(const ShopProc* shop) {
+  int widest = 0;
+  for (const uint16_t item : shop->unit->items) {
+    if (item != 0 && IsItemSellable(item)) widest = std::max(widest, ShopSellOffer(item));
+  }
+  return UsesColumnBefore(widest);
+}
+
 void ClearRow(int row) {
   uint16_t* map = RowMap(row);
   for (int y = 0; y < 2; ++y) std::memset(map + 32 * y, 0, kShopRowTiles * sizeof(uint16_t));
@@ -172,7 +199,7 @@ void DrawShopBuyRow(Proc* proc, int row) {
   ClearRow(row);
   ClearTextLine(RowLine(row));
   const bool usable = shop->unit == nullptr || UnitMayUseItem(shop->unit, item);
-  PrintItemEntry(RowLine(row), item, usable, map);
+  PrintItemEntryWithUsesAt(RowLine(row), item, usable, map, BuyListUsesColumn(shop));
   const int price = ShopBuyPrice(shop, item);
   PrintNumber(map + kShopPriceColumn, GetPartyGold() < price ? 1 : 2, price);
   RequestOneBgMapUpload(2);
@@ -190,7 +217,7 @@ void DrawShopSellRow(Proc* proc, int row) {
   ClearRow(row);
   TextLine* line = RowLine(row);
   ClearTextLine(line);
-  PrintItemEntry(line, item, UnitMayUseItem(shop->unit, item), map);
+  PrintItemEntryWithUsesAt(line, item, UnitMayUseItem(shop->unit, item), map, SellListUsesColumn(shop));
   if (IsItemSellable(item)) {
     PrintNumber(map + kShopPriceColumn, 2, ShopSellOffer(item));
   } else {

@@ -15,7 +15,6 @@ constexpr int kSpriteLineFillWords = 216;  // 27 tiles
 constexpr int kFullLineFillWords = 512;
 constexpr int kFullWidthColumns = 32;
 constexpr uint32_t kBackgroundColor4 = 0x44444444;
-constexpr int kDigitStep = 8;       // pixels per digit
 constexpr int kDigitMoveBack = 15;  // a 7-pixel digit and the step back
 
 // The console's word fill, stopped at the end of video RAM.
@@ -218,8 +217,10 @@ void ClearTextLineFromMap(const TextLine* line, uint16_t* map) {
 
 void DrawTextWithin(TextLine* line, const char* text, int room) {
   // No glyph past the line's end shows either: the room ends there too, so
-  // that the cursor tells where the text shown ends.
-  if (line->width) room = std::min(room, 8 * line->width - line->cursorX);
+  // that the cursor tells where the text shown ends. A last glyph whose
+  // letter ends on the line's last column shows whole: only its blank
+  // column, which draws nothing, would lie past the line.
+  if (line->width) room = std::min(room, 8 * line->width - line->cursorX + 1);
   int used = 0;
   NoteText(TextDrawEvent::kBegins, line, text, room, false);
   while (static_cast<unsigned char>(*text) >= 2) {
@@ -330,19 +331,19 @@ void DrawNumberDigits(TextLine* line, int n) {
 void DrawNumberLeftAligned(TextLine* line, int n) {
   if (n == 0) {
     DrawCharacter(line, '0');
-    AdvanceTextCursor(line, kDigitStep);
+    AdvanceTextCursor(line, kNumberDigitStep);
     return;
   }
   if (n < 0) return;
   const int digits = DigitCount(n);
-  AdvanceTextCursor(line, kDigitStep * (digits - 1));
+  AdvanceTextCursor(line, kNumberDigitStep * (digits - 1));
   const int end = DrawDigitsRightToLeft(line, n);
-  SetTextCursorX(line, end + kDigitStep * digits - 7);
+  SetTextCursorX(line, end + kNumberDigitStep * digits - 7);
 }
 
 void DrawNumberOrDashes(TextLine* line, int n) {
   if (n == 255 || n == -1) {
-    AdvanceTextCursor(line, -kDigitStep);
+    AdvanceTextCursor(line, -kNumberDigitStep);
     DrawTextString(line, GetMessageText(kDashMessage));
   } else {
     DrawNumberDigits(line, n);

@@ -99,6 +99,7 @@ inline const char* DrawTwoByteGlyph(TextLine* line, const char* text) {
   return DrawNextCharacter(line, text);
 }
 
+constexpr int kNumberDigitStep = 8;                 // pixels from a drawn number's digit to the next
 void DrawNumberDigits(TextLine* line, int n);       // right to left from the cursor
 void DrawNumberLeftAligned(TextLine* line, int n);  // starting at the cursor, 8 pixels a digit
 // The name later callers use for DrawNumberLeftAligned.

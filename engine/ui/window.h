@@ -50,7 +50,9 @@ void PaintTitleBar(int x, int row, int width);                                //
 void ClearWindowRow(int x, int row, int width);                               // BG1, base 0
 void ClearTextLayers();                                                       // BG0 and BG1 emptied
 
-// The pointing hand.
+// The pointing hand: a 16 x 16 sprite whose box a hand drawn at x starts
+// kPointingHandReach pixels before x (more while it wobbles right).
+constexpr int kPointingHandReach = 14;
 void DrawPointingHand(int x, int y);  // glides and wobbles; remembers where it was drawn
 void DrawPointingHandAt(int x, int y, int objVramOffset);
 void DrawWobblingHand(int x, int y);        // wobbles only; nothing remembered

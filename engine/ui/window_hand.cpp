@@ -25,7 +25,6 @@ static_assert(std::size(kHandWobble) == 32);
 // One 16 x 16 sprite two pixels below the position, OBJ tile 0, palette 0.
 constexpr uint16_t kHandSprite[] = {1, 2, 0x4000, 0};
 
-constexpr int kHandWobbleOffset = 14;
 constexpr int kStaticHandOffset = 12;
 
 int HandTileOffset(int objVramOffset) { return objVramOffset / 32 % 4096; }
@@ -39,7 +38,7 @@ void DrawHand(int x, int y, int tileOffset) {
     y = (y + gPointingHand.y) >> 1;
   }
   gPointingHand = {static_cast<int16_t>(x), static_cast<int16_t>(y), now};
-  QueueSprite(kPointingHandLayer, x + Wobble(now) - kHandWobbleOffset, y, kHandSprite, tileOffset);
+  QueueSprite(kPointingHandLayer, x + Wobble(now) - kPointingHandReach, y, kHandSprite, tileOffset);
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ void DrawPointingHand(int x, int y) { DrawHand(x, y, 0); }
 void DrawPointingHandAt(int x, int y, int objVramOffset) { DrawHand(x, y, HandTileOffset(objVramOffset)); }
 
 void DrawWobblingHand(int x, int y) {
-  QueueSprite(kPointingHandLayer, x + Wobble(PlayFrameCounter()) - kHandWobbleOffset, y, kHandSprite, 0);
+  QueueSprite(kPointingHandLayer, x + Wobble(PlayFrameCounter()) - kPointingHandReach, y, kHandSprite, 0);
 }
 
 void DrawStaticPointingHand(int x, int y) { DrawStaticPointingHandAt(x, y, 0); }

@@ -297,9 +297,13 @@ void PutFileMenuPictures(RulesRom& rules) {
   // The clock's digits: the small ones fill their 8 x 8 tile from the top,
   // the large ones stand 8 lower in their 8 x 16 tile, which the menu draws
   // 8 higher: all read on one line with the colons, the large one 7 lower
-  // in its 8 x 16 tile, which the menu draws 7 higher.
-  sheet.Word(SheetX(kBigColonTile) + 1, SheetY(kBigColonTile) + 7, ":", 1);
-  sheet.Word(SheetX(kSmallColonTile) + 4, SheetY(kSmallColonTile) - 1, ":",
+  // in its 8 x 16 tile, which the menu draws 7 higher. The clock's places
+  // are 8 pixels apart, a digit's five columns from the second of its
+  // place: each colon's column stands midway between the digits either
+  // side, the fourth of its place.
+  constexpr int kClockColonColumn = 3;
+  sheet.Word(SheetX(kBigColonTile) + kClockColonColumn, SheetY(kBigColonTile) + 7, ":", 1);
+  sheet.Word(SheetX(kSmallColonTile) + kClockColonColumn, SheetY(kSmallColonTile) - 1, ":",
              1);  // drawn 1 lower, next to the seconds
   for (int digit = 0; digit < 10; ++digit) {
     const std::string text(1, static_cast<char>('0' + digit));
@@ -349,7 +353,9 @@ void PutFileMenuPictures(RulesRom& rules) {
       PutColours(rom, title, {{1, words}, {2, chosen ? Rgb(31, 20, 4) : Rgb(16, 12, 6)}, {3, words}});
     }
   }
-  rules.SetText(290, "Wipe");  // four letters: a hand points between the words
+  // Erase's word also heads the arena's delete question, where the second
+  // hand's box leaves it 19 pixels: three letters.
+  rules.SetText(290, "Del");
   rules.SetText(292, "No");
   rules.SetText(293, "Yes");
   rules.SetText(294, "Copy");

@@ -22,6 +22,7 @@
 #include "engine/core/bit_field.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
+#include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "events/event_quotes.h"
 #include "events/event_triggers.h"
@@ -203,8 +204,9 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
 // the row's last label ends with its line (14 columns from the first
 // label's start), the per-unit label before the marker at x 192 that blinks
 // beside it. A row's name, in its line of 9 columns from x 32, ends before
-// the hand pointing at the row's first value; each explanation fills its
-// line of 22 columns.
+// the box of the hand pointing at the row's first value (the hand drawn 2
+// before the place, its box from kPointingHandReach before that); each
+// explanation fills its line of 22 columns.
 constexpr int kOptionsLabelLead = 8;
 constexpr int kOptionsHandReach = 11;
 constexpr int kOptionsValueLineEnd = 112 - kOptionsLabelLead + 14 * 8;
@@ -223,7 +225,7 @@ void WidenOptionWords(RulesRom& rom) {
   };
   for (int k = 0; k < kOptionDefCount; ++k) {
     const OptionDef& def = kOptionDefs[k];
-    limit(def.nameId, room(kOptionsNameX, def.values[0].labelX - kOptionsHandReach));
+    limit(def.nameId, room(kOptionsNameX, def.values[0].labelX - 2 - kPointingHandReach));
     for (int v = 0; v < kOptionValueSlots && def.values[v].labelId != 0; ++v) {
       const OptionValueDef& value = def.values[v];
       limit(value.explanationId, kOptionsExplanationPixels);
@@ -261,11 +263,12 @@ void PutLongGuide(RulesRom& rom) {
 
 // The words the road chose short so that they fit, each as wide as the
 // narrowest of its places leaves it:
-// - the file menu's prompt words: the first (the entry's: Wipe, Yes, Copy,
+// - the file menu's prompt words: the first (the entry's: Del, Yes, Copy,
 //   Save) from x 72 up to the second word's hand at x 96, the second (No)
 //   from x 112 to the prompt window's right border (the window from x 44,
-//   96 wide, its frame's tile 8 pixels); Wipe also heads the arena's
-//   delete question, from x 120 up to the second answer's hand at x 152;
+//   96 wide, its frame's tile 8 pixels); Del also heads the arena's
+//   delete question, from x 120 up to the box of the second answer's hand,
+//   which a hand drawn at x 152 starts 14 pixels before;
 // - the unit status's ailment label, before the ailment's name 22 pixels
 //   on in its line;
 // - the convoy's ticker lines (give or take, what to give, what to take),
@@ -278,7 +281,7 @@ constexpr int kPromptSecondHandX = 96;
 constexpr int kPromptSecondWordX = 112;
 constexpr int kPromptWindowInnerEnd = 44 + 96 - 8;
 constexpr int kArenaDeleteFirstWordX = 120;
-constexpr int kArenaDeleteSecondHandX = 152;
+constexpr int kArenaDeleteSecondHandX = 152 - kPointingHandReach;
 constexpr int kAilmentLabelEnd = 22;
 constexpr int kPromptEntryWords[] = {290, 293, 294, 295};
 constexpr int kPromptSecondWord = 292;

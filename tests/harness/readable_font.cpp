@@ -628,6 +628,28 @@ std::vector<ReadTextLine> ReadBgText(int bg) {
   return lines;
 }
 
+std::string OneSpaced(const std::string& text) {
+  std::string out;
+  for (const char c : text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  return out;
+}
+
+std::vector<int> BgInkColumns(int bg, int row, int fromX, int toX) {
+  const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg)));
+  std::vector<int> inked;
+  for (int x = fromX; x < toX; ++x) {
+    bool ink = false;
+    for (int r = row; r < row + 2; ++r) {
+      const size_t tile = BgMapBuffer(bg)[(r % 32) * 32 + x / 8 % 32] & 0x3FF;
+      for (int y = 0; y < 8; ++y)
+        ink |= (tiles[32 * tile + 4 * static_cast<size_t>(y) + x % 8 / 2] >> (x % 2 * 4) & 15) != 0;
+    }
+    if (ink) inked.push_back(x);
+  }
+  return inked;
+}
+
 std::vector<std::string> SettledTextLines::Poll(std::map<int, std::string> now, const std::string& name) {
   std::vector<std::string> lines;
   std::map<int, std::string> places = now;

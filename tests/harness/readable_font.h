@@ -104,6 +104,15 @@ std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8
 // RAM; empty when the display hides the background.
 std::vector<ReadTextLine> ReadBgText(int bg);
 
+// `text` with each run of spaces read as one: the blanks between places on
+// a line, whatever their width.
+std::string OneSpaced(const std::string& text);
+
+// The pixel columns from `fromX` up to `toX` where background `bg`'s map
+// shows ink (any colour but 0) on map rows `row` and `row` + 1: where a
+// text line put there has letters, whatever their colours.
+std::vector<int> BgInkColumns(int bg, int row, int fromX, int toX);
+
 // Lines of text by their place, followed from poll to poll: a line is
 // reported once it reads the same two polls running, so that text being
 // drawn, moved or faded in shows once, as it settles.

@@ -345,8 +345,7 @@ void PutSupports(RulesRom& rom) {
       .Op(0x1B, 2, {0})
       .End()
       .PlaceAt(rom.Builder(), kFixedEventSupportViewerScript);
-  rom.SetText(1421, "Pairs");
-  rom.SetText(1422, "\x7F\x7F left");  // its number is drawn over its first two columns
+  PutSupportViewerHeaderWords(rom);
   rom.SetText(1423, "Supports seen");
 }
 
@@ -1110,6 +1109,15 @@ void PutLobbyButtonGlows(RomBuilder& rom) {
   for (int palette = 0; palette < 3; ++palette)
     PutColours(rom, kLobbyButtonColours + 32u * static_cast<uint32_t>(palette),
                {{kLobbyGlow, kLobbyGlows[palette]}});
+}
+
+void PutSupportViewerHeaderWords(RulesRom& rom) {
+  rom.SetText(1421, "Pairs");
+  // The count of what is left is drawn over the first columns of the word
+  // after it, from 8 pixels in and 8 a digit: they stay blank for the two
+  // digits it reaches (four partners of three levels and more), then a
+  // space's room parts the count from the word.
+  rom.SetText(1422, std::string(2, kColumnBlank) + "    left");
 }
 
 }  // namespace road_extras_rom

@@ -57,4 +57,8 @@ void PutLobbyButtonPictures(RomBuilder& rom);
 // The arena screens' widget sheet and the colours of its banks and cycles.
 void PutArenaWidgetSheets(RomBuilder& rom);
 
+// The support viewer's pair header words: the pairs' title and the word
+// after the count of what is left.
+void PutSupportViewerHeaderWords(RulesRom& rom);
+
 }  // namespace road_extras_rom

@@ -31,6 +31,7 @@
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/move_unit_rom.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -45,6 +46,12 @@ class ArenaEffectsTest : public InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
+    if (readable_) {
+      // The font's glyphs are taken from the ROM when a font first asks.
+      RomBuilder glyphs;
+      PutReadableFont(glyphs);
+      glyphs.Install();
+    }
     InitDefaultFont();
     gLinkState->ownId = 0;
     gLinkState->activeMask = 0x3;
@@ -74,6 +81,7 @@ class ArenaEffectsTest : public InterfaceTest {
     return -1;
   }
   Proc* parent = nullptr;
+  bool readable_ = false;  // the readable font's glyphs
 };
 
 TEST_F(ArenaEffectsTest, GainsStopAtTheCapAndShowTheReducedGain) {
@@ -396,6 +404,7 @@ class ArenaStandingsScreenTest : public ArenaEffectsTest {
     std::vector<uint8_t> band = {31, 2};
     for (int i = 0; i < 32 * 3; ++i) band.insert(band.end(), {1, 0});
     rom.PutBytes(kArenaStandingsOwnBand, band);
+    if (readable_) PutReadableFont(rom);
     ExtendRomPastTables(rom);
     rom.Install();
   }
@@ -740,6 +749,77 @@ TEST_F(ArenaStandingsScreenTest, PanelsStandInTheirSlotsAndAnEmptyTeamTurnsGrey)
   EndArenaScorePanels();
   EXPECT_FALSE(AreArenaScorePanelsOn());
   EXPECT_EQ(BgMapBuffer(1)[16 * kMapBufferWidth + 1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Team names at their limits, each in its 72-pixel name piece: as wide as
+// the piece it reads whole; as wide as the stored name's 15 bytes allow,
+// wider than the piece, it reads from its first letter at the piece's start
+// and ends on a whole letter within it; a short one stands centred. Read
+// from the name pieces' tiles.
+class ArenaStandingsNamesTest : public ArenaStandingsScreenTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    ArenaStandingsScreenTest::SetUp();
+  }
+};
+
+TEST_F(ArenaStandingsNamesTest, ANameReadsWholeOrFromItsFirstLetterInItsPiece) {
+  constexpr int kRowLayer = 5;
+  constexpr int kFontBank = 14;
+  constexpr int kNamePixels = 72;
+  struct Case {
+    std::string name;
+    int firstInk;  // in the piece; every name here starts with a letter inked in its first column
+  };
+  const Case cases[] = {
+      {ReadableWidened("Elm", kNamePixels), 0},
+      {std::string(15, 'W'), 0},
+      {"Elm", (kNamePixels - ReadableTextWidth("Elm")) / 2},
+  };
+  const uint8_t* tiles = ConsoleAddress<const uint8_t>(kObjVramBase);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    parent = ProcSpawn(kArenaEffectsTestParent, ProcTree(3));
+    gLinkArena.teamCount = 4;
+    gLinkState->activeMask = 0xF;
+    for (int team = 0; team < 4; ++team) {
+      gLinkArena.teamScore[team] = 9999 - 1000 * team;
+      std::memset(gLinkArena.teamNames[team], 0, sizeof gLinkArena.teamNames[team]);
+      std::memcpy(gLinkArena.teamNames[team], c.name.data(), c.name.size());
+    }
+    StartArenaStandings(parent);
+    for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+    ASSERT_TRUE(IsArenaStandingsTakingInput());
+    // Each name piece: 72 x 16 from its first tile, sprite tiles in rows of
+    // 32; read as a map of 9 x 2 tiles.
+    std::vector<std::string> read;
+    std::vector<int> firstInks;
+    for (const QueuedSprite& q : QueuedInLayer(kRowLayer)) {
+      if ((q.tileBase >> 12) != kFontBank || q.list[0] != 3) continue;
+      uint16_t map[2 * 32] = {};
+      for (int column = 0; column < kNamePixels / 8; ++column) {
+        map[column] = static_cast<uint16_t>((q.tileBase & 0x3FF) + column);
+        map[32 + column] = static_cast<uint16_t>((q.tileBase & 0x3FF) + 32 + column);
+      }
+      const std::vector<ReadTextLine> lines = ReadMapText(map, 2, tiles, 0x8000);
+      read.push_back(lines.empty() ? "" : lines[0].text);
+      int first = -1;
+      for (int x = 0; x < kNamePixels && first < 0; ++x)
+        for (int r = 0; r < 2 && first < 0; ++r)
+          for (int y = 0; y < 8; ++y)
+            if ((tiles[32 * map[32 * r + x / 8] + 4 * y + x % 8 / 2] >> (x % 2 * 4) & 15) != 0) first = x;
+      firstInks.push_back(first);
+    }
+    EXPECT_EQ(read, std::vector<std::string>(4, ReadableTextWithin(c.name, kNamePixels)));
+    EXPECT_EQ(firstInks, std::vector<int>(4, c.firstInk));
+    EndProcsOfScript(kArenaStandingsScript);
+  }
 }
 
 }  // namespace

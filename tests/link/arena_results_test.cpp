@@ -18,6 +18,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_player.h"
+#include "engine/text/line.h"
 #include "link/arena_modes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
@@ -61,6 +62,11 @@ class ArenaResultsTest : public RulesTest {
     for (int row = 0; row < kArenaDefaultRankingRows; ++row) {
       rom_.SetText(kArenaDefaultRanking[row].nameTextId, "Team" + std::to_string(row));
     }
+    if (readable_) {
+      PutReadableFont(rom_.Builder());
+      PutLinkArenaTexts(rom_);
+      PutLinkArenaRankingGraphics(rom_.Builder());
+    }
     rom_.Install();
     SoundInit();
     ProcSystemInit();
@@ -91,6 +97,7 @@ class ArenaResultsTest : public RulesTest {
 
   Proc* parent = nullptr;
   ScreenDriver driver;
+  bool readable_ = false;  // the readable font, the screens' texts and pictures
 };
 
 // Without save memory the rankings start from the same default table.
@@ -362,6 +369,68 @@ TEST_F(ArenaResultsTest, TheRoadsRuleIconsHoldTheirLettersInsideTheirFrames) {
     marks.push_back(rows);
   }
   EXPECT_NE(marks[0], marks[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// A team's name at its limits beside a score of four digits, the most a
+// battle gives, on both screens that draw the table: as wide as the name
+// entry gives it (nine of the widest letter), as wide as the stored name's
+// 15 bytes, and one that fits. The name ends on a whole letter a gap
+// before the widest score's first digit, so that the two read apart.
+class ArenaResultsPictureTest : public ArenaResultsTest {
+ protected:
+  ArenaResultsPictureTest() { readable_ = true; }
+};
+
+TEST_F(ArenaResultsPictureTest, ANameEndsOnAWholeLetterBeforeTheScore) {
+  InstallFastRoutines();
+  // The row's line from x 4; the score's digits 8 pixels apart leftwards
+  // from x 84.
+  constexpr int kNameRoom = 84 - 8 * 3 - kNameFigureGap - 4;
+  static_assert(kNameRoom == 52);
+  const std::string nine(9, 'W');
+  const std::string fifteen(15, 'M');
+  struct Case {
+    const char* name;
+    std::string team;
+    uint32_t score;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"nine letters", nine, 9999, ReadableTextWithin(nine, kNameRoom) + " 9999"},
+      {"fifteen bytes", fifteen, 9999, ReadableTextWithin(fifteen, kNameRoom) + " 9999"},
+      {"a short score keeps the column", nine, 7, ReadableTextWithin(nine, kNameRoom) + " 7"},
+      {"a name that fits", "Alder", 9999, "Alder 9999"},
+  };
+  for (const bool result : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (result ? "result screen, " : "rankings, ") << c.name);
+      ProcSystemInit();
+      driver = ScreenDriver{};
+      ReadLinkArenaRanking(gArenaRanking);
+      std::memset(gArenaRanking[0].name, 0, sizeof gArenaRanking[0].name);
+      std::memcpy(gArenaRanking[0].name, c.team.data(), c.team.size());
+      gArenaRanking[0].result = c.score << 5;
+      WriteLinkArenaRanking(gArenaRanking);
+      if (result) {
+        StartBattleResultScreen(0, Parent());
+      } else {
+        ProcSpawnBlocking(kResultsScript, Parent());
+      }
+      // The result screen waits and scrolls to the new row.
+      for (int i = 0; i < 160; ++i) driver.Frame();
+      // Blanks between places read as one space.
+      std::vector<std::string> shown;
+      for (const PictureTextLine& line : ReadShownText()) shown.push_back(OneSpaced(line.text));
+      const auto row = std::find_if(shown.begin(), shown.end(),
+                                    [&](const std::string& text) { return text.rfind(c.shown, 0) == 0; });
+      EXPECT_NE(row, shown.end()) << testing::PrintToString(shown);
+      EndProcsOfScript(result ? kBattleResultScript : kResultsScript);
+    }
+  }
 }
 
 }  // namespace

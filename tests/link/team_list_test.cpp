@@ -20,6 +20,7 @@
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/save/link_arena_save.h"
@@ -27,6 +28,7 @@
 #include "rules/unit_table.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -47,6 +49,11 @@ class TeamListTest : public RulesTest {
     // The arena's map, as the arena's entry loads it: the unit list reads it.
     const std::vector<uint16_t> metatiles(15 * 10, 0);
     rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+    if (!deleteWord_.empty()) {
+      PutReadableFont(rom_.Builder());
+      rom_.SetText(290, deleteWord_);
+      rom_.SetText(291, "No");
+    }
     rom_.Install();
     LoadChapterTable();
     InitChapterMap(kLinkArenaChapter);
@@ -96,6 +103,7 @@ class TeamListTest : public RulesTest {
     return nullptr;
   }
   static TeamListState* List() { return ProcUserArea<TeamListState>(ListProc()); }
+  std::string deleteWord_;  // with the readable font, the delete question's first word
   static bool AtRest(int label) {
     Proc* proc = ListProc();
     return proc && proc->holdCount == 0 && proc->routine && ProcScriptLabel(proc) == label &&
@@ -165,6 +173,38 @@ TEST_F(TeamListTest, AFullListRefusesNewTeamsUntilADelete) {
   EXPECT_STREQ(gArenaWork.teamRows[0].name, "----");
   EXPECT_EQ(List()->available[0], 1) << "the action column was redrawn";
 }
+
+// The delete question's first word at its limits: it stands from x 120,
+// past the first hand, and the second hand (drawn at x 152, on "no" when
+// the question opens) stands from x 138. As wide as that room it reads
+// whole; wider, it ends on its last whole letter there: no ink under the
+// second hand's box.
+class TeamListDeleteWordTest : public TeamListTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    deleteWord_ = ReadableWidened("D", GetParam());
+    TeamListTest::SetUp();
+  }
+};
+
+TEST_P(TeamListDeleteWordTest, TheFirstWordEndsBeforeTheSecondHand) {
+  constexpr int kRoom = 152 - 14 - 120 + 1;
+  Teams({{0, "AA"}});
+  Open(kArenaModeTerminal);
+  ChooseAction(3);  // delete
+  Press(kKeyA, kTeamListAtDelete);
+  const int row = List()->dialogRow + 4;
+  std::string words;
+  for (const ReadTextLine& line : ReadBgText(0))
+    if (line.row == row) words = line.text;
+  EXPECT_EQ(words.substr(0, words.find(' ')), ReadableTextWithin(deleteWord_, kRoom));
+  if (GetParam() <= kRoom) {
+    EXPECT_EQ(ReadableTextWithin(deleteWord_, kRoom), deleteWord_) << "whole";
+  }
+  EXPECT_EQ(BgInkColumns(0, row, 138, 152 + 2), std::vector<int>{}) << "under the second hand";
+}
+
+INSTANTIATE_TEST_SUITE_P(AsWideAsItsRoomAndWider, TeamListDeleteWordTest, testing::Values(19, 40));
 
 TEST_F(TeamListTest, NoOnTheDeleteDialogKeepsTheTeam) {
   Teams({{0, "AA"}});

@@ -42,6 +42,7 @@
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/menu_texts.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -54,9 +55,6 @@ constexpr int kExtrasE2eClass = 1;
 constexpr int kExtrasE2eBlade = 3;
 constexpr int kExtrasE2eGold = 159;
 constexpr int kExtrasE2eNames = 0xB00;  // character c's name is this text plus c; items from +0x40
-// The pair view draws its count over the first columns of this text: two
-// blank columns (the readable font's kColumnBlank) leave them free.
-constexpr const char* kExtrasE2eLeft = "\x7F\x7F left";
 constexpr int kExtrasE2eSounds[] = {9, 67, 91, 101, 102, 103, 106, 107, 108, 112, 113, 200};
 
 BonusEntryBytes ExtrasE2eBonus(int status, int kind, int item, const char* label) {
@@ -117,13 +115,13 @@ class ExtrasEndToEndTest : public RulesTest {
     EventScript().Yield().End().PlaceAt(rom.Builder(), kFixedEventSupportViewerScript);
     // Words of our own for the texts these screens draw.
     const std::pair<int, const char*> texts[] = {
-        {1420, "Done"},          {1424, "%"},          {1971, "Not heard"},
-        {1423, "Supports seen"}, {1421, "Pairs"},      {1422, kExtrasE2eLeft},
-        {746, "Convoy"},         {2149, " given"},     {2162, "Claimed"},
-        {2163, "No room"},       {2164, "Not earned"}, {2165, "No progress"},
-        {2168, "Not cleared"},   {2166, "New song"},   {2167, "New song"},
+        {1420, "Done"},       {1424, "%"},           {1971, "Not heard"},   {1423, "Supports seen"},
+        {746, "Convoy"},      {2149, " given"},      {2162, "Claimed"},     {2163, "No room"},
+        {2164, "Not earned"}, {2165, "No progress"}, {2168, "Not cleared"}, {2166, "New song"},
+        {2167, "New song"},
     };
     for (const auto& [id, text] : texts) rom.SetText(id, text);
+    road_extras_rom::PutSupportViewerHeaderWords(rom);
     for (int k = 0; k < kSoundRoomSongCount; ++k)
       rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Song " + std::to_string(k + 1));
     const uint16_t metatile[1] = {0};

@@ -19,6 +19,7 @@
 #include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "screens/menu_scroll_bar.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
@@ -65,7 +66,11 @@ class GuideTest : public RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     AddSilentSongs(rom.Builder(), {102, 106, 107});
-    PutTestFont(rom.Builder());
+    if (readable_) {
+      PutReadableFont(rom.Builder());
+    } else {
+      PutTestFont(rom.Builder());
+    }
     for (int i = 0; i < kGuideEntryCount; ++i) {
       rom.SetText(1493 + i, "T" + std::to_string(i));
       rom.SetText(1549 + i, GuideTestBody(i == kGuideTestNineLineEntry ? 9 : 3));
@@ -99,6 +104,7 @@ class GuideTest : public RulesTest {
 
   RulesRom rom;
   ScreenDriver driver;
+  bool readable_ = false;  // the readable font in place of the test font
 };
 
 TEST_F(GuideTest, TopicListsAndEntryListFollowTheUnlockFlags) {
@@ -535,6 +541,57 @@ TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole)
   const uint8_t* shown = ConsoleAddress<const uint8_t>(0x06000000);
   EXPECT_TRUE(std::equal(skin.begin(), skin.begin() + 0x400, shown)) << "the skin's tiles in video memory";
   EXPECT_EQ(BgMapBuffer(2)[0], 0x1005) << "the frame";
+}
+
+}  // namespace
+
+namespace {
+
+// Topics and entry titles at their limits. A topic stands from x 16, past
+// the topic hand, in its 9-tile line; while the entries have the cursor
+// their hand (drawn at x 80) stands beside the topic rows from x 66. An
+// entry's title stands from x 88 in its 18-tile line, the scroll bar from
+// x 224. A text as wide as its room reads whole; one as wide as its line
+// (the most the screen holds) and one between end on a whole letter before
+// the hand's box or the bar.
+class GuideTopicsTest : public GuideTest {
+ protected:
+  GuideTopicsTest() { readable_ = true; }
+};
+
+TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeTheHandAndTheBar) {
+  constexpr int kTopicRoom = 80 - kPointingHandReach - 16 + 1;
+  constexpr int kEntryRoom = 224 - 88 + 1;
+  struct Case {
+    int topicPixels;
+    int entryPixels;
+  };
+  const Case cases[] = {{kTopicRoom, kEntryRoom}, {kTopicRoom + 10, kEntryRoom + 4}, {9 * 8, 18 * 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.topicPixels << " and " << c.entryPixels);
+    const std::string topic = ReadableWidened("Map", c.topicPixels);
+    const std::string title = ReadableWidened("Moving", c.entryPixels);
+    for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
+    rom.SetText(1493, title);
+    rom.Install();
+    ProcSystemInit();
+    Unlock({0});
+    Open();
+    Tap(kKeyA);  // the entries take the cursor
+    ASSERT_EQ(gGuideScreen.pane, kGuidePaneEntries);
+    std::vector<std::string> rows;
+    for (const ReadTextLine& line : ReadBgText(1)) rows.push_back(line.text);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], ReadableTextWithin(topic, kTopicRoom) + "  " + ReadableTextWithin(title, kEntryRoom));
+    if (c.topicPixels == kTopicRoom) {
+      EXPECT_EQ(ReadableTextWithin(topic, kTopicRoom), topic) << "whole";
+      EXPECT_EQ(ReadableTextWithin(title, kEntryRoom), title) << "whole";
+    }
+    // The first pane row's ink.
+    EXPECT_EQ(BgInkColumns(1, 5, 80 - kPointingHandReach, 88), std::vector<int>{}) << "under the entry hand";
+    EXPECT_EQ(BgInkColumns(1, 5, 224, 240), std::vector<int>{}) << "under the scroll bar";
+    EndProcsOfScript(kGuideTestScreen);
+  }
 }
 
 }  // namespace

@@ -68,7 +68,12 @@ class OptionsScreenTest : public AsciiChapterTest {
     rom_.PutBytes(kOptionsForcedList, std::vector<uint8_t>{0xFF, 0xFF, 0, 0});
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108, kOptionsPrepSong});
     PutHelpBoxGraphics(rom_.Builder());
-    PutTestFont(rom_.Builder());
+    if (readable_) {
+      PutReadableFont(rom_.Builder());
+      for (const auto& [id, text] : texts_) rom_.SetText(id, text);
+    } else {
+      PutTestFont(rom_.Builder());
+    }
     MapPlan plan;
     plan.width = 12;
     plan.height = 10;
@@ -122,6 +127,8 @@ class OptionsScreenTest : public AsciiChapterTest {
   }
 
   ScreenDriver driver_;
+  bool readable_ = false;  // the readable font and texts_
+  std::map<int, std::string> texts_;
 };
 
 TEST_F(OptionsScreenTest, ValuesStopAtBothEndsAndEachChangeSoundsAfterTheStore) {
@@ -440,5 +447,54 @@ TEST_F(OptionsScreenTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSk
   EXPECT_TRUE(std::equal(skin.begin(), skin.begin() + 0x400, shown)) << "the skin's tiles in video memory";
   EXPECT_EQ(BgMapBuffer(2)[0], 0x1005) << "the frame, in palette 1";
 }
+
+}  // namespace
+
+namespace {
+
+// The battle display row's name and values at their limits. The name stands
+// from x 32 and ends before the box of the hand that points at the first
+// value (drawn at x 110, from 14 before); each value's label stands from 8
+// before its place up to the next value's, the last up to the per-unit
+// marker at x 192. Texts as wide as their rooms read whole; wider ones end
+// on a whole letter there, each still read apart from the next.
+class OptionsRoomsTest : public OptionsScreenTest, public testing::WithParamInterface<int> {
+ protected:
+  static constexpr int kNameRoom = 112 - 2 - kPointingHandReach - 32 + 1;
+  // The labels' rooms: 1 and 2 up to the next value's; "off" is also the
+  // last value of other rows, but its narrowest room is here; per unit up to
+  // the marker.
+  static constexpr int kLabelRooms[4] = {127 - 112, 142 - 127, 165 - 142, 192 - (165 - 8) + 1};
+  static constexpr int kLabels[4] = {229, 230, 228, 237};
+
+  void SetUp() override {
+    readable_ = true;
+    texts_[182] = ReadableWidened("Show", kNameRoom + GetParam());
+    const char* bases[4] = {" 1", " 2", " No", " Unit"};
+    for (int v = 0; v < 4; ++v) texts_[kLabels[v]] = ReadableWidened(bases[v], kLabelRooms[v] + GetParam());
+    OptionsScreenTest::SetUp();
+  }
+};
+
+TEST_P(OptionsRoomsTest, TheNameAndTheValuesEndWithinTheirRooms) {
+  ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
+  std::string expected = ReadableTextWithin(texts_[182], kNameRoom);
+  if (GetParam() == 0) {
+    EXPECT_EQ(expected, texts_[182]) << "whole";
+  }
+  for (int v = 0; v < 4; ++v) {
+    const std::string shown = ReadableTextWithin(texts_[kLabels[v]], kLabelRooms[v]);
+    if (GetParam() == 0) {
+      EXPECT_EQ(shown, texts_[kLabels[v]]) << "whole";
+    }
+    expected += shown;
+  }
+  std::string row;
+  for (const ReadTextLine& line : ReadBgText(1))
+    if (line.row == 5) row = OneSpaced(line.text);
+  EXPECT_EQ(row, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsWideAsTheirRoomsAndWider, OptionsRoomsTest, testing::Values(0, 10));
 
 }  // namespace

@@ -219,8 +219,8 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
     std::vector<std::string> shown;
   };
   const Step steps[] = {
-      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0: 00 :09"}},
-      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1: 05 :07"}},
+      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0:00:09"}},
+      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1:05:07"}},
   };
   for (const Step& step : steps) {
     if (step.key) Keys("a key", {step.key});
@@ -229,6 +229,63 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
     for (const PictureTextLine& line : ReadShownText())
       shown.push_back(std::to_string(line.y) + ": " + line.text);
     EXPECT_EQ(shown, step.shown);
+  }
+}
+
+// The play clock at one, two and three hour digits: it reads "h:mm:ss",
+// and each colon stands midway between the digits either side of it.
+TEST_F(SaveMenuE2eTest, TheClocksColonsStandMidwayAtEveryHourDigitCount) {
+  struct Case {
+    uint32_t frames;
+    const char* reads;
+  };
+  constexpr uint32_t kHour = 216000;
+  const Case cases[] = {
+      {kHour * 5 + 3600 * 7 + 60 * 9, "5:07:09"},
+      {kHour * 12 + 3600 * 5 + 60 * 7, "12:05:07"},
+      {kHour * 999 + 3600 * 58, "999:58:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reads);
+    SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .clock = c.frames, .characters = {1}});
+    StartRun(c.reads);
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+    Keys("A: continue", {kKeyA});
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+    for (int frame = 0; frame < 8; ++frame) driver_.Frame(0);
+    std::string clock;
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y >= 136) clock = line.text;
+    EXPECT_EQ(clock, c.reads);
+    // The ink's runs across the clock's rows, left to right: each colon (a
+    // run one pixel wide) has as many blank columns before it as after it.
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    const std::vector<uint16_t> inks = ReadableInkColors();
+    std::vector<bool> inked(240, false);
+    for (int y = 136; y < 160; ++y)
+      for (int x = 144; x < 240; ++x) {
+        const uint32_t pixel = picture[static_cast<size_t>(240 * y + x)];
+        for (const uint16_t ink : inks)
+          if (pixel == BgrToAbgr(ink)) inked[static_cast<size_t>(x)] = true;
+      }
+    std::vector<std::pair<int, int>> runs;  // first column, width
+    for (int x = 144; x < 240; ++x) {
+      if (!inked[static_cast<size_t>(x)]) continue;
+      if (!runs.empty() && runs.back().first + runs.back().second == x) {
+        ++runs.back().second;
+      } else {
+        runs.push_back({x, 1});
+      }
+    }
+    int colons = 0;
+    for (size_t i = 1; i + 1 < runs.size(); ++i) {
+      if (runs[i].second != 1) continue;
+      ++colons;
+      const int before = runs[i].first - (runs[i - 1].first + runs[i - 1].second);
+      const int after = runs[i + 1].first - (runs[i].first + 1);
+      EXPECT_EQ(before, after) << "the colon at x " << runs[i].first;
+    }
+    EXPECT_EQ(colons, 2);
   }
 }
 
@@ -247,7 +304,7 @@ TEST_F(SaveMenuE2eTest, ThePromptReadsItsOwnWordsAfterAnotherPromptAndAfterTheMo
   ASSERT_NO_FATAL_FAILURE(ToEraseOverASuspend("erase's prompt, then continue's"));
   Keys("A: erase's prompt", {kKeyA});
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
-  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Wipe  No"});
+  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Del  No"});
   Keys("B, B: the prompt closed, back to the list", {kKeyB, kKeyB});
   ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list again"));
   Keys("Up x2: continue; A", {kKeyUp, kKeyUp, kKeyA});
@@ -265,6 +322,45 @@ TEST_F(SaveMenuE2eTest, ThePromptReadsItsOwnWordsAfterAnotherPromptAndAfterTheMo
   Keys("A: the prompt", {kKeyA});
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
   EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Yes  No"});
+}
+
+// The prompt's words at their limits. The first stands from x 72 between
+// the two hands' places (x 52 and 96, 16 wide), the second from x 112 to
+// the prompt window's right border (the window from x 44, 96 wide, its
+// frame's tile 8): each as wide as its room reads whole, one wider ends on
+// its last whole letter there. The rooms count the last letter's blank
+// column, which may lie under the hand or the border.
+TEST_F(SaveMenuE2eTest, ThePromptsWordsKeepBetweenTheHandsAndInsideTheWindow) {
+  constexpr int kFirstRoom = 96 - 72 + 1;
+  constexpr int kSecondRoom = 44 + 96 - 8 - 112 + 1;
+  struct Case {
+    const char* what;
+    int firstPixels;
+    int secondPixels;
+  };
+  const Case cases[] = {
+      {"both as wide as their rooms", kFirstRoom, kSecondRoom},
+      {"both wider", kFirstRoom + 24, kSecondRoom + 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string first = ReadableWidened("Del", c.firstPixels);
+    const std::string second = ReadableWidened("No", c.secondPixels);
+    rom.SetText(290, first);
+    rom.SetText(292, second);
+    rom.Install();
+    ASSERT_NO_FATAL_FAILURE(ToTheErasePrompt());
+    for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+    std::vector<std::string> words;
+    for (const ReadTextLine& line : ReadBgText(0))
+      if (line.row == 16) words.push_back(OneSpaced(line.text));
+    EXPECT_EQ(words, std::vector<std::string>{ReadableTextWithin(first, kFirstRoom) + " " +
+                                              ReadableTextWithin(second, kSecondRoom)});
+    // By the words' ink on the map: none under the second hand's box, none
+    // on or past the window's border.
+    EXPECT_EQ(BgInkColumns(0, 16, 96, 112), std::vector<int>{}) << "under the second hand";
+    EXPECT_EQ(BgInkColumns(0, 16, 44 + 96 - 8, 240), std::vector<int>{}) << "on or past the window's border";
+  }
 }
 
 // The top bar's line (its label 8 into the bar at the screen's top edge).

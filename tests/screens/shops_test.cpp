@@ -19,6 +19,7 @@
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/text/line.h"
 #include "engine/ui/help_box.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
@@ -27,6 +28,7 @@
 #include "rules/action_data.h"
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
+#include "rules/items.h"
 #include "rules/mapview/map_screen_state.h"
 #include "screens/shop_helpers.h"
 #include "tests/harness/message_encoder.h"
@@ -42,6 +44,8 @@ constexpr int kShopPebble = 3;    // worth 1
 constexpr int kShopHalver = 115;  // carried, prices halve
 constexpr int kShopTrinket = 4;   // offer 50: one use of 100
 constexpr int kShopSealed = 5;    // cannot be sold
+constexpr int kShopHeirloom = 6;  // 99 uses of 999: 148,351 in preparations
+constexpr int kShopTreasure = 7;  // 99 uses of 9999: offered 494,950
 constexpr uint32_t kShopListAt = 0x08F20000;
 constexpr int kShopNames = 0xA00;  // item k's name is this text plus k, where given
 
@@ -87,6 +91,8 @@ class ShopsTest : public RulesTest {
     put(Item(kShopTrinket, 0, 9, 1, 100));
     put(Item(kShopHalver, 0, 9, 1, 10));
     put(Item(kShopSealed, kItemUnsellable, 9, 1, 100));
+    put(Item(kShopHeirloom, kItemWeapon, 0, 99, 999));
+    put(Item(kShopTreasure, kItemWeapon, 0, 99, 9999));
     if (readable) {
       PutReadableFont(rom_.Builder());
     } else {
@@ -648,6 +654,88 @@ TEST_F(ShopsScreenTextTest, TheStockResumedAtItsSavedRowReadsItsOwnNames) {
   EXPECT_EQ(rows, (std::vector<std::string>{"Lance", "Pebble"}));
   Play({kKeyA, kKeyA});
   EXPECT_EQ(Items(), (std::vector<int>{kShopTrinket, kShopPebble}));
+}
+
+// Prices at their most digits: the price is kept whole, so a list can hold
+// six or seven digits where a price cut to 16 bits had five. Every row of
+// such a list stands its uses further left, one blank column before the
+// widest price's first digit, and its name ends before the uses; a list of
+// prices of at most five digits keeps the uses in their place. Names are as
+// wide as the entry's room.
+class ShopsWidestPriceTest : public ShopsScreenTextTest {
+ protected:
+  static constexpr int kEntryNameRoom = 8 * 8 - kNameFigureGap;  // name column to the uses' first place
+
+  void SetUp() override {
+    std::map<int, std::string> texts = ShopTestMessages();
+    texts[2087] = "Buy";
+    texts[2088] = "Sell";
+    for (const auto& [item, base] : std::map<int, std::string>{
+             {kShopSword, "Sword"}, {kShopLance, "Lance"}, {kShopHeirloom, "Heir"}, {kShopTreasure, "Gem"}})
+      texts[kShopNames + item] = ReadableWidened(base, kEntryNameRoom);
+    SetUpShops(texts, true);
+  }
+
+  static std::string Name(int item, int room) {
+    static const std::map<int, std::string> kBases = {
+        {kShopSword, "Sword"}, {kShopLance, "Lance"}, {kShopHeirloom, "Heir"}, {kShopTreasure, "Gem"}};
+    return ReadableTextWithin(ReadableWidened(kBases.at(item), kEntryNameRoom), room);
+  }
+
+  // The list's rows as read, each "name uses price" (the places' blanks
+  // read as one space).
+  static std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (const ReadTextLine& line : ReadBgText(2)) rows.push_back(OneSpaced(line.text));
+    return rows;
+  }
+};
+
+TEST_F(ShopsWidestPriceTest, TheUsesStandApartFromTheListsWidestPrice) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> stock;
+    bool sell;  // the unit's items, each carried with full uses
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"five digits: the uses in place",
+       {kShopSword, kShopLance},
+       false,
+       {Name(kShopSword, kEntryNameRoom) + " 10 1500", Name(kShopLance, kEntryNameRoom) + " -- 90000"}},
+      {"six digits to buy: the uses a column left",
+       {kShopSword, kShopHeirloom},
+       false,
+       {Name(kShopSword, kEntryNameRoom - 8) + " 10 1500",
+        Name(kShopHeirloom, kEntryNameRoom - 8) + " 99 148351"}},
+      {"seven digits to buy: two columns left",
+       {kShopTreasure, kShopSword},
+       false,
+       {Name(kShopTreasure, kEntryNameRoom - 16) + " 99 1484851",
+        Name(kShopSword, kEntryNameRoom - 16) + " 10 1500"}},
+      {"six digits offered: the unit's items alike",
+       {kShopSword, kShopTreasure},
+       true,
+       {Name(kShopSword, kEntryNameRoom - 8) + " 10 500",
+        Name(kShopTreasure, kEntryNameRoom - 8) + " 99 494950"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    Boot();
+    SetPartyGold(999999);
+    std::vector<uint16_t> stock = c.stock;
+    if (c.sell) {
+      for (size_t i = 0; i < stock.size(); ++i)
+        unit_->items[i] = static_cast<uint16_t>(ItemWithFullUses(stock[i]));
+    }
+    stock.push_back(0);
+    OpenShop(unit_, stock.data(), kShopArmory, nullptr);
+    Play(c.sell ? std::initializer_list<uint16_t>{kKeyRight} : std::initializer_list<uint16_t>{});
+    for (int n = 0; n < 4; ++n) Frame();
+    EXPECT_EQ(Rows(), c.rows);
+    EndProcsOfScript(kShopScript);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -71,7 +72,7 @@ class SupportViewerTest : public RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     for (int c = 1; c <= 255; ++c) rom_.PutCharacter(c, Character(c, kSupportViewerTestClass));
-    Supports(1, {2, 3, 4});
+    Supports(1, firstPartners_);
     Supports(2, {1});
     Supports(3, {1});
     Supports(4, {1});
@@ -94,6 +95,7 @@ class SupportViewerTest : public RulesTest {
         {1, 3, {0x310, 0x311, 0x312}, 0},
         {1, 4, {0x320, 0x321, 0x322}, 0},
     };
+    if (firstPartners_.size() > 3) pairs.push_back({1, 5, {0x330, 0x331, 0x332}, 0});
     for (int i = 0; i < kSupportViewerTestFillerPairs; ++i) {
       pairs.push_back({static_cast<uint16_t>(100 + i), static_cast<uint16_t>(150 + i), {1, 2, 3}, 0});
     }
@@ -145,7 +147,7 @@ class SupportViewerTest : public RulesTest {
     rom_.PutBytes(kSupportViewerPairMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
   }
 
-  void Supports(int character, std::initializer_list<uint8_t> partners, int count = -1) {
+  void Supports(int character, const std::vector<uint8_t>& partners, int count = -1) {
     CharacterSupports supports{};
     int j = 0;
     for (uint8_t partner : partners) supports.partners[j++] = partner;
@@ -212,8 +214,9 @@ class SupportViewerTest : public RulesTest {
   }
 
   ScreenDriver driver;
-  bool readable_ = false;    // the readable font in place of the test font
-  bool mapSprites_ = false;  // the class's map sprite drawn in the list
+  bool readable_ = false;                           // the readable font in place of the test font
+  std::vector<uint8_t> firstPartners_ = {2, 3, 4};  // character 1's; a fourth pairs with 5
+  bool mapSprites_ = false;                         // the class's map sprite drawn in the list
   std::vector<std::string> names_ = {"Ash", "Bram", "Cole", "Dara"};  // characters 1 to 4
   int longList_ = 0;  // characters from kSupportViewerTestLongListFirst given a partner
 };
@@ -793,10 +796,7 @@ class SupportViewerPictureTest : public SupportViewerTest {
     rom_.SetText(1423, "Conversations");
     rom_.SetText(1420, "Done");
     rom_.SetText(1424, "%");
-    rom_.SetText(1421, "Pairs");
-    // The count is drawn over the first columns of this text, so they are
-    // blank.
-    rom_.SetText(1422, std::string(2, kColumnBlank) + " left");
+    road_extras_rom::PutSupportViewerHeaderWords(rom_);
     SupportViewerTest::SetUp();
   }
 };
@@ -1075,8 +1075,8 @@ TEST_F(SupportViewerPictureTest, PairViewHeaderReadsUnderThePartners) {
     const char* header;
   };
   const Case cases[] = {
-      {kSupportViewerSaveMode, "136: Ash  Pairs  8 left\n"},  // nine levels, one viewed
-      {kSupportViewerGameMode, "136: Ash  Pairs  4 left\n"},  // five levels, one held
+      {kSupportViewerSaveMode, "136: Ash  Pairs  8  left\n"},  // nine levels, one viewed
+      {kSupportViewerGameMode, "136: Ash  Pairs  4  left\n"},  // five levels, one held
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -1093,6 +1093,29 @@ TEST_F(SupportViewerPictureTest, PairViewHeaderReadsUnderThePartners) {
       shown += std::to_string(line.y) + ": " + line.text + "\n";
     EXPECT_NE(shown.find(c.header), std::string::npos) << shown;
   }
+}
+
+// The count of what is left has two digits when a character has four
+// partners of three levels (twelve) and few are seen: the road's word after
+// it keeps the room for both, and the two read apart.
+class SupportViewerFourPartnersTest : public SupportViewerPictureTest {
+ protected:
+  void SetUp() override {
+    firstPartners_ = {2, 3, 4, 5};
+    SupportViewerPictureTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerFourPartnersTest, ATwoDigitCountReadsApartFromTheWordAfterIt) {
+  SaveImageBuilder image;
+  for (int ch : {1, 2}) SetCharacterSeenBit(ch, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText())
+    shown += std::to_string(line.y) + ": " + line.text + "\n";
+  EXPECT_NE(shown.find("136: Ash  Pairs  11  left\n"), std::string::npos) << shown;
 }
 
 // Names at their limits in the pair view: the character's own, centred in

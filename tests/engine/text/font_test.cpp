@@ -403,6 +403,9 @@ TEST_F(FontTest, ATextInARoomIsCentredOrStartsThereAndEndsOnAWholeLetter) {
       {"wider: from the start, whole letters", 4, 10, "BB", {4}, 10},
       {"wider, deep in the line", 40, 20, "BBBBB", {40, 46, 52}, 58},
       {"a room narrower than a letter", 8, 4, "BB", {}, 8},
+      // Only the last letter's blank column would lie past the line.
+      {"the last letter ends on the line's last column", 41, 24, "BBBB", {41, 47, 53, 59}, 65},
+      {"wider, past the line's end", 41, 40, "BBBBBBBB", {41, 47, 53, 59}, 65},
   };
   TextLine line;
   InitTextLine(&line, 8);
