@@ -65,18 +65,20 @@ struct FramePanel {
 };
 // The layout is the road's own: the program places the figures, the unit's
 // panel and the title card, and the panels go around them. On the left the
-// chapter (turn and gold on top, reaching as far right as six digits of
-// gold do, the goal under them, narrower, clear of the unit's sprite), and
-// under it the armies' counts with the play time. On the right the shown
+// chapter (turn and gold on top, reaching a space (6 pixels) past six
+// digits of gold and their icon, the goal under them, narrower, clear of
+// the unit's sprite), and under it the armies' counts with the play time.
+// The top panel's edge and the unit's panel beside it share one column of
+// tiles, as the picture's 64 tiles require. On the right the shown
 // unit: its name on top, right of the gold, its map sprite and face down the
 // left, its level and HP along the bottom (their labels reach further left
 // than the face, hence the step) and the A hint in the corner. The title
 // card has a plate of its own set into that panel, so that its first line
 // reads apart from the name above it.
 const FramePanel kChapterStatusPanels[] = {
-    {{{0, 42, 164, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
+    {{{0, 42, 177, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
     {{{0, 127, 110, 160}}, kSkinBodyInk, kSkinLightInk},
-    {{{166, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {114, 126, 240, 160}},
+    {{{179, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {114, 126, 240, 160}},
      kSkinBodyInk,
      kSkinLightInk},
     {{{152, 60, 228, 108}}, kSkinDarkInk, kSkinBarInk},
@@ -91,9 +93,10 @@ struct FrameWord {
 };
 constexpr FrameWord kChapterStatusWords[] = {
     // The help hand points at x 20 for the turn and 76 for the gold: each
-    // word starts right of the hand's box (to x 25 and 81 as it wobbles).
-    {"Turn", 44, 26},  // the turn's number starts at pixel 50, three digits to 73
-    {"Gold", 44, 82},  // six digits of gold from pixel 106, its G after them to 162
+    // word starts right of the hand's box (to x 25 and 81 as it wobbles),
+    // and each ends a space (6 pixels) or more before its figure's ink.
+    {"Turn", 44, 26},  // the turn's number starts at pixel 58, three digits' ink to 79
+    {"Gold", 44, 88},  // a space after them; six digits of gold from pixel 114, the G's ink to 167
     {"Time", 140, 4},  // in line with the counts' label above; three digits of hours from pixel 26
 };
 constexpr int kFrameColumns = 30;
