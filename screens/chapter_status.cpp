@@ -125,28 +125,30 @@ constexpr int kChapterStatusPanelFontBank = 10;
 // row, left of each number, and, on the map only, where A takes the camera,
 // its label in the bottom-right corner under the panel. Each stands 6
 // pixels into its text row, where the letters of that row begin. The
-// enemies' label stands in the 32 pixels between the party's two digits
-// (to x 57) and the enemies' (from x 90), moved 2 pixels right of them so
-// that its word keeps apart from the party's count: its box's last two
-// columns, which a label's word and a digit's glyph both keep clear, meet
-// the first digit's cell; further right its box would stand over the digit.
+// enemies' label's box starts 6 pixels (a space) after the party's two
+// digits' ink (to x 55) and ends before the enemies' first cell (from x
+// 98), so that whatever word its sheet holds from its start reads apart
+// from the party's count and covers no digit.
 struct LabelSprite {
   int16_t x, y;
   uint8_t mapOnly;
 };
-constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {60, 130, 0}, {176, 146, 1}};
+constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176, 146, 1}};
 constexpr int kChapterStatusLabelBank = 9;
 
 // The panel line shows as sprites: its first 48 pixels (the name's room)
 // on the turn and gold's row, right of six digits of gold and the gold's
 // icon, above the card, from x 186: a name of the room's whole width ends
 // its ink at x 232 and keeps a space from the panel's edges at either
-// side. Its pixels from 128 (level, HP, maximum HP) stand under the title-card
-// pieces, HP and maximum at their own x in 32 x 16 pieces and the level 6
-// pixels left of its own in a 16 x 16 and an 8 x 16 piece (its digits take
-// the line's pixels 130 to 145), which stand in the 24 pixels between the
-// level's label and the HP's label; none covers the card, the counters on
-// the left or the corner's clear count.
+// side. Its pixels from 128 (level, HP, maximum HP) stand under the
+// title-card pieces, HP and maximum a pixel right of their own x in 32 x
+// 16 pieces and the level 6 pixels left of its own in a 16 x 16 and an 8 x
+// 16 piece (its digits take the line's pixels 130 to 145), which stand in
+// the 24 pixels between the level's label and the HP's label; none covers
+// the card, the counters on the left or the corner's clear count. The HP's
+// label glyphs leave their pair's last five columns blank and the line's
+// first digit inks its place's first column: that pixel parts them by a
+// space.
 struct PanelPiece {
   int16_t column;  // the line's first glyph column the sprite shows
   int16_t x, y;
@@ -154,7 +156,7 @@ struct PanelPiece {
 };
 constexpr PanelPiece kChapterStatusPanelPieces[] = {
     {0, 186, 44, kPiece32x16},  {4, 218, 44, kPiece16x16},   {16, 122, 108, kPiece16x16},
-    {18, 138, 108, kPiece8x16}, {20, 160, 108, kPiece32x16}, {24, 192, 108, kPiece32x16},
+    {18, 138, 108, kPiece8x16}, {20, 161, 108, kPiece32x16}, {24, 193, 108, kPiece32x16},
 };
 // The level's and HP's label glyphs stand on BG0 left of their figures, on
 // the text row whose pixels the figures' sprites share (BG0 is scrolled 2
@@ -172,7 +174,9 @@ constexpr int kChapterStatusGoalColumn = 1;
 constexpr int kChapterStatusGoalWidthColumns = kChapterStatusGoalWidth / 8;
 constexpr int kChapterStatusPlayerCountRow = 15;
 constexpr int kChapterStatusPlayerCountColumn = 5;
-constexpr int kChapterStatusEnemyCountColumn = 11;
+// The enemies' two digits (or fog's two marks) take x 98-113, right of
+// their label's box.
+constexpr int kChapterStatusEnemyCountColumn = 12;
 constexpr int kChapterStatusTurnRow = 5;
 // The turn's number starts at x 58 and runs right: three digits (the
 // count stops at 999) reach x 81. Its label's word stands right of the

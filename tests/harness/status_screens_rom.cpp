@@ -67,7 +67,8 @@ struct FramePanel {
 // panel and the title card, and the panels go around them. On the left the
 // chapter (turn and gold on top, reaching a space (6 pixels) past six
 // digits of gold and their icon, the goal under them, narrower, clear of
-// the unit's sprite), and under it the armies' counts with the play time.
+// the unit's sprite), and under it the armies' counts with the play time,
+// reaching a space past the enemies' two digits.
 // The top panel's edge and the unit's panel beside it share one column of
 // tiles, as the picture's 64 tiles require. On the right the shown
 // unit: its name on top, right of the gold, its map sprite and face down the
@@ -77,8 +78,8 @@ struct FramePanel {
 // reads apart from the name above it.
 const FramePanel kChapterStatusPanels[] = {
     {{{0, 42, 177, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
-    {{{0, 127, 110, 160}}, kSkinBodyInk, kSkinLightInk},
-    {{{179, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {114, 126, 240, 160}},
+    {{{0, 127, 121, 160}}, kSkinBodyInk, kSkinLightInk},
+    {{{179, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {123, 126, 240, 160}},
      kSkinBodyInk,
      kSkinLightInk},
     {{{152, 60, 228, 108}}, kSkinDarkInk, kSkinBarInk},

@@ -560,8 +560,8 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     const char* stats;
   };
   const Case cases[] = {
-      {"the leader", 0, "Ash\n", "108: LV 5 HP17/24\n"},
-      {"no boss", kKeyRight, "", "108: LV -- HP-- /--\n"},
+      {"the leader", 0, "Ash\n", "108: LV 5 HP 17/24\n"},
+      {"no boss", kKeyRight, "", "108: LV -- HP -- /--\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -572,27 +572,26 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     }
     EXPECT_NE(shown.find(c.stats), std::string::npos) << shown;
     EXPECT_NE(shown.find("124: Units  1"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Foes 0\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Foes  0\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Find"), std::string::npos) << shown;
   }
   Close();
 }
 
 // The party's and the enemies' counts of one and two digits read whole
-// beside their labels, and no label's box (32 x 8, whatever its sheet
-// inks in it) reaches more than its edge's two columns into a cell of
-// either count, which the label's word and the digit's glyph keep clear.
+// and apart from their labels (a space or more between a word and a
+// figure), and no label's box (32 x 8, whatever its sheet inks in it)
+// reaches more than its edge's two columns into a cell of either count,
+// which the label's word and the digit's glyph keep clear.
 TEST_F(ChapterStatusPictureTest, CountsOfTwoDigitsStandClearOfTheLabels) {
   struct Case {
     int players, enemies;
-    const char* line;
+    const char* line;  // the row's words, one space apart
   };
-  // The row read with its blanks taken out: the enemies' label stands
-  // closer to the party's count than a space.
   const Case cases[] = {
-      {1, 0, "Units1Foes0"},
-      {12, 10, "Units12Foes10"},
-      {kPlayerRecordCount, kEnemyRecordCount, "Units62Foes50"},
+      {1, 0, "Units 1 Foes 0"},
+      {12, 10, "Units 12 Foes 10"},
+      {kPlayerRecordCount, kEnemyRecordCount, "Units 62 Foes 50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -601,9 +600,9 @@ TEST_F(ChapterStatusPictureTest, CountsOfTwoDigitsStandClearOfTheLabels) {
     for (int n = 0; n < c.enemies; ++n) Put(kFirstEnemyId + n, 10 + n % 8);
     OpenFromPrep();
     driver.Play(KeyScript().Idle(4));
-    std::string row = LineAt(124);
-    row.erase(std::remove(row.begin(), row.end(), ' '), row.end());
-    EXPECT_EQ(row, c.line) << Shown();
+    std::string words;
+    for (const std::string& word : SplitReadWords(LineAt(124))) words += (words.empty() ? "" : " ") + word;
+    EXPECT_EQ(words, c.line) << Shown();
     // The counts' row: BG0 stands 2 pixels right and 4 down.
     int cells = 0;
     for (int row = 15; row <= 16; ++row)
