@@ -159,7 +159,8 @@ const Drawing kNarrowE = {'E', {"###", "#..", "#..", "##.", "#..", "#..", "###"}
 // Narrow letters for the labels a window puts a fixed few pixels before a
 // figure of up to three digits (the item stat window's attack, hit,
 // critical and avoid leave 12 pixels of ink from a label's place to 6
-// pixels before the figure's first digit, as a space parts two words):
+// pixels before the figure's first digit, as a space parts two words; the
+// chapter status's play time 16 before three digits of hours):
 // each at the code of its letter with the top bit set, read as that letter.
 const struct {
   uint8_t code;
@@ -167,6 +168,8 @@ const struct {
 } kNarrowLabelLetters[] = {
     {'A' | 0x80, {'A', {".##.", "#..#", "#..#", "####", "#..#", "#..#", "#..#"}}},
     {'C' | 0x80, {'C', {".##", "#..", "#..", "#..", "#..", "#..", ".##"}}},
+    {'T' | 0x80, {'T', {"###", ".#.", ".#.", ".#.", ".#.", ".#.", ".#."}}},
+    {'e' | 0x80, {'e', {"...", "...", ".#.", "#.#", "###", "#..", ".##"}}},
     {'i' | 0x80, {'i', {"#", ".", "#", "#", "#", "#", "#"}}},
     {'k' | 0x80, {'k', {"#..", "#..", "#.#", "#.#", "##.", "#.#", "#.#"}}},
     {'o' | 0x80, {'o', {"...", "...", ".#.", "#.#", "#.#", "#.#", ".#."}}},

@@ -86,20 +86,29 @@ const FramePanel kChapterStatusPanels[] = {
 };
 
 // The words' places: the top of the text line whose figures they label and
-// the pixel the word starts at.
+// the pixel the word starts at; a word with little room before its figure
+// in the font's narrow label letters.
 struct FrameWord {
   const char* word;
   int screenY;
   int x;
+  bool narrow;
 };
 constexpr FrameWord kChapterStatusWords[] = {
     // The help hand points at x 20 for the turn and 76 for the gold: each
     // word starts right of the hand's box (to x 25 and 81 as it wobbles),
     // and each ends a space (6 pixels) or more before its figure's ink.
-    {"Turn", 44, 26},  // the turn's number starts at pixel 58, three digits' ink to 79
-    {"Gold", 44, 88},  // a space after them; six digits of gold from pixel 114, the G's ink to 167
-    {"Time", 140, 4},  // in line with the counts' label above; three digits of hours from pixel 26
+    {"Turn", 44, 26, false},  // the turn's number starts at pixel 58, three digits' ink to 79
+    {"Gold", 44, 88, false},  // a space after them; six digits of gold from pixel 114, the G's ink to 167
+    // In line with the counts' label above, a space clear of the panel's
+    // edge: three digits of hours from pixel 26 leave it 16 pixels, its
+    // ink to 18.
+    {"Time", 140, 4, true},
 };
+
+std::string DrawnWord(const FrameWord& w) {
+  return w.narrow ? ReadableLabelWord(w.word) : std::string(w.word);
+}
 constexpr int kFrameColumns = 30;
 constexpr int kFrameRows = 16;                       // down to the screen's bottom edge
 constexpr int kFrameTiles = (0x6000 - 0x5800) / 32;  // up to BG0's map
@@ -263,7 +272,8 @@ void PutChapterStatusMarkerCorners(RomBuilder& rom) {
 
 std::vector<FrameWordPlace> ChapterStatusFrameWords() {
   std::vector<FrameWordPlace> places;
-  for (const FrameWord& w : kChapterStatusWords) places.push_back({w.word, w.x, w.screenY + kWordTop});
+  for (const FrameWord& w : kChapterStatusWords)
+    places.push_back({w.word, w.x, w.screenY + kWordTop, ReadableTextWidth(DrawnWord(w))});
   return places;
 }
 
@@ -297,7 +307,7 @@ void PutChapterStatusFrame(RomBuilder& rom) {
     }
   }
   for (const FrameWord& w : kChapterStatusWords)
-    canvas.Word(w.x, w.screenY - kChapterStatusFrameShift + kWordTop, w.word, kSkinLightInk);
+    canvas.Word(w.x, w.screenY - kChapterStatusFrameShift + kWordTop, DrawnWord(w), kSkinLightInk);
 
   // The canvas's tiles, each kept once.
   std::vector<uint8_t> sheet;

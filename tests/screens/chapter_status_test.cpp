@@ -783,8 +783,9 @@ TEST_F(ChapterStatusPictureTest, TurnGoldAndNameStandASpaceFromWordsAndEdges) {
 }
 
 // Play times of one to three digits of hours (the clock stops at
-// 999:59:59) stand right of the frame's "Time", clear of its letters, and
-// within their panel (to x 109); the hours read whole.
+// 999:59:59) stand right of the frame's "Time", clear of its letters and
+// a space apart from them, and within their panel (to x 109); the hours
+// read whole.
 TEST_F(ChapterStatusPictureTest, PlayTimesOfUpToThreeDigitHoursStandApartFromTheirWord) {
   for (const uint32_t hours : {0u, 12u, 999u}) {
     SCOPED_TRACE(hours);
@@ -805,6 +806,7 @@ TEST_F(ChapterStatusPictureTest, PlayTimesOfUpToThreeDigitHoursStandApartFromThe
         EXPECT_EQ(FrameInkIn(x, y + 1, x + 7, y + 6), 0) << "the frame's word in column " << column;
       }
     EXPECT_LE(rightmost, 109) << "past the panel";
+    EXPECT_EQ(FiguresTooClose(140), "") << "the hours a space after \"Time\"";
     Close();
   }
 }
