@@ -125,34 +125,38 @@ constexpr int kChapterStatusPanelFontBank = 10;
 // row, left of each number, and, on the map only, where A takes the camera,
 // its label in the bottom-right corner under the panel. Each stands 6
 // pixels into its text row, where the letters of that row begin. The
-// enemies' label stands in the 32 pixels between the party's two digits
-// (to x 57) and the enemies' (from x 90), moved 2 pixels right of them so
-// that its word keeps apart from the party's count: its box's last two
-// columns, which a label's word and a digit's glyph both keep clear, meet
-// the first digit's cell; further right its box would stand over the digit.
+// enemies' label's box starts 6 pixels (a space) after the party's two
+// digits' ink (to x 55) and ends before the enemies' first cell (from x
+// 98), so that whatever word its sheet holds from its start reads apart
+// from the party's count and covers no digit.
 struct LabelSprite {
   int16_t x, y;
   uint8_t mapOnly;
 };
-constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {60, 130, 0}, {176, 146, 1}};
+constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176, 146, 1}};
 constexpr int kChapterStatusLabelBank = 9;
 
-// The panel line shows as sprites: its first 64 pixels (the name) on the
-// turn and gold's row, right of six digits of gold, above the card, and its
-// pixels from 128 (level, HP, maximum HP) under the title-card pieces, HP
-// and maximum at their own x in 32 x 16 pieces and the level 6 pixels left
-// of its own in a 16 x 16 and an 8 x 16 piece (its digits take the line's
-// pixels 130 to 145), which stand in the 24 pixels between the level's
-// label and the HP's label; none covers the card, the counters on the left
-// or the corner's clear count.
+// The panel line shows as sprites: its first 48 pixels (the name's room)
+// on the turn and gold's row, right of six digits of gold and the gold's
+// icon, above the card, from x 186: a name of the room's whole width ends
+// its ink at x 232 and keeps a space from the panel's edges at either
+// side. Its pixels from 128 (level, HP, maximum HP) stand under the
+// title-card pieces, HP and maximum a pixel right of their own x in 32 x
+// 16 pieces and the level 6 pixels left of its own in a 16 x 16 and an 8 x
+// 16 piece (its digits take the line's pixels 130 to 145), which stand in
+// the 24 pixels between the level's label and the HP's label; none covers
+// the card, the counters on the left or the corner's clear count. The HP's
+// label glyphs leave their pair's last five columns blank and the line's
+// first digit inks its place's first column: that pixel parts them by a
+// space.
 struct PanelPiece {
   int16_t column;  // the line's first glyph column the sprite shows
   int16_t x, y;
   SpritePiece shape;
 };
 constexpr PanelPiece kChapterStatusPanelPieces[] = {
-    {0, 168, 44, kPiece32x16},  {4, 200, 44, kPiece32x16},   {16, 122, 108, kPiece16x16},
-    {18, 138, 108, kPiece8x16}, {20, 160, 108, kPiece32x16}, {24, 192, 108, kPiece32x16},
+    {0, 186, 44, kPiece32x16},  {4, 218, 44, kPiece16x16},   {16, 122, 108, kPiece16x16},
+    {18, 138, 108, kPiece8x16}, {20, 161, 108, kPiece32x16}, {24, 193, 108, kPiece32x16},
 };
 // The level's and HP's label glyphs stand on BG0 left of their figures, on
 // the text row whose pixels the figures' sprites share (BG0 is scrolled 2
@@ -170,21 +174,26 @@ constexpr int kChapterStatusGoalColumn = 1;
 constexpr int kChapterStatusGoalWidthColumns = kChapterStatusGoalWidth / 8;
 constexpr int kChapterStatusPlayerCountRow = 15;
 constexpr int kChapterStatusPlayerCountColumn = 5;
-constexpr int kChapterStatusEnemyCountColumn = 11;
+// The enemies' two digits (or fog's two marks) take x 98-113, right of
+// their label's box.
+constexpr int kChapterStatusEnemyCountColumn = 12;
 constexpr int kChapterStatusTurnRow = 5;
-// The turn's number starts at x 50, right of its label, which stands right
-// of the help hand's place (x 20), and runs right: three digits (the count
-// stops at 999) reach x 73. Ending the number at a fixed place instead
-// would put a third digit over the label. The hand pointing at the gold
-// (its box from x 62 to 81 as it wobbles) then passes over a third digit:
-// no place on the line holds the label, three digits and that box apart,
-// and the hand shows only while help is browsed.
-constexpr int kChapterStatusTurnFirstColumn = 6;
+// The turn's number starts at x 58 and runs right: three digits (the
+// count stops at 999) reach x 81. Its label's word stands right of the
+// help hand's place (x 20) and ends a space (6 pixels) before the first
+// digit's ink; the gold's word starts a space after the third digit.
+// Ending the number at a fixed place instead would put a third digit over
+// the label. The hand pointing at the gold (its box from x 62 to 81 as it
+// wobbles) then passes over a third digit: no place on the line holds the
+// label, three digits and that box apart, and the hand shows only while
+// help is browsed.
+constexpr int kChapterStatusTurnFirstColumn = 7;
 // The gold's last digit, its icon after it: up to six digits (999,999)
-// take x 106-153 and the icon 154-161, right of the gold's label, which
-// stands right of the help hand's box (x 76, to 81 as it wobbles), and left
-// of the unit's name (from x 168).
-constexpr int kChapterStatusGoldColumn = 18;
+// take x 114-161 and the icon 162-169, their ink a space right of the
+// gold's label (which stands right of the help hand's box, to x 81 as it
+// wobbles, and of three digits of turns) and a space left of the panel's
+// edge; the unit's name stands right of that panel.
+constexpr int kChapterStatusGoldColumn = 19;
 constexpr int kChapterStatusClockRow = 17;
 // The play time's hours end at x 49, right of its label (which stands in
 // line with the counts' label above): three digits of hours (the clock

@@ -819,7 +819,7 @@ TEST_F(FullRoadTest, TheChapterStatusPanelsNamesShowWholeUnderTheMarker) {
         int covered = 0;
         std::string first;
         for (int y = word.top; y < word.top + kLetterRows; ++y) {
-          for (int x = word.x; x < word.x + ReadableTextWidth(word.word); ++x) {
+          for (int x = word.x; x < word.x + word.width; ++x) {
             const size_t at = static_cast<size_t>(y * 240 + x);
             if (shown[at] == bare[at]) continue;
             if (covered++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";

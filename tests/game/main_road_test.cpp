@@ -774,7 +774,7 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
   const std::string status = shown();
   for (const std::string& words :
        {std::string(status_screens_rom::kGoal), std::string(status_screens_rom::kCharacterNames[0]),
-        std::string("LV 1 HP18/18"), std::string("Units  2"), std::string("Foes 1")})
+        std::string("LV 1 HP 18/18"), std::string("Units  2"), std::string("Foes  1")})
     EXPECT_NE(status.find(words), std::string::npos) << words << " in\n" << status;
   {
     // The backdrop's own colours (its two palette banks) show only where no

@@ -408,7 +408,7 @@ TEST_F(RoadPreparationsTest, TheListsHelpBoxReadsItsWords) {
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  for (const char* words : {"Swd - Rng1  Wt  0", "Dmg 5 Hit120 Crit 0", "A plain sword."})
+  for (const char* words : {"Swd - Rng1  Wt  0", "Dmg 5 Hit 120 Crit  0", "A plain sword."})
     EXPECT_TRUE(Shows(words)) << words << " in\n" << Text();
 }
 

@@ -273,7 +273,7 @@ TEST_F(RoadStatusPagesTest, RsHelpBoxReadsItsWordsInAFrame) {
   lines = Shown();
   // The sword's kind, its rank (none needed), range 1 and weight 0; might
   // 5, hit 90 and critical 0 under their headings.
-  for (const char* words : {"Swd - Rng1  Wt  0", "Dmg 5 Hit 90 Crit 0", "A plain blade."})
+  for (const char* words : {"Swd - Rng1  Wt  0", "Dmg 5 Hit 90 Crit  0", "A plain blade."})
     EXPECT_TRUE(HasLine(lines, words)) << words << " in " << ::testing::PrintToString(lines);
 }
 

@@ -117,11 +117,13 @@ std::map<int, std::string> AllTexts() {
 std::map<int, std::string> AllMapWindowTexts() {
   return {
       // The battle map's windows: the forecast's labels, the target
-      // windows' and the item stat window's labels.
+      // windows' and the item stat window's labels. The item stat window
+      // puts a figure of up to three digits 18 pixels after the attack's,
+      // hit's, critical's and avoid's places: their words in narrow letters.
       {1233, "Def"},
-      {1237, "Atk"},
-      {1238, "Hit"},
-      {1251, "Crit"},
+      {1237, ReadableLabelWord("Atk")},
+      {1238, ReadableLabelWord("Hit")},
+      {1251, ReadableLabelWord("Crit")},
       // The damage and speed rows' labels; a weapon's help box heads its
       // might with the first.
       {1253, "Dmg"},
@@ -138,7 +140,7 @@ std::map<int, std::string> AllMapWindowTexts() {
       {1308, "to"},
       {1234, "Res"},
       {1235, "Type"},  // a unit's affinity, an item's kind
-      {1239, "Avo"},
+      {1239, ReadableLabelWord("Avo")},
       {1241, "Con"},
       {1242, "Aid"},
       {1244, "Ill"},  // short: the unit status page puts the ailment 22 pixels on

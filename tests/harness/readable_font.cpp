@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 
 #include "engine/display/shadows.h"
@@ -155,6 +156,27 @@ const Drawing kNarrowZero = {'0', {"###", "#.#", "#.#", "#.#", "#.#", "#.#", "##
 // uses: narrow and 4 pixels into its column, so that a space parts it from
 // the number before and a blank from the digits after.
 const Drawing kNarrowE = {'E', {"###", "#..", "#..", "##.", "#..", "#..", "###"}};
+// Narrow letters for the labels a window puts a fixed few pixels before a
+// figure of up to three digits (the item stat window's attack, hit,
+// critical and avoid leave 12 pixels of ink from a label's place to 6
+// pixels before the figure's first digit, as a space parts two words; the
+// chapter status's play time 16 before three digits of hours):
+// each at the code of its letter with the top bit set, read as that letter.
+const struct {
+  uint8_t code;
+  Drawing drawing;
+} kNarrowLabelLetters[] = {
+    {'A' | 0x80, {'A', {".##.", "#..#", "#..#", "####", "#..#", "#..#", "#..#"}}},
+    {'C' | 0x80, {'C', {".##", "#..", "#..", "#..", "#..", "#..", ".##"}}},
+    {'T' | 0x80, {'T', {"###", ".#.", ".#.", ".#.", ".#.", ".#.", ".#."}}},
+    {'e' | 0x80, {'e', {"...", "...", ".#.", "#.#", "###", "#..", ".##"}}},
+    {'i' | 0x80, {'i', {"#", ".", "#", "#", "#", "#", "#"}}},
+    {'k' | 0x80, {'k', {"#..", "#..", "#.#", "#.#", "##.", "#.#", "#.#"}}},
+    {'o' | 0x80, {'o', {"...", "...", ".#.", "#.#", "#.#", "#.#", ".#."}}},
+    {'r' | 0x80, {'r', {"..", "..", "##", "#.", "#.", "#.", "#."}}},
+    {'t' | 0x80, {'t', {".#.", ".#.", "###", ".#.", ".#.", ".#.", "..#"}}},
+    {'v' | 0x80, {'v', {"...", "...", "#.#", "#.#", "#.#", "#.#", ".#."}}},
+};
 constexpr int kExperienceGlyph = 29;
 constexpr int kEquippedGlyph = 53;
 constexpr int kExperienceGlyphShift = 4;
@@ -216,8 +238,8 @@ Shape Joined(const Shape& left, const Shape& right, int gap) {
   return joined;
 }
 
-// Every drawing, then the narrow digits of the "100" pair: the shapes the
-// reader knows.
+// Every drawing, then the narrow digits of the "100" pair and the narrow
+// label letters: the shapes the reader knows.
 const std::vector<Shape>& ReaderShapes() {
   static const std::vector<Shape> shapes = [] {
     std::vector<Shape> all;
@@ -225,14 +247,23 @@ const std::vector<Shape>& ReaderShapes() {
     all.push_back(ShapeOf(kNarrowOne));
     all.push_back(ShapeOf(kNarrowZero));
     all.push_back(ShapeOf(kNarrowE));
+    for (const auto& letter : kNarrowLabelLetters) all.push_back(ShapeOf(letter.drawing));
     return all;
   }();
   return shapes;
 }
 
-// The printable character's shape (the narrow digits come after the
-// drawings, so they are never found here); null for the space.
+// The shape drawn for a text byte: a narrow label letter's at its code,
+// else the printable character's (the narrow shapes come after the
+// drawings, so they are never found there); null for the space.
 const Shape* ShapeFor(char code) {
+  const auto byte = static_cast<uint8_t>(code);
+  if (byte & 0x80) {
+    const size_t first = ReaderShapes().size() - std::size(kNarrowLabelLetters);
+    for (size_t n = 0; n < std::size(kNarrowLabelLetters); ++n)
+      if (kNarrowLabelLetters[n].code == byte) return &ReaderShapes()[first + n];
+    return nullptr;
+  }
   for (const Shape& s : ReaderShapes()) {
     if (s.text[0] == code) return &s;
   }
@@ -388,6 +419,11 @@ void PutReadableFont(RomBuilder& rom) {
     // wide: the digits take 7 pixels, as the game's own font's do.
     if (code >= '0' && code <= '9') advance = kDigitAdvance;
     glyphs[static_cast<size_t>(code)] = rom.Add(GlyphRecord(shape, code, 0, advance));
+  }
+  for (const auto& letter : kNarrowLabelLetters) {
+    const Shape* shape = ShapeFor(static_cast<char>(letter.code));
+    glyphs[letter.code] =
+        rom.Add(GlyphRecord(shape, letter.code, 0, static_cast<int>(shape->columns.size()) + 1));
   }
   glyphs[static_cast<uint8_t>(kColumnBlank)] = rom.Add(GlyphRecord(nullptr, kColumnBlank, 0, 8));
   for (const uint32_t table : {kMainGlyphTable, kSecondGlyphTable}) {
@@ -546,6 +582,14 @@ int ReadableTextWidth(const std::string& text) {
                                   : kSpaceAdvance;
   }
   return width;
+}
+
+std::string ReadableLabelWord(const std::string& word) {
+  std::string narrow = word;
+  for (char& c : narrow)
+    for (const auto& letter : kNarrowLabelLetters)
+      if (letter.drawing.code == c) c = static_cast<char>(letter.code);
+  return narrow;
 }
 
 std::string ReadableTextWithin(const std::string& text, int room) {

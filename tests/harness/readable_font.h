@@ -55,6 +55,11 @@ constexpr uint16_t kReadableGreyedTextColor = Rgb(24, 24, 25);
 // trailing blank column included.
 int ReadableTextWidth(const std::string& text);
 
+// `word` in the font's narrow label letters where it has them (codes of
+// their own, read as the same letters): a label that a window places a
+// fixed few pixels before a figure of three digits.
+std::string ReadableLabelWord(const std::string& word);
+
 // The longest start of `text` whose width in the font fits `room` pixels:
 // what a place that ends a text on its last whole letter shows of it.
 std::string ReadableTextWithin(const std::string& text, int room);

@@ -65,37 +65,50 @@ struct FramePanel {
 };
 // The layout is the road's own: the program places the figures, the unit's
 // panel and the title card, and the panels go around them. On the left the
-// chapter (turn and gold on top, reaching as far right as six digits of
-// gold do, the goal under them, narrower, clear of the unit's sprite), and
-// under it the armies' counts with the play time. On the right the shown
+// chapter (turn and gold on top, reaching a space (6 pixels) past six
+// digits of gold and their icon, the goal under them, narrower, clear of
+// the unit's sprite), and under it the armies' counts with the play time,
+// reaching a space past the enemies' two digits.
+// The top panel's edge and the unit's panel beside it share one column of
+// tiles, as the picture's 64 tiles require. On the right the shown
 // unit: its name on top, right of the gold, its map sprite and face down the
 // left, its level and HP along the bottom (their labels reach further left
 // than the face, hence the step) and the A hint in the corner. The title
 // card has a plate of its own set into that panel, so that its first line
 // reads apart from the name above it.
 const FramePanel kChapterStatusPanels[] = {
-    {{{0, 42, 164, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
-    {{{0, 127, 110, 160}}, kSkinBodyInk, kSkinLightInk},
-    {{{166, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {114, 126, 240, 160}},
+    {{{0, 42, 177, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
+    {{{0, 127, 121, 160}}, kSkinBodyInk, kSkinLightInk},
+    {{{179, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {123, 126, 240, 160}},
      kSkinBodyInk,
      kSkinLightInk},
     {{{152, 60, 228, 108}}, kSkinDarkInk, kSkinBarInk},
 };
 
 // The words' places: the top of the text line whose figures they label and
-// the pixel the word starts at.
+// the pixel the word starts at; a word with little room before its figure
+// in the font's narrow label letters.
 struct FrameWord {
   const char* word;
   int screenY;
   int x;
+  bool narrow;
 };
 constexpr FrameWord kChapterStatusWords[] = {
     // The help hand points at x 20 for the turn and 76 for the gold: each
-    // word starts right of the hand's box (to x 25 and 81 as it wobbles).
-    {"Turn", 44, 26},  // the turn's number starts at pixel 50, three digits to 73
-    {"Gold", 44, 82},  // six digits of gold from pixel 106, its G after them to 162
-    {"Time", 140, 4},  // in line with the counts' label above; three digits of hours from pixel 26
+    // word starts right of the hand's box (to x 25 and 81 as it wobbles),
+    // and each ends a space (6 pixels) or more before its figure's ink.
+    {"Turn", 44, 26, false},  // the turn's number starts at pixel 58, three digits' ink to 79
+    {"Gold", 44, 88, false},  // a space after them; six digits of gold from pixel 114, the G's ink to 167
+    // In line with the counts' label above, a space clear of the panel's
+    // edge: three digits of hours from pixel 26 leave it 16 pixels, its
+    // ink to 18.
+    {"Time", 140, 4, true},
 };
+
+std::string DrawnWord(const FrameWord& w) {
+  return w.narrow ? ReadableLabelWord(w.word) : std::string(w.word);
+}
 constexpr int kFrameColumns = 30;
 constexpr int kFrameRows = 16;                       // down to the screen's bottom edge
 constexpr int kFrameTiles = (0x6000 - 0x5800) / 32;  // up to BG0's map
@@ -267,7 +280,8 @@ void PutChapterStatusMarkerCorners(RomBuilder& rom) {
 
 std::vector<FrameWordPlace> ChapterStatusFrameWords() {
   std::vector<FrameWordPlace> places;
-  for (const FrameWord& w : kChapterStatusWords) places.push_back({w.word, w.x, w.screenY + kWordTop});
+  for (const FrameWord& w : kChapterStatusWords)
+    places.push_back({w.word, w.x, w.screenY + kWordTop, ReadableTextWidth(DrawnWord(w))});
   return places;
 }
 
@@ -301,7 +315,7 @@ void PutChapterStatusFrame(RomBuilder& rom) {
     }
   }
   for (const FrameWord& w : kChapterStatusWords)
-    canvas.Word(w.x, w.screenY - kChapterStatusFrameShift + kWordTop, w.word, kSkinLightInk);
+    canvas.Word(w.x, w.screenY - kChapterStatusFrameShift + kWordTop, DrawnWord(w), kSkinLightInk);
 
   // The canvas's tiles, each kept once.
   std::vector<uint8_t> sheet;

@@ -36,12 +36,13 @@ void PutChapterStatusMarkerCorners(RomBuilder& rom);
 std::vector<SheetPicture> ChapterStatusMarkerPictures();
 // The chapter status's frame picture with its words (turn, gold, time).
 void PutChapterStatusFrame(RomBuilder& rom);
-// A word of that picture as the screen shows it: its first pixel and the
-// top row of its letters.
+// A word of that picture as the screen shows it: its first pixel, the top
+// row of its letters and its width as drawn.
 struct FrameWordPlace {
   const char* word;
   int x;
   int top;
+  int width;
 };
 std::vector<FrameWordPlace> ChapterStatusFrameWords();
 // The affinities' and rescue states' icons: a framed "a1" to "a7" and "r1"

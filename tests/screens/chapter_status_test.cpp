@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,7 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
     for (uint32_t i = 1; i < 16; ++i)
       rom_.Builder().Put16(kMapUiPalettesAddress + 2 * i, static_cast<uint16_t>(0x2100 + i));
     rom_.SetText(kChapterStatusTestOneLineGoal, goal);
+    if (!name_.empty()) rom_.SetText(kChapterStatusTestLeaderName, name_);
     rom_.Install();
     Chapter()->textField140 = kChapterStatusTestOneLineGoal;
     Put(1, 1);
@@ -488,6 +490,61 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
 
   int turn_ = 12;            // the turn OpenOnTheFrame shows
   uint32_t playFrames_ = 0;  // and the play clock, when not 0
+  std::string name_;         // and the leader's name, when not empty
+
+  // What each column of the picture shows on the capitals' and digits'
+  // rows of a text line whose top is `top`: a figure (the font's ink: the
+  // numbers, the gold's icon, the unit's name), a word of the frame
+  // picture, a panel's outline (the frame's line where the panel's inside
+  // stands above the letters), or nothing.
+  enum class Column { kBlank, kWord, kFigure, kOutline };
+  static std::vector<Column> RowColumns(int top) {
+    std::set<uint32_t> ink;
+    for (const uint16_t c : ReadableInkColors()) ink.insert(BgrToAbgr(c));
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    std::vector<Column> columns(240, Column::kBlank);
+    for (int x = 0; x < 240; ++x) {
+      bool figure = false, word = false;
+      for (int y = top + kReadableGlyphTop; y < top + kReadableGlyphTop + 7; ++y) {
+        if (ink.count(picture[static_cast<size_t>(240 * y + x)])) {
+          figure = true;
+        } else {
+          word = word || FrameInkIn(x, y, x, y) > 0;
+        }
+      }
+      if (figure) {
+        columns[static_cast<size_t>(x)] = Column::kFigure;
+      } else if (FrameInkIn(x, top + 2, x, top + 2) > 0) {
+        columns[static_cast<size_t>(x)] = Column::kOutline;
+      } else if (word) {
+        columns[static_cast<size_t>(x)] = Column::kWord;
+      }
+    }
+    return columns;
+  }
+
+  // Each place on a text line where a figure meets a word or an outline
+  // (either way round) closer than a space of the font parts two words.
+  static std::string FiguresTooClose(int top) {
+    constexpr int kSpace = 6;  // the font's blank run that reads as a space
+    static const char* const kNames[] = {"", "word", "figure", "outline"};
+    const std::vector<Column> columns = RowColumns(top);
+    std::string close;
+    int last = -1;
+    for (int x = 0; x < 240; ++x) {
+      const Column c = columns[static_cast<size_t>(x)];
+      if (c == Column::kBlank) continue;
+      if (last >= 0) {
+        const Column before = columns[static_cast<size_t>(last)];
+        const bool figureMeetsOther = (before == Column::kFigure) != (c == Column::kFigure);
+        if (figureMeetsOther && x - last - 1 < kSpace)
+          close += std::string(kNames[static_cast<int>(before)]) + " at " + std::to_string(last) + ", " +
+                   kNames[static_cast<int>(c)] + " at " + std::to_string(x) + "; ";
+      }
+      last = x;
+    }
+    return close;
+  }
 };
 
 TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
@@ -503,8 +560,8 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     const char* stats;
   };
   const Case cases[] = {
-      {"the leader", 0, "Ash\n", "108: LV 5 HP17/24\n"},
-      {"no boss", kKeyRight, "", "108: LV -- HP-- /--\n"},
+      {"the leader", 0, "Ash\n", "108: LV 5 HP 17/24\n"},
+      {"no boss", kKeyRight, "", "108: LV -- HP -- /--\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -515,27 +572,26 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     }
     EXPECT_NE(shown.find(c.stats), std::string::npos) << shown;
     EXPECT_NE(shown.find("124: Units  1"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Foes 0\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Foes  0\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Find"), std::string::npos) << shown;
   }
   Close();
 }
 
 // The party's and the enemies' counts of one and two digits read whole
-// beside their labels, and no label's box (32 x 8, whatever its sheet
-// inks in it) reaches more than its edge's two columns into a cell of
-// either count, which the label's word and the digit's glyph keep clear.
+// and apart from their labels (a space or more between a word and a
+// figure), and no label's box (32 x 8, whatever its sheet inks in it)
+// reaches more than its edge's two columns into a cell of either count,
+// which the label's word and the digit's glyph keep clear.
 TEST_F(ChapterStatusPictureTest, CountsOfTwoDigitsStandClearOfTheLabels) {
   struct Case {
     int players, enemies;
-    const char* line;
+    const char* line;  // the row's words, one space apart
   };
-  // The row read with its blanks taken out: the enemies' label stands
-  // closer to the party's count than a space.
   const Case cases[] = {
-      {1, 0, "Units1Foes0"},
-      {12, 10, "Units12Foes10"},
-      {kPlayerRecordCount, kEnemyRecordCount, "Units62Foes50"},
+      {1, 0, "Units 1 Foes 0"},
+      {12, 10, "Units 12 Foes 10"},
+      {kPlayerRecordCount, kEnemyRecordCount, "Units 62 Foes 50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -544,9 +600,9 @@ TEST_F(ChapterStatusPictureTest, CountsOfTwoDigitsStandClearOfTheLabels) {
     for (int n = 0; n < c.enemies; ++n) Put(kFirstEnemyId + n, 10 + n % 8);
     OpenFromPrep();
     driver.Play(KeyScript().Idle(4));
-    std::string row = LineAt(124);
-    row.erase(std::remove(row.begin(), row.end(), ' '), row.end());
-    EXPECT_EQ(row, c.line) << Shown();
+    std::string words;
+    for (const std::string& word : SplitReadWords(LineAt(124))) words += (words.empty() ? "" : " ") + word;
+    EXPECT_EQ(words, c.line) << Shown();
     // The counts' row: BG0 stands 2 pixels right and 4 down.
     int cells = 0;
     for (int row = 15; row <= 16; ++row)
@@ -712,11 +768,11 @@ TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
                          kSizes[shape][a[1] >> 14][0], kSizes[shape][a[1] >> 14][1]});
       }
     }
-    // The gold's cells: right of the turn's number (to column 8 at three
+    // The gold's cells: right of the turn's number (to column 9 at three
     // digits), on its two tile rows; BG0 stands 2 pixels right and 4 down.
     int cells = 0;
     for (int row = 5; row <= 6; ++row)
-      for (int column = 9; column < 30; ++column) {
+      for (int column = 10; column < 30; ++column) {
         if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
         ++cells;
         const int x = 8 * column + 2, y = 8 * row + 4;
@@ -743,11 +799,11 @@ TEST_F(ChapterStatusPictureTest, TurnsOfUpToThreeDigitsStandApartFromTheirWord) 
     const std::string line = LineAt(44);
     EXPECT_EQ(line.rfind(std::to_string(turn) + " ", 0), 0u) << line;
     EXPECT_NE(line.find(" 999999"), std::string::npos) << line;
-    // The turn's cells: left of the gold's word (x 82), on its two tile
+    // The turn's cells: left of the gold's word (x 88), on its two tile
     // rows; BG0 stands 2 pixels right and 4 down.
     int cells = 0;
     for (int row = 5; row <= 6; ++row)
-      for (int column = 0; 8 * column + 2 < 82; ++column) {
+      for (int column = 0; 8 * column + 2 < 88; ++column) {
         if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
         ++cells;
         const int x = 8 * column + 2, y = 8 * row + 4;
@@ -758,9 +814,38 @@ TEST_F(ChapterStatusPictureTest, TurnsOfUpToThreeDigitsStandApartFromTheirWord) 
   }
 }
 
+// The turn and the gold at their most digits (999 turns, 999,999 gold)
+// and at one, and the unit's name as wide as its 48 pixels or short:
+// each figure on the line stands a space or more apart from the frame's
+// words ("Turn", "Gold") and from the panels' outlines, so that a player
+// reads a label, its figure and the panel's edge apart.
+TEST_F(ChapterStatusPictureTest, TurnGoldAndNameStandASpaceFromWordsAndEdges) {
+  struct Case {
+    int turn;
+    uint32_t gold;
+    int nameWidth;  // 0: a short name
+  };
+  const Case cases[] = {{kMostTurns, 999999, 48}, {1, 0, 0}, {100, 10000, 48}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.turn) + " turns, " + std::to_string(c.gold) + " gold");
+    turn_ = c.turn;
+    name_ = c.nameWidth != 0 ? ReadableWidened("Ash", c.nameWidth) : std::string();
+    OpenOnTheFrame("Rout foes", c.gold);
+    const std::string line = LineAt(44);
+    EXPECT_EQ(line.rfind(std::to_string(c.turn) + " ", 0), 0u) << line;
+    EXPECT_NE(line.find(" " + std::to_string(c.gold) + "G"), std::string::npos) << line;
+    if (c.nameWidth != 0) {
+      EXPECT_NE(line.find(name_), std::string::npos) << line;
+    }
+    EXPECT_EQ(FiguresTooClose(44), "");
+    Close();
+  }
+}
+
 // Play times of one to three digits of hours (the clock stops at
-// 999:59:59) stand right of the frame's "Time", clear of its letters, and
-// within their panel (to x 109); the hours read whole.
+// 999:59:59) stand right of the frame's "Time", clear of its letters and
+// a space apart from them, and within their panel (to x 109); the hours
+// read whole.
 TEST_F(ChapterStatusPictureTest, PlayTimesOfUpToThreeDigitHoursStandApartFromTheirWord) {
   for (const uint32_t hours : {0u, 12u, 999u}) {
     SCOPED_TRACE(hours);
@@ -781,6 +866,7 @@ TEST_F(ChapterStatusPictureTest, PlayTimesOfUpToThreeDigitHoursStandApartFromThe
         EXPECT_EQ(FrameInkIn(x, y + 1, x + 7, y + 6), 0) << "the frame's word in column " << column;
       }
     EXPECT_LE(rightmost, 109) << "past the panel";
+    EXPECT_EQ(FiguresTooClose(140), "") << "the hours a space after \"Time\"";
     Close();
   }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "screens/convoy.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -66,7 +70,13 @@ class ItemDiscardTest : public RulesTest {
     ResetSpriteLists();
     for (int kind = 1; kind <= 10; ++kind) rom_.PutItem(kind, Item(kind, 0, 9, 10, 1));
     PutHelpBoxGraphics(rom_.Builder());
-    PutTestFont(rom_.Builder());
+    if (readable_) {
+      PutReadableFont(rom_.Builder());
+      PutReadableMapWindowTexts(rom_);
+      ExtendRomPastTables(rom_.Builder());
+    } else {
+      PutTestFont(rom_.Builder());
+    }
     rom_.SetText(kSentBefore, "Sent");
     rom_.SetText(kSentAfter, "off");
     rom_.SetText(kDiscardedBefore, "Dropped");
@@ -129,6 +139,7 @@ class ItemDiscardTest : public RulesTest {
 
   MapUnit* unit_ = nullptr;
   Proc* parent_ = nullptr;
+  bool readable_ = false;  // the road's font and words in place of the test font
 };
 
 TEST_F(ItemDiscardTest, AnItemThatFitsIsGivenAndNothingOpens) {
@@ -270,6 +281,58 @@ TEST_F(ItemDiscardTest, TheNoticeFollowsTheConvoyCountTakenAtOpening) {
     EXPECT_EQ(CountConvoyItems(), 100);
     EXPECT_EQ(NoticeColumn(), c.sent ? kSentColumn : kDiscardedColumn);
     EXPECT_EQ(ActionDiscardItem() & 0xFF, 1);
+  }
+}
+
+// In the road's font and words: each label reads apart from its figure at
+// the figure's most digits (a space or more between them), and each figure
+// from the label after it, on both lines.
+class ItemStatWindowWordsTest : public ItemDiscardTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    ItemDiscardTest::SetUp();
+  }
+};
+
+TEST_F(ItemStatWindowWordsTest, LabelsReadApartFromThreeDigitFigures) {
+  struct Case {
+    int might, hit, critical, speed;
+    const char* lines[2];  // the attack and critical's, the hit and avoid's
+  };
+  // The unit's strength, skill and luck are 0: the weapon's own figures,
+  // and twice the speed to avoid.
+  const Case cases[] = {
+      {100, 122, 100, 50, {"Atk 100 Crit 100", "Hit 122 Avo 100"}},
+      {99, 99, 99, 49, {"Atk 99 Crit 99", "Hit 99 Avo 98"}},
+      {5, 9, 0, 3, {"Atk 5 Crit 0", "Hit 9 Avo 6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[1]);
+    ItemSheet weapon = Item(9, kItemWeapon, 0, 30, 1);
+    weapon.might = static_cast<uint8_t>(c.might);
+    weapon.hit = static_cast<uint8_t>(c.hit);
+    weapon.critical = static_cast<uint8_t>(c.critical);
+    rom_.PutItem(9, weapon);
+    rom_.Install();
+    ResetFontTiles();
+    ProcSystemInit();
+    parent_ = ProcSpawn(kItemDiscardHoldingParentScript, 3);
+    unit_->power = unit_->skill = unit_->luck = 0;
+    unit_->speed = static_cast<int8_t>(c.speed);
+    Fill({9});
+    StartItemStatWindow(parent_, unit_, 15, 10);
+    DrawDiscardItemStats(0);
+    std::string shown[2];
+    for (const ReadTextLine& line :
+         ReadMapText(BgMapBuffer(0), 32, ConsoleAddress<const uint8_t>(kVramBase), 0x10000)) {
+      if (line.row != 13 && line.row != 15) continue;
+      std::string& words = shown[(line.row - 13) / 2];
+      for (const std::string& word : SplitReadWords(line.text)) words += (words.empty() ? "" : " ") + word;
+    }
+    EXPECT_EQ(shown[0], c.lines[0]);
+    EXPECT_EQ(shown[1], c.lines[1]);
+    EndItemStatWindow();
   }
 }
 
