@@ -85,7 +85,7 @@ class RoadPreparationsTest : public RoadWalkTest {
   std::unique_ptr<ScreenChecker> ownChecker_;
 };
 
-// Items, the recruit (her face hidden under her items), Use, the Crest, yes: the class
+// Items, the recruit (her face behind her items), Use, the Crest, yes: the class
 // choice lists the two classes the Crest leads to with the highlighted
 // one's description below;
 // Down reads the second's; A asks yes or no, and yes plays the promotion:
@@ -96,11 +96,10 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
   using namespace road_preparations_rom;
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
-  // Her face is hidden while her items are listed where it would stand,
-  // so that no item name runs across it.
+  // Her face stands behind her items, listed where it stands.
   int skin = 0;
   for (int i = 0; i < 240 * 160; ++i) skin += RoadPrepShows(Picture()[i], road_faces::kFaceSkin);
-  EXPECT_EQ(skin, 0) << "the recruit's face, under her item rows";
+  EXPECT_GT(skin, 16 * 16) << "the recruit's face, behind her item rows";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));                      // Use, below Trade
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));  // the Crest's use, under the list
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
