@@ -695,6 +695,42 @@ TEST_F(PrepItemsTest, TheFacesShowBehindTheItemRowsThatReadOverThem) {
 
 namespace {
 
+// The faces stand within the item panels' frame, as the rows do: no pixel of
+// the frame's outline that shows without them is covered by a face, in the
+// partner choice, which shows both.
+TEST_F(PrepItemsTest, TheFacesStandWithinTheItemPanelsFrame) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  Open(2);
+  Press(kKeyA);
+  Press(kKeyA);
+  driver_.Frame();
+  ASSERT_NE(gFaceSlots[0], nullptr);
+  ASSERT_NE(gFaceSlots[1], nullptr);
+  const std::vector<uint32_t> shown = RenderShownPicture();
+  for (int slot = 0; slot < 2; ++slot)
+    SetFaceSlotDisplayBits(slot, GetFaceSlotDisplayBits(slot) | kFaceHidden);
+  driver_.Frame();
+  const std::vector<uint32_t> hidden = RenderShownPicture();
+  // The outline's colour, in the bank of the frame's left edge.
+  const int bank = BgMapBuffer(1)[12 * 32] >> 12;
+  const uint32_t outline = BgrToAbgr(gPaletteBuffer[16 * bank + prep_item_screens_rom::kEdgeColor]);
+  int outlinePixels = 0;
+  int covered = 0;
+  for (size_t at = 0; at < hidden.size(); ++at) {
+    if (hidden[at] != outline) continue;
+    ++outlinePixels;
+    covered += shown[at] != hidden[at];
+  }
+  EXPECT_GT(outlinePixels, 0) << "the frame shows";
+  EXPECT_EQ(covered, 0) << "a face over the frame's outline";
+}
+
+}  // namespace
+
+namespace {
+
 // The screen fades by its palettes; whatever ran before it and left the
 // picture darkened to black (the armory's fade does) must not keep it dark.
 TEST_F(PrepItemsTest, TheGridShowsAfterAScreenThatLeftThePictureDarkened) {
