@@ -362,6 +362,17 @@ uint16_t FindBattleAnimIdForItem(const MapUnit*, const uint8_t* list, int item, 
   return found;
 }
 
+uint16_t FindUnarmedBattleAnimId(const uint8_t* list) {
+  uint16_t found = kNoBattleAnim;
+  if (!list) return found;
+  WalkAnimList(list, [&](int, ListEntryView entry) {
+    if (entry.key != kAnimListTypeKey + kUnanimatedWeaponType) return false;
+    found = static_cast<uint16_t>(entry.animIdPlusOne - 1);
+    return true;
+  });
+  return found;
+}
+
 uint16_t FindBattleAnimIdForUnit(const MapUnit* unit, const uint8_t* list, int item, int* position) {
   const CharacterSheet* character = unit ? unit->character : nullptr;
   if (character) {

@@ -141,6 +141,10 @@ bool PrepareBattleAnimData();
 // null gives kNoBattleAnim. `position` (may be null) gets the found entry's
 // index.
 uint16_t FindBattleAnimIdForItem(const MapUnit* unit, const uint8_t* list, int item, int* position);
+// The list's entry for weapon type 9: a class's figure holding no weapon.
+// The item search above gives none for no item; a picture of the class as
+// such (the class choice's preview) takes this one then.
+uint16_t FindUnarmedBattleAnimId(const uint8_t* list);
 // The same, but a character may choose one of CharacterAnimLists instead.
 uint16_t FindBattleAnimIdForUnit(const MapUnit* unit, const uint8_t* list, int item, int* position);
 const uint8_t* ClassBattleAnimList(const MapUnit* unit);  // null: none

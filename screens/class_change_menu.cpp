@@ -185,7 +185,9 @@ void MovePreview(ClassChoiceProc* screen, int dx) {
 }
 
 // The unit as it would be in the highlighted class, with its own weapon and
-// the character's palette for that class.
+// the character's palette for that class. A unit that holds no weapon it
+// may wield shows the class's unarmed figure: the weapon's search finds
+// nothing for no weapon, and the preview would stand empty on its platforms.
 void RebuildPreview(ClassChoiceProc* screen) {
   const int klass = screen->candidates[screen->highlighted];
   screen->previewClass = static_cast<uint8_t>(klass);
@@ -196,7 +198,9 @@ void RebuildPreview(ClassChoiceProc* screen) {
   if (screen->unit) {
     MapUnit copy = *screen->unit;
     copy.unitClass = ClassSheetOf(klass);
-    animId = FindBattleAnimIdForItem(&copy, ClassBattleAnimList(&copy), UnitActiveWeapon(&copy), nullptr);
+    const int weapon = UnitActiveWeapon(&copy);
+    animId = weapon ? FindBattleAnimIdForItem(&copy, ClassBattleAnimList(&copy), weapon, nullptr)
+                    : FindUnarmedBattleAnimId(ClassBattleAnimList(&copy));
     palette = FindCharacterPaletteIndex(UnitCharacterNumber(screen->unit), klass);
   }
   StartAnimDriver();

@@ -111,13 +111,9 @@ constexpr int kItemsMarkerPanelTop = 28;  // pixels below the top of the view
 constexpr int kItemsFaceY = 76;
 constexpr int kItemsFaceX[2] = {60, 180};
 // The faces stand before the frame, grid and backdrop layers and behind the
-// text layer only. Each face's 64 x 80 box (x +-32, y 76-155) is the lower
-// half of the screen, where its unit's item rows stand (from y 76, 16 pixels
-// each) and the partner's on the right: nowhere in the panel leaves a face
-// clear of the rows, and the command box and the partner choice leave no
-// such space either. A face over its unit's item names reads as a broken
-// picture, so a face shows only while its unit holds no item (its panel is
-// empty) and is hidden while the unit's rows are drawn over its place.
+// text layer only: each face's 64 x 80 box (x +-32, y 76-155) is the lower
+// half of the screen, behind its unit's item panel, and the rows of the
+// panel (from y 76, 16 pixels each) read over it.
 constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 
 // The chosen unit's panel: its name centred in 40 pixels, then its level and
@@ -238,11 +234,6 @@ void DrawVisibleNameRows(const PrepItemsProc* s) {
   for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(row);
 }
 
-// A face is hidden while its unit holds items: their rows lie over its place.
-uint32_t FaceBitsFor(int slot, const MapUnit* unit) {
-  return kItemsFaceBits[slot] | (unit && UnitItemCount(unit) != 0 ? kFaceHidden : 0);
-}
-
 // The unit's items: icon, name and uses; names grey where the unit may not
 // use the item.
 void DrawUnitItemPanel(int side, const MapUnit* unit) {
@@ -251,9 +242,6 @@ void DrawUnitItemPanel(int side, const MapUnit* unit) {
     for (int x = 0; x < 14; ++x) map[row * 32 + x] = 0;
   if (unit) DrawUnitItemRows(map, sPrepItemsText.items[side], unit, false);
   RequestOneBgMapUpload(0);
-  // The panel's face (the same side's slot shows the same unit) follows
-  // its rows: a give-all that empties the panel shows it again.
-  if (unit && gFaceSlots[side]) SetFaceSlotDisplayBits(side, FaceBitsFor(side, unit));
 }
 
 // The header's lines and the command names take turns in one place of
@@ -354,8 +342,7 @@ void DrawChosenPanel(const MapUnit* unit) {
 void ShowFace(PrepItemsProc* s, int slot, const MapUnit* unit) {
   s->faces[slot] = {unit, static_cast<int16_t>(kItemsFaceX[slot]), kItemsFaceY, kItemsFaceBits[slot]};
   EndFaceSlot(slot);
-  if (unit)
-    StartFaceNoAnim(slot, UnitPortraitId(unit), kItemsFaceX[slot], kItemsFaceY, FaceBitsFor(slot, unit));
+  if (unit) StartFaceNoAnim(slot, UnitPortraitId(unit), kItemsFaceX[slot], kItemsFaceY, kItemsFaceBits[slot]);
 }
 
 void ClearFace(PrepItemsProc* s, int slot) {

@@ -52,13 +52,9 @@ constexpr int kSoundSale = 185;
 
 constexpr int kSellHandX = 16;
 constexpr int kSellHandY = 72;
-// The unit's face, translucent, stands at the lower left, where its item
-// rows are drawn (from y 72, 16 pixels each): its box (x 20-115 with the
-// shoulders, y 72-151) takes the rows' icons, names and uses, and the rest
-// of the screen (the title band, the prices and the gold) leaves no place
-// for it clear of text. An item name across a face reads as a broken
-// picture, so the face is hidden while the unit holds an item, as the Items
-// screen hides its faces; the screen ends when the last item is sold.
+// The unit's face, faded (translucent, priority 2), stands at the lower left
+// behind its item rows (from y 72, 16 pixels each), whose words read in
+// front of it: the text layer is set before the face's priority.
 constexpr int kSellFaceX = 68;
 constexpr int kSellFaceY = 72;
 constexpr uint32_t kSellFaceBits = 1283;
@@ -228,15 +224,9 @@ void StartSellTicker(Proc* proc, int index) {
   if (first) StartFrameCallback(SellTickerStep, proc);
 }
 
-uint32_t SellFaceBits(const MapUnit* unit) {
-  return kSellFaceBits | (UnitItemCount(unit) != 0 ? kFaceHidden : 0);
-}
-
-// The rows, and the face that follows them.
 void RedrawSellItems(const SellScreenProc* sell) {
   DrawUnitItemRows(Bg0At(kSellItemsColumn, kSellItemsRow), gSellLines.items, sell->unit, false);
   RequestOneBgMapUpload(0);
-  if (gFaceSlots[0]) SetFaceSlotDisplayBits(0, SellFaceBits(sell->unit));
 }
 
 // The column labels are one sprite-text line above the list, drawn every
@@ -276,6 +266,9 @@ void ResetSellScreenState(Proc* proc) {
 void SellScreenInit(Proc* proc) {
   SellScreenProc* sell = SellOf(proc);
   ResetShopScreen();
+  // The text layer first, so that the rows read over the face; the
+  // backdrop behind all.
+  for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, bg);
   for (TextLine& line : gSellLines.items) InitTextLine(&line, 7);
   InitTextLine(&gSellLines.title, 10);
   for (TextLine& line : gSellLines.words) InitTextLine(&line, kSellPromptWordTiles);
@@ -285,7 +278,7 @@ void SellScreenInit(Proc* proc) {
   LoadMapSpriteGraphics();
   // The title band's blend darkens the backdrop on background 3.
   StartDefaultBackdrop();
-  StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, SellFaceBits(sell->unit));
+  StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, kSellFaceBits);
   RedrawSellTitle();
   DrawSellLabels(proc);
   RedrawSellItems(sell);

@@ -431,10 +431,12 @@ void ShopSetup(Proc* proc) {
   ResetShopScreen();
   SetUpKeeperWindows(56, kKeeperAllLayers);
   // The rows lie over the list frame's opaque inside, the frame over the
-  // backdrop; the dialogue and the gold on background 0 over them all.
+  // keeper's face (priority 2, whose shoulders reach into the window's
+  // corner) and the face over the backdrop; the dialogue and the gold on
+  // background 0 over them all (before the rows at the same priority).
   SetBgPriority(0, 0);
-  SetBgPriority(2, 1);
-  SetBgPriority(1, 2);
+  SetBgPriority(2, 0);
+  SetBgPriority(1, 1);
   SetBgPriority(3, 3);
   SetupDialogueLines(0x200, 2, false);
   shop->cursor = 0;

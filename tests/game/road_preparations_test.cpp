@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "data/rom_table_finder.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "events/text/face_portraits.h"
 #include "port/core/firmware.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
@@ -86,7 +88,7 @@ class RoadPreparationsTest : public RoadWalkTest {
   std::unique_ptr<ScreenChecker> ownChecker_;
 };
 
-// Items, the recruit (her face hidden under her items), Use, the Crest, yes: the class
+// Items, the recruit (her face behind her items), Use, the Crest, yes: the class
 // choice lists the two classes the Crest leads to with the highlighted
 // one's description below;
 // Down reads the second's; A asks yes or no, and yes plays the promotion:
@@ -97,11 +99,10 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
   using namespace road_preparations_rom;
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
-  // Her face is hidden while her items are listed where it would stand,
-  // so that no item name runs across it.
+  // Her face stands behind her items, listed where it stands.
   int skin = 0;
   for (int i = 0; i < 240 * 160; ++i) skin += RoadPrepShows(Picture()[i], road_faces::kFaceSkin);
-  EXPECT_EQ(skin, 0) << "the recruit's face, under her item rows";
+  EXPECT_GT(skin, 16 * 16) << "the recruit's face, behind her item rows";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));                      // Use, below Trade
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));  // the Crest's use, under the list
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
@@ -141,10 +142,9 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
   for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
-  constexpr uint16_t kKeeperHair = 10 | 6 << 5 | 2 << 10;  // the road's faces' hair colour
   int hair = 0;
   for (int y = 24; y < 40; ++y)
-    for (int x = 10; x < 50; ++x) hair += RoadPrepShows(Picture()[y * 240 + x], kKeeperHair);
+    for (int x = 10; x < 50; ++x) hair += RoadPrepShows(Picture()[y * 240 + x], road_faces::kOtherFacesHair);
   EXPECT_GT(hair, 0) << "the top of the keeper's face";
 
   // Back in the Items screen the commands have their hand, and so do the
@@ -163,6 +163,35 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
       kKeyA, [&] { return Shows("Stow"); }, "another unit's commands"));
   for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
   EXPECT_TRUE(handShown()) << "the hand on another unit's commands";
+}
+
+// Each unit's face has a look of its own (hair and coat), and the faces that
+// are no unit's, the convoy's image and the shopkeepers', share neither
+// hair nor coat with a unit's: no picture reads as one unit's face in
+// another's clothes.
+TEST_F(RoadPreparationsTest, EachUnitsFaceHasItsOwnLooksAndTheOtherFacesNone) {
+  ASSERT_GT(FindRomTables(), 0);
+  const auto colour = [](int face, int ink) {
+    const uint8_t* colours = static_cast<const uint8_t*>(gFaceTable[face].palette);
+    return colours ? colours[2 * ink] | colours[2 * ink + 1] << 8 : -1;
+  };
+  std::vector<int> units;
+  for (int character = 1; character <= road_preparations_rom::kRecruit; ++character)
+    units.push_back(road_faces::PortraitOf(character));
+  for (size_t a = 0; a < units.size(); ++a)
+    for (size_t b = a + 1; b < units.size(); ++b)
+      EXPECT_TRUE(colour(units[a], road_faces::kHair) != colour(units[b], road_faces::kHair) ||
+                  colour(units[a], road_faces::kCoat) != colour(units[b], road_faces::kCoat))
+          << "faces " << units[a] << " and " << units[b];
+  // The convoy's image, then the armory's, the vendor's and the secret
+  // shop's keepers.
+  for (const int other : {171, 101, 102, 104})
+    for (const int unit : units) {
+      EXPECT_NE(colour(other, road_faces::kHair), colour(unit, road_faces::kHair))
+          << other << " and " << unit;
+      EXPECT_NE(colour(other, road_faces::kCoat), colour(unit, road_faces::kCoat))
+          << other << " and " << unit;
+    }
 }
 
 // Items, the recruit, Use: each item's icon in its colours, the gauges in

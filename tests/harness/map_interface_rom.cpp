@@ -14,6 +14,7 @@
 #include "mapplay/path_arrow.h"
 #include "mapplay/windows/phase_display.h"
 #include "mapplay/windows/side_windows.h"
+#include "mapplay/windows/target_info_windows.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "tests/harness/choice_screens_rom.h"
@@ -334,6 +335,14 @@ void PutSideWindowFrames(RomBuilder& rom) {
   constexpr uint32_t kGoalFrameTwoLines = 0x08ADC03C;
   constexpr uint32_t kGoalFrameOneLine = 0x08ADC0C4;
   rom.PutBytes(kUnitFrame, SkinFrameBlock(13, 6));
+  // The target windows' name tab, 10 x 3: the window's top (its top edge)
+  // and two rows of its body, which hold the unit's name and map sprite
+  // and run on into the window under them (the window's frame leaves its
+  // first row to the tab).
+  std::vector<uint16_t> tab = {0x01, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x05};
+  for (int row = 1; row < 3; ++row)
+    for (int column = 0; column < 10; ++column) tab.push_back(column == 0 ? 0x06 : column == 9 ? 0x0A : 0x09);
+  rom.PutBytes(kNameTabBlock, choice_screens_rom::TileBlockBytes(10, 3, tab));
   rom.PutBytes(kGoalFrameTwoLines, SkinFrameBlock(12, 5));
   rom.PutBytes(kGoalFrameOneLine, SkinFrameBlock(12, 4));
   // Each army's window palette: the skin's frame colours (7 light, 13 dark)

@@ -51,7 +51,8 @@ void PutPhaseBanners(RomBuilder& rom);
 void PutHpDigits(RomBuilder& rom);
 
 // The frames of the unit window and of the goal window, drawn from the
-// window skin's tiles, and the unit window's palette for each army.
+// window skin's tiles, the unit window's palette for each army, and the
+// target windows' name tab.
 void PutSideWindowFrames(RomBuilder& rom);
 
 // The entries of a frame of the window skin's first style, `columns` x

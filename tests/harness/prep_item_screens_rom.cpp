@@ -1,6 +1,7 @@
 #include "tests/harness/prep_item_screens_rom.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -23,7 +24,10 @@ constexpr int kMapRows = 20;
 // The screens add this base to every entry: the window tiles' palette and
 // their first tile, where the screens load them.
 constexpr uint16_t kStoredEntryBase = 0x4000 | 0x280;
-enum : uint16_t { kClearTile, kEdgeTile, kBodyTile, kDarkTile };
+// The last two: an edge band 4 pixels tall along the tile's top and along
+// its bottom, clear elsewhere.
+enum : uint16_t { kClearTile, kEdgeTile, kBodyTile, kDarkTile, kTopBandTile, kBottomBandTile };
+constexpr int kBandRows = 4;
 
 // The supply panel's strip: tiles and palette, two halves of 16 tiles.
 constexpr uint32_t kPanelTiles = 0x08ADF408;
@@ -65,8 +69,9 @@ void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
 
 // A tile block of `rows` rows of the screen's width: an edge outline around
 // the given columns and rows, clear elsewhere, so that the layers behind
-// show through it. Rows are stored bottom first.
-std::vector<uint8_t> FrameBlock(int rows, int left, int top, int right, int bottom) {
+// show through it. A thin frame draws its top and bottom edges as bands of
+// 4 pixels at the outer side of their rows. Rows are stored bottom first.
+std::vector<uint8_t> FrameBlock(int rows, int left, int top, int right, int bottom, bool thin = false) {
   std::vector<uint8_t> block = {kMapColumns - 1, static_cast<uint8_t>(rows - 1)};
   for (int stored = 0; stored < rows; ++stored) {
     const int row = rows - 1 - stored;
@@ -74,6 +79,8 @@ std::vector<uint8_t> FrameBlock(int rows, int left, int top, int right, int bott
       uint16_t tile = kClearTile;
       const bool inside = column >= left && column <= right && row >= top && row <= bottom;
       if (inside && (column == left || column == right || row == top || row == bottom)) tile = kEdgeTile;
+      if (thin && inside && column != left && column != right && row == top) tile = kTopBandTile;
+      if (thin && inside && column != left && column != right && row == bottom) tile = kBottomBandTile;
       const uint16_t entry = static_cast<uint16_t>(kStoredEntryBase + tile);
       block.push_back(static_cast<uint8_t>(entry));
       block.push_back(static_cast<uint8_t>(entry >> 8));
@@ -97,6 +104,13 @@ void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vect
 void PutPrepItemScreenPictures(RomBuilder& rom) {
   std::vector<uint8_t> window;
   for (const int color : {0, kEdgeColor, kBodyColor, kDarkColor}) Append(window, FilledTile(color));
+  for (const bool top : {true, false}) {
+    std::vector<uint8_t> band(kTileBytes, 0);
+    const size_t first = top ? 0 : 4 * static_cast<size_t>(8 - kBandRows);
+    std::fill_n(band.begin() + static_cast<std::ptrdiff_t>(first), 4 * kBandRows,
+                static_cast<uint8_t>(kEdgeColor | kEdgeColor << 4));
+    Append(window, band);
+  }
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
   // Box pieces 0-13: corners and edges with their band in the edge colour,
@@ -126,7 +140,10 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
       frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);
   PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
 
-  PutBefore(rom, kItemsPanelFrame, kItemsGridFrame, FrameBlock(kMapRows, 0, 9, 29, 19));
+  // The panels' rows and faces stand from line 76 (background 0 is drawn 4
+  // lines lower from line 72) to line 155: the panel frame's top and bottom
+  // edges are thin, on lines 72-75 and 156-159.
+  PutBefore(rom, kItemsPanelFrame, kItemsGridFrame, FrameBlock(kMapRows, 0, 9, 29, 19, true));
   PutBefore(rom, kItemsGridFrame, kItemListFrame, FrameBlock(9, 0, 0, 29, 8));
   PutBefore(rom, kItemListFrame, kItemListFrameSecond, FrameBlock(kMapRows, 15, 4, 29, 19));
 

@@ -23,8 +23,9 @@ constexpr int kEdgeColor = kDarkColor;
 
 // The Items screen's frames on background 1, each an edge outline with a
 // clear inside: the first a whole screen with the frame around the panels
-// (tile rows 9 to 19), the second, drawn over its top, nine rows with the
-// frame around the grid.
+// (tile rows 9 to 19, its top and bottom edges 4 pixels thin, so that its
+// inside holds lines 76 to 155), the second, drawn over its top, nine rows
+// with the frame around the grid.
 constexpr uint32_t kItemsPanelFrame = 0x08AE4D0C;
 constexpr uint32_t kItemsGridFrame = 0x08AE4DE4;
 // The item lists' frame: an edge outline around the list window, tile

@@ -377,6 +377,11 @@ std::vector<uint8_t> SkinTiles() {
            (column == 3 ? kRight : 0);
     }
   }
+  // The target windows' name tab widens with pieces of its own: its top
+  // edge (0x04), the body (0x50, 0x52) and the right edge under its corner
+  // (0x51, 0x53).
+  constexpr uint8_t kTabPieces[][2] = {{0x04, kTop}, {0x50, 0}, {0x51, kRight}, {0x52, 0}, {0x53, kRight}};
+  for (const auto& piece : kTabPieces) sides[piece[0]] |= static_cast<uint8_t>(kUsed | piece[1]);
   std::vector<uint8_t> tiles(kSkinTiles * 32, 0);
   auto put = [&](int tile, int x, int y, uint8_t color) {
     uint8_t& byte = tiles[static_cast<size_t>(tile * 32 + y * 4 + x / 2)];

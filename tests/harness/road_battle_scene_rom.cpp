@@ -54,7 +54,7 @@ constexpr int kFigureHeight = 48;
 constexpr int kSheetTilesWide = 32;
 constexpr int kSheetTileRows = 8;
 
-enum class Weapon { kSword, kLance, kAxe, kStaff };
+enum class Weapon { kSword, kLance, kAxe, kStaff, kNone };
 
 // Draws on one pose's cell of the sheet, facing left.
 class FigureCanvas {
@@ -147,6 +147,7 @@ void DrawFigure(TileSheet& sheet, int pose, Weapon weapon) {
       c.Bar(backX, backY, tipX, tipY, kWood);
       c.Disc(tipX, tipY, 3, kGem);
       break;
+    case Weapon::kNone: break;
   }
   c.Disc(hx, hy, 1, kSkin);
   if (pose == kCriticalWindUp) {
@@ -262,12 +263,15 @@ AnimSetWriter FighterAnimation(uint32_t sheet) {
 }
 
 // The catalogue rows the road's animations take (rows the program names
-// for its own purposes are avoided), by weapon.
+// for its own purposes are avoided), by weapon; the last, under weapon type
+// 9, the figure holding none (the class choice previews a unit without a
+// weapon by it).
 constexpr int kFirstRoadAnimRow = 10;
-constexpr Weapon kWeapons[] = {Weapon::kSword, Weapon::kLance, Weapon::kAxe, Weapon::kStaff};
+constexpr int kNoWeaponType = 9;
+constexpr Weapon kWeapons[] = {Weapon::kSword, Weapon::kLance, Weapon::kAxe, Weapon::kStaff, Weapon::kNone};
 constexpr int kWeaponTypes[] = {road_battle::kSwordType, road_battle::kLanceType, road_battle::kAxeType,
-                                road_battle::kStaffType};
-constexpr const char* kRoadAnimLabels[] = {"road_sw1", "road_lc1", "road_ax1", "road_st1"};
+                                road_battle::kStaffType, kNoWeaponType};
+constexpr const char* kRoadAnimLabels[] = {"road_sw1", "road_lc1", "road_ax1", "road_st1", "road_no1"};
 
 void PutFigureAnimations(RulesRom& rom, int footClass) {
   RomBuilder& builder = rom.Builder();

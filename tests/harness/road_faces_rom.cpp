@@ -22,20 +22,21 @@ using choice_screens_rom::TileSheet;
 constexpr uint32_t kPortraitBlock = 0x087B6A2C;
 constexpr uint32_t kPortraitBlockHighMouth = 0x087B6AE4;
 
-enum FaceInk { kOutline = 1, kSkin = 2, kHair = 3, kEyes = 4, kCoat = 5, kMouth = 6 };
-
 struct Look {
   uint16_t hair;
   uint16_t coat;
 };
-// Ardan, Brisa, Corvo, Dorn; then every other face id.
+// Ardan, Brisa, Corvo, Dorn, Delia (the recruit); then every other face id
+// (the convoy's image, the shopkeepers), in a look no unit has, so that none
+// of them reads as a unit's face in another's coat.
 constexpr Look kLooks[] = {
     {Rgb(14, 8, 2), road_battle_scene::kPlayerCoat},
     {Rgb(28, 24, 8), road_battle_scene::kPlayerCoat},
     {Rgb(4, 4, 4), road_battle_scene::kEnemyCoat},
     {Rgb(18, 18, 20), road_battle_scene::kEnemyCoat},
+    {Rgb(24, 10, 4), Rgb(6, 20, 8)},
 };
-constexpr Look kPlainLook = {Rgb(10, 6, 2), Rgb(6, 20, 8)};
+constexpr Look kPlainLook = {kOtherFacesHair, Rgb(16, 6, 20)};
 
 // A face on a canvas `scale` x 8 pixels wide: a coat, a neck, a round head
 // with hair over its top, two eyes and a mouth. `put` takes (x, y, ink).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "battleanim/mini_unit_anim.h"
@@ -594,6 +595,61 @@ TEST_F(ClassChangeTest, TheNameIsDrawnOnlyFromAFontTheRomHolds) {
     for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node; node = node->next)
       letters += node->tileBase == kNameTileBase;
     EXPECT_EQ(letters, c.drawn ? 6 : 0) << "one composition a letter, or none";
+    kClassChoiceMenuDef.onCancel(&menuProc_, nullptr);
+    RunFrames(60);
+    ASSERT_EQ(Flow(), nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The preview shows the unit in the highlighted class whatever it holds:
+// with a weapon it may wield, the class's figure for that weapon; with no
+// such weapon (nothing, or no weapon), the class's unarmed figure, its list's
+// entry for weapon type 9.
+TEST_F(ClassChangeTest, ThePreviewShowsTheClassFigureWithOrWithoutAWeapon) {
+  constexpr int kSword = 1;
+  constexpr int kTonic = 2;
+  constexpr int kSwordFigure = 40;
+  constexpr int kUnarmedFigure = 41;
+  rom_.PutItem(kSword, Item(kSword, kItemWeapon, 0, 40, 1));
+  rom_.PutItem(kTonic, Item(kTonic, 0, 9, 3, 1));
+  // The list: 16-bit key (256 + weapon type) and animation id + 1, ended by
+  // key 0.
+  std::vector<uint8_t> list;
+  for (const auto& [key, id] : {std::pair{256 + 0, kSwordFigure}, {256 + 9, kUnarmedFigure}, {0, 0}}) {
+    for (const int half : {key, id == 0 ? 0 : id + 1}) {
+      list.push_back(static_cast<uint8_t>(half));
+      list.push_back(static_cast<uint8_t>(half >> 8));
+    }
+  }
+  ClassSheet warden = Class(63);
+  warden.battleAnims = rom_.Builder().Add(list);
+  rom_.PutClass(63, warden);
+  rom_.Install();
+  struct Case {
+    const char* holding;
+    std::vector<uint16_t> items;
+    int figure;
+  };
+  const Case cases[] = {
+      {"a sword", {kSword | 40 << 8}, kSwordFigure},
+      {"nothing", {}, kUnarmedFigure},
+      {"a tonic, no weapon", {kTonic | 3 << 8}, kUnarmedFigure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holding);
+    MapUnit* unit = Unit(3, kClassChangeTestCharacter, 61);
+    unit->weaponExp[0] = 200;
+    for (size_t slot = 0; slot < c.items.size(); ++slot) unit->items[slot] = c.items[slot];
+    StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+    RunUntilChoiceSetUp();
+    for (int i = 0; i < 40 && ScreenState()->preview != kClassPreviewIdle; ++i)
+      ClassChangeMenuInput(Screen());
+    ASSERT_EQ(ScreenState()->previewClass, 63);
+    EXPECT_EQ(gClassChoiceMiniAnim.animId, c.figure);
     kClassChoiceMenuDef.onCancel(&menuProc_, nullptr);
     RunFrames(60);
     ASSERT_EQ(Flow(), nullptr);

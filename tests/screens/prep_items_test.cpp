@@ -709,18 +709,28 @@ TEST_F(PrepItemsTest, TheChosenUnitsMarkerHidesUnderThePanel) {
 
 namespace {
 
-// The chosen and the highlighted units' faces show on the picture in every
-// state of the screen, and every line of text there reads as it reads
-// without them.
-// A face's box is the lower half of the screen, where its unit's item rows
-// stand: no item name may run across a face. A face is hidden while its
-// unit's rows are drawn, in the grid, the commands and the partner choice,
-// and shows for a unit that holds nothing.
-TEST_F(PrepItemsTest, NoItemNameRunsAcrossAFace) {
+// The chosen and the highlighted units' faces stand in the lower half of the
+// screen, behind their units' item panels, in every state of the screen:
+// the grid, the commands and the partner choice. Each face shows there, and
+// every word of the rows (five to a unit, the widest names) reads over it as
+// it reads without it.
+TEST_F(PrepItemsTest, TheFacesShowBehindTheItemRowsThatReadOverThem) {
   // The gold indicator's colours, for the commands' gold.
   rom_.Builder().PutBytes(0x08AE4A8C, std::vector<uint8_t>(32, 0x5A));
+  constexpr int kWideNamedWeapon = 4;
+  ItemSheet weapon = Item(kWideNamedWeapon, kItemWeapon, 0, 40, 10);
+  weapon.nameTextId = 0xB10;
+  rom_.PutItem(kWideNamedWeapon, weapon);
+  rom_.SetText(weapon.nameTextId, "WWWWWWW");
   ReadableUnits();
   Open(2);
+  for (int id = 1; id <= 2; ++id)
+    for (int slot = 0; slot < kUnitItemSlots; ++slot)
+      UnitBySlot(id)->items[slot] = kWideNamedWeapon | 40 << 8;
+  // Back to the first unit, so that its panel shows its five rows.
+  Press(kKeyRight);
+  Press(kKeyLeft);
+  ASSERT_EQ(State()->cursor, 0);
   // The backdrop's tiles made opaque, as the game's own are.
   for (int row = 0; row < 20; ++row)
     for (int x = 0; x < 30; ++x) {
@@ -743,11 +753,18 @@ TEST_F(PrepItemsTest, NoItemNameRunsAcrossAFace) {
     driver_.Frame();
     return picture;
   };
-  // The face's pixels seen in its box; those in an inked text cell of
-  // background 0 (an item row's name, uses or icon) apart.
+  // The text's ink: the font's ink colours as the picture shows them.
+  std::vector<uint32_t> inks;
+  for (const uint16_t colour : ReadableInkColors()) inks.push_back(BgrToAbgr(colour));
+  const auto isInk = [&inks](uint32_t pixel) {
+    return std::find(inks.begin(), inks.end(), pixel) != inks.end();
+  };
+  // The face's pixels seen in its box, the text's ink there and the ink the
+  // face changed.
   struct Seen {
     int pixels = 0;
-    int underText = 0;
+    int inkUnderText = 0;
+    int inkChanged = 0;
   };
   const auto faceSeen = [&](int slot, const std::vector<uint32_t>& shown,
                             const std::vector<uint32_t>& hidden) {
@@ -756,17 +773,11 @@ TEST_F(PrepItemsTest, NoItemNameRunsAcrossAFace) {
     for (int y = face->y; y < face->y + 80 && y < 160; ++y)
       for (int x = face->x - 32; x < face->x + 32; ++x) {
         const size_t at = static_cast<size_t>(y * 240 + x);
+        const bool ink = isInk(hidden[at]);
+        seen.inkUnderText += ink;
         if (shown[at] == hidden[at]) continue;
         ++seen.pixels;
-        // Background 0 moves 4 pixels down from line 72 (the line scroll).
-        const int mapY = y >= 72 ? y - 4 : y;
-        const uint16_t entry = BgMapBuffer(0)[mapY / 8 * 32 + x / 8];
-        const uint8_t* tile =
-            ConsoleAddress<uint8_t>(kVramBase + BgTileBaseOffset(0) + 32u * (entry & 0x3FFu));
-        // A cell of the text layer with ink: an item row's name, uses or icon.
-        const bool inked =
-            (entry & 0x3FFu) != 0 && std::any_of(tile, tile + 32, [](uint8_t b) { return b != 0; });
-        seen.underText += inked;
+        seen.inkChanged += ink;
       }
     return seen;
   };
@@ -787,26 +798,55 @@ TEST_F(PrepItemsTest, NoItemNameRunsAcrossAFace) {
     const std::vector<uint32_t> shown = RenderShownPicture();
     const std::vector<uint32_t> hidden = pictureWithout(step.slots);
     for (const int slot : step.slots) {
+      SCOPED_TRACE(slot);
       ASSERT_NE(gFaceSlots[slot], nullptr);
-      ASSERT_NE(UnitItemCount(UnitBySlot(slot + 1)), 0);
+      ASSERT_EQ(UnitItemCount(UnitBySlot(slot + 1)), kUnitItemSlots);
       const Seen seen = faceSeen(slot, shown, hidden);
-      EXPECT_EQ(seen.underText, 0) << "face slot " << slot << " behind its unit's item rows";
+      EXPECT_GT(seen.pixels, 64 * 80 / 4) << "the face shows behind its unit's rows";
+      EXPECT_GT(seen.inkUnderText, 0) << "the rows lie over the face's place";
+      EXPECT_EQ(seen.inkChanged, 0) << "the rows' words stand in front of the face";
     }
+    const std::vector<PictureTextLine> withFaces = ReadPictureText(shown.data(), 240, 160);
+    const std::vector<PictureTextLine> withoutFaces = ReadPictureText(hidden.data(), 240, 160);
+    ASSERT_EQ(withFaces.size(), withoutFaces.size());
+    for (size_t n = 0; n < withFaces.size(); ++n) EXPECT_EQ(withFaces[n].text, withoutFaces[n].text);
   }
-  // Back to the grid; the cursor comes back to a unit that holds nothing,
-  // and its face shows whole, clear of any row.
-  Press(kKeyB);
-  Press(kKeyB);
+}
+
+}  // namespace
+
+namespace {
+
+// The faces stand within the item panels' frame, as the rows do: no pixel of
+// the frame's outline that shows without them is covered by a face, in the
+// partner choice, which shows both.
+TEST_F(PrepItemsTest, TheFacesStandWithinTheItemPanelsFrame) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  Open(2);
+  Press(kKeyA);
+  Press(kKeyA);
   driver_.Frame();
-  for (int slot = 0; slot < kUnitItemSlots; ++slot) UnitBySlot(2)->items[slot] = 0;
-  Press(kKeyLeft);
-  Press(kKeyRight);
-  driver_.Frame();
-  ASSERT_EQ(State()->cursor, 1);
+  ASSERT_NE(gFaceSlots[0], nullptr);
+  ASSERT_NE(gFaceSlots[1], nullptr);
   const std::vector<uint32_t> shown = RenderShownPicture();
-  const Seen seen = faceSeen(0, shown, pictureWithout({0}));
-  EXPECT_GT(seen.pixels, 64 * 80 / 4) << "the face of a unit that holds nothing shows";
-  EXPECT_EQ(seen.underText, 0);
+  for (int slot = 0; slot < 2; ++slot)
+    SetFaceSlotDisplayBits(slot, GetFaceSlotDisplayBits(slot) | kFaceHidden);
+  driver_.Frame();
+  const std::vector<uint32_t> hidden = RenderShownPicture();
+  // The outline's colour, in the bank of the frame's left edge.
+  const int bank = BgMapBuffer(1)[12 * 32] >> 12;
+  const uint32_t outline = BgrToAbgr(gPaletteBuffer[16 * bank + prep_item_screens_rom::kEdgeColor]);
+  int outlinePixels = 0;
+  int covered = 0;
+  for (size_t at = 0; at < hidden.size(); ++at) {
+    if (hidden[at] != outline) continue;
+    ++outlinePixels;
+    covered += shown[at] != hidden[at];
+  }
+  EXPECT_GT(outlinePixels, 0) << "the frame shows";
+  EXPECT_EQ(covered, 0) << "a face over the frame's outline";
 }
 
 }  // namespace

@@ -672,10 +672,12 @@ TEST_F(SellScreenTest, TheTickerShowsNothingThePreviousScreenLeft) {
 
 namespace {
 
-// The unit's face stands where its item rows are drawn (the lower left): no
-// item name, icon or uses may run across it. Sold down to one item and
-// holding the widest list, the face keeps off every inked cell of the rows.
-TEST_F(SellScreenTest, NoItemRowRunsAcrossTheUnitsFace) {
+// The unit's face stands faded behind its item rows (the lower left), the
+// rows' words in front of it. Sold down to one item and holding the widest
+// list, the face is drawn translucent, behind the text layer (whatever
+// priority the screen before left that layer), with the rows' inked cells
+// over it.
+TEST_F(SellScreenTest, TheUnitsFaceShowsFadedBehindItsItemRows) {
   const std::vector<std::vector<uint16_t>> lists = {
       {SellFullItem(kSellSword)},
       {SellFullItem(kSellSword), SellFullItem(kSellLance), SellFullItem(kSellAxe), SellFullItem(kSellSword),
@@ -696,10 +698,13 @@ TEST_F(SellScreenTest, NoItemRowRunsAcrossTheUnitsFace) {
   gFaceTable[kFace].palette = RomData<uint8_t>(faceColours);
   for (const std::vector<uint16_t>& items : lists) {
     SCOPED_TRACE(std::to_string(items.size()) + " items");
+    for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, 3 - bg);
     Open(items);
     ASSERT_NE(Sell(), nullptr);
     ASSERT_NE(gFaceSlots[0], nullptr) << "the face slot is in use";
     const FaceProc* face = FaceOf(gFaceSlots[0]);
+    EXPECT_NE(face->bits & kFaceTranslucent, 0u);
+    EXPECT_GT(FacePriority(face->bits), GetBgPriority(0)) << "the face behind the text layer";
     const int scrollY = gDisplayRegisterShadow.bgOffset[0].y;
     static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
                                             {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
@@ -707,6 +712,7 @@ TEST_F(SellScreenTest, NoItemRowRunsAcrossTheUnitsFace) {
     int pieces = 0, across = 0;
     for (const QueuedSprite& queued : QueuedInLayer(face->layer)) {
       if ((queued.tileBase & 0x3FF) != (face->attributeBase & 0x3FF)) continue;
+      EXPECT_NE(queued.y & 0x400, 0) << "drawn translucent";
       for (int n = 0; n < queued.list[0]; ++n) {
         const uint16_t* a = queued.list + 1 + 3 * n;
         const int* size = kSizes[a[0] >> 14][a[1] >> 14];
@@ -722,7 +728,8 @@ TEST_F(SellScreenTest, NoItemRowRunsAcrossTheUnitsFace) {
           }
       }
     }
-    EXPECT_EQ(across, 0) << "item row cells under the face's " << pieces << " pieces";
+    EXPECT_GT(pieces, 0) << "the face is drawn";
+    EXPECT_GT(across, 0) << "the item rows' cells over the face";
     Press(kKeyB);
     Frames(40);
     ASSERT_EQ(Sell(), nullptr);

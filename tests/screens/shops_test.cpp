@@ -23,6 +23,7 @@
 #include "engine/ui/help_box.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
+#include "events/text/face_slots.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
@@ -31,6 +32,7 @@
 #include "rules/items.h"
 #include "rules/mapview/map_screen_state.h"
 #include "screens/shop_helpers.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -609,6 +611,27 @@ TEST_F(ShopsTest, TheListBandKeepsTheFrameAndTheBackdropUnderTheRows) {
   EXPECT_EQ(gDisplayRegisterShadow.windowOut & 1 << 2, 0) << "the rows show nowhere else";
   EXPECT_LT(GetBgPriority(2), GetBgPriority(1)) << "the rows lie over the frame";
   EXPECT_LT(GetBgPriority(1), GetBgPriority(3)) << "the frame lies over the backdrop";
+}
+
+// The keeper's face (from x -16 to 80 with its shoulders, y 8 to 87) reaches
+// into the list window's corner (from x 48, y 64): the window, its frame and
+// rows, stands in front of the face, and the face in front of the backdrop.
+TEST_F(ShopsTest, TheKeepersFaceStandsBehindTheListWindow) {
+  face_rom::PutTable(rom_.Builder());
+  Boot();
+  BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+  static const uint16_t kStock[] = {kShopSword, 0};
+  OpenShop(unit_, kStock, kShopArmory, nullptr);
+  Settle();
+  const Proc* keeper = nullptr;
+  for (const Proc* face : gFaceSlots)
+    if (face) keeper = face;
+  ASSERT_NE(keeper, nullptr);
+  const FaceProc* face = FaceOf(const_cast<Proc*>(keeper));
+  ASSERT_EQ(face->bits & kFaceHidden, 0u);
+  EXPECT_LT(GetBgPriority(1), FacePriority(face->bits)) << "the list frame in front of the face";
+  EXPECT_LT(GetBgPriority(2), FacePriority(face->bits)) << "the rows in front of the face";
+  EXPECT_GE(GetBgPriority(3), FacePriority(face->bits)) << "the face in front of the backdrop";
 }
 
 // The backdrop is the picture the scrolling backdrop of the other screens

@@ -28,6 +28,8 @@
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/map_interface_rom.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -129,6 +131,16 @@ class TargetInfoWindowsTest : public AsciiChapterTest {
     return unit;
   }
 
+  // A fresh process tree with the parent, and the candidate (character 2,
+  // a sword in its first slot) at (x, 4).
+  MapUnit* ArmedCandidateAfresh(int x) {
+    ProcSystemInit();
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
+    MapUnit* unit = PlaceUnit(kCandidateId, 2, x, 4);
+    unit->items[0] = kTargetInfoWindowsSword;
+    return unit;
+  }
+
   static TargetInfoWindowProc* Window(Proc* proc = nullptr) {
     if (!proc) proc = ProcFindByScript(kTargetInfoWindowScript);
     return proc ? ProcUserArea<TargetInfoWindowProc>(proc) : nullptr;
@@ -187,11 +199,8 @@ TEST_F(TargetInfoWindowsTest, WindowTakesTheSideAwayFromTheCandidate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProcSystemInit();
-    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
     gMapScreenState.cameraX = static_cast<int16_t>(c.cameraX);
-    MapUnit* unit = PlaceUnit(kCandidateId, 2, c.unitX, 4);
-    unit->items[0] = kTargetInfoWindowsSword;
+    MapUnit* unit = ArmedCandidateAfresh(c.unitX);
     c.start(parent_);
     c.show(unit);
     ASSERT_NE(Window(), nullptr);
@@ -445,10 +454,7 @@ TEST_F(TargetInfoWindowsTest, WideWindowsStretchTheNameTab) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProcSystemInit();
-    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
-    MapUnit* unit = PlaceUnit(kCandidateId, 2, 2, 4);
-    unit->items[0] = kTargetInfoWindowsSword;
+    MapUnit* unit = ArmedCandidateAfresh(2);
     StartTargetItemsWindow(parent_);
     c.show(unit);
     for (int r = 0; r < 3; ++r) {
@@ -568,6 +574,53 @@ TEST_F(TargetInfoWindowsTest, SelectionsOpenTheirWindowsAndHints) {
     CloseTargetSelection(selection);
     EXPECT_EQ(ProcCountByScript(kTargetInfoWindowScript), 0);
     EXPECT_FALSE(IsHelpMessageBoxShown());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The road's name tab, put with its map windows' frames, in the road's
+// window skin: the HP window's tab (10 columns) and the item windows'
+// widened ones (13 and 16) show the skin's edge or body in every cell of
+// their three rows, so that the name and the unit's sprite in them stand
+// inside the window and not on the bare map.
+TEST_F(TargetInfoWindowsTest, TheRoadsNameTabHoldsTheNameAndTheSprite) {
+  rom_.PutBytes(kNameTabBlock, std::vector<uint8_t>(2 + 2 * kTabWidth * kTabHeight, 0));
+  map_interface_rom::PutSideWindowFrames(rom_.Builder());
+  rom_.Install();
+  const std::vector<uint8_t> skin = ReadableWindowSkinTiles();
+  const auto inked = [&skin](uint16_t entry) {
+    const size_t tile = entry & 0x3FFu;
+    if (tile == 0 || 32 * (tile + 1) > skin.size()) return false;
+    for (size_t at = 32 * tile; at < 32 * (tile + 1); ++at)
+      if ((skin[at] & 0x0F) == 0 || (skin[at] & 0xF0) == 0) return false;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    StartRoutine start;
+    ShowRoutine show;
+    int width;
+  };
+  const Case cases[] = {
+      {"HP", StartTargetLineWindow, ShowTargetHpWindow, 10},
+      {"items", StartTargetItemsWindow, ShowTargetItemsWindow, 13},
+      {"wide items", StartTargetItemsWindow, ShowTargetItemsWindowWide, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapUnit* unit = ArmedCandidateAfresh(1);
+    c.start(parent_);
+    c.show(unit);
+    ASSERT_NE(Window(), nullptr);
+    const int column = Window()->column;
+    const int row = Window()->row;
+    for (int r = row; r < row + kTabHeight; ++r)
+      for (int x = column; x < column + c.width; ++x)
+        EXPECT_TRUE(inked(Bg(1, x, r)))
+            << "tab row " << r - row << ", column " << x - column << ": entry " << Bg(1, x, r);
   }
 }
 
