@@ -108,3 +108,26 @@ inline std::vector<PictureBox> QueuedPieceBoxes(int x, int y, const uint16_t* li
   }
   return boxes;
 }
+
+// How many pixels of the 240 x 160 pictures `a` and `b` differ within the
+// boxes (a pixel in two boxes counted once).
+inline int PixelsDifferingIn(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                             const std::vector<PictureBox>& boxes) {
+  int differing = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const size_t at = static_cast<size_t>(y * 240 + x);
+      if (a[at] == b[at]) continue;
+      for (const PictureBox& box : boxes)
+        if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1) {
+          ++differing;
+          break;
+        }
+    }
+  return differing;
+}
+
+// The boxes of every shown sprite outside the face slots' sheets (slots 0-3
+// in the default layout, sprite tiles 0x200-0x3FF): the hand, the markers,
+// the help hint and the like.
+inline std::vector<PictureBox> NonFaceSpriteBoxes() { return ShownSpriteBoxes(0, 0x200); }
