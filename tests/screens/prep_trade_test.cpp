@@ -326,7 +326,7 @@ TEST_F(PrepTradeTest, TheFacesShowAtTheirPlacesAndChangeNoWordOrSprite) {
   }
   const std::vector<PictureBox> faces[2] = {FaceSlotBoxes(0), FaceSlotBoxes(1)};
   const std::vector<PictureBox> cells = InkedCells(0, 0, 19);
-  const std::vector<PictureBox> sprites = NonFaceSpriteBoxes();
+  const std::vector<PictureBox> sprites = SpriteBoxesBesideFaces({0, 1});
   ASSERT_GT(cells.size(), 2u * (6 + 5 * 7));
   ASSERT_FALSE(sprites.empty());
   const std::vector<uint32_t> shown = RenderShownPicture();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/display/shadows.h"
@@ -62,11 +63,14 @@ inline std::vector<PictureBox> ShownSpriteBoxes(int firstTile, int tiles) {
   return boxes;
 }
 
-// The boxes of the sprites of face slot `slot`'s sheet in the default
-// layout (slot 0 from sprite tile 0x300, slot 1 from 0x280, 128 tiles each).
+// The first sprite tile of each face slot's sheet in the default layout
+// (128 tiles each).
+constexpr int kFaceSheetFirstTile[4] = {0x300, 0x280, 0x200, 0x380};
+constexpr int kFaceSheetTiles = 128;
+
+// The boxes of the sprites of face slot `slot`'s sheet.
 inline std::vector<PictureBox> FaceSlotBoxes(int slot) {
-  static constexpr int kFirstTile[4] = {0x300, 0x280, 0x200, 0x380};
-  return ShownSpriteBoxes(kFirstTile[slot], 128);
+  return ShownSpriteBoxes(kFaceSheetFirstTile[slot], kFaceSheetTiles);
 }
 
 // The cells of rows [firstRow, lastRow] of background `bg`'s map buffer
@@ -127,7 +131,19 @@ inline int PixelsDifferingIn(const std::vector<uint32_t>& a, const std::vector<u
   return differing;
 }
 
-// The boxes of every shown sprite outside the face slots' sheets (slots 0-3
-// in the default layout, sprite tiles 0x200-0x3FF): the hand, the markers,
-// the help hint and the like.
-inline std::vector<PictureBox> NonFaceSpriteBoxes() { return ShownSpriteBoxes(0, 0x200); }
+// The boxes of every shown sprite outside the sheets of the face slots
+// `slots` (default layout): the hand, the markers, the help hint and the
+// like.
+inline std::vector<PictureBox> SpriteBoxesBesideFaces(std::initializer_list<int> slots) {
+  constexpr int kSpriteTiles = 0x400;
+  std::vector<PictureBox> boxes;
+  int from = 0;
+  for (int tile = 0; tile <= kSpriteTiles; tile += kFaceSheetTiles) {
+    bool face = false;
+    for (const int slot : slots) face = face || kFaceSheetFirstTile[slot] == tile;
+    if (!face && tile < kSpriteTiles) continue;
+    for (const PictureBox& box : ShownSpriteBoxes(from, tile - from)) boxes.push_back(box);
+    from = tile + kFaceSheetTiles;
+  }
+  return boxes;
+}
