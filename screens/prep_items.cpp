@@ -120,10 +120,12 @@ constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 // experience, above its items.
 // The name and the level stand above line 72, where the line scroll moves
 // the panel's lower part (its items) 4 pixels: a row across it would be cut.
-// The name stands in the panel's last five columns, above the experience.
-// The panel has no decoration sprite over its corner: no picture of its own
-// is loaded for one, and the first tiles of the boxes' frame pieces that
-// stood there (32 x 16 at (0,31)) read as a grey scrap at the screen's edge.
+// A decoration of the frame sprites stands over the panel's corner while
+// the panel is shown, a 32 x 16 sprite at (0,31) drawn from the sheet's
+// picture past the boxes' fourteen pieces (its tile 16, and 48 on the row
+// below), in front of the layers. It covers the panel's first four columns
+// of the name's rows, so the name stands in the panel's last five columns,
+// right of it, above the experience.
 constexpr int kItemsPanelNameRow = 4;
 constexpr int kItemsPanelNameColumn = 3;
 constexpr int kItemsPanelLevelRow = 6;
@@ -138,6 +140,10 @@ constexpr int kItemsPanelExpGlyph = 29;
 constexpr int kItemsFrameSpriteObjOffset = 0x4800;
 constexpr int kItemsFrameSpritePalette = 10;
 constexpr int kItemsFrameSpriteTile = kItemsFrameSpriteObjOffset / 32;
+constexpr int kItemsPanelDecorationX = 0;
+constexpr int kItemsPanelDecorationY = 31;
+constexpr int kItemsPanelDecorationSheetTile = 16;
+constexpr int kItemsPanelDecorationLayer = 4;
 // The boxes are drawn from the frame sprites where this screen loads them
 // (sprite tile 0x240; tile 0x40 holds the map interface's pieces), in their
 // palette, the header box at priority 1 and the command box at 2.
@@ -427,6 +433,11 @@ void PrepItemsSprites(Proc* screen) {
       DrawSpriteWindowBox(136, 89, 9, 4, kItemsHeaderBoxTiles);
   } else if (s->commandWindow) {
     DrawSpriteWindowBox(136, 81, 9, 6, kItemsCommandBoxTiles);
+  }
+  if (s->commandWindow) {
+    QueueSprite(kItemsPanelDecorationLayer, kItemsPanelDecorationX, kItemsPanelDecorationY,
+                SpritePieceList(kPiece32x16, kFlipNone),
+                kItemsFrameSpritePalette << 12 | (kItemsFrameSpriteTile + kItemsPanelDecorationSheetTile));
   }
   KeepGridInItsWindow(s);
   UpdateMapSpriteAnimFrame();
