@@ -708,6 +708,49 @@ TEST_F(PrepItemsTest, TheFacesShowBehindTheItemRowsThatReadOverThem) {
 
 namespace {
 
+// The item rows stand within the panel's frame: the line scroll draws
+// them from line 76, and no pixel of the frame's outline that shows
+// without the text layer is covered by a row's icon or words, with five
+// rows to a panel, in the commands and in the partner choice.
+TEST_F(PrepItemsTest, TheItemRowsStandWithinThePanelsFrame) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  Open(2);
+  for (int id = 1; id <= 2; ++id)
+    for (int slot = 0; slot < kUnitItemSlots; ++slot) UnitBySlot(id)->items[slot] = kPrepWeapon | 30 << 8;
+  const auto outlineCovered = [this](const char* state) {
+    SCOPED_TRACE(state);
+    driver_.Frame();
+    Reg16(kRegBgOffset + 2) = 248;  // the line scroll's offset from the blank lines on
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayBg0);
+    driver_.Frame();
+    Reg16(kRegBgOffset + 2) = 248;
+    const std::vector<uint32_t> bare = RenderShownPicture();
+    gDisplayRegisterShadow.displayControl |= kDisplayBg0;
+    driver_.Frame();
+    const int bank = BgMapBuffer(1)[12 * 32] >> 12;
+    const uint32_t outline = BgrToAbgr(gPaletteBuffer[16 * bank + prep_item_screens_rom::kEdgeColor]);
+    int outlinePixels = 0;
+    int covered = 0;
+    for (size_t at = 72 * 240; at < bare.size(); ++at) {
+      if (bare[at] != outline) continue;
+      ++outlinePixels;
+      covered += shown[at] != bare[at];
+    }
+    EXPECT_GT(outlinePixels, 0) << "the frame shows";
+    return covered;
+  };
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  EXPECT_EQ(outlineCovered("the commands"), 0);
+  Press(kKeyA);
+  EXPECT_EQ(outlineCovered("the partner choice"), 0);
+}
+
 // The faces stand within the item panels' frame, as the rows do: no pixel of
 // the frame's outline that shows without them is covered by a face, in the
 // partner choice, which shows both.
