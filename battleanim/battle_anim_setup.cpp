@@ -287,6 +287,12 @@ bool PrepareBattleAnimData() {
     shownWeapon[side] = oneSided ? unit->weapon : unit->weaponBefore;
     setup.animId[side] = oneSided ? FindBattleAnimIdForItem(&unit->unit, list, shownWeapon[side], &position)
                                   : FindBattleAnimIdForUnit(&unit->unit, list, shownWeapon[side], &position);
+    // The item search gives nothing for no weapon, and the scene would be
+    // refused: a unit promoted while it holds no weapon would see the
+    // screen go black and come back, its promotion never shown. It is shown
+    // in its class's figure holding nothing, as the class choice shows it.
+    if (oneSided && !shownWeapon[side] && setup.animId[side] == kNoBattleAnim)
+      setup.animId[side] = FindUnarmedBattleAnimId(list);
   }
 
   for (int side = 0; side < kBattleSides; ++side) {

@@ -261,26 +261,27 @@ constexpr int kPartyListScrollBarY = 47;
 // Sprite palette 2 holds the help hint's colours, 5 the help box's and 6 face
 // slot 0's.
 constexpr int kPartyListScrollBarPalette = 7;
-// The unit's face and name above its item panel, as the trade screen's
-// left side stands: a portrait 80 pixels tall from y -4 would reach the
-// panel's first row (y 72), and the name's line, in the 16 rows above the
-// panel, would cross its chin and shoulders. So the portrait stands at the
-// inner end of the left half (x 48-111, left of the list frame's corner at
-// x 112), 4 pixels higher so that it ends above the first row, without the
-// shoulder pieces, and the name at the outer end (x 0-47) beside it.
-constexpr int kPartyListFaceX = 80;
-constexpr int kPartyListFaceY = -8;
-constexpr uint32_t kPartyListFaceBits = 513;  // mirrored; priority 3
+// The unit's face, mirrored and at priority 3, from y -4 above its item
+// panel, as the trade screen's left unit stands. The trade's portrait, 80
+// lines tall, would reach the first row's line (from y 72), where the
+// trade's window covers it; here nothing does, so the face takes the narrow
+// variant, whose lower pieces are 8 lines tall: it ends on line 67. The name
+// and the owner line, 48 pixels each, have no room beside it in the left
+// half (x 0-23 and 104-119): they stand at its outer end on plates of the
+// window's body, which cover the portrait's left edge behind them, and their
+// letters read on the plates. The owner line stands above the name; the
+// list's seven rows fill its window down to y 151, and on background 0 at
+// the seventh row's place it would stand over that row.
+constexpr int kPartyListFaceX = 64;
+constexpr int kPartyListFaceY = -4;
+constexpr uint32_t kPartyListFaceBits = 0x205;  // narrow variant, mirrored, priority 3
 constexpr int kPartyListNameRow = 6;
 constexpr int kPartyListNameColumn = 0;
 constexpr int kPartyListNameWidth = 48;
-// The owner line. The list's seven rows fill its window down to y 151, so
-// no line fits under the list, and on background 0 at the seventh row's
-// place it would stand over that row's entry. It stands at the left half's
-// outer end above the unit's name (x 0-47, y 24-39), clear of the face (from
-// x 48), the left tab arrow (x 112) and the name (from y 48).
 constexpr int kPartyListOwnerRow = 3;
 constexpr int kPartyListOwnerColumn = 0;
+constexpr int kPartyListPlateColumns = 6;
+constexpr int kPartyListPlateRows = 2;
 constexpr int kPartyListHintX = kItemTabHintX;
 constexpr int kPartyListHintY = kItemTabHintY;
 constexpr int kPartyListHintPalette = 2;
@@ -423,6 +424,10 @@ void PartyItemListInit(Proc* proc) {
   LoadPrepWindowGraphics(kItemListWindowTilesVram, kItemListWindowPalette);
   uint8_t scratch[kPartyListFrameMapCapacity];
   CopyRomTileBlock(kItemListFrameMap, BgMapBuffer(1), kItemListFrameMapBase, scratch, sizeof scratch);
+  PaintWindowBody(BgMapBuffer(1), kPartyListOwnerColumn, kPartyListOwnerRow, kPartyListPlateColumns,
+                  kPartyListPlateRows, 0);
+  PaintWindowBody(BgMapBuffer(1), kPartyListNameColumn, kPartyListNameRow, kPartyListPlateColumns,
+                  kPartyListPlateRows, 0);
   for (TextLine& line : sListText.rows) InitTextLine(&line, 7);
   for (TextLine& line : sListText.items) InitTextLine(&line, 7);
   InitTextLine(&sListText.title, 6);

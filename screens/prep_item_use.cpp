@@ -93,13 +93,15 @@ constexpr int kPrepHandTop = 72;
 constexpr int kPrepRowHeight = 16;
 constexpr int kPrepChosenMarker = 0;
 
-// The unit's portrait above the list, with its shoulders. 80 pixels tall
-// from y -4 it would reach the list's first row (y 72): it stands 4 pixels
-// higher, ending above it, as the party item list's portrait does; the
-// unit's name beside it (from x 96, y 24-39) stays above the shoulders.
+// The unit's portrait above the list, mirrored at priority 3, where the
+// trade screen's left unit stands. Eighty lines tall from y -4 it would
+// reach the list's first row (y 72), and nothing covers it there: it takes
+// the narrow variant, whose lower pieces are 8 lines tall, and ends on line
+// 67. Its narrow shoulders (x 24-31 and 96-103, y 44-67) stand below the
+// unit's name beside it (y 24-39).
 constexpr int kPrepFaceX = 64;
-constexpr int kPrepFaceY = -8;
-constexpr uint32_t kPrepFaceBits = 515;
+constexpr int kPrepFaceY = -4;
+constexpr uint32_t kPrepFaceBits = 0x205;  // narrow variant, mirrored, priority 3
 
 // The class's map sprite beside its name.
 constexpr int kPrepClassSpriteX = 120;

@@ -128,9 +128,11 @@ constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 // row, which the panel leaves shown. The level and experience stand on the
 // name's line, right of it: the name in the panel's columns 3-7, the level
 // from column 9, both left of the grid's last column (x 152).
-// The panel has no decoration sprite over its corner: no picture of its own
-// is loaded for one, and the first tiles of the boxes' frame pieces that
-// stood there (32 x 16 at (0,31)) read as a grey scrap at the screen's edge.
+// A decoration of the frame sprites stands over the panel's corner while
+// the panel is shown, a 32 x 16 sprite at (0,31) drawn from the sheet's
+// picture past the boxes' fourteen pieces (its tile 16, and 48 on the row
+// below), in front of the layers. It covers the panel's first four columns
+// of the name's rows, left of the name.
 constexpr int kItemsPanelNameRow = 4;
 constexpr int kItemsPanelNameColumn = 3;
 constexpr int kItemsPanelLevelRow = kItemsPanelNameRow;
@@ -146,6 +148,10 @@ constexpr int kItemsPanelExpGlyph = 29;
 constexpr int kItemsFrameSpriteObjOffset = 0x4800;
 constexpr int kItemsFrameSpritePalette = 10;
 constexpr int kItemsFrameSpriteTile = kItemsFrameSpriteObjOffset / 32;
+constexpr int kItemsPanelDecorationX = 0;
+constexpr int kItemsPanelDecorationY = 31;
+constexpr int kItemsPanelDecorationSheetTile = 16;
+constexpr int kItemsPanelDecorationLayer = 4;
 // The boxes are drawn from the frame sprites where this screen loads them
 // (sprite tile 0x240; tile 0x40 holds the map interface's pieces), in their
 // palette, the header box at priority 1 and the command box at 2.
@@ -432,6 +438,11 @@ void PrepItemsSprites(Proc* screen) {
       DrawSpriteWindowBox(136, 89, 9, 4, kItemsHeaderBoxTiles);
   } else if (s->commandWindow) {
     DrawSpriteWindowBox(136, 81, 9, 6, kItemsCommandBoxTiles);
+  }
+  if (s->commandWindow) {
+    QueueSprite(kItemsPanelDecorationLayer, kItemsPanelDecorationX, kItemsPanelDecorationY,
+                SpritePieceList(kPiece32x16, kFlipNone),
+                kItemsFrameSpritePalette << 12 | (kItemsFrameSpriteTile + kItemsPanelDecorationSheetTile));
   }
   KeepGridInItsWindow(s);
   UpdateMapSpriteAnimFrame();

@@ -38,26 +38,27 @@ constexpr int kTradeWindowColumns[2] = {1, 15};
 constexpr int kTradeWindowRow = 8;
 constexpr int kTradeWindowWidth = 14;
 constexpr int kTradeWindowHeight = 12;
-// The faces and the names above the windows. A portrait is 80 pixels tall
-// from y -4, the windows start at y 64, and a name's 16-pixel line fits
-// only in the 16 rows above them, across the portrait's chin and
-// shoulders where its x places the face over the window. So the two
-// portraits stand side by side in the middle, facing each other (x 56-119
-// and 120-183, without the shoulder pieces, which would reach under the
-// partner's portrait and the names), and each unit's name at the outer end
-// of its window, above it and clear of both faces.
+// The faces and the names above the windows. Each portrait stands 80 pixels
+// tall from y -4, mirrored on the left, with its shoulders and at priority
+// 3, so that its lower rows lie behind its window (from y 64). A name's
+// 16-pixel line fits only in the 16 rows above the windows, across the
+// portraits' chests and shoulders (x 16-111 and 126-221) wherever it stands
+// there: each name stands at the outer end of its window on a plate of the
+// window's body, which covers the chest behind it as the window covers the
+// portrait's lower rows, and its letters read on the plate.
 constexpr int kTradeNameRow = 6;
+constexpr int kTradeNameRows = 2;
 constexpr int kTradeNameWidth = 48;
 constexpr int kTradeNameColumns[2] = {1, 23};
-constexpr int kTradeFaceX[2] = {88, 152};
+constexpr int kTradeFaceX[2] = {64, 174};
 constexpr int kTradeFaceY = -4;
-constexpr uint32_t kTradeFaceBits[2] = {513, 512};  // mirrored on the left; priority 3
+constexpr uint32_t kTradeFaceBits[2] = {515, 514};
 // R's help hint (40 x 16). At y 147 it would stand over the right window's
 // fifth row, whose uses end at x 223, whenever that unit holds five items:
 // the rows fill the windows down to y 151 and nothing fits below them. So it
-// keeps its x and stands in the top band's right end, right of the
-// portraits (to x 183) and above the right unit's name (from y 48).
-constexpr int kTradeHintX = 200;
+// stands in the top band, between the two portraits (x 96-141 above their
+// shoulders), clear of both and of the names (from y 48).
+constexpr int kTradeHintX = 100;
 constexpr int kTradeHintY = 0;
 constexpr int kTradeHintPalette = 2;
 constexpr int kTradePickedMarker = 0;
@@ -129,6 +130,8 @@ void PrepTradeInit(Proc* proc) {
   for (int side = 0; side < 2; ++side) {
     PaintMenuFrame(BgMapBuffer(1), kTradeWindowColumns[side], kTradeWindowRow, kTradeWindowWidth,
                    kTradeWindowHeight, 0, 0);
+    PaintWindowBody(BgMapBuffer(1), kTradeNameColumns[side], kTradeNameRow, kTradeNameWidth / 8,
+                    kTradeNameRows, 0);
     StartFaceNoAnim(side, UnitPortraitId(s->units[side]), kTradeFaceX[side], kTradeFaceY,
                     kTradeFaceBits[side]);
     for (TextLine& line : sPrepTradeText.items[side]) InitTextLine(&line, 7);

@@ -44,6 +44,9 @@ void LoadExtraWindowGraphics(void* destination, int bank, int bankCount);
 void PaintMenuFrame(uint16_t* map, int x, int y, int width, int height, int tileBase, int style);
 void PaintWindowFrame(int x, int y, int width, int height, int style);  // BG1, clearing BG0
 void ClearMapRect(uint16_t* map, int x, int y, int width, int height);
+// A rectangle of the skin's window body, with no frame: a plate that a text
+// stands on in front of what lies behind the layer.
+void PaintWindowBody(uint16_t* map, int x, int y, int width, int height, int tileBase);
 void HighlightMenuRow(int layer, int tileBase, int x, int row, int width);    // on map row row + 1
 void UnhighlightMenuRow(int layer, int tileBase, int x, int row, int width);  // plain fill again
 void PaintTitleBar(int x, int row, int width);                                // BG1, base 0

@@ -101,6 +101,13 @@ void ClearMapRect(uint16_t* map, int x, int y, int width, int height) {
   }
 }
 
+void PaintWindowBody(uint16_t* map, int x, int y, int width, int height, int tileBase) {
+  const FrameWriter w{map, nullptr, static_cast<uint16_t>(tileBase)};
+  for (int r = y; r < y + height; ++r) {
+    for (int c = x; c < x + width; ++c) w.Put(r, c, kWindowFillEntry);
+  }
+}
+
 void HighlightMenuRow(int layer, int tileBase, int x, int row, int width) {
   const FrameWriter w{BgMapBuffer(layer), nullptr, static_cast<uint16_t>(tileBase)};
   w.Put(row + 1, x, kHighlightLeftEntry);

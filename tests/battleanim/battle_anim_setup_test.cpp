@@ -91,7 +91,7 @@ class BattleAnimSetupTest : public BattleTest {
     entry(256 + 1, kSetupAnimLance);
     entry(256 + 4, kSetupAnimStaff);
     entry(256 + 5, kSetupAnimTome);
-    entry(256 + 9, kSetupAnimType9);
+    if (unarmedFigure_) entry(256 + 9, kSetupAnimType9);
     entry(kOddItem, kSetupAnimNoRow);
     entry(0, 0);
     return rom_.Builder().Add(bytes);
@@ -153,6 +153,7 @@ class BattleAnimSetupTest : public BattleTest {
   }
 
   uint32_t classList_ = 0;
+  bool unarmedFigure_ = true;  // the class list's entry for weapon type 9
 };
 
 TEST_F(BattleAnimSetupTest, AnOrdinaryBattleIsShownWithBothSidesFilledIn) {
@@ -420,6 +421,41 @@ TEST_F(BattleAnimSetupTest, PalettesFollowCharacterClassWeaponAndOptions) {
   EXPECT_EQ(gBattleAnimSetup.paletteSwap[1], 1);
   EXPECT_EQ(FactionPaletteOf(0x41), kFactionPaletteOther);
   EXPECT_EQ(FactionPaletteOf(0xC1), kFactionPaletteFourth);
+}
+
+// A unit that holds no weapon is promoted all the same: the one-sided scene
+// shows each side in its class's figure holding nothing (the list's entry
+// for weapon type 9), which the item search gives none for. A list without
+// such a figure still refuses the scene, and an ordinary battle is not
+// changed.
+TEST_F(BattleAnimSetupTest, APromotionWithoutAWeaponShowsTheClassesUnarmedFigures) {
+  struct Case {
+    const char* name;
+    uint32_t config;
+    bool unarmedFigure;  // the class list holds one
+    bool shown;
+    uint16_t animId;
+  };
+  const Case cases[] = {
+      {"promotion", kBattleReal | kBattleOneSided | kBattleClassChange, true, true, kSetupAnimType9},
+      {"promotion, no unarmed figure", kBattleReal | kBattleOneSided | kBattleClassChange, false, false,
+       kNoBattleAnim},
+      {"ordinary battle", kBattleReal, true, false, kNoBattleAnim},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    unarmedFigure_ = c.unarmedFigure;
+    SetUp();
+    gBattleConfig = c.config;
+    for (BattleUnit* unit : {&gBattleActor, &gBattleTarget}) unit->weapon = unit->weaponBefore = 0;
+    EXPECT_EQ(PrepareBattleAnimData(), c.shown);
+    for (int side = 0; side < 2; ++side) {
+      if (gBattleAnimSetup.sideAnimated[side]) {
+        EXPECT_EQ(gBattleAnimSetup.animId[side], c.animId) << side;
+      }
+    }
+  }
 }
 
 TEST_F(BattleAnimSetupTest, TerrainsGivePlatformsAndBackgroundsWithLinkAndPromotionOverrides) {

@@ -35,10 +35,11 @@ constexpr uint32_t kPanelTilesSecond = 0x08ADF5A0;
 constexpr uint32_t kPanelPalette = 0x08ADF760;
 constexpr int kPanelStripTiles = 16;
 // The frame sprites: the box's 14 pieces in the sheet's first 16 tiles; the
-// panel decoration (32 x 16, from the sheet's first tile) takes tiles 0-3
-// and, a row of 32 tiles further on, 32-35.
+// Items panel's decoration (32 x 16) past them, tiles 16-19 and, a row of 32
+// tiles further on, 48-51.
 constexpr int kFrameSpriteTiles = 16;
 constexpr int kFrameSheetRowTiles = 32;
+constexpr int kDecorationFirstTile = 16;
 constexpr int kDecorationWidthTiles = 4;
 
 std::vector<uint8_t> FilledTile(int color) {
@@ -114,9 +115,7 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
   // Box pieces 0-13: corners and edges with their band in the edge colour,
-  // the fill (5) the body colour; the rest of the first 16 tiles dark. Tile
-  // 2, which no box uses, is an edge too, so that the decoration's top row is
-  // a dark tab; its lower row is clear, over the panel's name.
+  // the fill (5) the body colour; the rest of the first 16 tiles dark.
   std::vector<uint8_t> frames;
   for (int tile = 0; tile < kFrameSpriteTiles; ++tile) {
     uint8_t sides = 0;
@@ -134,10 +133,22 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
     if (sides != 0)
       Append(frames, EdgeTile(sides, kEdgeColor, kDarkColor, kBodyColor));
     else
-      Append(frames, FilledTile(tile == 5 ? kBodyColor : tile == 2 ? kEdgeColor : kDarkColor));
+      Append(frames, FilledTile(tile == 5 ? kBodyColor : kDarkColor));
   }
+  // The decoration: a plaque over the panel's corner, its outline in the
+  // edge colour round a dark body, on its own tiles of both rows.
   frames.resize(
-      frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);
+      kTileBytes * static_cast<size_t>(kFrameSheetRowTiles + kDecorationFirstTile + kDecorationWidthTiles),
+      0);
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < kDecorationWidthTiles; ++column) {
+      const uint8_t sides =
+          static_cast<uint8_t>((row == 0 ? kEdgeTop : kEdgeBottom) | (column == 0 ? kEdgeLeft : 0) |
+                               (column == kDecorationWidthTiles - 1 ? kEdgeRight : 0));
+      const std::vector<uint8_t> tile = EdgeTile(sides, kEdgeColor, kBodyColor, kDarkColor);
+      std::copy(tile.begin(), tile.end(),
+                frames.begin() + kTileBytes * (row * kFrameSheetRowTiles + kDecorationFirstTile + column));
+    }
   PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
 
   // The panels' rows and faces stand from line 76 (background 0 is drawn 4

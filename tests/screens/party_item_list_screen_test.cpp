@@ -30,6 +30,7 @@
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_item_screens_rom.h"
@@ -673,47 +674,53 @@ TEST_F(PartyItemListScreenTest, TheHelpHintStandsOutsideTheListsWindow) {
   }
 }
 
-// The unit's name, six glyphs that fill its 48 pixels, the rows of its
-// item panel (five items), the list frame and the tab arrows stand clear
-// of its face's box (every piece of the portrait as the sprite table
-// places it): the name plate crosses no face, and the face reaches no item
-// row, frame or arrow.
-TEST_F(PartyItemListScreenTest, TheNameAndTheItemRowsStandClearOfTheFace) {
+// The unit's face stands where the screen puts it (mirrored, the narrow
+// variant that ends 8 lines higher, priority 3) and shows there; the unit's name and the owner line (six
+// glyphs that fill their 48 pixels), the five rows of its item panel, the list, the tab arrows, the hand and
+// R's hint read as they read without the face: no pixel of a text cell or of another sprite changes when it
+// is shown.
+TEST_F(PartyItemListScreenTest, TheFaceShowsAtItsPlaceAndChangesNoWordOrSprite) {
+  ReadScreens();
   prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
   prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  face_rom::PutTable(rom_.Builder());  // opaque over the whole sheet
   PrepChapter(8);
-  constexpr int kPortrait = 0x21;
-  CharacterSheet character = Character(1, 1);
-  character.portraitId = kPortrait;
-  character.nameTextId = 0x700;
-  rom_.PutCharacter(1, character);
+  for (int id = 1; id <= 2; ++id) {
+    CharacterSheet character = Character(id, 1);
+    character.portraitId = static_cast<uint16_t>(id);
+    character.nameTextId = static_cast<uint16_t>(0x6FF + id);
+    rom_.PutCharacter(id, character);
+  }
   rom_.SetText(0x700, "WWWWWW");
+  rom_.SetText(0x701, "MMMMMM");
   ItemSheet sword = Item(kPartyListScreenSwordKind, kItemWeapon, 0, 40, 10);
-  sword.nameTextId = 0x701;
+  sword.nameTextId = 0x702;
   rom_.PutItem(kPartyListScreenSwordKind, sword);
-  rom_.SetText(0x701, "WWWWWWW");
+  rom_.SetText(0x702, "WWWWWWW");
   rom_.Install();
+  BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
   unit_ = PrepUnit(1);
   PrepUnit(2);
   for (int slot = 0; slot < 5; ++slot) unit_->items[slot] = PartyListScreenSword(30);
-  ScopedTestPortraits portraits({kPortrait});
   Open();
   for (int frame = 0; frame < 4; ++frame) driver_.Frame();
-  const std::vector<PictureBox> face = FaceSlotBoxes(0);
-  ASSERT_FALSE(face.empty());
-  // The left half's text (the name above the panel and the panel's rows)
-  // and the list frame's pieces there.
-  std::vector<PictureBox> cells;
-  for (int bg = 0; bg < 2; ++bg)
-    for (const PictureBox& cell : InkedCells(bg, 0, 19))
-      if (cell.x1 <= 120) cells.push_back(cell);
-  for (const PictureBox& arrow : ShownSpriteBoxes(kItemTabArrowsVram / 32, 32)) cells.push_back(arrow);
-  ASSERT_GT(cells.size(), 6u);
-  for (const PictureBox& piece : face)
-    for (const PictureBox& cell : cells)
-      EXPECT_FALSE(BoxesMeet(piece, cell))
-          << "a cell at (" << cell.x0 << "," << cell.y0 << ") under the face's piece from (" << piece.x0
-          << "," << piece.y0 << ") to (" << piece.x1 << "," << piece.y1 << ")";
+  ASSERT_NE(gFaceSlots[0], nullptr);
+  const FaceProc* face = FaceOf(gFaceSlots[0]);
+  EXPECT_EQ(face->x, 64);
+  EXPECT_EQ(face->y, -4);
+  EXPECT_EQ(face->bits, 0x205u);
+  const std::vector<PictureBox> faceBoxes = FaceSlotBoxes(0);
+  std::vector<PictureBox> cells = InkedCells(0, 0, 19);
+  const std::vector<PictureBox> sprites = SpriteBoxesBesideFaces({0});
+  ASSERT_GT(cells.size(), 6u + 6u + 5u * 7u);
+  ASSERT_FALSE(sprites.empty());
+  const std::vector<uint32_t> shown = RenderShownPicture();
+  SetFaceSlotDisplayBits(0, face->bits | kFaceHidden);
+  driver_.Frame();
+  const std::vector<uint32_t> hidden = RenderShownPicture();
+  EXPECT_GT(PixelsDifferingIn(shown, hidden, faceBoxes), 64 * 80 / 3) << "the face shows";
+  EXPECT_EQ(PixelsDifferingIn(shown, hidden, cells), 0) << "the face shows in a word's cell";
+  EXPECT_EQ(PixelsDifferingIn(shown, hidden, sprites), 0) << "the face shows in another sprite's box";
 }
 
 }  // namespace

@@ -1060,10 +1060,12 @@ TEST_F(PrepItemUseTest, EachGaugeStandsInTheGapUnderItsRow) {
   }
 }
 
-// The unit's portrait (every piece as the face queues it) stands clear of
-// the page's text: the item list's first row (y 72) with five items, the
-// unit's name beside it and the rest of background 0.
-TEST_F(PrepItemUseTest, ThePortraitStandsClearOfTheListAndTheName) {
+// The unit's portrait stands where the screen puts it (x 64, y -4, mirrored,
+// the narrow variant that ends on line 67, priority 3), and every piece as
+// the face queues it stands clear of the page's text: the item list's first
+// row (y 72) with five items, the unit's name beside it and the rest of
+// background 0.
+TEST_F(PrepItemUseTest, ThePortraitStandsAtItsPlaceClearOfTheListAndTheName) {
   PutReadableFont(rom_.Builder());
   CharacterSheet character = Character(1, 1);
   character.portraitId = kPrepItemUseTestPortrait;
@@ -1079,6 +1081,10 @@ TEST_F(PrepItemUseTest, ThePortraitStandsClearOfTheListAndTheName) {
   for (uint16_t& held : unit->items) held = PrepItemUseTestHeld(kPrepItemUseTestPlain, 40);
   for (int n = 0; n < 40; ++n) Frame();
   ASSERT_NE(Screen(), nullptr);
+  ASSERT_NE(gFaceSlots[0], nullptr);
+  EXPECT_EQ(FaceOf(gFaceSlots[0])->x, 64);
+  EXPECT_EQ(FaceOf(gFaceSlots[0])->y, -4);
+  EXPECT_EQ(FaceOf(gFaceSlots[0])->bits, 0x205u);
   std::vector<PictureBox> face;
   for (const QueuedSprite& sprite : QueuedInLayer(5)) {
     const int tile = sprite.tileBase & 0x3FF;

@@ -476,7 +476,7 @@ TEST_F(PrepItemsTest, TheArmoryListHoldsEightKinds) {
 
 // The chosen unit's panel: the party's gold (digits, even at 255) and its
 // icon, the unit's level and experience (dashes at 255), its name, and the
-// decoration above the panel; B back to the grid takes them away.
+// decoration over the panel's corner; B back to the grid takes them away.
 TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
   struct Case {
     const char* name;
@@ -490,15 +490,24 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
       {"four digits of gold", 9999, 3, 7},
   };
   const auto at = [](int row, int column) { return BgMapBuffer(0) + row * 32 + column; };
-  // A piece of the boxes' frame sheet (sprite palette 10) anywhere but in
-  // the command box ((136,81), 10 x 7 tiles): the grey scrap that the
-  // panel's decoration drew from the sheet's first tiles at (0,31).
-  const auto frameScrapShown = [] {
-    return PrepItemsTestSpritesShown([](const uint16_t* a) {
-             const int x = a[1] & 0x1FF, y = a[0] & 0xFF;
-             return a[2] >> 12 == 10 && (x < 136 || x >= 216 || y < 81 || y >= 137);
-           }) > 0;
+  // The frame sheet's sprites (sprite palette 10) outside the command box
+  // ((136,81), 10 x 7 tiles): the panel's decoration, a 32 x 16 sprite at
+  // (0,31) from the sheet's picture of its own (tile 16, past the boxes'
+  // pieces), and no box piece anywhere else.
+  const auto frameSpritesBesideTheBox = [] {
+    std::vector<std::string> found;
+    PrepItemsTestSpritesShown([&](const uint16_t* a) {
+      const int x = a[1] & 0x1FF, y = a[0] & 0xFF;
+      if (a[2] >> 12 != 10 || !(x < 136 || x >= 216 || y < 81 || y >= 137)) return false;
+      const int shapeSize = (a[0] >> 14) << 2 | a[1] >> 14;
+      const int sheetTile = (a[2] & 0x3FF) - 0x4800 / 32;
+      found.push_back(std::to_string(x) + "," + std::to_string(y) + " tile " + std::to_string(sheetTile) +
+                      (shapeSize == (1 << 2 | 2) ? " 32x16" : " other"));
+      return true;
+    });
+    return found;
   };
+  const std::vector<std::string> decoration = {"0,31 tile 16 32x16"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PrepChapter(8);
@@ -507,7 +516,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     unit->level = c.level;
     unit->exp = c.exp;
     gPlayState.gold = c.gold;
-    EXPECT_FALSE(frameScrapShown());
+    EXPECT_TRUE(frameSpritesBesideTheBox().empty()) << "no decoration over the grid";
     Press(kKeyA);
     ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
     driver_.Frame();
@@ -529,14 +538,19 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int row = 0; row < 2; ++row)
       EXPECT_EQ(std::memcmp(at(4 + row, 10), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
           << "level and experience, tile row " << row;
-    // The name in the panel's last five columns; no scrap of the frame
-    // sheet over the panel's corner.
+    // The name in the panel's last five columns, right of the decoration
+    // over the panel's corner.
     int nameTiles = 0;
     for (int x = 4; x < 9; ++x) nameTiles += *at(4, x) != 0;
     EXPECT_GT(nameTiles, 0) << "the name";
     for (int x = 0; x < 4; ++x) EXPECT_EQ(*at(4, x), 0) << "left of the name, column " << x;
     EXPECT_EQ(*at(4, 9), 0) << "a column between the name and the level";
-    EXPECT_FALSE(frameScrapShown()) << "the frame sheet is drawn in the command box alone";
+    // Nothing of background 0 under the decoration (lines 31-46, which the
+    // line scroll shows from map rows 2 to 4).
+    for (int row = 2; row <= 4; ++row)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(*at(row, x), 0) << "under the decoration, row " << row << ", column " << x;
+    EXPECT_EQ(frameSpritesBesideTheBox(), decoration);
 
     Press(kKeyB);
     driver_.Frame();
@@ -544,7 +558,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
       for (int column = first; column < 30; ++column)
         EXPECT_EQ(*at(row, column), 0) << "the gold goes: tile row " << row << ", column " << column;
     EXPECT_EQ(*at(4, 17), 0) << "the panel goes";
-    EXPECT_FALSE(frameScrapShown());
+    EXPECT_TRUE(frameSpritesBesideTheBox().empty()) << "the decoration goes with the panel";
   }
 }
 
@@ -816,6 +830,49 @@ TEST_F(PrepItemsTest, TheFacesShowBehindTheItemRowsThatReadOverThem) {
 }  // namespace
 
 namespace {
+
+// The item rows stand within the panel's frame: the line scroll draws
+// them from line 76, and no pixel of the frame's outline that shows
+// without the text layer is covered by a row's icon or words, with five
+// rows to a panel, in the commands and in the partner choice.
+TEST_F(PrepItemsTest, TheItemRowsStandWithinThePanelsFrame) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  Open(2);
+  for (int id = 1; id <= 2; ++id)
+    for (int slot = 0; slot < kUnitItemSlots; ++slot) UnitBySlot(id)->items[slot] = kPrepWeapon | 30 << 8;
+  const auto outlineCovered = [this](const char* state) {
+    SCOPED_TRACE(state);
+    driver_.Frame();
+    Reg16(kRegBgOffset + 2) = 248;  // the line scroll's offset from the blank lines on
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayBg0);
+    driver_.Frame();
+    Reg16(kRegBgOffset + 2) = 248;
+    const std::vector<uint32_t> bare = RenderShownPicture();
+    gDisplayRegisterShadow.displayControl |= kDisplayBg0;
+    driver_.Frame();
+    const int bank = BgMapBuffer(1)[12 * 32] >> 12;
+    const uint32_t outline = BgrToAbgr(gPaletteBuffer[16 * bank + prep_item_screens_rom::kEdgeColor]);
+    int outlinePixels = 0;
+    int covered = 0;
+    for (size_t at = 72 * 240; at < bare.size(); ++at) {
+      if (bare[at] != outline) continue;
+      ++outlinePixels;
+      covered += shown[at] != bare[at];
+    }
+    EXPECT_GT(outlinePixels, 0) << "the frame shows";
+    return covered;
+  };
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  EXPECT_EQ(outlineCovered("the commands"), 0);
+  Press(kKeyA);
+  EXPECT_EQ(outlineCovered("the partner choice"), 0);
+}
 
 // The faces stand within the item panels' frame, as the rows do: no pixel of
 // the frame's outline that shows without them is covered by a face, in the

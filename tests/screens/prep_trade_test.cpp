@@ -23,8 +23,10 @@
 #include "port/core/io_registers.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/unit_states.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
@@ -287,12 +289,20 @@ TEST_F(PrepTradeTest, TheHandShowsWholeOverEitherWindowsBorder) {
   }
 }
 
-// Each unit's name, six glyphs that fill its 48 pixels, stands clear of
-// both faces' boxes (every piece of the portraits as the sprite table
-// places them), and the two faces clear of each other: the name plate
-// crosses no face.
-TEST_F(PrepTradeTest, TheNamesStandClearOfTheFaces) {
-  constexpr int kPortraits[2] = {0x21, 0x22};
+// The faces stand where the screen puts them (mirrored on the left, with
+// their shoulders, priority 3) and show there; each unit's name (six glyphs
+// that fill its 48 pixels), the five rows of each window, the hand and R's
+// hint read as they read without the faces: no pixel of a text cell or of
+// another sprite changes when the faces are shown.
+TEST_F(PrepTradeTest, TheFacesShowAtTheirPlacesAndChangeNoWordOrSprite) {
+  constexpr int kPortraits[2] = {1, 2};  // opaque over their whole sheet
+  face_rom::PutTable(rom_.Builder());
+  PutReadableWindowSkins(rom_.Builder());
+  PutReadableFont(rom_.Builder());
+  ItemSheet wide = Item(1, kItemWeapon, 0, 40, 10);
+  wide.nameTextId = 0x702;
+  rom_.PutItem(1, wide);
+  rom_.SetText(0x702, "WWWWWWW");
   for (int side = 0; side < 2; ++side) {
     CharacterSheet character = Character(side + 1, 1);
     character.portraitId = static_cast<uint16_t>(kPortraits[side]);
@@ -301,30 +311,42 @@ TEST_F(PrepTradeTest, TheNamesStandClearOfTheFaces) {
     rom_.SetText(0x700 + side, side ? "MMMMMM" : "WWWWWW");
   }
   rom_.Install();
+  BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
   left_->character = CharacterSheetOf(1);
   right_->character = CharacterSheetOf(2);
-  ScopedTestPortraits portraits({kPortraits[0], kPortraits[1]});
-  Fill(left_, {1, 2});
-  Fill(right_, {3});
+  Fill(left_, {1, 1, 1, 1, 1});
+  Fill(right_, {1, 1, 1, 1, 1});
   Open();
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  struct Place {
+    int x, y;
+    uint32_t bits;
+  };
+  constexpr Place kPlaces[2] = {{64, -4, 515}, {174, -4, 514}};
+  for (int side = 0; side < 2; ++side) {
+    ASSERT_NE(gFaceSlots[side], nullptr);
+    const FaceProc* face = FaceOf(gFaceSlots[side]);
+    EXPECT_EQ(face->x, kPlaces[side].x) << "face slot " << side;
+    EXPECT_EQ(face->y, kPlaces[side].y) << "face slot " << side;
+    EXPECT_EQ(face->bits, kPlaces[side].bits) << "face slot " << side;
+  }
   const std::vector<PictureBox> faces[2] = {FaceSlotBoxes(0), FaceSlotBoxes(1)};
-  // The names' line, above the windows (the rows that hold no item).
-  const std::vector<PictureBox> names = InkedCells(0, 0, 8);
-  ASSERT_FALSE(names.empty());
+  const std::vector<PictureBox> cells = InkedCells(0, 0, 19);
+  const std::vector<PictureBox> sprites = SpriteBoxesBesideFaces({0, 1});
+  ASSERT_GT(cells.size(), 2u * (6 + 5 * 7));
+  ASSERT_FALSE(sprites.empty());
+  const std::vector<uint32_t> shown = RenderShownPicture();
+  for (int side = 0; side < 2; ++side) SetFaceSlotDisplayBits(side, kPlaces[side].bits | kFaceHidden);
+  driver_.Frame(0);
+  const std::vector<uint32_t> hidden = RenderShownPicture();
   for (int side = 0; side < 2; ++side) {
     SCOPED_TRACE(side ? "the right face" : "the left face");
-    ASSERT_FALSE(faces[side].empty());
-    for (const PictureBox& piece : faces[side]) {
-      for (const PictureBox& cell : names)
-        EXPECT_FALSE(BoxesMeet(piece, cell))
-            << "a name's cell at (" << cell.x0 << "," << cell.y0 << ") under the face's piece from ("
-            << piece.x0 << "," << piece.y0 << ") to (" << piece.x1 << "," << piece.y1 << ")";
-      for (const PictureBox& other : faces[1 - side])
-        EXPECT_FALSE(BoxesMeet(piece, other)) << "the faces meet";
-    }
+    EXPECT_GT(PixelsDifferingIn(shown, hidden, faces[side]), 64 * 80 / 3) << "the face shows";
   }
+  EXPECT_EQ(PixelsDifferingIn(shown, hidden, cells), 0) << "a face shows in a word's cell";
+  EXPECT_EQ(PixelsDifferingIn(shown, hidden, sprites), 0) << "a face shows in another sprite's box";
 }
+
 
 // Each name centred in its 48 pixels: one as wide reads whole; the widest
 // joiner's (56 pixels) starts at its room's start and reads its first

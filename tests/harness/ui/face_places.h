@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/display/shadows.h"
@@ -62,11 +63,14 @@ inline std::vector<PictureBox> ShownSpriteBoxes(int firstTile, int tiles) {
   return boxes;
 }
 
-// The boxes of the sprites of face slot `slot`'s sheet in the default
-// layout (slot 0 from sprite tile 0x300, slot 1 from 0x280, 128 tiles each).
+// The first sprite tile of each face slot's sheet in the default layout
+// (128 tiles each).
+constexpr int kFaceSheetFirstTile[4] = {0x300, 0x280, 0x200, 0x380};
+constexpr int kFaceSheetTiles = 128;
+
+// The boxes of the sprites of face slot `slot`'s sheet.
 inline std::vector<PictureBox> FaceSlotBoxes(int slot) {
-  static constexpr int kFirstTile[4] = {0x300, 0x280, 0x200, 0x380};
-  return ShownSpriteBoxes(kFirstTile[slot], 128);
+  return ShownSpriteBoxes(kFaceSheetFirstTile[slot], kFaceSheetTiles);
 }
 
 // The cells of rows [firstRow, lastRow] of background `bg`'s map buffer
@@ -105,6 +109,41 @@ inline std::vector<PictureBox> QueuedPieceBoxes(int x, int y, const uint16_t* li
     if (px >= 240) px -= 512;
     if (py >= 160) py -= 256;
     boxes.push_back({px, py, px + size[0], py + size[1]});
+  }
+  return boxes;
+}
+
+// How many pixels of the 240 x 160 pictures `a` and `b` differ within the
+// boxes (a pixel in two boxes counted once).
+inline int PixelsDifferingIn(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                             const std::vector<PictureBox>& boxes) {
+  int differing = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const size_t at = static_cast<size_t>(y * 240 + x);
+      if (a[at] == b[at]) continue;
+      for (const PictureBox& box : boxes)
+        if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1) {
+          ++differing;
+          break;
+        }
+    }
+  return differing;
+}
+
+// The boxes of every shown sprite outside the sheets of the face slots
+// `slots` (default layout): the hand, the markers, the help hint and the
+// like.
+inline std::vector<PictureBox> SpriteBoxesBesideFaces(std::initializer_list<int> slots) {
+  constexpr int kSpriteTiles = 0x400;
+  std::vector<PictureBox> boxes;
+  int from = 0;
+  for (int tile = 0; tile <= kSpriteTiles; tile += kFaceSheetTiles) {
+    bool face = false;
+    for (const int slot : slots) face = face || kFaceSheetFirstTile[slot] == tile;
+    if (!face && tile < kSpriteTiles) continue;
+    for (const PictureBox& box : ShownSpriteBoxes(from, tile - from)) boxes.push_back(box);
+    from = tile + kFaceSheetTiles;
   }
   return boxes;
 }
