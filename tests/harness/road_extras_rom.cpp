@@ -1042,12 +1042,17 @@ void PutLinkArena(RulesRom& rom) {
 }
 
 // The bonus items' words: the convoy's row among the recipients, the claim
-// notice's end, and the two refusals.
+// notice's end, and the two refusals; and the file menu's refusals of a
+// slot for the extras that need one (the bonus items, the post-game map
+// and the extra map), which its message box shows.
 void PutBonusTexts(RulesRom& rom) {
   rom.SetText(746, "Convoy");
   rom.SetText(2149, " received");
   rom.SetText(2162, "Already taken");
   rom.SetText(2163, "No room");
+  rom.SetText(2164, kNoGiftsWords);
+  rom.SetText(2168, "This game is not cleared");
+  rom.SetText(2165, "This game has not begun");
 }
 
 }  // namespace
