@@ -46,6 +46,7 @@
 #include "mapplay/camera_glide.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
 #include "rules/arena.h"
@@ -103,6 +104,9 @@ struct SweepRow {
   // console presents its frames too), instead of every frame presented.
   bool checksItsFrames = false;
 };
+
+std::string gSweepWarnings;
+void KeepSweepWarning(const char* line) { gSweepWarnings += std::string(line) + "\n"; }
 
 class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterface<SweepRow> {
  public:
@@ -1057,10 +1061,17 @@ void ScreenSweepTest::WalkSupportViewer() {
   // The conversation seen plays again: both faces, the first line in the
   // talk box, which waits for A however long it is left.
   State("support viewer: a conversation");
+  // Every picture the conversation unpacks (the talk box's unfolding
+  // frames too) unpacks whole.
+  gSweepWarnings.clear();
+  SetLogSink(KeepSweepWarning);
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [] { return IsEventRunning(); }, "the conversation"));
   ASSERT_NO_FATAL_FAILURE(UntilShows("We march together."));
   ASSERT_NO_FATAL_FAILURE(Frames(120));
+  SetLogSink(nullptr);
+  EXPECT_EQ(gSweepWarnings.find("ecompress"), std::string::npos) << gSweepWarnings;
+  EXPECT_EQ(gSweepWarnings.find("LZ77"), std::string::npos) << gSweepWarnings;
   EXPECT_TRUE(IsEventRunning()) << "the conversation ended by itself";
   EXPECT_TRUE(Shows("We march together.")) << Text();
   EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
