@@ -71,7 +71,7 @@ constexpr size_t kModeFrameMapRoom = 0x08B00340 - kModeFrameMap;
 constexpr int kModeSheetFirstTile = 0x40;  // the sheet is loaded at sprite tile 0x40
 // The pictures by sprite tile: the hand (16 x 16), each mode's panel and its
 // label over it (64 x 16 each, 8 tiles apart), the header's frame and its
-// word over it (32 x 16 each).
+// word over it (128 x 16 each, side by side in two rows).
 constexpr int kModeHandTile = 0x40;
 constexpr int kModePanelTile = 0x80;
 constexpr int kModeLabelTile = 0xC0;
