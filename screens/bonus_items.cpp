@@ -397,15 +397,11 @@ void BonusClaimLineHook() {
 
 // The loaded game's title above the list: the title image 8 below the
 // plate it stands on, coloured as the file menu colours a chosen slot's
-// panel. The plate shows 128 x 32 of its first 16 tile columns, the title
-// 128 x 16 of its.
+// panel and shaped as its panels are.
 constexpr int kHeaderPlateTile = 2752;
 constexpr int kHeaderTitleTile = 2880;
 constexpr int kHeaderFirstSpriteTile = static_cast<int>((kObjVramBase - kVramBase) / 32);
 constexpr int kHeaderPalette = 8;  // the plate's; the title's is 9
-constexpr uint16_t kHeaderPlateList[] = {2, 0x4000, 0xC000, 0, 0x4000, 0xC000 | 64, 8};
-constexpr uint16_t kHeaderTitleList[] = {4,      0x4000,      0x8000, 0,      0x4000,      0x8000 | 32, 4,
-                                         0x4000, 0x8000 | 64, 8,      0x4000, 0x8000 | 96, 12};
 
 void LoadBonusHeader() {
   LoadChapterTitlePlate(kHeaderPlateTile);
@@ -417,8 +413,9 @@ void LoadBonusHeader() {
 }
 
 void DrawBonusHeader(Proc*) {
-  QueueSprite(4, 24, 8, kHeaderPlateList, kHeaderPalette << 12 | (kHeaderPlateTile - kHeaderFirstSpriteTile));
-  QueueSprite(4, 24, 16, kHeaderTitleList,
+  QueueSprite(4, 24, 8, SlotPanelPlateList(),
+              kHeaderPalette << 12 | (kHeaderPlateTile - kHeaderFirstSpriteTile));
+  QueueSprite(4, 24, 16, SlotPanelTitleList(),
               (kHeaderPalette + 1) << 12 | (kHeaderTitleTile - kHeaderFirstSpriteTile));
 }
 

@@ -34,7 +34,7 @@ constexpr int kModePanelStep = 32;
 constexpr int kModePanelTile = 0x80;
 constexpr int kModeLabelTile = 0xC0;
 constexpr int kModeHeaderTile = 0x100;       // its frame, in palette 2
-constexpr int kModeHeaderWordsTile = 0x104;  // its words over it, in palette 4
+constexpr int kModeHeaderWordsTile = 0x110;  // its words over it, in palette 4
 constexpr int kModeLineWidth = 14;
 constexpr int kModeLineColumn = 15;
 constexpr int kModeLineFirstRow = 5;
@@ -50,6 +50,12 @@ constexpr uint16_t kModeHand[] = {1, 16, 1 << 14, 0};
 // has in the sheet: the hand at x 0 is 16 wide and the panel begins at x 8,
 // so a panel's picture leaves its first columns to the hand.
 constexpr uint16_t kModePanel[] = {2, 0x4000, 0x8000, 0, 0x4000, 0x8000 | 32, 4};
+
+// The header and its words are 128 x 16 each, four 32 x 16 pieces of the
+// 16 x 2 tiles each has in the sheet: given at x 56, the header stands in
+// the middle of the 240-pixel picture, as wide as the file menu's frames.
+constexpr uint16_t kModeHeader[] = {4,      0x4000,      0x8000, 0,      0x4000,      0x8000 | 32, 4,
+                                    0x4000, 0x8000 | 64, 8,      0x4000, 0x8000 | 96, 12};
 
 // Beside the menu's own palettes, the panels' (sprite palettes 2 to 11).
 constexpr SaveMenuPaletteLoad kModePanelPalettes = {0x08B001A4, 544, 320};
@@ -128,10 +134,8 @@ void ModeCursorStep(Proc* proc) {
   StepModeCursor(c);
   const int bob = kModeBob[(c->frame / 8) % 8];
   QueueSprite(kModeCursorLayer, c->x, c->y + bob, kModeHand, kModeHandPalette << 12 | kModeHandTile);
-  QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
-              2 << 12 | kModeHeaderTile);
-  QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
-              4 << 12 | kModeHeaderWordsTile);
+  QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, kModeHeader, 2 << 12 | kModeHeaderTile);
+  QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, kModeHeader, 4 << 12 | kModeHeaderWordsTile);
   for (int i = 0; i < kNewGameModeCount; ++i) {
     const int palette = i == c->highlighted ? 5 + 2 * i : 6 + 2 * i;
     const int y = kModePanelY + kModePanelStep * i;

@@ -96,6 +96,7 @@ constexpr uint16_t kAttr1Size64x32 = 3 << 14;
 constexpr uint16_t kAttr1Size32x16 = 2 << 14;
 constexpr uint16_t kAttr1Size32x8 = 1 << 14;
 constexpr uint16_t kAttr1Size16x16 = 1 << 14;
+constexpr uint16_t kAttr1Size32x32 = 2 << 14;
 
 // An entry's frame and the top bar: 128 x 24, four 32 x 16 pieces over four
 // 32 x 8. The list's hands at x 26 and 182 point at its two ends, and its
@@ -130,36 +131,52 @@ constexpr uint16_t kCursorHandMirrored[] = {1, kCursorHandDrop, kAttr1Size16x16 
 // shrinks.
 constexpr uint16_t kShrinkingMarker[] = {1, kAttr0Affine, kAttr1Size16x16 | kResumeMarkerGroup << 9, 0};
 
-// A slot panel: the chapter title plate, 128 x 32 (two 64 x 32 pieces of its
-// first 16 tile columns), and 8 lower the slot's chapter title, 128 x 16 of
-// the title image loaded for the slot (four 32 x 16 pieces). In the slot
-// action the acting panel's pieces carry the affine flag and its slot's
-// affine group.
+// A slot panel: the chapter title plate, 160 x 32 (two 64 x 32 pieces and
+// a 32 x 32 one of its first 20 tile columns), and 8 lower the slot's
+// chapter title, 160 x 16 of the title image loaded for the slot (five
+// 32 x 16 pieces). The title image is 256 pixels wide (two rows of 32
+// tiles); the chapter's words lie in its first 160, which the chapter
+// status shows whole over its three lines (pixels 0-63, 64-95 and 96-159).
+// A panel shows those 160 from its x 28 to 188: so much and no more, as the
+// pause mark of the suspended game's slot stands at the panel's x + 174,
+// beside its right end; the chapter card's 232 pixels would run under it
+// and past the picture's edge. In the slot action the acting panel's
+// pieces carry the affine flag and its slot's affine group.
+constexpr int kPanelPlatePieces = 3;
+constexpr int kPanelTitlePieces = 5;
 constexpr uint16_t PanelAttr0(bool affine) {
   return static_cast<uint16_t>(kAttr0Wide | (affine ? kAttr0Affine : 0));
 }
+constexpr uint16_t PanelSquareAttr0(bool affine) { return affine ? kAttr0Affine : 0; }
 constexpr uint16_t PanelAttr1(uint16_t size, int group, bool affine, int x) {
   return static_cast<uint16_t>(size | (affine ? group << 9 : 0) | x);
 }
-constexpr std::array<uint16_t, 7> PanelFrameList(int group, bool affine) {
-  return {2, PanelAttr0(affine), PanelAttr1(kAttr1Size64x32, group, affine, 0),
-          0, PanelAttr0(affine), PanelAttr1(kAttr1Size64x32, group, affine, 64),
-          8};
+constexpr std::array<uint16_t, 1 + 3 * kPanelPlatePieces> PanelFrameList(int group, bool affine) {
+  return {kPanelPlatePieces,
+          PanelAttr0(affine),
+          PanelAttr1(kAttr1Size64x32, group, affine, 0),
+          0,
+          PanelAttr0(affine),
+          PanelAttr1(kAttr1Size64x32, group, affine, 64),
+          8,
+          PanelSquareAttr0(affine),
+          PanelAttr1(kAttr1Size32x32, group, affine, 128),
+          16};
 }
-constexpr std::array<uint16_t, 13> PanelTitleList(int group, bool affine) {
-  std::array<uint16_t, 13> list = {4};
-  for (int piece = 0; piece < 4; ++piece) {
+constexpr std::array<uint16_t, 1 + 3 * kPanelTitlePieces> PanelTitleList(int group, bool affine) {
+  std::array<uint16_t, 1 + 3 * kPanelTitlePieces> list = {kPanelTitlePieces};
+  for (int piece = 0; piece < kPanelTitlePieces; ++piece) {
     list[static_cast<size_t>(1 + 3 * piece)] = PanelAttr0(affine);
     list[static_cast<size_t>(2 + 3 * piece)] = PanelAttr1(kAttr1Size32x16, group, affine, 32 * piece);
     list[static_cast<size_t>(3 + 3 * piece)] = static_cast<uint16_t>(4 * piece);
   }
   return list;
 }
-constexpr std::array<uint16_t, 7> kPanelPlateLists[2][3] = {
+constexpr std::array<uint16_t, 1 + 3 * kPanelPlatePieces> kPanelPlateLists[2][3] = {
     {PanelFrameList(0, false), PanelFrameList(1, false), PanelFrameList(2, false)},
     {PanelFrameList(0, true), PanelFrameList(1, true), PanelFrameList(2, true)},
 };
-constexpr std::array<uint16_t, 13> kPanelTitleLists[2][3] = {
+constexpr std::array<uint16_t, 1 + 3 * kPanelTitlePieces> kPanelTitleLists[2][3] = {
     {PanelTitleList(0, false), PanelTitleList(1, false), PanelTitleList(2, false)},
     {PanelTitleList(0, true), PanelTitleList(1, true), PanelTitleList(2, true)},
 };
@@ -355,6 +372,9 @@ void LoadSlotTitleImage(const SaveMenuState* menu, int slot) {
   VideoWriterScope writer("file menu slot title", static_cast<uintptr_t>(slot));
   LoadChapterTitleImage(kSlotTitleTiles[slot], menu->slotTitle[slot]);
 }
+
+const uint16_t* SlotPanelPlateList() { return kPanelPlateLists[0][0].data(); }
+const uint16_t* SlotPanelTitleList() { return kPanelTitleLists[0][0].data(); }
 
 int SlotPanelPaletteVariant(uint8_t flags, uint8_t route, uint32_t options, bool selected) {
   int v = flags & kPlayStateHard ? 4 : 0;

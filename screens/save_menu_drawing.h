@@ -83,6 +83,10 @@ void CycleHighlightColour(int frame, int selected);
 void DrawSavePlayTime(const SaveMenuState* menu);
 // Palette variant of a panel: the chapter-title palette flags.
 int SlotPanelPaletteVariant(uint8_t flags, uint8_t route, uint32_t options, bool selected);
+// The sprite lists of a slot panel's plate and of its title 8 lower, as a
+// still panel shows them (the bonus items' header shows the loaded game's).
+const uint16_t* SlotPanelPlateList();
+const uint16_t* SlotPanelTitleList();
 
 // Sparks.
 struct SparkRecord {

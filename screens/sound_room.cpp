@@ -769,7 +769,13 @@ bool ShuffleSoundRoomPlaylist(SoundRoomState* room) {
 }
 
 void BuildShufflePlaylist(Proc* room) {
-  if (!ShuffleSoundRoomPlaylist(RoomOf(room))) return;
+  SoundRoomState* state = RoomOf(room);
+  if (!ShuffleSoundRoomPlaylist(state)) return;
+  // Until its first song starts (the one playing fades out first) the
+  // panel shows the playing song's time and marker: it names that song
+  // too, not the highlighted cell, which may be one not heard. With none
+  // played yet it shows the name of no song.
+  DrawSoundRoomSongName(state->playing);
   StartNextSong(room);
 }
 

@@ -27,7 +27,10 @@
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "engine/ui/menu.h"
+#include "events/event_interpreter.h"
+#include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
+#include "events/text/face_slots.h"
 #include "link/arena_battle.h"
 #include "link/arena_battle_steps.h"
 #include "link/arena_effects.h"
@@ -1148,6 +1151,40 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
   // Every picture the extras load is in the ROM (the support viewer's list
   // and pair frames too).
   EXPECT_EQ(gFullRoadWarnings.find("no ROM data"), std::string::npos) << gFullRoadWarnings;
+}
+
+// A joiner's conversation, played again from the support viewer, stands as
+// the road's pair's does: both faces, the first speaker's words in the talk
+// box, which waits for A.
+TEST_F(FullRoadTest, AJoinersConversationShowsBothFacesAndItsTalkBox) {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  const auto shownCharacter = [] {
+    Proc* proc = ProcFindByScript(kSupportPairScript);
+    return proc && ProcScriptLabel(proc) == kSupportPairInputLabel
+               ? gSupportList[ProcUserArea<SupportPairState>(proc)->index].character
+               : 0;
+  };
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyR, [&] { return shownCharacter() == full_road::kFirstJoiner; }, "the first joiner's page"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return IsEventRunning(); }, "the conversation"));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Level 1 words"));
+  ASSERT_NO_FATAL_FAILURE(Frames(120));
+  Picture("joiners-conversation");
+  EXPECT_TRUE(IsEventRunning()) << "the conversation ended by itself";
+  EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
+  EXPECT_FALSE(Shows("And mine")) << "the second speaker waits for A; " << Text();
+  EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
+  EXPECT_GT(gDialogue.boxWidth, 0) << "the talk box";
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("And mine"));
+  EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
 }
 
 }  // namespace

@@ -379,7 +379,15 @@ TEST_P(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOthe
   for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
   // The labels read whole beside the hand (the descriptions, further
   // right, left out: they share the labels' lines).
-  EXPECT_EQ(TextIn(0, 100), (std::vector<std::string>{"Mode", "Easy", "Mid", "Hard"}));
+  EXPECT_EQ(TextIn(0, 100), (std::vector<std::string>{"Easy", "Mid", "Hard"}));
+  // The header, given at x 56, is 128 wide: it stands in the middle of the
+  // picture, its word read there.
+  const RoadColourSpan header = SpanOf(choice_screens_rom::kModeHeaderFrameColour, 0, 240, 0, 24);
+  EXPECT_EQ(header.left, 56);
+  EXPECT_EQ(header.right, 56 + 128 - 1);
+  const std::vector<std::string> middle = TextIn(56, 184);
+  ASSERT_FALSE(middle.empty());
+  EXPECT_EQ(middle.front(), "Mode");
   const RoadColourSpan modeHand = SpanOf(choice_screens_rom::kHandColour);
   const RoadColourSpan otherPanels = SpanOf(choice_screens_rom::kOtherPanelFill);
   ASSERT_GT(modeHand.pixels, 0);

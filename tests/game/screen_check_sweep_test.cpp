@@ -46,6 +46,7 @@
 #include "mapplay/camera_glide.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
 #include "rules/arena.h"
@@ -107,6 +108,9 @@ struct SweepRow {
   // console presents its frames too), instead of every frame presented.
   bool checksItsFrames = false;
 };
+
+std::string gSweepWarnings;
+void KeepSweepWarning(const char* line) { gSweepWarnings += std::string(line) + "\n"; }
 
 class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterface<SweepRow> {
  public:
@@ -1117,10 +1121,17 @@ void ScreenSweepTest::WalkSupportViewer() {
   // The conversation seen plays again: both faces, the first line in the
   // talk box, which waits for A however long it is left.
   State("support viewer: a conversation");
+  // Every picture the conversation unpacks (the talk box's unfolding
+  // frames too) unpacks whole.
+  gSweepWarnings.clear();
+  SetLogSink(KeepSweepWarning);
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [] { return IsEventRunning(); }, "the conversation"));
   ASSERT_NO_FATAL_FAILURE(UntilShows("We march together."));
   ASSERT_NO_FATAL_FAILURE(Frames(120));
+  SetLogSink(nullptr);
+  EXPECT_EQ(gSweepWarnings.find("ecompress"), std::string::npos) << gSweepWarnings;
+  EXPECT_EQ(gSweepWarnings.find("LZ77"), std::string::npos) << gSweepWarnings;
   EXPECT_TRUE(IsEventRunning()) << "the conversation ended by itself";
   EXPECT_TRUE(Shows("We march together.")) << Text();
   EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
@@ -1324,12 +1335,32 @@ void ScreenSweepTest::WalkBonusItems() {
   State("bonus items: the slots");
   ASSERT_NO_FATAL_FAILURE(Frames(60));
   ASSERT_TRUE(Shows("Bonus") && Shows("Chapter")) << Text();
+  // A on the empty slot, which cannot take gifts, says why in a box.
+  const auto slot = [] { return SaveMenuStateOf(ProcFindByScript(kTitleSaveMenuScript))->slot; };
+  const int giftSlot = slot();
+  State("bonus items: the empty slot");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyDown, [&] { return slot() == 2; }, "the empty slot"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Step("bonus items: the empty slot refused", kKeyA, 30));
+  EXPECT_TRUE(Shows(road_extras_rom::kNoGiftsWords)) << Text();
+  Snap("bonus_slot_refused");
+  ASSERT_NO_FATAL_FAILURE(Step("bonus items: the refusal closed", kKeyA, 30));
+  EXPECT_FALSE(Shows(road_extras_rom::kNoGiftsWords)) << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyUp, [&] { return slot() == giftSlot; }, "the slot with gifts"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
   State("bonus items: the list");
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyA, [] { return ProcFindByScript(kBonusClaimScript) != nullptr; }, "bonus items"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   ASSERT_TRUE(Shows("A GIFT")) << Text();
+  // The backdrop's picture fills the screen behind the list, every cell of
+  // it in the backdrop's colours.
+  for (int row = 0; row < 20; ++row)
+    for (int column = 0; column < 30; ++column)
+      ASSERT_EQ(BgMapBuffer(3)[32 * row + column] >> 12, 12) << "backdrop cell " << column << ", " << row;
   ASSERT_NO_FATAL_FAILURE(Step("bonus items: the item's recipients", kKeyA, 30));
   ASSERT_TRUE(Shows(status_screens_rom::kCharacterNames[0])) << Text();
   EXPECT_TRUE(Shows("Convoy")) << "the convoy's row is named; " << Text();

@@ -71,12 +71,13 @@ constexpr size_t kModeFrameMapRoom = 0x08B00340 - kModeFrameMap;
 constexpr int kModeSheetFirstTile = 0x40;  // the sheet is loaded at sprite tile 0x40
 // The pictures by sprite tile: the hand (16 x 16), each mode's panel and its
 // label over it (64 x 16 each, 8 tiles apart), the header's frame and its
-// word over it (32 x 16 each).
+// word over it (128 x 16 each, side by side in two rows).
 constexpr int kModeHandTile = 0x40;
 constexpr int kModePanelTile = 0x80;
 constexpr int kModeLabelTile = 0xC0;
 constexpr int kModeHeaderTile = 0x100;
-constexpr int kModeHeaderWordTile = 0x104;
+constexpr int kModeHeaderWordTile = 0x110;
+constexpr int kModeHeaderWidth = 128;
 constexpr const char* kModeLabels[] = {"Easy", "Mid", "Hard"};
 constexpr const char* kModeTexts[] = {
     "The first mode.\x01"
@@ -310,10 +311,10 @@ void PutFileMenuPictures(RulesRom& rules) {
     sheet.Word(SheetX(kSmallDigitTile + digit) + 1, SheetY(kSmallDigitTile), text, 1);
     sheet.Word(SheetX(kBigDigitTile + digit) + 1, SheetY(kBigDigitTile) + 8, text, 1);
   }
-  // The chapter title plate a slot's panel stands on: 128 x 32 of its first
-  // 16 tile columns (four rows of 32 tiles), under the title drawn 8 lower.
+  // The chapter title plate a slot's panel stands on: 160 x 32 of its first
+  // 20 tile columns (four rows of 32 tiles), under the title drawn 8 lower.
   TileSheet plate(kSheetRowTiles, 4);
-  plate.Box(0, 0, 128, 32, 1, 2, true);
+  plate.Box(0, 0, 160, 32, 1, 2, true);
   rom.PutBytes(kTitlePlate, EncodeLz77(plate.Bytes()));
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
   // The last language's word stays the guard word the labels put before
@@ -364,7 +365,7 @@ void PutFileMenuPictures(RulesRom& rules) {
 
 void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles,
                         bool inkedEnds) {
-  // A title image: 64 tiles, two rows of 32; a panel shows its first 16
+  // A title image: 64 tiles, two rows of 32; a panel shows its first 20
   // columns, the title from x 6, before the panel's slot name.
   auto image = [&rom, inkedEnds](const std::string& words) {
     TileSheet sheet(32, 2);
@@ -423,8 +424,10 @@ void PutModeChoicePictures(RulesRom& rules) {
     rules.SetText(kModeTextIds[mode], kModeTexts[mode]);
   }
   // The header: a frame (palette 2) and its word over it (palette 4).
-  sheet.Box(SheetX(at(kModeHeaderTile)), SheetY(at(kModeHeaderTile)), 32, 16, 1, 2, true);
-  sheet.Word(SheetX(at(kModeHeaderWordTile)) + 2, SheetY(at(kModeHeaderWordTile)) + 3, "Mode", 1);
+  // The header: 128 x 16, its word in the middle.
+  sheet.Box(SheetX(at(kModeHeaderTile)), SheetY(at(kModeHeaderTile)), kModeHeaderWidth, 16, 1, 2, true);
+  sheet.Word(SheetX(at(kModeHeaderWordTile)) + (kModeHeaderWidth - ReadableTextWidth("Mode")) / 2,
+             SheetY(at(kModeHeaderWordTile)) + 3, "Mode", 1);
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < 5; ++language)
     rom.Put32(kNewGameModeSheets + 4u * static_cast<uint32_t>(language), sheetAddress);
@@ -433,7 +436,7 @@ void PutModeChoicePictures(RulesRom& rules) {
   // is no ROM address keeps it from taking them.
   rom.Put32(kNewGameModeSheets - 4, 0xFFFFFFFF);
   auto palette = [](int p) { return kModeSpriteColours + 32u * static_cast<uint32_t>(p - 1); };
-  PutColours(rom, palette(2), {{1, Rgb(14, 18, 31)}, {2, Rgb(6, 9, 20)}});
+  PutColours(rom, palette(2), {{1, kModeHeaderFrameColour}, {2, Rgb(6, 9, 20)}});
   PutColours(rom, palette(3), {{1, kHandColour}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand, sparks
   PutColours(rom, palette(4), {{1, Rgb(31, 31, 31)}});
   for (int mode = 0; mode < 3; ++mode) {
@@ -464,8 +467,8 @@ std::vector<SheetPicture> FileMenuSheetPictures() {
 
 std::vector<SheetPicture> ModeChoiceSheetPictures() {
   std::vector<SheetPicture> pictures = {{kModeHandTile - kModeSheetFirstTile, 2, 2},
-                                        {kModeHeaderTile - kModeSheetFirstTile, 4, 2},
-                                        {kModeHeaderWordTile - kModeSheetFirstTile, 4, 2}};
+                                        {kModeHeaderTile - kModeSheetFirstTile, 16, 2},
+                                        {kModeHeaderWordTile - kModeSheetFirstTile, 16, 2}};
   for (int mode = 0; mode < 3; ++mode) {
     pictures.push_back({kModePanelTile + 8 * mode - kModeSheetFirstTile, 8, 2});
     pictures.push_back({kModeLabelTile + 8 * mode - kModeSheetFirstTile, 8, 2});

@@ -27,6 +27,9 @@ constexpr uint16_t kOtherPanelFill = Rgb(3, 4, 9);
 // The hands' colour on the file menu, the slot lists and the mode choice,
 // which no text takes: a hand beside a word reads as no letter.
 constexpr uint16_t kHandColour = Rgb(26, 20, 31);
+// The mode choice's header frame, a colour no other picture of its screen
+// takes.
+constexpr uint16_t kModeHeaderFrameColour = Rgb(14, 18, 31);
 
 // 4-bit tiles laid out as the display reads sprites and pictures: rows of
 // `tilesPerRow` tiles, drawn by pixel.

@@ -343,6 +343,9 @@ constexpr int kMostLuck = 30;
 constexpr uint8_t kTopRank = 251;  // weapon experience of the top rank
 constexpr int kConversationTexts = 3;
 
+// Joiner n's face: the road's five looks in turn.
+int JoinerPortrait(int n) { return road_faces::PortraitOf(1 + n % 5); }
+
 void PutJoiners(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
   for (int n = 0; n < kJoinerCount; ++n) {
     const int character = kFirstJoiner + n;
@@ -355,7 +358,7 @@ void PutJoiners(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText)
     sheet.descriptionTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
     rom.SetText(sheet.nameTextId, kJoinerNames[n]);
     rom.SetText(sheet.descriptionTextId, "One who joined the march late, and stayed to its end.");
-    sheet.portraitId = static_cast<uint16_t>(road_faces::PortraitOf(1 + n % 5));
+    sheet.portraitId = static_cast<uint16_t>(JoinerPortrait(n));
     sheet.affinity = static_cast<uint8_t>(1 + n % 7);
     sheet.baseLevel = static_cast<int8_t>(kJoinerLevel);
     // Every stat at its class's cap: the class's own base is added.
@@ -382,9 +385,21 @@ void PutJoiners(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText)
   }
 }
 
+// The control codes that put a face at a speaker's place, as the road's
+// pair's conversations open: the speaker's place, then the face (its id and
+// 0xFF: the code's 16-bit value less 0x100).
+std::string FaceAt(char place, int portrait) {
+  return std::string(1, place) + '\x10' + static_cast<char>(portrait) + '\xFF';
+}
+
 // The support conversations: the road's pair first, then each joiner with
-// the next, three levels each.
+// the next, three levels each. Each opens as the road's pair's do: both
+// faces at their places, then each speaks a line at its own place, which
+// waits for A.
 void PutConversations(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
+  constexpr char kLeftPlace = '\x09';
+  constexpr char kRightPlace = '\x0C';
+  constexpr char kWaitForA = '\x03';
   constexpr uint32_t kEntryBytes = 16;
   constexpr uint32_t kRoadEntries = 1;
   RequireBlank(image, kSupportConversationTable + kRoadEntries * kEntryBytes + 2,
@@ -397,9 +412,14 @@ void PutConversations(RulesRom& rom, const std::vector<uint8_t>& image, int& nex
     for (int level = 0; level < kConversationTexts; ++level) {
       const int id = NextFreeText(rom, nextText);
       entry[2 + level] = static_cast<uint16_t>(id);
-      rom.SetText(id, WidenLines(std::string(kJoinerNames[n]) + ": Level " + std::to_string(level + 1) +
-                                     " words.\x01" + kJoinerNames[(n + 1) % kJoinerCount] + ": And mine.",
-                                 kGuideLinePixels));
+      const int partner = (n + 1) % kJoinerCount;
+      rom.SetText(
+          id, FaceAt(kLeftPlace, JoinerPortrait(n)) + FaceAt(kRightPlace, JoinerPortrait(partner)) +
+                  kLeftPlace +
+                  Widen(std::string(kJoinerNames[n]) + ": Level " + std::to_string(level + 1) + " words.",
+                        kGuideLinePixels) +
+                  kWaitForA + kRightPlace +
+                  Widen(std::string(kJoinerNames[partner]) + ": And mine.", kGuideLinePixels) + kWaitForA);
     }
     table.insert(table.end(), reinterpret_cast<const uint8_t*>(entry),
                  reinterpret_cast<const uint8_t*>(entry) + kEntryBytes);

@@ -242,6 +242,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
      "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
+    // The talk box of the support viewer's conversations.
+    {"support viewer|support pair", ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
+     "kept as written: a dialogue box unfolds as it opens: its frame graphics, which the dialogue's set-up "
+     "unpacks finished, are unpacked again every second frame from the first of their six steps to the "
+     "last under the box just drawn (the road's first four steps are the box's plain shape, the last two "
+     "the frame with its border)"},
     // Found by the full road's larger map figures.
     // The explorer's longer walks reach the same lists from the
     // preparations, the armory, the extras and the file menu.

@@ -234,38 +234,50 @@ std::vector<uint8_t> SupportViewerTitle() {
 
 // The talk box a conversation stands in: its frame's tiles (corner, top
 // edge, side edge, inside, then the speech tail's pieces) for each step of
-// its unfolding, all the finished frame, and its colours: a light border
-// round a dark inside on which the words read.
+// its unfolding, and its colours: a light border round a dark inside on
+// which the words read. The steps lie close together, each packed picture
+// before the next one's start (the last before the colours): the first
+// four show the box's dark shape alone, which packs small enough for the
+// room they have, and the last two the finished frame with its border.
 void PutTalkBox(RomBuilder& rom) {
   constexpr int kBorder = 1;
   constexpr int kInside = 2;
-  TileSheet tiles(10, 1);
-  auto tile = [&tiles](int n, int x, int y, int colour) { tiles.Pixel(8 * n + x, y, colour); };
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      // 0: the top left corner, rounded; 1: the top edge; 2: the left edge;
-      // 3: the inside.
-      if (!(x == 0 && y == 0)) tile(0, x, y, x == 0 || y == 0 ? kBorder : kInside);
-      tile(1, x, y, y == 0 ? kBorder : kInside);
-      tile(2, x, y, x == 0 ? kBorder : kInside);
-      tile(3, x, y, kInside);
-      // 4: the bottom edge where the tail leaves it (open but at its left
-      // end); 5 and 6: the tail's halves, narrowing down (drawn mirrored).
-      tile(4, x, y, y == 7 && x < 2 ? kBorder : kInside);
-      if (x > y) tile(5, x, y, kInside);
-      if (x == y) tile(5, x, y, kBorder);
-      if (x < 7 - y) tile(6, x, y, kInside);
-      if (x == 7 - y) tile(6, x, y, kBorder);
-      // 7-9: the same pieces for the battle scene's tails.
-      tile(7, x, y, y == 7 && x < 2 ? kBorder : kInside);
-      if (x > y) tile(8, x, y, kInside);
-      if (x == y) tile(8, x, y, kBorder);
-      if (x < 7 - y) tile(9, x, y, kInside);
-      if (x == 7 - y) tile(9, x, y, kBorder);
+  constexpr int kFirstBorderedStep = 4;
+  const auto sheet = [](bool bordered) {
+    TileSheet tiles(10, 1);
+    auto tile = [&tiles](int n, int x, int y, int colour) { tiles.Pixel(8 * n + x, y, colour); };
+    auto edge = [bordered](bool onEdge) { return onEdge && bordered ? kBorder : kInside; };
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        // 0: the top left corner, rounded; 1: the top edge; 2: the left
+        // edge; 3: the inside.
+        if (!(x == 0 && y == 0)) tile(0, x, y, edge(x == 0 || y == 0));
+        tile(1, x, y, edge(y == 0));
+        tile(2, x, y, edge(x == 0));
+        tile(3, x, y, kInside);
+        // 4: the bottom edge where the tail leaves it (open but at its
+        // left end); 5 and 6: the tail's halves, narrowing down (drawn
+        // mirrored); 7-9: the same pieces for the battle scene's tails.
+        for (const int first : {4, 7}) {
+          tile(first, x, y, edge(y == 7 && x < 2));
+          if (x > y) tile(first + 1, x, y, kInside);
+          if (x == y) tile(first + 1, x, y, edge(true));
+          if (x < 7 - y) tile(first + 2, x, y, kInside);
+          if (x == 7 - y) tile(first + 2, x, y, edge(true));
+        }
+      }
     }
+    return EncodeLz77(tiles.Bytes());
+  };
+  const std::vector<uint8_t> shape = sheet(false);
+  const std::vector<uint8_t> frame = sheet(true);
+  for (int step = 0; step < kDialogueBoxFrameSteps; ++step) {
+    const uint32_t at = kDialogueBoxFrames[step];
+    uint32_t end = kDialogueBoxPalette;
+    for (const uint32_t other : kDialogueBoxFrames)
+      if (other > at && other < end) end = other;
+    attract_screen_rom::PutFitting(rom, at, end, step < kFirstBorderedStep ? shape : frame);
   }
-  const std::vector<uint8_t> packed = EncodeLz77(tiles.Bytes());
-  for (const uint32_t step : kDialogueBoxFrames) rom.PutBytes(step, packed);
   PutColours(rom, kDialogueBoxPalette, {{kBorder, Rgb(24, 26, 31)}, {kInside, kTalkBoxInsideColour}});
 }
 
@@ -1045,12 +1057,17 @@ void PutLinkArena(RulesRom& rom) {
 }
 
 // The bonus items' words: the convoy's row among the recipients, the claim
-// notice's end, and the two refusals.
+// notice's end, and the two refusals; and the file menu's refusals of a
+// slot for the extras that need one (the bonus items, the post-game map
+// and the extra map), which its message box shows.
 void PutBonusTexts(RulesRom& rom) {
   rom.SetText(746, "Convoy");
   rom.SetText(2149, " received");
   rom.SetText(2162, "Already taken");
   rom.SetText(2163, "No room");
+  rom.SetText(2164, kNoGiftsWords);
+  rom.SetText(2168, "This game is not cleared");
+  rom.SetText(2165, "This game has not begun");
 }
 
 }  // namespace

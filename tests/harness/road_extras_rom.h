@@ -42,6 +42,10 @@ constexpr int kArenaSword = road_battle::kSword;
 // permanent flags): raised when chapter 0 ends.
 constexpr int kGuideUnlockFlags[] = {180, 181, 182, 183};
 
+// The words the file menu's extras say when the slot chosen for the bonus
+// items has not reached the point that lets a game take them.
+constexpr const char* kNoGiftsWords = "No gifts for this game yet";
+
 // All of it, after the road's own content (main_road::PutMainRoadContent
 // calls it last).
 void PutRoadExtras(RulesRom& rom);

@@ -536,7 +536,9 @@ void PutSwapMarker(RomBuilder& rom) {
 }
 
 // The shop shows the backdrop picture of the preparation screens: its 32 x
-// 20 tiles in order.
+// 20 tiles in order. The bonus items show it behind their list too. The
+// map is a plain tile block, not a compressed one: the bonus items copy it
+// from where it lies (the shop takes either).
 void PutShopBackdrop(RomBuilder& rom) {
   constexpr int kColumns = 30;
   constexpr int kRows = 20;
@@ -544,7 +546,14 @@ void PutShopBackdrop(RomBuilder& rom) {
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column)
       entries.push_back(static_cast<uint16_t>(32 * row + column));
-  rom.PutBytes(kShopBackdropMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
+  const std::vector<uint8_t> block = choice_screens_rom::TileBlockBytes(kColumns, kRows, entries);
+  std::vector<uint8_t> before(block.size());
+  rom.Read(kShopBackdropMap, before.data(), before.size());
+  if (!std::all_of(before.begin(), before.end(), [](uint8_t b) { return b == 0; })) {
+    std::fprintf(stderr, "road preparations: the backdrop's map finds its room taken\n");
+    std::abort();
+  }
+  rom.PutBytes(kShopBackdropMap, block);
 }
 
 // The class choice's name font colours, both of its sprite palettes: the

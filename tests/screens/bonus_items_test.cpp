@@ -31,6 +31,7 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -346,6 +347,19 @@ TEST_F(BonusItemsTest, TheHeaderTheHandAndAFullRecipientShowTheirPictures) {
   }
   std::sort(header.begin(), header.end());
   EXPECT_EQ(header, (std::vector<std::vector<int>>{{24, 8, 704, 8}, {24, 16, 832, 9}}));
+  // Both show the title picture's first 160 pixels, as a file menu's panel.
+  PictureSources sources;
+  ComposePictureSources(&sources);
+  for (int bank : {8, 9}) {
+    int left = 240, right = 0;
+    for (const PictureSprite& sprite : sources.sprites) {
+      if (!sprite.drawn || sprite.bank != bank || sprite.y >= 48) continue;
+      left = std::min(left, sprite.x);
+      right = std::max(right, sprite.x + sprite.width);
+    }
+    EXPECT_EQ(left, 24) << "sprite bank " << bank;
+    EXPECT_EQ(right, 24 + 160) << "sprite bank " << bank;
+  }
 
   // The recipients: the full lord grey (palette 15), the other in its army's.
   // The list's row stays marked by a menu cursor sprite (12 left of the

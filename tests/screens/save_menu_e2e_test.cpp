@@ -40,6 +40,7 @@
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/menu_texts.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -532,6 +533,21 @@ TEST_F(SaveMenuE2eTest, TheDroppedResumeMarkerShrinksAndThePanelsStandOnThePlate
     if ((oam[4 * n + 2] & 0x3FF) == 704) plates.push_back((oam[4 * n] & 0xFF) << 8 | oam[4 * n + 2] >> 12);
   std::sort(plates.begin(), plates.end());
   EXPECT_EQ(plates, (std::vector<int>{32 << 8 | 10, 64 << 8 | 12, 96 << 8 | 14}));
+  // The plate and the title show the title picture's first 160 pixels, the
+  // part of it the chapter status shows over its three lines, from the
+  // panel's x 28 to 188, short of the pause mark at 202.
+  PictureSources sources;
+  ComposePictureSources(&sources);
+  for (int bank = 10; bank < 16; ++bank) {
+    int left = 240, right = 0;
+    for (const PictureSprite& sprite : sources.sprites) {
+      if (!sprite.drawn || sprite.bank != bank) continue;
+      left = std::min(left, sprite.x);
+      right = std::max(right, sprite.x + sprite.width);
+    }
+    EXPECT_EQ(left, 28) << "sprite bank " << bank;
+    EXPECT_EQ(right, 28 + 160) << "sprite bank " << bank;
+  }
   Keys("A, Left, A: yes erases slot 0 and its suspend", {kKeyA, kKeyLeft, kKeyA});
   // Until the slot is read again the marker stands as it was; from then on
   // it shrinks.

@@ -86,6 +86,7 @@ class SoundRoomTest : public RulesTest {
     for (int k = 0; k < kSoundRoomSongCount; ++k)
       rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");
     for (const auto& [k, name] : songNames_) rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), name);
+    for (const auto& [id, text] : texts_) rom.SetText(id, text);
     RomBuilder& b = rom.Builder();
     map_interface_rom::PutMapInterfaceSheet(b);
     b.PutBytes(0x08B03254, SoundRoomBlock(30, 2, kSoundRoomFrameColumn, kSoundRoomFrameMark));
@@ -137,6 +138,7 @@ class SoundRoomTest : public RulesTest {
   ScreenDriver driver;
   bool readable_ = false;                 // the readable font in place of the test font
   std::map<int, std::string> songNames_;  // by position, in place of "Abcd"
+  std::map<int, std::string> texts_;      // other texts, by message id
 };
 
 TEST_F(SoundRoomTest, PercentAndListedSongsFollowTheHeardRecord) {
@@ -539,12 +541,20 @@ TEST_F(SoundRoomTest, ThePanelShowsTheNameAndTheTimeInTheSpriteFont) {
 }
 
 // With the readable font: the grid's numbers and the heard line read from
-// the picture, over the scrolling backdrop.
+// the picture, over the scrolling backdrop; the first and sixth songs and
+// the name of a song not heard in words of their own.
 class SoundRoomPictureTest : public SoundRoomTest {
  protected:
   void SetUp() override {
     readable_ = true;
+    songNames_ = {{0, "First song"}, {5, "Sixth song"}};
+    texts_ = {{1971, "Nothing heard"}};
     SoundRoomTest::SetUp();
+  }
+  static std::string Shown() {
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+    return shown;
   }
 };
 
@@ -658,6 +668,42 @@ TEST_F(SoundRoomWideNameTest, ANameWiderThanThePanelStartsAtItsLeftAndEndsWithin
     const int first = width > 160 ? 0 : (160 - width) / 8;
     for (int n = 0; n < 32; ++n)
       EXPECT_EQ(Inked(n), n >= first && n < 20) << "song " << position << ", column " << n;
+  }
+}
+
+// Random play names the song whose time it shows: before its first song
+// (the one playing fades out for two seconds first) the panel names the
+// song still playing, not the highlighted cell, which may be one not
+// heard; then each song it plays, every one of them heard.
+TEST_F(SoundRoomPictureTest, RandomPlayNamesThePlayingSongFromItsFirstFrame) {
+  SaveImageBuilder().UnlockSong(kSoundRoomSongs[0].song).UnlockSong(kSoundRoomSongs[5].song);
+  Open();
+  // The sixth song played from the grid, then the cursor on the fifth,
+  // not heard.
+  for (const uint16_t key : {kKeyDown, kKeyRight, kKeyA, kKeyLeft}) {
+    driver.Play(KeyScript().Tap(key));
+    ASSERT_GE(driver.RunUntil([] { return IsAtGrid(); }, 100), 0);
+  }
+  driver.Play(KeyScript().Idle(60));
+  ASSERT_EQ(Room()->playing, 5);
+  ASSERT_EQ(Room()->cursor, 4);
+  ASSERT_NE(Shown().find("Nothing heard"), std::string::npos) << Shown();
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(driver.RunUntil(
+                [] { return Room()->randomPlay && Room()->panelFrame == 0 && Room()->panelY > 0; }, 100),
+            0);
+  driver.Play(KeyScript().Idle(20));
+  ASSERT_EQ(Room()->waitingNext, 1) << "the song before still fades out";
+  EXPECT_NE(Shown().find("Sixth song"), std::string::npos) << Shown();
+  EXPECT_EQ(Shown().find("Nothing heard"), std::string::npos) << Shown();
+  for (int song = 0; song < 3; ++song) {
+    ASSERT_GE(driver.RunUntil([] { return !Room()->waitingNext; }, 400), 0);
+    driver.Play(KeyScript().Idle(4));
+    const std::string name = Room()->playing == 0 ? "First song" : "Sixth song";
+    EXPECT_NE(Shown().find(name), std::string::npos) << Shown();
+    EXPECT_EQ(Shown().find("Nothing heard"), std::string::npos) << Shown();
+    Room()->elapsed = static_cast<uint16_t>(kSoundRoomSongs[Room()->playing].frames);
+    driver.Frame();
   }
 }
 
