@@ -56,8 +56,18 @@ struct MapSpriteCache {
 };
 extern MapSpriteCache gMapSpriteCache;
 
-int MapSpriteSlotTile(int slot);    // first frame-buffer tile of a 16x16 cell
-int MapSpriteSizeKind(int id);      // the record's size kind; -1 without a record
+int MapSpriteSlotTile(int slot);  // first frame-buffer tile of a 16x16 cell
+int MapSpriteSizeKind(int id);    // the record's size kind; -1 without a record
+
+// The box a figure of a size kind takes on the screen, its 16 x 16 foot
+// cell's top left corner at (x, y); a kind without a record: the foot cell.
+struct MapFigureBox {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+MapFigureBox MapSpriteFigureBox(int sizeKind, int x, int y);
 int MapSpriteIdlePhase();           // play frames mod 72
 int MapSpriteIdleFrame(int phase);  // 0 A, 1 B, 2 C
 
@@ -121,6 +131,20 @@ void PutClassSpriteAt(int layer, int x, int y, int addend, int klass);
 void PutMoveSlotSprite(int layer, int x, int y, int addend, int klass, int moveSlot);
 void PutUnitSpriteWindowPair(int layer, int x, int y, int addend, const MapUnit* unit);
 void PutClassSpriteClipped(int klass, int layer, int x, int y, int attributes, bool semiTransparent);
+
+// A figure in a list or on a panel, with its name (or the panel's words)
+// on its right, given the same foot cell as on the map. On the map a
+// figure wider than its cell stands centred on it; beside a name that
+// would set its right half over the name's first letters, so here its box
+// keeps the foot cell's right edge and bottom: a taller figure grows up
+// and a wider one left, over the place before the cell (where a list's
+// hand points at it), clear of the name's column.
+MapFigureBox ListFigureBox(int sizeKind, int x, int y);
+int UnitListFigureKind(const MapUnit* unit);  // its size kind; 16 x 16 without a record
+int ClassListFigureKind(int klass);
+void PutUnitListFigure(int layer, int x, int y, const MapUnit* unit);
+void PutUnitListFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit);
+void PutClassListFigure(int layer, int x, int y, int addend, int klass);
 
 // The dissolve: clears one pixel position (step 0..63) in every tile of the
 // unit's sprite; after step 63 its cache entry is forgotten.
