@@ -48,6 +48,7 @@
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/face_places.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
@@ -984,6 +985,43 @@ TEST_F(PrepItemUseTest, ThePortraitStandsClearOfTheListAndTheName) {
       EXPECT_FALSE(BoxesMeet(piece, cell))
           << "a cell at (" << cell.x0 << "," << cell.y0 << ") under the face's piece from (" << piece.x0
           << "," << piece.y0 << ") to (" << piece.x1 << "," << piece.y1 << ")";
+}
+
+// A class drawn 32 pixels wide (the promoted class the screen shows after
+// a promotion), its name as wide as its 64 pixels: the figure grows left
+// and up from its place beside the name, whose first letters read whole,
+// and its box stands over no inked cell of the page.
+TEST_F(PrepItemUseTest, AWideClassFigureStandsClearOfTheClassName) {
+  PutReadableFont(rom_.Builder());
+  const std::string name = list_figures::TextWithin("WardenWardenWarden", 64);
+  ClassSheet sheet = Class(kPrepItemUseTestClass);
+  sheet.maxHp = 60;
+  sheet.mapSprite = list_figures::kWideSprite;
+  sheet.nameTextId = 0x601;
+  rom_.PutClass(kPrepItemUseTestClass, sheet);
+  rom_.SetText(0x601, name);
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  MapUnit* unit = Boot();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  std::string classRow;
+  for (const ReadTextLine& line : ReadBgText(0))
+    if (line.row == 1) classRow = line.text;
+  EXPECT_EQ(classRow, name);
+  std::vector<PictureBox> figure;
+  for (const QueuedSprite& sprite : QueuedInLayer(0)) {
+    const int tile = sprite.tileBase & 0x3FF;
+    if (tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+    for (const PictureBox& piece : QueuedPieceBoxes(sprite.x, sprite.y, sprite.list)) figure.push_back(piece);
+  }
+  ASSERT_EQ(figure.size(), 1u);
+  EXPECT_EQ(figure[0].x1 - figure[0].x0, 32);
+  for (const PictureBox& cell : InkedCells(0, 0, 19))
+    EXPECT_FALSE(BoxesMeet(figure[0], cell)) << "the figure from (" << figure[0].x0 << "," << figure[0].y0
+                                             << ") over the cell at (" << cell.x0 << "," << cell.y0 << ")";
 }
 
 // The description beside the list would read as the end of an item row
