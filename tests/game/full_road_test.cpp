@@ -283,13 +283,12 @@ class FullRoadTest : public RoadWalkTest {
     }
   }
 
-  // How many of the joiners' names the picture shows.
-  // A fault being mended: a list that shows a unit's figure before its
-  // name places a 32 x 32 figure over the name's first letter, which then
-  // reads as another; such a name counts by its other letters.
-  int JoinersShown() {
+  // How many of the joiners' names the picture shows whole, or (with
+  // `letters`) by their first letters at least.
+  int JoinersShown(size_t letters = 0) {
     int shown = 0;
-    for (const char* name : kJoinerNames) shown += Shows(name) || Shows(name + 1);
+    for (const char* name : kJoinerNames)
+      shown += Shows(letters ? std::string(name).substr(0, letters) : name);
     return shown;
   }
 
@@ -999,9 +998,13 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
       Until([] { return ProcFindByScript(kSupportListScript) != nullptr; }, "the viewer"));
   ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  // Sixteen or more characters: the window shows six rows of three.
+  // Sixteen or more characters: the window shows six rows of three, sixteen
+  // joiners among them, each name's first letters whole. A name whose end
+  // the next column's figure reaches, where that figure is twice as wide as
+  // its place (the second promoted class's), ends short of it: five here.
   Picture("support-viewer");
-  EXPECT_GE(JoinersShown(), 14) << Text();
+  EXPECT_GE(JoinersShown(4), 16) << Text();
+  EXPECT_GE(JoinersShown(), 11) << Text();
   EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));

@@ -145,20 +145,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
      "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
-    // Found by the full road's larger map figures.
-    // The explorer's longer walks reach the same lists from the
-    // preparations, the armory, the extras and the file menu.
-    {"supports|support viewer|support pair|trade|store|party item list|items|item use|class change|armory "
-     "sell|armory buy|preparations|armory|extras|file menu",
-     ScreenChecker::kOverlap, "(its tiles by map sprite idle frames); its box over text line",
-     "a fault being mended: a list that shows each unit's map figure beside its name places a 32 x 32 figure "
-     "(the full road's second promoted class) as it places a 16 x 16 one, 8 to the left, so that the "
-     "figure's right half stands over the first letters of the name beside it (and, after the promotion, "
-     "over the level-up box's words)"},
-    {"preparations", ScreenChecker::kOverlap,
-     "tile 082 (its tiles by earlier contents); its box over text line",
-     "a fault being mended: as the row above, the figure's tiles loaded before the checker began (a walk "
-     "the explorer started again from a copy of the console)"},
     // Found by the full road's wait-screen words.
     {"link arena|linked wait screen", ScreenChecker::kOverlap,
      "tile 2DA (its tiles by decompress from DecompressRomData at screen_display.cpp:67); its box over text "
