@@ -891,11 +891,11 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSp
 }
 
 // A class drawn 32 pixels wide in the list's middle column (characters 2
-// and 20) and among the pair view's partners: its figure grows left and up
-// from its place, beside its name's first letters, which read whole; the
-// names before it (the one in its row and the one above that, which the
-// figure reaches up beside) end a whole letter clear of it; no figure's
-// box stands over a name's cell.
+// and 20), names as wide as their room: its figure grows left and up from
+// its place, beside its name's first letters, which read whole; the names
+// before it (the one in its row and the one above that, which the figure
+// reaches up beside) end a whole letter clear of it; no figure's box
+// stands over a name's cell.
 class SupportViewerWideFigureTest : public SupportViewerWideNamesTest {
  protected:
   void SetUp() override {
@@ -909,7 +909,6 @@ TEST_F(SupportViewerWideFigureTest, AWideFigureStandsClearOfEveryName) {
   SaveImageBuilder image;
   for (int c : {1, 2, 3, 4, kSupportViewerTestLongListFirst, kSupportViewerTestLongListFirst + 1})
     SetCharacterSeenBit(c, nullptr);
-  RecordSupportViewed(1, 2, 1);
   Open(kSupportViewerSaveMode);
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
@@ -920,11 +919,28 @@ TEST_F(SupportViewerWideFigureTest, AWideFigureStandsClearOfEveryName) {
   for (const std::string& row : rows)
     EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+}
+
+// The pair view's partner of that class: its figure grows left and up from
+// its place, clear of its name, which reads whole.
+class SupportViewerWidePartnerTest : public SupportViewerSpritesTest {
+ protected:
+  void SetUp() override {
+    wide_ = {2};
+    SupportViewerSpritesTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerWidePartnerTest, AWideFigureStandsClearOfThePartnersName) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
   OpenPair();
   for (int frame = 0; frame < 8; ++frame) driver.Frame(0);
-  shown.clear();
+  std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-  EXPECT_NE(shown.find(names_[1].substr(0, 5)), std::string::npos) << shown;
+  EXPECT_NE(shown.find(names_[1] + "  "), std::string::npos) << shown;
   EXPECT_EQ(list_figures::FiguresOverInk(0), "") << "the partners' names";
 }
 
