@@ -59,6 +59,7 @@ constexpr ProcCommand kPrepItemUseTestHolderScript[] = {
 
 constexpr int kPrepItemUseTestPlain = 201;
 constexpr int kPrepItemUseTestCaplessClass = 2;
+constexpr int kPrepItemUseTestClass = 1;
 
 uint16_t PrepItemUseTestHeld(int kind, int uses = 1) { return static_cast<uint16_t>(kind | uses << 8); }
 
@@ -134,6 +135,23 @@ class PrepItemUseTest : public RulesTest {
   PrepItemUseProc* Screen() {
     Proc* proc = ProcFindByScript(kPrepItemUseScript);
     return proc ? ProcUserArea<PrepItemUseProc>(proc) : nullptr;
+  }
+
+  // The screen open on a unit holding an item, its class drawn by map
+  // sprite `mapSprite` of the example table and named by text `nameText`.
+  void OpenWithClassFigure(int mapSprite, uint16_t nameText = 0) {
+    ClassSheet sheet = Class(kPrepItemUseTestClass);
+    sheet.maxHp = 60;
+    sheet.mapSprite = static_cast<uint8_t>(mapSprite);
+    if (nameText) sheet.nameTextId = nameText;
+    rom_.PutClass(kPrepItemUseTestClass, sheet);
+    constexpr uint32_t kSpriteTable = 0x08200000;
+    map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+    MapUnit* unit = Boot(kPrepItemUseTestClass);
+    BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+    unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+    for (int n = 0; n < 40; ++n) Frame();
+    ASSERT_NE(Screen(), nullptr);
   }
 
   Proc* holder_ = nullptr;
@@ -435,7 +453,6 @@ std::vector<uint8_t> PrepItemUseTestTilePixels(int column, int row) {
 // and 2 below its place.
 bool PrepItemUseTestMarkerAt(int x, int y) { return PrepItemUseTestQueuedAt(3, x - 12, y + 2) > 0; }
 constexpr int kPrepItemUseTestBoxLayer = 5;
-constexpr int kPrepItemUseTestClass = 1;
 constexpr int kPrepItemUseTestPortrait = 0x33;
 
 // What the screen sets up besides its page: the hand on the slot, the
@@ -508,17 +525,8 @@ TEST_F(PrepItemUseTest, TheScreenShowsItsHandPortraitClassSpriteAndGaugeColours)
 // their own in the map sprites' tiles: from its first frame the class's
 // sprite shows its own frames, not what the scenes left there.
 TEST_F(PrepItemUseTest, TheClassSpriteShowsItsOwnFramesFromTheFirstFrame) {
-  ClassSheet sheet = Class(kPrepItemUseTestClass);
-  sheet.maxHp = 60;
-  sheet.mapSprite = 1;
-  rom_.PutClass(kPrepItemUseTestClass, sheet);
-  constexpr uint32_t kSpriteTable = 0x08200000;
-  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
-  MapUnit* unit = Boot();
-  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
-  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
-  for (int n = 0; n < 40; ++n) Frame();
-  ASSERT_NE(Screen(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenWithClassFigure(1));
+  MapUnit* unit = nullptr;
   for (const char* when : {"opened", "back from a class change"}) {
     SCOPED_TRACE(when);
     if (when[0] == 'b') {
@@ -994,19 +1002,8 @@ TEST_F(PrepItemUseTest, ThePortraitStandsClearOfTheListAndTheName) {
 TEST_F(PrepItemUseTest, AWideClassFigureStandsClearOfTheClassName) {
   PutReadableFont(rom_.Builder());
   const std::string name = list_figures::TextWithin("WardenWardenWarden", 64);
-  ClassSheet sheet = Class(kPrepItemUseTestClass);
-  sheet.maxHp = 60;
-  sheet.mapSprite = list_figures::kWideSprite;
-  sheet.nameTextId = 0x601;
-  rom_.PutClass(kPrepItemUseTestClass, sheet);
   rom_.SetText(0x601, name);
-  constexpr uint32_t kSpriteTable = 0x08200000;
-  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
-  MapUnit* unit = Boot();
-  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
-  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
-  for (int n = 0; n < 40; ++n) Frame();
-  ASSERT_NE(Screen(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenWithClassFigure(list_figures::kWideSprite, 0x601));
   std::string classRow;
   for (const ReadTextLine& line : ReadBgText(0))
     if (line.row == 1) classRow = line.text;
