@@ -497,7 +497,9 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   Picture("pick-units");
   EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
   EXPECT_FALSE(Shows(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
-  EXPECT_GT(JoinersShown(), 4) << Text();
+  // Six rows of two, the road's three characters first: nine joiners, each
+  // name whole beside its figure, however wide.
+  EXPECT_GE(JoinersShown(), 9) << Text();
 
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
