@@ -249,9 +249,9 @@ void DrawRecipientSprites(Proc*) {
     if (!unit) continue;
     if (IsRecipientFull(i)) {
       const int grey = (kGreyMapSpritePalette - FactionMapPaletteIndex(unit)) << 12;
-      PutUnitSpriteGrey(4, 96, 48 + 16 * i, kRecipientSpritePriority + grey, unit);
+      PutUnitListFigureGrey(4, 96, 48 + 16 * i, kRecipientSpritePriority + grey, unit);
     } else {
-      PutUnitSpriteAt(4, 96, 48 + 16 * i, unit);
+      PutUnitListFigure(4, 96, 48 + 16 * i, unit);
     }
   }
   UpdateMapSpriteAnimFrame();

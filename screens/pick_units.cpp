@@ -1,5 +1,6 @@
 #include "screens/pick_units.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/core/callback_procs.h"
@@ -230,6 +231,20 @@ int NameColor(const MapUnit* unit) {
   return IsDeployed(unit) ? kPickUnitsColorDeployed : kPickUnitsColorUndeployed;
 }
 
+// A left name ends clear of the right column's figures: its own row's and
+// the row below's, which reaches up into its row when it is tall. A figure
+// twice as wide as its place grows left, so that it keeps off its own
+// name, and shortens the room of the names whose ends it reaches: those
+// give up their last letters rather than stand under it.
+int LeftNameRoom(int index) {
+  int room = 8 * kPickUnitsNameLineTiles;
+  for (int right = index + 1; right <= index + 3 && right < Count(); right += 2) {
+    const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(right)), kPickUnitsRightX, 0);
+    if (box.x < kPickUnitsRightX) room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
+  }
+  return room;
+}
+
 void DrawRow(int row) {
   if (row < 0) return;
   uint16_t* map = BgMapBuffer(2) + 2 * (row % kPickUnitsTileRingRows) * 32;
@@ -241,10 +256,12 @@ void DrawRow(int row) {
     ClearTextLine(line);
     SetTextColor(line, NameColor(unit));
     // A name as wide as its line would meet the right column's figure or
-    // the scroll bar: it ends on a whole letter a gap before them.
+    // the scroll bar: it ends on a whole letter a gap before them; a left
+    // name ends clear of a wide figure in the right column too.
     const int end = side ? kPickUnitsScrollBarX : kPickUnitsRightX;
+    const int room = end - 8 * (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn) - kNameFigureGap;
     DrawTextWithin(line, GetMessageText(unit->character->nameTextId),
-                   end - 8 * (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn) - kNameFigureGap);
+                   side ? room : std::min(room, LeftNameRoom(index)));
     PutTextLineOnMap(line, map + (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn));
   }
   RequestBgMapUpload(1 << 2);
@@ -409,7 +426,7 @@ void PickUnitsSprites(Proc* screen) {
   for (int i = 0; i < Count(); ++i) {
     const int y = i / 2 * kPickUnitsRowHeight - s->scroll;
     if (y < kPickUnitsSpriteTopY || y > kPickUnitsSpriteBottomY) continue;
-    PutUnitSpriteAt(0, PointerX(i), y + kPickUnitsListTop, GetPrepListUnit(i));
+    PutUnitListFigure(0, PointerX(i), y + kPickUnitsListTop, GetPrepListUnit(i));
   }
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   if (s->scroll % kPickUnitsRowHeight != 0) {

@@ -569,8 +569,8 @@ namespace {
 // prompt's box while the prompt shows.
 void PrepItemUseSprites(Proc* proc) {
   const PrepItemUseProc* screen = ScreenOf(proc);
-  PutClassSpriteAt(kPrepClassSpriteLayer, kPrepClassSpriteX, kPrepClassSpriteY, kPrepClassSpritePalette << 12,
-                   UnitClassNumber(screen->unit));
+  PutClassListFigure(kPrepClassSpriteLayer, kPrepClassSpriteX, kPrepClassSpriteY,
+                     kPrepClassSpritePalette << 12, UnitClassNumber(screen->unit));
   UpdateMapSpriteAnimFrame();
   if (screen->promptShown)
     DrawPrepItemBox(kPrepPromptBoxX, kPrepPromptBoxY, kPrepPromptBoxWidth, kPrepPromptBoxHeight);

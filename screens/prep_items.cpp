@@ -68,6 +68,10 @@ constexpr int kItemsNameColumnAfterSprite = 2;  // tiles: the 16-pixel sprite
 constexpr int kItemsHandReach = 14;
 constexpr int kItemsNameRoom =
     kItemsColumnWidth - kItemsHandBeforeSprite - kItemsHandReach - 8 * kItemsNameColumnAfterSprite;
+// A figure twice as wide as its place grows left over the hand's (the
+// hand then points into it) and still ends clear of the name before it.
+static_assert(8 * kItemsNameColumnAfterSprite + kItemsNameRoom <= kItemsColumnWidth - 16,
+              "a 32-pixel figure clear of the previous column's name");
 constexpr int kItemsGridTop = 4;
 constexpr int kItemsLeaveNotice = 2158;
 constexpr uint32_t kItemsTakesPart = 0x8;  // state bit of a unit the link arena leaves out
@@ -424,10 +428,10 @@ void PrepItemsSprites(Proc* screen) {
     const MapUnit* unit = GetPrepListUnit(i);
     if (GreyedInPicker(unit)) {
       // The grey sprite palette in place of the army's.
-      PutUnitSpriteGrey(0, UnitX(i), y,
-                        0x800 + ((kItemsGreySpritePalette - FactionMapPaletteIndex(unit)) << 12), unit);
+      PutUnitListFigureGrey(0, UnitX(i), y,
+                            0x800 + ((kItemsGreySpritePalette - FactionMapPaletteIndex(unit)) << 12), unit);
     } else {
-      PutUnitSpriteAt(0, UnitX(i), y, unit);
+      PutUnitListFigure(0, UnitX(i), y, unit);
     }
   }
   // The partner choice draws neither box: the partner's items lie there.

@@ -1,5 +1,6 @@
 #include "screens/support_viewer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -245,6 +246,25 @@ int PartnerCountOf(int character) {
 
 int ListRows() { return gSupportListCount <= 0 ? 0 : (gSupportListCount - 1) / kSupportListColumns + 1; }
 
+// A name ends clear of the next column's figures: its own row's and the
+// row below's, which reaches up into its row when it is tall. A figure
+// twice as wide as its place grows left, so that it keeps off its own
+// name, and shortens the room of the names whose ends it reaches: those
+// give up their last letters rather than stand under it.
+int NameRoom(int index) {
+  int room = kViewerNameRoom;
+  const int column = index % kSupportListColumns;
+  if (column == kSupportListColumns - 1) return room;
+  const int nameX = kViewerColumnPixels * column + 8 * kViewerNameFirstColumn;
+  for (int next = index + 1; next <= index + 1 + kSupportListColumns && next < gSupportListCount;
+       next += kSupportListColumns) {
+    const int spriteX = kViewerColumnPixels * (column + 1) + kViewerSpriteX;
+    const MapFigureBox box = ListFigureBox(ClassListFigureKind(gSupportList[next].klass), spriteX, 0);
+    room = std::min(room, box.x - kNameFigureGap - nameX);
+  }
+  return room;
+}
+
 void DrawListRow(const SupportListState* list, int row) {
   uint16_t* map = BgMapBuffer(2) + 2 * (row % kViewerRingRows) * 32;
   for (int column = 0; column < kSupportListColumns; ++column) {
@@ -254,7 +274,7 @@ void DrawListRow(const SupportListState* list, int row) {
     if (index < gSupportListCount) {
       const CharacterSheet* sheet = CharacterSheetOf(gSupportList[index].character);
       SetTextColor(line, SupportRowColor(index, list->mode));
-      if (sheet != nullptr) DrawTextWithin(line, GetMessageText(sheet->nameTextId), kViewerNameRoom);
+      if (sheet != nullptr) DrawTextWithin(line, GetMessageText(sheet->nameTextId), NameRoom(index));
     }
     PutTextLineOnMap(line, map + 8 * column + kViewerNameFirstColumn);
   }
@@ -322,8 +342,8 @@ void DrawListSprites(Proc* proc) {
   for (int index = 0; index < gSupportListCount; ++index) {
     const int y = kViewerRowPixels * (index / kSupportListColumns) - list->scroll;
     if (y < 0 || y > 82) continue;
-    PutClassSpriteAt(4, kViewerColumnPixels * (index % kSupportListColumns) + kViewerSpriteX,
-                     y + kViewerListTop, kViewerListClassPalette << 12, gSupportList[index].klass);
+    PutClassListFigure(4, kViewerColumnPixels * (index % kSupportListColumns) + kViewerSpriteX,
+                       y + kViewerListTop, kViewerListClassPalette << 12, gSupportList[index].klass);
   }
   UpdateMapSpriteAnimFrame();
 }
@@ -640,8 +660,8 @@ void PairSprites(Proc* proc) {
   }
   for (int j = 0; j < pair->partnerCount; ++j) {
     const int palette = pair->available[j] == 1 ? 12 : pair->available[j] == 2 ? 15 : 13;
-    PutClassSpriteAt(4, kViewerPartnerSpriteX + pair->slide, kViewerPartnerSpriteY + 16 * j, palette << 12,
-                     pair->classes[j]);
+    PutClassListFigure(4, kViewerPartnerSpriteX + pair->slide, kViewerPartnerSpriteY + 16 * j, palette << 12,
+                       pair->classes[j]);
   }
   UpdateMapSpriteAnimFrame();
 }

@@ -148,6 +148,9 @@ constexpr int kListHighlightFrames = 4;
 constexpr int kListHighlightScrollStep = 8;
 constexpr int kListHighlightColorIndex = (16 + 9) * 16 + 14;  // sprite palette 9, colour 14
 constexpr int kListUnitSpriteLayer = 4;
+// A unit's figure beside its name at column 3. One twice as wide as its
+// place grows left, its left quarter past the picture's edge: the name's
+// first letters stay whole, and the rest of the figure shows.
 constexpr int kListUnitSpriteX = 8;
 // Both icon palettes sit from bank 4: the items' and affinities' icons in
 // bank 4, the weapon kinds' icons (the ranks page's headings) in bank 5.
@@ -1092,8 +1095,8 @@ void UnitListViewStep(Proc* view) {
   const int first = s->scrollY / kUnitListRowHeight;
   const int shown = kUnitListVisibleRows + (scrolling ? 1 : 0);
   for (int i = first; i < first + shown && i < sUnitListCount; ++i) {
-    PutUnitSpriteAt(kListUnitSpriteLayer, kListUnitSpriteX,
-                    56 + kUnitListRowHeight * (i - first) - s->scrollY % 16, sUnitList[i]->unit);
+    PutUnitListFigure(kListUnitSpriteLayer, kListUnitSpriteX,
+                      56 + kUnitListRowHeight * (i - first) - s->scrollY % 16, sUnitList[i]->unit);
   }
   // The map's own animation is held while the list shows, so the list
   // moves its sprites' idle frames itself.

@@ -702,10 +702,13 @@ namespace {
 
 bool OnScreen(int x, int y) { return x >= -16 && x <= 240 && y >= -32 && y <= 160; }
 
-void PutSprite(int layer, int x, int y, int sizeKind, int mode, int attributes) {
+void PutSprite(int layer, const MapFigureBox& box, int sizeKind, int mode, int attributes) {
   if (sizeKind < 0 || sizeKind > kMapSprite32x32) return;
-  QueueSprite(layer, x + kFootOffsetX[sizeKind], y + kFootOffsetY[sizeKind], kSizeLists[mode][sizeKind],
-              attributes);
+  QueueSprite(layer, box.x, box.y, kSizeLists[mode][sizeKind], attributes);
+}
+
+void PutSprite(int layer, int x, int y, int sizeKind, int mode, int attributes) {
+  PutSprite(layer, MapSpriteFigureBox(sizeKind, x, y), sizeKind, mode, attributes);
 }
 
 int ClassSpriteId(int klass) {
@@ -713,21 +716,32 @@ int ClassSpriteId(int klass) {
   return sheet ? sheet->mapSprite : -1;
 }
 
+int UnitAttributes(const MapUnit* unit, int id) {
+  return GetMapSpriteTile(id) + kMapSpriteVramTile + 0x800 + (UnitMapPaletteIndex(unit) << 12);
+}
+
+int UnitGreyAttributes(const MapUnit* unit, int id, int addend) {
+  return GetMapSpriteTile(id) + kMapSpriteVramTile + addend + (FactionMapPaletteIndex(unit) << 12);
+}
+
+int KnownKind(int id) {
+  const int kind = MapSpriteSizeKind(id);
+  return kind >= kMapSprite16x16 && kind <= kMapSprite32x32 ? kind : kMapSprite16x16;
+}
+
 }  // namespace
 
 void PutUnitSpriteAt(int layer, int x, int y, const MapUnit* unit) {
   if (!OnScreen(x, y)) return;
   const int id = UnitMapSpriteId(unit);
-  const int attributes =
-      GetMapSpriteTile(id) + kMapSpriteVramTile + 0x800 + (UnitMapPaletteIndex(unit) << 12);
+  const int attributes = UnitAttributes(unit, id);
   PutSprite(layer, x, y, MapSpriteSizeKind(id), 0, attributes);
 }
 
 void PutUnitSpriteGrey(int layer, int x, int y, int addend, const MapUnit* unit) {
   if (!OnScreen(x, y)) return;
   const int id = UnitMapSpriteId(unit);
-  const int attributes =
-      GetMapSpriteTile(id) + kMapSpriteVramTile + addend + (FactionMapPaletteIndex(unit) << 12);
+  const int attributes = UnitGreyAttributes(unit, id, addend);
   PutSprite(layer, x, y, MapSpriteSizeKind(id), 0, attributes);
 }
 
@@ -736,6 +750,41 @@ void PutClassSpriteAt(int layer, int x, int y, int addend, int klass) {
   const int id = ClassSpriteId(klass);
   if (id < 0) return;
   PutSprite(layer, x, y, MapSpriteSizeKind(id), 0, GetMapSpriteTile(id) + kMapSpriteVramTile + addend);
+}
+
+MapFigureBox ListFigureBox(int sizeKind, int x, int y) {
+  MapFigureBox box = MapSpriteFigureBox(sizeKind, x, y);
+  box.x = x + 16 - box.width;
+  return box;
+}
+
+int UnitListFigureKind(const MapUnit* unit) { return KnownKind(UnitMapSpriteId(unit)); }
+
+int ClassListFigureKind(int klass) { return KnownKind(ClassSpriteId(klass)); }
+
+void PutUnitListFigure(int layer, int x, int y, const MapUnit* unit) {
+  if (!OnScreen(x, y)) return;
+  const int id = UnitMapSpriteId(unit);
+  const int attributes = UnitAttributes(unit, id);
+  const int kind = MapSpriteSizeKind(id);
+  PutSprite(layer, ListFigureBox(kind, x, y), kind, 0, attributes);
+}
+
+void PutUnitListFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit) {
+  if (!OnScreen(x, y)) return;
+  const int id = UnitMapSpriteId(unit);
+  const int attributes = UnitGreyAttributes(unit, id, addend);
+  const int kind = MapSpriteSizeKind(id);
+  PutSprite(layer, ListFigureBox(kind, x, y), kind, 0, attributes);
+}
+
+void PutClassListFigure(int layer, int x, int y, int addend, int klass) {
+  if (!OnScreen(x, y)) return;
+  const int id = ClassSpriteId(klass);
+  if (id < 0) return;
+  const int attributes = GetMapSpriteTile(id) + kMapSpriteVramTile + addend;
+  const int kind = MapSpriteSizeKind(id);
+  PutSprite(layer, ListFigureBox(kind, x, y), kind, 0, attributes);
 }
 
 void PutMoveSlotSprite(int layer, int x, int y, int addend, int klass, int moveSlot) {

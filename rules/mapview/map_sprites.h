@@ -132,6 +132,20 @@ void PutMoveSlotSprite(int layer, int x, int y, int addend, int klass, int moveS
 void PutUnitSpriteWindowPair(int layer, int x, int y, int addend, const MapUnit* unit);
 void PutClassSpriteClipped(int klass, int layer, int x, int y, int attributes, bool semiTransparent);
 
+// A figure in a list or on a panel, with its name (or the panel's words)
+// on its right, given the same foot cell as on the map. On the map a
+// figure wider than its cell stands centred on it; beside a name that
+// would set its right half over the name's first letters, so here its box
+// keeps the foot cell's right edge and bottom: a taller figure grows up
+// and a wider one left, over the place before the cell (where a list's
+// hand points at it), clear of the name's column.
+MapFigureBox ListFigureBox(int sizeKind, int x, int y);
+int UnitListFigureKind(const MapUnit* unit);  // its size kind; 16 x 16 without a record
+int ClassListFigureKind(int klass);
+void PutUnitListFigure(int layer, int x, int y, const MapUnit* unit);
+void PutUnitListFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit);
+void PutClassListFigure(int layer, int x, int y, int addend, int klass);
+
 // The dissolve: clears one pixel position (step 0..63) in every tile of the
 // unit's sprite; after step 63 its cache entry is forgotten.
 void BuildMapSpriteFrame(const MapUnit* unit, int step);

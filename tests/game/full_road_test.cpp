@@ -325,13 +325,12 @@ class FullRoadTest : public RoadWalkTest {
   // figure or the column after them, 36 pixels from their start.
   bool ShowsJoiner(const char* name) { return Shows(ReadableTextWithin(name, kListNameRoom)); }
 
-  // How many of the joiners' names the picture shows.
-  // A fault being mended: a list that shows a unit's figure before its
-  // name places a 32 x 32 figure over the name's first letter, which then
-  // reads as another; such a name counts by its other letters.
-  int JoinersShown() {
+  // How many of the joiners' names the picture shows as their lists place
+  // them, or (with `letters`) by their first letters at least.
+  int JoinersShown(size_t letters = 0) {
     int shown = 0;
-    for (const char* name : kJoinerNames) shown += ShowsJoiner(name) || ShowsJoiner(name + 1);
+    for (const char* name : kJoinerNames)
+      shown += letters ? Shows(std::string(name).substr(0, letters)) : ShowsJoiner(name);
     return shown;
   }
 
@@ -540,7 +539,9 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
   Picture("pick-units");
   EXPECT_TRUE(ShowsJoiner(kJoinerNames[0])) << Text();
   EXPECT_FALSE(ShowsJoiner(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
-  EXPECT_GT(JoinersShown(), 4) << Text();
+  // Six rows of two, the road's three characters first: nine joiners, each
+  // name beside its figure, however wide.
+  EXPECT_GE(JoinersShown(), 9) << Text();
 
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
@@ -1123,9 +1124,13 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
       Until([] { return ProcFindByScript(kSupportListScript) != nullptr; }, "the viewer"));
   ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  // Sixteen or more characters: the window shows six rows of three.
+  // Sixteen or more characters: the window shows six rows of three, sixteen
+  // joiners among them, each name's first letters whole. A name whose end
+  // the next column's figure reaches, where that figure is twice as wide as
+  // its place (the second promoted class's), ends short of it: five here.
   Picture("support-viewer");
-  EXPECT_GE(JoinersShown(), 14) << Text();
+  EXPECT_GE(JoinersShown(4), 16) << Text();
+  EXPECT_GE(JoinersShown(), 11) << Text();
   EXPECT_FALSE(ShowsJoiner(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));

@@ -727,9 +727,7 @@ void ScreenSweepTest::WalkClassChange() {
   ASSERT_NO_FATAL_FAILURE(
       Until([&] { return Shows(kSecondPromotedClassName) && Shows("LV"); }, "the level-up box"));
   State("the level-up box after the promotion");
-  // The class's name by its letters past the first: a fault being mended
-  // sets the full road's 32 x 32 figure of the class over that letter.
-  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kSecondPromotedClassName + 1) && Shows(kBoosterName); },
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kSecondPromotedClassName) && Shows(kBoosterName); },
                                 "the item-use screen again"));
   State("item use after the promotion");
   ASSERT_NO_FATAL_FAILURE(Frames(40));

@@ -248,16 +248,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "unpacks finished, are unpacked again every second frame from the first of their six steps to the "
      "last under the box just drawn (the road's first four steps are the box's plain shape, the last two "
      "the frame with its border)"},
-    // Found by the full road's larger map figures.
-    // The explorer's longer walks reach the same lists from the
-    // preparations, the armory, the extras and the file menu.
-    {"supports|support viewer|support pair|trade|store|party item list|items|item use|class change|armory "
-     "sell|armory buy|preparations|armory|extras|file menu",
-     ScreenChecker::kOverlap, "(its tiles by map sprite idle frames); its box over text line",
-     "a fault being mended: a list that shows each unit's map figure beside its name places a 32 x 32 figure "
-     "(the full road's second promoted class) as it places a 16 x 16 one, 8 to the left, so that the "
-     "figure's right half stands over the first letters of the name beside it (and, after the promotion, "
-     "over the level-up box's words)"},
     {"linked wait screen", ScreenChecker::kOverlap,
      "tile 2DA (its tiles by earlier contents); its box over text line (font 06001800",
      "a fault being mended: as the row above, the markers' tiles loaded before the checker began (a walk the "
@@ -289,11 +279,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
      "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
      "beside \"Lance 8\""},
-    {"support viewer|support pair", ScreenChecker::kMisread,
+    {"support viewer|support pair|supports", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on the support viewer's list",
      "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
-     "sprite's box (kViewerNameRoom), whose figure's ink starts further in: the full road's 56-pixel name "
-     "loses a letter that had room"},
+     "sprite's box (kViewerNameRoom, or less beside a figure twice as wide as its place, whose box grows "
+     "left), whose figure's ink starts further in: the full road's 56-pixel name loses a letter that had "
+     "room"},
     {"support viewer|supports", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on the support viewer's pair view",
      "a fault being mended: the support viewer's pair view ends a partner's name a gap before its five-tile "

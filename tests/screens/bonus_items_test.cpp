@@ -38,6 +38,7 @@
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ constexpr int kBonusItemsSword = 3;
 constexpr int kBonusItemsLance = 7;
 constexpr int kBonusItemsSwordName = 0xA00;
 constexpr uint32_t kBonusItemsSpriteTable = 0x08E00000;
+constexpr int kBonusItemsLordNames = 0xA10;
+constexpr const char* kBonusItemsLordName = "WolfgaW";  // 56 pixels, the count after it
 
 BonusEntryBytes BonusItemsEntry(int status, int kind, int item, const char* label = "GIFT") {
   BonusEntryBytes entry{};
@@ -62,7 +65,19 @@ class BonusItemsTest : public RulesTest {
     RulesTest::SetUp();
     for (int character = 1; character <= 20; ++character)
       rom.PutCharacter(character, Character(character, 1));
-    rom.PutClass(1, Class(1));
+    ClassSheet lords = Class(1);
+    if (wideFigures_) {
+      // The lords' class drawn by a figure twice as wide as its place, the
+      // lords named as wide as the recipient window's line allows.
+      lords.mapSprite = list_figures::kWideSprite;
+      for (int character : {1, 15}) {
+        CharacterSheet sheet = Character(character, 1);
+        sheet.nameTextId = static_cast<uint16_t>(kBonusItemsLordNames + character);
+        rom.PutCharacter(character, sheet);
+        rom.SetText(sheet.nameTextId, kBonusItemsLordName);
+      }
+    }
+    rom.PutClass(1, lords);
     for (int kind = 1; kind < 200; ++kind) rom.PutItem(kind, Item(kind, 0, 0, 30, 10));
     AddSilentSongs(rom.Builder(), {90, 102, 106, 107, 185});
     PutHelpBoxGraphics(rom.Builder());
@@ -128,6 +143,7 @@ class BonusItemsTest : public RulesTest {
   // The readable font, window skins and the sword's name, so that the
   // picture reads back; else every glyph is one dot.
   bool readable_ = false;
+  bool wideFigures_ = false;
   std::string swordName_ = "Sword";
   RulesRom rom;
   ScreenDriver driver;
@@ -468,6 +484,33 @@ TEST_F(BonusItemsTextTest, TheRowsShowInTheirFrameAndThePopupsInTheirPlace) {
     if (step.afterKey) driver.Play(KeyScript().Idle(step.idle).Tap(step.key, step.afterKey));
     EXPECT_EQ(ListAreaText(), step.shown) << step.name;
   }
+}
+
+// Lords drawn 32 pixels wide, their names as wide as their room: each
+// figure grows left and up from its place in the recipient window, beside
+// its name's first letters, which read whole; no figure's box stands over
+// a name's or a count's cell.
+class BonusItemsWideFigureTest : public BonusItemsTextTest {
+ protected:
+  BonusItemsWideFigureTest() { wideFigures_ = true; }
+};
+
+TEST_F(BonusItemsWideFigureTest, TheRecipientsFiguresStandClearOfTheirNames) {
+  LoadSlotWithBonuses({{0, BonusItemsEntry(2, 0, kBonusItemsSword)}});
+  MapUnit* lord = FindUnitByCharacter(1);
+  ASSERT_NE(lord, nullptr);
+  // The first lord full: its figure in the grey colours.
+  for (int i = 0; i < kUnitItemSlots; ++i) lord->items[i] = static_cast<uint16_t>(kBonusItemsLance | 5 << 8);
+  Open();
+  driver.Play(KeyScript().Tap(kKeyA, 4));
+  const std::vector<std::string> shown = ListAreaText();
+  for (const char* row : {"48: ", "64: "}) {
+    const std::string line = std::string(row) + kBonusItemsLordName;
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& s) {
+      return s.rfind(line, 0) == 0;
+    })) << line;
+  }
+  EXPECT_EQ(list_figures::FiguresOverInk(0), "");
 }
 
 // A name as wide as its line and a label as long as its record allows

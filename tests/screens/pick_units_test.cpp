@@ -27,10 +27,12 @@
 #include "screens/unit_list.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
@@ -398,6 +400,49 @@ TEST_F(PickUnitsTest, TheTextReadsOnTheFirstVisitAndAfterTheStatusScreen) {
   ASSERT_GE(driver_.RunUntil([screen] { return PickUnitsReady(screen); }, 60), 0);
   driver_.Frame();
   EXPECT_EQ(text(), first);
+  ProcTerminate(menu_);
+}
+
+// Units drawn 32 pixels wide in either column, every name as wide as its
+// line: each such figure grows left and up from its place, beside its
+// name's first letters, which read whole; a left name whose end the right
+// column's wide figure reaches ends a whole letter clear of it; no
+// figure's box stands over a name's cell.
+TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
+  constexpr int kWideClass = 2;
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  PrepChapter(4);
+  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire", "Darabellamina"};
+  for (int character = 1; character <= 4; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  ClassSheet wide = Class(kWideClass);
+  wide.mapSprite = list_figures::kWideSprite;
+  rom_.PutClass(kWideClass, wide);
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  PutReadableMenuTexts(rom_);
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  for (int id = 1; id <= 4; ++id) PrepUnit(id)->unitClass = ClassSheetOf(id == 2 || id == 3 ? kWideClass : 1);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  for (int frame = 0; frame < 8; ++frame) driver_.Frame();
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  // Row 0's left name ends before unit 2's figure, 16 pixels into its line.
+  const std::string rows[] = {
+      list_figures::TextWithin(names[0], 40 - 16 - kNameFigureGap) + "  " +
+          list_figures::TextWithin(names[1], 40),
+      list_figures::TextWithin(names[2], 40) + "  " + list_figures::TextWithin(names[3], 40),
+  };
+  for (const std::string& row : rows)
+    EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
+  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  BuildMapSpriteTable(nullptr);
   ProcTerminate(menu_);
 }
 

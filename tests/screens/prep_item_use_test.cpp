@@ -50,6 +50,7 @@
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/face_places.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ constexpr ProcCommand kPrepItemUseTestHolderScript[] = {
 
 constexpr int kPrepItemUseTestPlain = 201;
 constexpr int kPrepItemUseTestCaplessClass = 2;
+constexpr int kPrepItemUseTestClass = 1;
 
 uint16_t PrepItemUseTestHeld(int kind, int uses = 1) { return static_cast<uint16_t>(kind | uses << 8); }
 
@@ -135,6 +137,23 @@ class PrepItemUseTest : public RulesTest {
   PrepItemUseProc* Screen() {
     Proc* proc = ProcFindByScript(kPrepItemUseScript);
     return proc ? ProcUserArea<PrepItemUseProc>(proc) : nullptr;
+  }
+
+  // The screen open on a unit holding an item, its class drawn by map
+  // sprite `mapSprite` of the example table and named by text `nameText`.
+  void OpenWithClassFigure(int mapSprite, uint16_t nameText = 0) {
+    ClassSheet sheet = Class(kPrepItemUseTestClass);
+    sheet.maxHp = 60;
+    sheet.mapSprite = static_cast<uint8_t>(mapSprite);
+    if (nameText) sheet.nameTextId = nameText;
+    rom_.PutClass(kPrepItemUseTestClass, sheet);
+    constexpr uint32_t kSpriteTable = 0x08200000;
+    map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+    MapUnit* unit = Boot(kPrepItemUseTestClass);
+    BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+    unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+    for (int n = 0; n < 40; ++n) Frame();
+    ASSERT_NE(Screen(), nullptr);
   }
 
   Proc* holder_ = nullptr;
@@ -494,7 +513,6 @@ std::vector<PrepItemUseTestPixel> PrepItemUseTestInk(int bg, int top, int bottom
 // and 2 below its place.
 bool PrepItemUseTestMarkerAt(int x, int y) { return PrepItemUseTestQueuedAt(3, x - 12, y + 2) > 0; }
 constexpr int kPrepItemUseTestBoxLayer = 5;
-constexpr int kPrepItemUseTestClass = 1;
 constexpr int kPrepItemUseTestPortrait = 0x33;
 
 // What the screen sets up besides its page: the hand on the slot, the
@@ -567,17 +585,8 @@ TEST_F(PrepItemUseTest, TheScreenShowsItsHandPortraitClassSpriteAndGaugeColours)
 // their own in the map sprites' tiles: from its first frame the class's
 // sprite shows its own frames, not what the scenes left there.
 TEST_F(PrepItemUseTest, TheClassSpriteShowsItsOwnFramesFromTheFirstFrame) {
-  ClassSheet sheet = Class(kPrepItemUseTestClass);
-  sheet.maxHp = 60;
-  sheet.mapSprite = 1;
-  rom_.PutClass(kPrepItemUseTestClass, sheet);
-  constexpr uint32_t kSpriteTable = 0x08200000;
-  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
-  MapUnit* unit = Boot();
-  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
-  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
-  for (int n = 0; n < 40; ++n) Frame();
-  ASSERT_NE(Screen(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenWithClassFigure(1));
+  MapUnit* unit = nullptr;
   for (const char* when : {"opened", "back from a class change"}) {
     SCOPED_TRACE(when);
     if (when[0] == 'b') {
@@ -1099,6 +1108,32 @@ TEST_F(PrepItemUseTest, ThePortraitStandsAtItsPlaceClearOfTheListAndTheName) {
       EXPECT_FALSE(BoxesMeet(piece, cell))
           << "a cell at (" << cell.x0 << "," << cell.y0 << ") under the face's piece from (" << piece.x0
           << "," << piece.y0 << ") to (" << piece.x1 << "," << piece.y1 << ")";
+}
+
+// A class drawn 32 pixels wide (the promoted class the screen shows after
+// a promotion), its name as wide as its 64 pixels: the figure grows left
+// and up from its place beside the name, whose first letters read whole,
+// and its box stands over no inked cell of the page.
+TEST_F(PrepItemUseTest, AWideClassFigureStandsClearOfTheClassName) {
+  PutReadableFont(rom_.Builder());
+  const std::string name = list_figures::TextWithin("WardenWardenWarden", 64);
+  rom_.SetText(0x601, name);
+  ASSERT_NO_FATAL_FAILURE(OpenWithClassFigure(list_figures::kWideSprite, 0x601));
+  std::string classRow;
+  for (const ReadTextLine& line : ReadBgText(0))
+    if (line.row == 1) classRow = line.text;
+  EXPECT_EQ(classRow, name);
+  std::vector<PictureBox> figure;
+  for (const QueuedSprite& sprite : QueuedInLayer(0)) {
+    const int tile = sprite.tileBase & 0x3FF;
+    if (tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+    for (const PictureBox& piece : QueuedPieceBoxes(sprite.x, sprite.y, sprite.list)) figure.push_back(piece);
+  }
+  ASSERT_EQ(figure.size(), 1u);
+  EXPECT_EQ(figure[0].x1 - figure[0].x0, 32);
+  for (const PictureBox& cell : InkedCells(0, 0, 19))
+    EXPECT_FALSE(BoxesMeet(figure[0], cell)) << "the figure from (" << figure[0].x0 << "," << figure[0].y0
+                                             << ") over the cell at (" << cell.x0 << "," << cell.y0 << ")";
 }
 
 // The description beside the list would read as the end of an item row

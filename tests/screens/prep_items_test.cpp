@@ -48,11 +48,13 @@
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
 constexpr int kPrepItemsTestSecretKey = 114;
 constexpr int kPrepItemsTestBooster = 93;                  // +2 skill
+constexpr int kPrepItemsTestWideClass = 2;                 // drawn by a 32 x 32 figure
 constexpr int kPrepItemsTestBoxPalette = 10;               // the frame sprites' sprite palette
 constexpr uint32_t kPrepItemsTestHelpColors = 0x087B1504;  // the help box's, into sprite palette 5
 
@@ -102,7 +104,8 @@ class PrepItemsTest : public PrepScreensTest {
 
   // The screen once its grid reads keys.
   Proc* Open(int units) {
-    for (int id = 1; id <= units; ++id) PrepUnit(id);
+    for (int id = 1; id <= units; ++id)
+      PrepUnit(id)->unitClass = ClassSheetOf(id == wideUnit_ ? kPrepItemsTestWideClass : 1);
     parent_ = ProcSpawn(kPrepItemsTestParentScript, 3);
     screen_ = StartPrepItems(parent_);
     EXPECT_NE(screen_, nullptr);
@@ -171,6 +174,7 @@ class PrepItemsTest : public PrepScreensTest {
 
   Proc* parent_ = nullptr;
   Proc* screen_ = nullptr;
+  int wideUnit_ = 0;  // the unit Open gives the class drawn 32 pixels wide
 };
 
 TEST_F(PrepItemsTest, CommandsGreyAndRefuseFromTheSameConditions) {
@@ -1352,6 +1356,46 @@ TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
 }  // namespace
 
 namespace {
+
+// A unit drawn 32 pixels wide in the grid's middle column, every name as
+// wide as its room: the figure grows left and up from its place, over the
+// hand's, beside its name's first letters, which read whole, and clear of
+// the name before it; no figure's box stands over a name's cell, in the
+// grid and with the unit chosen, its panel and commands shown.
+TEST_F(PrepItemsTest, AWideFigureStandsClearOfTheNamesBesideIt) {
+  ReadableUnits();
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  map_interface_rom::PutArmyColors(rom_.Builder());
+  ClassSheet wide = Class(kPrepItemsTestWideClass);
+  wide.mapSprite = list_figures::kWideSprite;
+  rom_.PutClass(kPrepItemsTestWideClass, wide);
+  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
+  for (int character = 1; character <= 3; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  wideUnit_ = 2;
+  Open(3);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  // Columns 0 and 1 end before the next column's hand; the last column has
+  // its line's five tiles.
+  const std::string row = list_figures::TextWithin(names[0], 30) + "  " +
+                          list_figures::TextWithin(names[1], 30) + "  " +
+                          list_figures::TextWithin(names[2], 40);
+  EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
+  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  Press(kKeyRight);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
+  for (int bg = 0; bg < 3; ++bg) EXPECT_EQ(list_figures::FiguresOverInk(bg), "") << "BG" << bg;
+}
 
 // The grid shows four rows in its window (y 4-67); the row drawn below them
 // for the scroll, and a row of a longer list, must not stand over the unit

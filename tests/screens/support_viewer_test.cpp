@@ -46,12 +46,14 @@
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
 constexpr int kSupportViewerTestClass = 1;
 constexpr uint32_t kSupportViewerTestMapSprites = 0x08300000;
 constexpr int kSupportViewerTestOtherClass = 2;
+constexpr int kSupportViewerTestWideClass = 3;     // drawn by a 32 x 32 figure
 constexpr int kSupportViewerTestFillerPairs = 40;  // pairs 100+i / 150+i: 120 more levels
 constexpr int kSupportViewerTestSong = 0x27;       // song code 1
 constexpr int kSupportViewerTestText = 0x300;
@@ -89,6 +91,9 @@ class SupportViewerTest : public RulesTest {
     }
     rom_.PutClass(kSupportViewerTestClass, klass);
     rom_.PutClass(kSupportViewerTestOtherClass, Class(kSupportViewerTestOtherClass));
+    ClassSheet wide = Class(kSupportViewerTestWideClass);
+    wide.mapSprite = list_figures::kWideSprite;
+    rom_.PutClass(kSupportViewerTestWideClass, wide);
     rom_.PutItem(0, ItemSheet{});
     std::vector<SupportViewerTestPair> pairs = {
         {1, 2, {kSupportViewerTestText, 0x301, 0x302}, 1},
@@ -152,7 +157,8 @@ class SupportViewerTest : public RulesTest {
     int j = 0;
     for (uint8_t partner : partners) supports.partners[j++] = partner;
     supports.partnerCount = static_cast<uint8_t>(count < 0 ? j : count);
-    CharacterSheet sheet = Character(character, kSupportViewerTestClass);
+    const bool wide = std::find(wide_.begin(), wide_.end(), character) != wide_.end();
+    CharacterSheet sheet = Character(character, wide ? kSupportViewerTestWideClass : kSupportViewerTestClass);
     sheet.supportList = rom_.AddSupportList(supports);
     if (readable_ && (character <= 4 || character >= kSupportViewerTestLongListFirst)) {
       sheet.nameTextId = static_cast<uint16_t>(kSupportViewerTestNames + character);
@@ -218,7 +224,8 @@ class SupportViewerTest : public RulesTest {
   std::vector<uint8_t> firstPartners_ = {2, 3, 4};  // character 1's; a fourth pairs with 5
   bool mapSprites_ = false;                         // the class's map sprite drawn in the list
   std::vector<std::string> names_ = {"Ash", "Bram", "Cole", "Dara"};  // characters 1 to 4
-  int longList_ = 0;  // characters from kSupportViewerTestLongListFirst given a partner
+  int longList_ = 0;       // characters from kSupportViewerTestLongListFirst given a partner
+  std::vector<int> wide_;  // characters whose class has the 32 x 32 figure
 };
 
 TEST_F(SupportViewerTest, GameModeListsLivingUnitsWithPartnersInSlotOrder) {
@@ -875,6 +882,60 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSp
   const std::string row = ReadableTextWithin(names_[0], 44) + "  " + ReadableTextWithin(names_[1], 44) +
                           "  " + ReadableTextWithin(names_[2], 44) + "\n";
   EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
+}
+
+// A class drawn 32 pixels wide in the list's middle column (characters 2
+// and 20), names as wide as their room: its figure grows left and up from
+// its place, beside its name's first letters, which read whole; the names
+// before it (the one in its row and the one above that, which the figure
+// reaches up beside) end a whole letter clear of it; no figure's box
+// stands over a name's cell.
+class SupportViewerWideFigureTest : public SupportViewerWideNamesTest {
+ protected:
+  void SetUp() override {
+    wide_ = {2, kSupportViewerTestLongListFirst};
+    longList_ = 2;
+    SupportViewerWideNamesTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerWideFigureTest, AWideFigureStandsClearOfEveryName) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3, 4, kSupportViewerTestLongListFirst, kSupportViewerTestLongListFirst + 1})
+    SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  const std::string rows[] = {
+      Within(names_[0], 44 - 16) + "  " + Within(names_[1], 44) + "  " + Within(names_[2], 44) + "\n",
+      Within(names_[3], 44 - 16) + "  Kin20  Kin21\n",
+  };
+  for (const std::string& row : rows)
+    EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
+  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+}
+
+// The pair view's partner of that class: its figure grows left and up from
+// its place, clear of its name, which reads whole.
+class SupportViewerWidePartnerTest : public SupportViewerSpritesTest {
+ protected:
+  void SetUp() override {
+    wide_ = {2};
+    SupportViewerSpritesTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerWidePartnerTest, AWideFigureStandsClearOfThePartnersName) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  for (int frame = 0; frame < 8; ++frame) driver.Frame(0);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  EXPECT_NE(shown.find(names_[1] + "  "), std::string::npos) << shown;
+  EXPECT_EQ(list_figures::FiguresOverInk(0), "") << "the partners' names";
 }
 
 // The listed characters' map sprites show in the player's army colours, and

@@ -36,11 +36,13 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
@@ -1117,6 +1119,30 @@ class UnitListPictureTest : public UnitListScreenTest {
     return "";
   }
 };
+
+// A unit drawn 32 pixels wide, its name as wide as its line: the figure
+// grows left and up from its place (its left quarter past the picture's
+// edge), beside the name's first letters, which read whole; no figure's box
+// stands over a row's cell.
+TEST_F(UnitListPictureTest, AWideFigureStandsClearOfItsName) {
+  constexpr int kWideClass = 2;
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  const std::string name = "Wolfgangwilhelm";
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(kUnitListNameTexts + 1, name);
+    ClassSheet wide = Class(kWideClass);
+    wide.mapSprite = list_figures::kWideSprite;
+    rom_.PutClass(kWideClass, wide);
+    map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  });
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  UnitBySlot(1)->unitClass = ClassSheetOf(kWideClass);
+  ASSERT_NE(OpenOnPage(1), nullptr);
+  EXPECT_EQ(TextAt(56).rfind(name.substr(0, 6), 0), 0u) << TextAt(56);
+  EXPECT_EQ(list_figures::FiguresOverInk(0), "");
+  BuildMapSpriteTable(nullptr);
+}
 
 // A unit with three partners: its row on the first supports page names all
 // three, each in its own place.

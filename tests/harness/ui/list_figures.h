@@ -1,0 +1,65 @@
+// Units' figures beside their names in lists and panels: the example map
+// sprite of the widest kind, a name cut to the room a screen gives it, and
+// the check that no figure's box stands over a cell in which a layer shows
+// ink.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "rules/mapview/map_sprites.h"
+#include "tests/harness/picture_sources.h"
+#include "tests/harness/readable_font.h"
+
+namespace list_figures {
+
+// The example record of the 32 x 32 kind in map_sprite_rom's tables, whose
+// pictures ink every pixel of their box.
+constexpr int kWideSprite = 11;
+
+// The longest start of `text` that fits `room` pixels of the readable font.
+inline std::string TextWithin(std::string text, int room) {
+  while (!text.empty() && ReadableTextWidth(text) > room) text.pop_back();
+  return text;
+}
+
+// Each shown map figure (its tiles in the map sprites' block) whose box
+// meets a cell in which background `bg` shows ink through the windows, a
+// line each; empty when none does.
+inline std::string FiguresOverInk(int bg) {
+  PictureSources sources;
+  ComposePictureSources(&sources);
+  const TextLayer layer = ReadTextLayer(bg);
+  // The cells that show ink, by map entry: their boxes on the picture.
+  struct Cell {
+    int x0 = kScreenWidth, y0 = kScreenHeight;
+  };
+  std::map<int32_t, Cell> cells;
+  for (int p = 0; p < kPicturePixels; ++p) {
+    const int32_t cell = sources.layerCell[bg][static_cast<size_t>(p)];
+    if (cell < 0 || !(sources.allowed[static_cast<size_t>(p)] >> bg & 1)) continue;
+    Cell& c = cells[cell];
+    const int x = p % kScreenWidth, y = p / kScreenWidth;
+    c.x0 = std::min(c.x0, x - (((x + layer.scrollX) % 8) + 8) % 8);
+    c.y0 = std::min(c.y0, y - (((y + layer.scrollY) % 8) + 8) % 8);
+  }
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  std::string found;
+  for (int s = 0; s < kPictureSprites; ++s) {
+    const PictureSprite& sprite = sources.sprites[s];
+    const int tile = oam[4 * s + 2] & 0x3FF;
+    if (!sprite.drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+    for (const auto& [entry, cell] : cells) {
+      if (sprite.x < cell.x0 + 8 && cell.x0 < sprite.x + sprite.width && sprite.y < cell.y0 + 8 &&
+          cell.y0 < sprite.y + sprite.height)
+        found += "figure at (" + std::to_string(sprite.x) + "," + std::to_string(sprite.y) + ") " +
+                 std::to_string(sprite.width) + "x" + std::to_string(sprite.height) +
+                 " over the inked cell at (" + std::to_string(cell.x0) + "," + std::to_string(cell.y0) +
+                 ")\n";
+    }
+  }
+  return found;
+}
+
+}  // namespace list_figures
