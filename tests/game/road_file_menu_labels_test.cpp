@@ -1,9 +1,10 @@
-// The title's file menu's labels on the main road and on the full road,
-// judged by the picture the console composes: every label the main list,
-// the extras list, the top bar over the slots (the entry's, the extra's in
-// the chooser) and the slot picker's bar show stands 112 x 16 where its
-// list or bar puts it, and its words, which reach its last columns and
-// below its first row of tiles, read whole there.
+// The title's file menu's labels on the main road and on the full road, in
+// the first text language and the last, judged by the picture the console
+// composes: every label the main list, the extras list, the top bar over
+// the slots (the entry's, the extra's in the chooser) and the slot picker's
+// bar show stands 112 x 16 where its list or bar puts it, and its words,
+// which reach its last columns and below its first row of tiles, read whole
+// there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/text/font.h"
 #include "port/core/io_registers.h"
 #include "screens/bonus_items.h"
 #include "screens/extras_menu.h"
@@ -36,9 +38,19 @@ struct ShownLabel {
   std::string words;
 };
 
-class RoadFileMenuLabelsTest : public RoadWalkTest, public ::testing::WithParamInterface<bool> {
+// A road and the text language chosen at power-on: the first, and the
+// last, whose sheets' table entries stand next to other tables.
+struct LabelsRoad {
+  bool full;
+  int language;
+};
+
+class RoadFileMenuLabelsTest : public RoadWalkTest, public ::testing::WithParamInterface<LabelsRoad> {
  protected:
-  RoadFileMenuLabelsTest() { fullRoad_ = GetParam(); }
+  RoadFileMenuLabelsTest() {
+    fullRoad_ = GetParam().full;
+    language_ = GetParam().language;
+  }
 
   // The label whose sprites start at row `top`.
   ShownLabel LabelAt(int top) {
@@ -143,10 +155,15 @@ TEST_P(RoadFileMenuLabelsTest, TheSlotPickersBarShowsItsLabelWhole) {
   ExpectLabel(kBarLabelY, ReadableFileMenuEntryLabel(EntryBitIndex(kEntrySave)), "the picker's top bar");
 }
 
-std::string RoadName(const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? "FullRoad" : "MainRoad";
+std::string RoadName(const ::testing::TestParamInfo<LabelsRoad>& info) {
+  return std::string(info.param.full ? "FullRoad" : "MainRoad") + "Language" +
+         std::to_string(info.param.language);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, RoadFileMenuLabelsTest, ::testing::Bool(), RoadName);
+INSTANTIATE_TEST_SUITE_P(Roads, RoadFileMenuLabelsTest,
+                         ::testing::Values(LabelsRoad{false, 0}, LabelsRoad{true, 0},
+                                           LabelsRoad{false, kLanguageCount - 1},
+                                           LabelsRoad{true, kLanguageCount - 1}),
+                         RoadName);
 
 }  // namespace

@@ -323,9 +323,10 @@ void PutFileMenuPictures(RulesRom& rules) {
   plate.Box(0, 0, 160, 32, 1, 2, true);
   rom.PutBytes(kTitlePlate, EncodeLz77(plate.Bytes()));
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
-  // The last language's word stays the guard word the labels put before
-  // their table (no ROM address): that language shows no sheet.
-  for (int language = 0; language < 4; ++language)
+  // Every language, the last too: the sheet holds labels the menu shows.
+  // Its last word, the one before the labels' table, is no zero word, so
+  // the start-up search takes no table from there.
+  for (int language = 0; language < 5; ++language)
     rom.Put32(kSaveMenuPanelLabelSheets + 4u * static_cast<uint32_t>(language), sheetAddress);
   rom.Put32(kSaveMenuPanelLabelSheets - 4, 0xFFFFFFFF);
 

@@ -724,23 +724,22 @@ void PutReadableFileMenuLabels(RomBuilder& rom) {
   const uint32_t address = rom.Add(EncodeLz77(sheet));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kFileMenuLabelSheets + 4u * language, address);
-  // A zero word and then equal addresses of compressed data no larger than
-  // a walking-graphics buffer read as a moving-unit sprite table to the
-  // program's start-up search, which then finds two and takes neither: the
-  // word before them, the last language's panel sheet, is no ROM address
-  // (the menu loads no panel sheet for it, as for none).
-  rom.Put32(kFileMenuLabelSheets - 4, 0xFFFFFFFF);
   rom.Put16(kFileMenuLabelColors + 2 * kLabelInk, Rgb(31, 31, 31));
   // The extras' and the picker's labels stand in the panel sheet: a ROM
   // without the menu's other pictures gets a sheet of them alone (the
-  // menu's pictures, written after, draw them in theirs).
+  // menu's pictures, written after, draw them in theirs), for every
+  // language. A zero word and then equal addresses of compressed data no
+  // larger than a walking-graphics buffer read as a moving-unit sprite
+  // table to the program's start-up search, which then finds two and takes
+  // neither: the word before the labels' table, the last language's panel
+  // sheet, is so never zero.
   uint32_t first = 0;
   rom.Read(kFileMenuPanelSheets, &first, sizeof first);
   if (IsRomAddress(first)) return;
   std::vector<uint8_t> panel(32u * kPanelLabelSheetTiles, 0);
   DrawReadableFileMenuPanelLabels(panel);
   const uint32_t panelAddress = rom.Add(EncodeLz77(panel));
-  for (int language = 0; language < kLanguages - 1; ++language)
+  for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kFileMenuPanelSheets + 4u * language, panelAddress);
 }
 
