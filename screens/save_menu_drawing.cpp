@@ -50,28 +50,50 @@ constexpr int kMenuLayer = 4;
 constexpr int kSaveSparkLayer = 14;
 // Tiles 11-15 of the first two rows hold the slot list's R-button hint,
 // which the hint icon draws from there.
-constexpr int kResumeStaticMarkerTile = 0x008;  // 16 x 16
-constexpr int kHandTile = 0x080;                // 16 x 16
-constexpr int kSparkTile = 0x018;               // two 8 x 8
-constexpr int kPromptWindowTile = 0x0C0;        // 96 x 24
+constexpr int kBigDigitTile = 0x000;            // ten 8 x 16
+constexpr int kColonTile = 0x00A;               // 8 x 16, beside the large digits
+constexpr int kResumeStaticMarkerTile = 0x010;  // 16 x 16
 constexpr int kClockLabelTile = 0x014;          // 16 x 8
 constexpr int kSmallColonTile = 0x017;
-constexpr int kSmallDigitTile = 0x036;   // ten 8 x 8
-constexpr int kBigDigitTile = 0x040;     // ten 8 x 16
-constexpr int kColonTile = 0x04A;        // 8 x 16, beside the large digits
-constexpr int kFrameTile = 0x180;        // 128 x 24
-constexpr int kTopBarTile = 0x190;       // 128 x 24
-constexpr int kEntryLabelTile = 0x200;   // 16 tiles an entry kind
-constexpr int kExtrasLabelTile = 0x280;  // 8 tiles an extra, so that they end before the plate
+constexpr int kSparkTile = 0x018;       // two 8 x 8
+constexpr int kSmallDigitTile = 0x036;  // ten 8 x 8
+constexpr int kHandTile = 0x080;        // 16 x 16
+// The prompt's window, 96 x 24: its upper two rows of tiles here, its last
+// row in the sheet's last row, so that a label fits beside the window.
+constexpr int kPromptWindowTile = 0x0C0;
+constexpr int kPromptWindowLastRowTile = 0x1E0;
+constexpr int kFrameTile = 0x180;   // 128 x 24
+constexpr int kTopBarTile = 0x190;  // 128 x 24
+// The labels, 112 x 16 each: 14 x 2 tiles, a name of a few words. The
+// label sheet the main list loads (rows 16-21, up to the title plate)
+// holds its six entries' labels, two side by side on each pair of rows;
+// no more fit there. The extras list slides in beside the main list, so
+// the extras' labels cannot share that sheet: they stand in the language's
+// sheet with the picker's save and load labels (the picker loads no label
+// sheet of its own), round the other pictures there, the post-game map's
+// from tile 270; the chooser copies the chosen one's two rows to the top
+// bar's label.
+constexpr int kLabelTileColumns = 14;
+constexpr int kLabelTileRows = 2;
+constexpr int kMainListLabels = 6;
+constexpr int kEntryLabelTile = 0x200;
+constexpr int kSaveLabelTile = 0x040;
+constexpr int kLoadLabelTile = 0x04E;
+constexpr int kNoLabel = -1;
+constexpr int kExtrasLabelTiles[] = {0x082, 0x090, 0x0CE, kNoLabel,
+                                     0x10E, 0x142, 0x100};  // by the extra's bit
 // The help boxes the slot view opens (the suspend warning, the leader's
 // information, the extras' notices) take the label sheet's rows while they
-// show, and leave them blank. The top bar reads its label from a copy in
-// the language sheet's last row, which no other picture takes, made from
-// the ROM's sheet whenever the bar's label changes.
-constexpr int kBarLabelTile = 0x1E0;
-constexpr int kLabelTiles = 4;  // a 32 x 8 label
+// show, and leave them blank, while the top bar shows its label. So the
+// bar reads its label from a copy in the language's sheet, which no help
+// box takes, made whenever the bar's label changes: from the ROM's label
+// sheet for a main entry's, else from the language's sheet as it stands
+// (the picker's label; the chooser's extra, whose two rows of tiles go
+// here rather than over the main list's first labels, as those rows are
+// the help boxes').
+constexpr int kBarLabelTile = 0x150;
 constexpr int kLabelSheetBytes = 6 * 32 * 32;
-int gBarLabelCopied = -1;  // the sheet tile the copy was made from; -1 none
+int gBarLabelCopied = kNoLabel;  // the sheet tile the copy was made from
 // The menu's sprite palettes come from the ROM (2-9) and the panels' title
 // palettes (10-15); the hands take the sparks' palette.
 constexpr int kHandPalette = 3;
@@ -112,13 +134,21 @@ constexpr uint16_t kListFrame[] = {
 // around its two words and the hand's two places, short of the clock. Its
 // words stand on background 0: the window goes behind them (priority 1),
 // still in front of the backdrop's backgrounds, so that a window picture
-// filled inside cannot hide them.
+// filled inside cannot hide them. Its last row lies 288 tiles past its
+// first (in the sheet's last row).
 constexpr uint16_t kPromptWindowPriority = 1 << 10;
 constexpr uint16_t kPromptWindow[] = {
-    6,  kAttr0Wide,      kAttr1Size32x16 | 0,  0,  kAttr0Wide,      kAttr1Size32x16 | 32,
-    4,  kAttr0Wide,      kAttr1Size32x16 | 64, 8,  kAttr0Wide | 16, kAttr1Size32x8 | 0,
-    64, kAttr0Wide | 16, kAttr1Size32x8 | 32,  68, kAttr0Wide | 16, kAttr1Size32x8 | 64,
-    72,
+    6,   kAttr0Wide,      kAttr1Size32x16 | 0,  0,   kAttr0Wide,      kAttr1Size32x16 | 32,
+    4,   kAttr0Wide,      kAttr1Size32x16 | 64, 8,   kAttr0Wide | 16, kAttr1Size32x8 | 0,
+    288, kAttr0Wide | 16, kAttr1Size32x8 | 32,  292, kAttr0Wide | 16, kAttr1Size32x8 | 64,
+    296,
+};
+static_assert(kPromptWindowLastRowTile - kPromptWindowTile == 288);
+// A label: 112 x 16, three 32 x 16 pieces and a 16 x 16 one.
+constexpr uint16_t kLabel[] = {
+    4,  kAttr0Wide, kAttr1Size32x16 | 0,  0, kAttr0Wide, kAttr1Size32x16 | 32,
+    4,  kAttr0Wide, kAttr1Size32x16 | 64, 8, 0,          kAttr1Size16x16 | 96,
+    12,
 };
 // The cursor's hands stand 16 below the place they are given, so that a
 // hand given 12 above a list frame points at its middle, and one given 12
@@ -354,7 +384,7 @@ void LoadSaveMenuGraphics() {
   const uint32_t sheet = ConsoleAddress<const uint32_t>(kSaveMenuPanelLabelSheets)[TextLanguage()];
   if (IsInstalledRomRange(sheet, 4))
     Decompress(ConsoleAddress<const void>(sheet), ConsoleAddress<void>(kMenuSheetVram));
-  gBarLabelCopied = -1;  // the sheet's last row came anew
+  gBarLabelCopied = kNoLabel;  // the sheet came anew
   RequestBgMapUpload(0xC);
   // The display was left dark by the menu's reset; the fade-in brings it up.
   ShowAllLayers();
@@ -553,6 +583,24 @@ void SetMenuHandTarget(Proc* cursorProc, int x, int y, bool single) {
 
 int ListTop(int count) { return count < 6 ? 68 - count * 25 / 2 : 2; }
 
+// The sheet tile of an entry's label and of an extra's (kNoLabel: a bit
+// that names none).
+int EntryLabelTile(int entry) {
+  if (entry == kEntrySave) return kSaveLabelTile;
+  if (entry == kEntryLoad) return kLoadLabelTile;
+  const int index = EntryBitIndex(entry);
+  if (index >= kMainListLabels) return kNoLabel;
+  return kEntryLabelTile + 64 * (index / 2) + kLabelTileColumns * (index % 2);
+}
+int ExtrasLabelTile(int extra) {
+  const int index = EntryBitIndex(extra);
+  return index < static_cast<int>(std::size(kExtrasLabelTiles)) ? kExtrasLabelTiles[index] : kNoLabel;
+}
+
+void DrawLabel(int x, int y, int tile) {
+  if (tile != kNoLabel) QueueSprite(kMenuLayer, x, y, kLabel, Attr(4, tile));
+}
+
 void DrawMainList(Proc* drawProc, const SaveMenuState* menu) {
   const int s = menu->viewSlide + menu->extrasListOffset;
   if (s >= kSlideWidth) return;
@@ -561,7 +609,7 @@ void DrawMainList(Proc* drawProc, const SaveMenuState* menu) {
     const int entry = NthEntryBit(menu->entryBits, k);
     const int y = y0 + 25 * k;
     QueueSprite(kMenuLayer, (48 - s) & 0x1FF, y, kListFrame, Attr(k == menu->cursor ? 1 : 6, kFrameTile));
-    Sprite(kMenuLayer, (56 - s) & 0x1FF, y + 8, kPiece32x8, 4, kEntryLabelTile + 16 * EntryBitIndex(entry));
+    DrawLabel((56 - s) & 0x1FF, y + 8, EntryLabelTile(entry));
   }
   if (menu->screenState == kSaveMenuLabelMainList)
     SetMenuHandTarget(DrawStateOf(drawProc)->cursorProc, kListHandX, y0 + 25 * menu->cursor - 12, false);
@@ -578,8 +626,7 @@ void DrawExtrasList(Proc* drawProc, const SaveMenuState* menu) {
     const int y = y0 + step * k;
     QueueSprite(kMenuLayer, (268 - offset) & 0x1FF, y, kListFrame,
                 Attr(k == menu->extrasCursor ? 1 : 6, kFrameTile));
-    Sprite(kMenuLayer, (276 - offset) & 0x1FF, y + 8, kPiece32x8, 4,
-           kExtrasLabelTile + 8 * EntryBitIndex(extra));
+    DrawLabel((276 - offset) & 0x1FF, y + 8, ExtrasLabelTile(extra));
   }
   if (menu->screenState == kSaveMenuLabelExtrasList)
     SetMenuHandTarget(DrawStateOf(drawProc)->cursorProc, kListHandX, y0 + step * menu->extrasCursor - 12,
@@ -588,13 +635,23 @@ void DrawExtrasList(Proc* drawProc, const SaveMenuState* menu) {
 
 void CopyBarLabel(int label) {
   if (label == gBarLabelCopied) return;
-  const uint32_t sheet = ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[TextLanguage()];
-  if (!IsInstalledRomRange(sheet, 4)) return;
-  uint8_t* work = SharedWorkBuffer();
-  std::memset(work, 0, kLabelSheetBytes);
-  DecompressBounded(ConsoleAddress<const void>(sheet), work, kSharedWorkBufferSize);
-  CopyTileRowsFast(work + 32 * (label - kEntryLabelTile), ConsoleAddress<void>(ObjTileAddress(kBarLabelTile)),
-                   kLabelTiles, 1);
+  const uint8_t* source = nullptr;
+  if (label >= kEntryLabelTile) {
+    const uint32_t sheet = ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[TextLanguage()];
+    if (!IsInstalledRomRange(sheet, 4)) return;
+    uint8_t* work = SharedWorkBuffer();
+    std::memset(work, 0, kLabelSheetBytes);
+    DecompressBounded(ConsoleAddress<const void>(sheet), work, kSharedWorkBufferSize);
+    source = work + 32 * (label - kEntryLabelTile);
+  } else if (label != kNoLabel) {
+    source = ConsoleAddress<const uint8_t>(ObjTileAddress(label));
+  } else {
+    return;
+  }
+  // Row by row, as the sheet's rows lie 32 tiles apart.
+  uint8_t* bar = ConsoleAddress<uint8_t>(ObjTileAddress(kBarLabelTile));
+  for (int row = 0; row < kLabelTileRows; ++row)
+    CopyTileRowsFast(source + 32 * 32 * row, bar + 32 * 32 * row, kLabelTileColumns, 1);
   gBarLabelCopied = label;
 }
 
@@ -603,13 +660,11 @@ void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
   DrawSavePlayTime(menu);
   const int barY = (208 + 12 * menu->viewSlide * 9533 / (1 << 19)) % 256;
   QueueSprite(kMenuLayer, 48, barY, kListFrame, Attr(2, kTopBarTile));
-  // While the extras show, the bar names the extra chosen, from its label
-  // in the sheet.
-  const int label = menu->extrasListOffset != 0
-                        ? kExtrasLabelTile + 8 * EntryBitIndex(menu->extrasChoice)
-                        : kEntryLabelTile + 16 * EntryBitIndex(menu->chosenEntry & 0xFF);
+  // While the extras show, the bar names the extra chosen.
+  const int label = menu->extrasListOffset != 0 ? ExtrasLabelTile(menu->extrasChoice)
+                                                : EntryLabelTile(menu->chosenEntry & 0xFF);
   CopyBarLabel(label);
-  Sprite(kMenuLayer, 56, barY + 8, kPiece32x8, 4, kBarLabelTile);
+  if (label != kNoLabel) DrawLabel(56, barY + 8, kBarLabelTile);
   const int x = (248 - menu->viewSlide) & 0x1FF;
   for (int slot = 0; slot < 3; ++slot) {
     const bool affine = menu->screenState == kSaveMenuLabelSlotAction && slot == menu->slot;

@@ -24,9 +24,6 @@ int PickerFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
 void PickerFadeOut4(Proc*) { StartBrightnessFadeOut(4); }
 void PickerFadeOut8(Proc*) { StartBrightnessFadeOut(8); }
 void PickerEnd(Proc* proc) { EndSaveMenu(proc); }
-// The top bar names the entry by its label, which the title's menu loads
-// with its list; the picker shows no list but the label all the same.
-void LoadPickerEntryLabel(Proc*) { LoadSaveMenuEntryLabels(); }
 
 void InitPicker(Proc* proc, int entry) {
   SaveMenuState* menu = SaveMenuStateOf(proc);
@@ -77,7 +74,6 @@ const ProcCommand kSaveSlotPickerScript[] = {
     ProcCmdCall(PrepareSaveSlotPicker),
     ProcCmdYield(),
     ProcCmdCall(SaveMenuInit),
-    ProcCmdCall(LoadPickerEntryLabel),
     ProcCmdYield(),
     ProcCmdCall(UseSlowPickerFade),
     ProcCmdCall(StartPickerFade8),

@@ -31,7 +31,6 @@
 
 #include "battleanim/battle_scene.h"
 #include "battleanim/level_up_screen.h"
-#include "data/save_menu_data.h"
 #include "data/world_map_tables.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
@@ -40,7 +39,6 @@
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
-#include "engine/graphics/copy.h"
 #include "engine/ui/menu.h"
 #include "events/event_flags.h"
 #include "flow/boot_screens.h"
@@ -666,8 +664,6 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
   ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
   std::vector<Step> steps = NewGameFromTheFileMenu();
   ASSERT_NO_FATAL_FAILURE(Play(steps));
-  // The picker after chapter 0, whose top bar names its entry by the label
-  // of the title's menu: the label's tiles are the sheet's.
   // Chapter 0's map, at its free cursor, shows nothing of the title
   // sequence's picture on the layers above it: their maps in video memory
   // are empty. The foe in the lower right corner stands under the terrain
@@ -693,15 +689,14 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
     EXPECT_EQ(std::count(shown.begin(), shown.end(), foe), 0) << "the foe over the terrain window";
   };
   ASSERT_NO_FATAL_FAILURE(Play(ChapterZero()));
+  // The picker after chapter 0, whose top bar names its entry by its label,
+  // which the picker itself loads with its pictures.
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
-  std::vector<uint8_t> labels(0x4000);
-  Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[0]),
-             labels.data());
-  constexpr int kSaveLabel = 16 * 6;  // the save entry's label, four tiles
-  EXPECT_EQ(0, std::memcmp(ConsoleAddress<const uint8_t>(kObjVramBase + 32 * (0x200 + kSaveLabel)),
-                           &labels[32 * kSaveLabel], 4 * 32));
   const MainRoadEntryBoxes& slots = kMainRoadEntryBoxes[3];
   ASSERT_NO_FATAL_FAILURE(frames(20));
+  const std::vector<std::string> lines = ShownLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().find(ReadableFileMenuEntryLabel(EntryBitIndex(kEntrySave))), 0u) << lines.front();
   EXPECT_EQ(marked(picture(), slots), 0) << "the picker";
   ASSERT_NO_FATAL_FAILURE(frames(16, kKeyDown));
   EXPECT_EQ(marked(picture(), slots), 1) << "the picker";

@@ -892,20 +892,7 @@ class ScreenExploreTest : public RoadWalkTest, public ::testing::WithParamInterf
         kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
     ASSERT_NO_FATAL_FAILURE(Frames(30));
   }
-  // The main menu's Save: the slot picker.
-  void ReachSlotPicker() {
-    ASSERT_NO_FATAL_FAILURE(ToThePreparations());
-    for (int entry = 0; entry < 4; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Save
-    ASSERT_NO_FATAL_FAILURE(TapUntil(
-        kKeyA, [] { return ProcFindByScript(kSaveSlotPickerScript) != nullptr; }, "the slot picker"));
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          const SaveMenuState* picker = SaveMenuStateOf(ProcFindByScript(kSaveSlotPickerScript));
-          return picker->animCounter == 0 && !IsBrightnessFadeInRunning();
-        },
-        "the slot picker's slide"));
-    ASSERT_NO_FATAL_FAILURE(Frames(30));
-  }
+  void ReachSlotPicker() { ASSERT_NO_FATAL_FAILURE(ToTheSlotPicker()); }
   // The file menu's New: the mode choice.
   void ReachModeChoice() {
     ASSERT_NO_FATAL_FAILURE(ToTheFileMenu());

@@ -41,7 +41,8 @@ constexpr int kOtherSlotShift = 32;
 constexpr uint32_t kTitleImageTables = 0x08A90AD0;  // a table address per language
 constexpr uint32_t kTitlePlate = 0x08A9BBD4;        // compressed, 128 tiles
 // The sheet's pictures, by sprite tile: an entry's frame and the top bar,
-// 128 x 24 each.
+// 128 x 24 each. The extras' and the picker's labels stand round them
+// (readable_font draws them).
 constexpr int kEntryFrameTile = 0x180;
 constexpr int kTopBarTile = 0x190;
 constexpr int kHandTile = 0x080;
@@ -49,14 +50,17 @@ constexpr int kSparkTile = 0x018;
 // The slot list's R-button hint, 40 x 16: tiles 11-15 of the sheet's first
 // two rows, in the interface's sprite colours.
 constexpr int kHintTile = 0x00B;
+// The prompt's window, 96 x 24: its two upper rows of tiles from 0x0C0,
+// its last one from 0x1E0.
 constexpr int kPromptWindowTile = 0x0C0;
-constexpr int kResumeStaticMarkTile = 0x008;  // 16 x 16
+constexpr int kPromptWindowLastRowTile = 0x1E0;
+constexpr int kResumeStaticMarkTile = 0x010;  // 16 x 16
 // The clock: a colon and ten digits, 8 x 8 each (the seconds), and ten
 // digits and a colon, 8 x 16 each (the hours and minutes).
 constexpr int kSmallColonTile = 0x017;
 constexpr int kSmallDigitTile = 0x036;
-constexpr int kBigDigitTile = 0x040;
-constexpr int kBigColonTile = 0x04A;
+constexpr int kBigDigitTile = 0x000;
+constexpr int kBigColonTile = 0x00A;
 constexpr int kResumeMarkTile = 0x140;                 // the resume animation's tile base
 constexpr uint32_t kResumeMarkerAnimRom = 0x08AFA2B4;  // the resume mark's animation
 constexpr uint32_t kHintColours = 0x08AE90BC;
@@ -293,8 +297,14 @@ void PutFileMenuPictures(RulesRom& rules) {
   sheet.Word(SheetX(kHintTile) + 14, 4, "Info", 1);
   // The prompt's window, 96 x 24: a frame around the words and the hand,
   // open inside, for the words (on a background) to show through.
-  sheet.Box(SheetX(kPromptWindowTile), SheetY(kPromptWindowTile), 96, 24, 2, 0, true);
-  sheet.Box(SheetX(kPromptWindowTile) + 1, SheetY(kPromptWindowTile) + 1, 94, 22, 1, 0, true);
+  TileSheet prompt(12, 3);
+  prompt.Box(0, 0, 96, 24, 2, 0, true);
+  prompt.Box(1, 1, 94, 22, 1, 0, true);
+  for (int row = 0; row < 3; ++row) {
+    const int first = row < 2 ? kPromptWindowTile + kSheetRowTiles * row : kPromptWindowLastRowTile;
+    std::copy_n(prompt.Bytes().begin() + 32 * 12 * row, 32 * 12, sheet.Bytes().begin() + 32 * first);
+  }
+  DrawReadableFileMenuPanelLabels(sheet.Bytes());
   // The clock's digits: the small ones fill their 8 x 8 tile from the top,
   // the large ones stand 8 lower in their 8 x 16 tile, which the menu draws
   // 8 higher: all read on one line with the colons, the large one 7 lower
@@ -317,9 +327,10 @@ void PutFileMenuPictures(RulesRom& rules) {
   plate.Box(0, 0, 160, 32, 1, 2, true);
   rom.PutBytes(kTitlePlate, EncodeLz77(plate.Bytes()));
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
-  // The last language's word stays the guard word the labels put before
-  // their table (no ROM address): that language shows no sheet.
-  for (int language = 0; language < 4; ++language)
+  // Every language, the last too: the sheet holds labels the menu shows.
+  // Its last word, the one before the labels' table, is no zero word, so
+  // the start-up search takes no table from there.
+  for (int language = 0; language < 5; ++language)
     rom.Put32(kSaveMenuPanelLabelSheets + 4u * static_cast<uint32_t>(language), sheetAddress);
   rom.Put32(kSaveMenuPanelLabelSheets - 4, 0xFFFFFFFF);
 
@@ -328,6 +339,7 @@ void PutFileMenuPictures(RulesRom& rules) {
   };
   PutColours(rom, spritePalette(2), {{1, Rgb(6, 10, 22)}, {2, Rgb(20, 24, 31)}});                  // bars
   PutColours(rom, spritePalette(3), {{1, kHandColour}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand
+  PutColours(rom, spritePalette(4), {{1, Rgb(31, 31, 31)}});                                       // labels
   PutColours(rom, spritePalette(5), {{1, Rgb(31, 10, 14)}, {2, Rgb(6, 6, 10)}});  // marker: no text colour
   PutColours(rom, spritePalette(6), {{1, kOtherEntryColour}});                    // the entries not chosen
   PutColours(rom, spritePalette(7), {{1, Rgb(31, 31, 31)}});                      // the clock
@@ -458,10 +470,15 @@ std::vector<SheetPicture> FileMenuSheetPictures() {
   // The clock's label (16 x 8 from tile 0x014) is a picture the road leaves
   // out: its tiles are no picture's.
   std::vector<SheetPicture> pictures = {
-      {kResumeStaticMarkTile, 2, 2}, {kHintTile, 5, 2},       {kSmallColonTile, 1, 1},  {kSparkTile, 2, 1},
-      {kSmallDigitTile, 10, 1},      {kBigDigitTile, 10, 2},  {kBigColonTile, 1, 2},    {kHandTile, 2, 2},
-      {kPromptWindowTile, 12, 3},    {kResumeMarkTile, 2, 2}, {kEntryFrameTile, 16, 3}, {kTopBarTile, 16, 3},
+      {kResumeStaticMarkTile, 2, 2}, {kHintTile, 5, 2},
+      {kSmallColonTile, 1, 1},       {kSparkTile, 2, 1},
+      {kSmallDigitTile, 10, 1},      {kBigDigitTile, 10, 2},
+      {kBigColonTile, 1, 2},         {kHandTile, 2, 2},
+      {kPromptWindowTile, 12, 2},    {kPromptWindowLastRowTile, 12, 1},
+      {kResumeMarkTile, 2, 2},       {kEntryFrameTile, 16, 3},
+      {kTopBarTile, 16, 3},
   };
+  for (const SheetPicture& label : ReadableFileMenuPanelLabelPictures()) pictures.push_back(label);
   return pictures;
 }
 

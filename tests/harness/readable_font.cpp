@@ -751,68 +751,116 @@ std::vector<std::string> ScreenTextWatch::Poll() {
 
 namespace {
 
-// The title's file menu loads its labels from one compressed sheet a
-// language (the addresses at kFileMenuLabelSheets) to sprite tile 0x200:
-// entry n's label from tile 16 n, extra n's from tile 0x80 + 8 n of the
-// sheet, each a 32 x 8 sprite in sprite palette 4. The sheet ends before
-// the chapter title plate the menu loads at sprite tile 0x2C0.
+// The title's file menu's labels, 112 x 16 each (14 x 2 tiles of sheets 32
+// tiles wide), in sprite palette 4. The main list's six stand in one
+// compressed sheet a language (the addresses at kFileMenuLabelSheets),
+// which the menu loads to sprite tile 0x200, two side by side on each of
+// its three pairs of rows, by the entry's bit; the sheet ends before the
+// chapter title plate the menu loads at sprite tile 0x2C0. The extras'
+// and the picker's stand in the language's panel sheet (the addresses at
+// kFileMenuPanelSheets), loaded to sprite tile 0, at the tiles below, round
+// the menu's other pictures there, which choice_screens_rom draws.
 constexpr uint32_t kFileMenuLabelSheets = 0x08AEC84C;
+constexpr uint32_t kFileMenuPanelSheets = 0x08AEC838;
 constexpr uint32_t kFileMenuLabelColors = 0x08AFA174 + 2 * 32;  // the menu's sprite palettes 2-9
 constexpr int kLabelSheetTiles = 0xC0;
-constexpr int kLabelTiles = 4;  // a label is 32 x 8
-constexpr int kLabelTilesApart = 16;
-constexpr int kExtrasLabelTilesApart = 8;
-constexpr int kExtrasLabelSheetTile = 0x80;
-constexpr int kLabelRows = 8;
+constexpr int kPanelLabelSheetTiles = 0x180;  // the rows up to the last label's
+constexpr int kLabelColumns = 14;
+constexpr int kLabelRows = 2;
 constexpr int kLabelInk = 1;
-constexpr int kLabelSpace = 3;
+constexpr int kLabelGlyphTop = 1;  // the capitals' first row in the label
+constexpr int kMainListLabels = 6;
+// A word's narrow gap for a space (a one-word picture's own words).
+constexpr int kWordSpace = 3;
+// The panel sheet's labels: save, load, then the extras by bit (none for
+// bit 3, which names no extra).
+constexpr int kSaveLabelTile = 0x040;
+constexpr int kLoadLabelTile = 0x04E;
+constexpr int kExtrasLabelTiles[] = {0x082, 0x090, 0x0CE, -1, 0x10E, 0x142, 0x100};
 
-// By the position of the entry's or extra's bit; the fourth extra has none.
-// A label shows a letter's first row of descender only: its words use no
-// letter that descends further (g, j, y), and no space, which its narrow
-// gap would not show.
-constexpr const char* kEntryLabels[] = {"Renew", "Load", "Clone", "Erase", "New", "Extra", "Save", "Load"};
-constexpr const char* kExtrasLabels[] = {"Arena", "Sound", "Bonds", "", "After", "Bonus", "Map"};
+// By the position of the entry's or extra's bit. A label has the room for
+// a few words: the widest fills it.
+constexpr const char* kEntryLabels[] = {"Renew the kept game", "Load a saved game", "Clone a saved game",
+                                        "Erase a saved game",  "New game",          "Extras",
+                                        "Save the game here",  "Load a saved game"};
+constexpr const char* kExtrasLabels[] = {"Arena of links", "Sound room",  "Bonds of the army", "",
+                                         "After the war",  "Bonus items", "Map of the past"};
 
-// `word` drawn into the four tiles of a 32 x 8 sprite at `tile` of `sheet`:
-// the letters' seven rows and the first row of their descenders.
-void DrawLabel(std::vector<uint8_t>& sheet, int tile, const std::string& word) {
-  DrawReadableWord(sheet, 32, 8 * (tile % 32) + 1, 8 * (tile / 32), word, kLabelInk, kLabelRows);
+int MainListLabelTile(int index) { return 64 * (index / 2) + kLabelColumns * (index % 2); }
+
+// `words` drawn into the 14 x 2 tiles of a label at `tile` of `sheet`.
+void DrawLabel(std::vector<uint8_t>& sheet, int tile, const std::string& words) {
+  if (ReadableTextWidth(words) > 8 * kLabelColumns - 1) std::abort();  // past the label's right edge
+  DrawGlyphRows(sheet, 32, 8 * (tile % 32) + 1, 8 * (tile / 32) + kLabelGlyphTop, words, kLabelInk,
+                16 - kReadableGlyphTop, kSpaceAdvance);
 }
+
+// The panel sheet's labels and their tiles.
+std::vector<std::pair<int, const char*>> PanelLabels() {
+  std::vector<std::pair<int, const char*>> labels = {{kSaveLabelTile, kEntryLabels[6]},
+                                                     {kLoadLabelTile, kEntryLabels[7]}};
+  for (size_t n = 0; n < std::size(kExtrasLabels); ++n)
+    if (*kExtrasLabels[n]) labels.push_back({kExtrasLabelTiles[n], kExtrasLabels[n]});
+  return labels;
+}
+
+bool IsRomAddress(uint32_t word) { return word >= 0x08000000 && word < 0x0A000000; }
 
 }  // namespace
 
 int DrawReadableWord(std::vector<uint8_t>& tiles, int tilesPerRow, int x, int y, const std::string& word,
                      int ink, int rows) {
-  return DrawGlyphRows(tiles, tilesPerRow, x, y, word, ink, rows, kLabelSpace);
+  return DrawGlyphRows(tiles, tilesPerRow, x, y, word, ink, rows, kWordSpace);
+}
+
+const char* ReadableFileMenuEntryLabel(int bit) {
+  return bit >= 0 && bit < static_cast<int>(std::size(kEntryLabels)) ? kEntryLabels[bit] : "";
+}
+
+const char* ReadableFileMenuExtraLabel(int bit) {
+  return bit >= 0 && bit < static_cast<int>(std::size(kExtrasLabels)) ? kExtrasLabels[bit] : "";
+}
+
+void DrawReadableFileMenuPanelLabels(std::vector<uint8_t>& sheet) {
+  if (sheet.size() < 32u * kPanelLabelSheetTiles) std::abort();
+  for (const auto& [tile, words] : PanelLabels()) DrawLabel(sheet, tile, words);
 }
 
 void PutReadableFileMenuLabels(RomBuilder& rom) {
   std::vector<uint8_t> sheet(32u * kLabelSheetTiles, 0);
-  for (size_t n = 0; n < std::size(kEntryLabels); ++n)
-    DrawLabel(sheet, kLabelTilesApart * static_cast<int>(n), kEntryLabels[n]);
-  for (size_t n = 0; n < std::size(kExtrasLabels); ++n)
-    DrawLabel(sheet, kExtrasLabelSheetTile + kExtrasLabelTilesApart * static_cast<int>(n), kExtrasLabels[n]);
+  for (int n = 0; n < kMainListLabels; ++n) DrawLabel(sheet, MainListLabelTile(n), kEntryLabels[n]);
   const uint32_t address = rom.Add(EncodeLz77(sheet));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kFileMenuLabelSheets + 4u * language, address);
-  // A zero word and then equal addresses of compressed data no larger than
-  // a walking-graphics buffer read as a moving-unit sprite table to the
-  // program's start-up search, which then finds two and takes neither: the
-  // word before them, the last language's panel sheet, is no ROM address
-  // (the menu loads no panel sheet for it, as for none).
-  rom.Put32(kFileMenuLabelSheets - 4, 0xFFFFFFFF);
   rom.Put16(kFileMenuLabelColors + 2 * kLabelInk, Rgb(31, 31, 31));
+  // The extras' and the picker's labels stand in the panel sheet: a ROM
+  // without the menu's other pictures gets a sheet of them alone (the
+  // menu's pictures, written after, draw them in theirs), for every
+  // language. A zero word and then equal addresses of compressed data no
+  // larger than a walking-graphics buffer read as a moving-unit sprite
+  // table to the program's start-up search, which then finds two and takes
+  // neither: the word before the labels' table, the last language's panel
+  // sheet, is so never zero.
+  uint32_t first = 0;
+  rom.Read(kFileMenuPanelSheets, &first, sizeof first);
+  if (IsRomAddress(first)) return;
+  std::vector<uint8_t> panel(32u * kPanelLabelSheetTiles, 0);
+  DrawReadableFileMenuPanelLabels(panel);
+  const uint32_t panelAddress = rom.Add(EncodeLz77(panel));
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(kFileMenuPanelSheets + 4u * language, panelAddress);
 }
 
 std::vector<SheetPicture> ReadableFileMenuLabelPictures() {
   std::vector<SheetPicture> pictures;
-  for (size_t n = 0; n < std::size(kEntryLabels); ++n)
-    pictures.push_back({kLabelTilesApart * static_cast<int>(n), kLabelTiles, 1});
-  for (size_t n = 0; n < std::size(kExtrasLabels); ++n)
-    if (*kExtrasLabels[n])
-      pictures.push_back(
-          {kExtrasLabelSheetTile + kExtrasLabelTilesApart * static_cast<int>(n), kLabelTiles, 1});
+  for (int n = 0; n < kMainListLabels; ++n)
+    pictures.push_back({MainListLabelTile(n), kLabelColumns, kLabelRows});
+  return pictures;
+}
+
+std::vector<SheetPicture> ReadableFileMenuPanelLabelPictures() {
+  std::vector<SheetPicture> pictures;
+  for (const auto& label : PanelLabels()) pictures.push_back({label.first, kLabelColumns, kLabelRows});
   return pictures;
 }
 

@@ -170,10 +170,20 @@ struct SheetPicture {
   int rows;
 };
 
-// The title's file menu's entry and extras labels, as words.
+// The title's file menu's labels as words, 112 x 16 each: the main list's
+// in their sheet; the extras' and the picker's in the language's panel
+// sheet, which a ROM without the menu's pictures gets with them alone.
 void PutReadableFileMenuLabels(RomBuilder& rom);
-// The labels' pictures in their sheet: a 32 x 8 label for each word.
+// The extras' and the picker's labels drawn into a panel sheet (32 tiles a
+// row, twelve rows at least) at the tiles the menu reads them from.
+void DrawReadableFileMenuPanelLabels(std::vector<uint8_t>& sheet);
+// The labels' pictures: in the main list's sheet, and in the panel sheet.
 std::vector<SheetPicture> ReadableFileMenuLabelPictures();
+std::vector<SheetPicture> ReadableFileMenuPanelLabelPictures();
+// The words of an entry's label and of an extra's, by the position of its
+// bit; "" for a bit that names none.
+const char* ReadableFileMenuEntryLabel(int bit);
+const char* ReadableFileMenuExtraLabel(int bit);
 
 // The chapter status screen's label sheet for every language: the words
 // for the party's count, the enemies' count and the map's A (find the

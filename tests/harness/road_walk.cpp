@@ -164,6 +164,20 @@ void RoadWalkTest::ToThePreparations() {
   if (checker_) checker_->BeginScreen(screen_);
 }
 
+void RoadWalkTest::ToTheSlotPicker() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  for (int entry = 0; entry < 4; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Save
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kSaveSlotPickerScript) != nullptr; }, "the slot picker"));
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [] {
+        const SaveMenuState* picker = SaveMenuStateOf(ProcFindByScript(kSaveSlotPickerScript));
+        return picker->animCounter == 0 && !IsBrightnessFadeInRunning();
+      },
+      "the slot picker's slide"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
 void RoadWalkTest::ToTheRecruitsCommands() {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));

@@ -64,6 +64,9 @@ class RoadWalkTest : public ConsoleTest {
   // From power-on on a fresh save memory to the preparations' main menu
   // taking keys; the checker, if any, starts the screen `screen_` there.
   void ToThePreparations();
+  // From power-on on a fresh save memory to the preparations' Save: the
+  // slot picker, slid in and taking keys.
+  void ToTheSlotPicker();
   // From the main menu: Items, Right until the panel shows the recruit's
   // items, A: her commands.
   void ToTheRecruitsCommands();

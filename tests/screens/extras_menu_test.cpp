@@ -394,21 +394,18 @@ class ExtrasChooserLabelTest : public ExtrasMenuTest {
 };
 
 TEST_F(ExtrasChooserLabelTest, TopBarNamesTheChosenExtra) {
-  struct Case {
-    uint8_t extra;
-    const char* word;
-  };
-  for (const Case& c : {Case{kExtraBonusItems, "Bonus"}, Case{kExtraPostGameMap, "After"}}) {
-    SCOPED_TRACE(c.word);
+  for (const uint8_t extra : {kExtraBonusItems, kExtraPostGameMap}) {
+    const std::string words = ReadableFileMenuExtraLabel(EntryBitIndex(extra));
+    SCOPED_TRACE(words);
     SetUp();
     SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .characters = {1}});
     Open();
-    ReachChooser(c.extra);
+    ReachChooser(extra);
     driver.Play(KeyScript().Idle(20));
     std::string top;
     for (const PictureTextLine& line : ReadShownText())
       if (line.y < 16) top += line.text;
-    EXPECT_EQ(top, c.word);
+    EXPECT_EQ(top, words);
     ProcSystemInit();
   }
 }

@@ -220,8 +220,8 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
     std::vector<std::string> shown;
   };
   const Step steps[] = {
-      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0:00:09"}},
-      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1:05:07"}},
+      {0, {"3: Load a saved game", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0:00:09"}},
+      {kKeyDown, {"3: Load a saved game", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1:05:07"}},
   };
   for (const Step& step : steps) {
     if (step.key) Keys("a key", {step.key});
@@ -389,9 +389,9 @@ TEST_F(SaveMenuE2eTest, TheTopBarKeepsItsLabelWhileAHelpBoxShowsAndAfter) {
     std::string box;  // what a line of the box reads, when it reads words
   };
   const Case cases[] = {
-      {"continue over a suspend: the warning", false, kKeyA, "Load", "Yes ends the kept"},
-      {"continue: the leader's information", false, kKeyR, "Load", "Old Fort  LV 1"},
-      {"the picker: the leader's information", true, kKeyR, "Save", "Old Fort  LV 1"},
+      {"continue over a suspend: the warning", false, kKeyA, "Load a saved game", "Yes ends the kept"},
+      {"continue: the leader's information", false, kKeyR, "Load a saved game", "Old Fort  LV 1"},
+      {"the picker: the leader's information", true, kKeyR, "Save the game here", "Old Fort  LV 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -430,7 +430,8 @@ TEST_F(SaveMenuE2eTest, TheTopBarKeepsItsLabelWhileAHelpBoxShowsAndAfter) {
     ASSERT_GE(driver_.RunUntil([] { return SaveMenuStateOf(FindTitleSaveMenu())->viewSlide < 16; }, 30), 0);
     std::vector<std::string> shown;
     for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "Clone"), shown.end()) << testing::PrintToString(shown);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Clone a saved game"), shown.end())
+        << testing::PrintToString(shown);
   }
 }
 

@@ -560,7 +560,7 @@ TEST_F(SaveMenuTest, TheClocksHoursEndAtTheColonsStep) {
     int colon = -1;
     for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next) {
       const int tile = node->tileBase & 0x3FF;
-      if (node->y == y && tile >= 0x40 && tile < 0x4A && node->x < 177) xs.push_back(node->x);
+      if (node->y == y && tile < 10 && node->x < 177) xs.push_back(node->x);  // the large digits' tiles
       if (node->y == y + 1 && node->x == 177) colon = node->x;
     }
     std::sort(xs.begin(), xs.end());
