@@ -907,8 +907,9 @@ TEST_F(SupportViewerWideFigureTest, AWideFigureStandsClearOfEveryName) {
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
   const std::string rows[] = {
-      Within(names_[0], 44 - 16) + "  " + Within(names_[1], 44) + "  " + Within(names_[2], 44) + "\n",
-      Within(names_[3], 44 - 16) + "  Kin20  Kin21\n",
+      ReadableTextWithin(names_[0], 44 - 16) + "  " + ReadableTextWithin(names_[1], 44) + "  " +
+          ReadableTextWithin(names_[2], 44) + "\n",
+      ReadableTextWithin(names_[3], 44 - 16) + "  Kin20  Kin21\n",
   };
   for (const std::string& row : rows)
     EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
