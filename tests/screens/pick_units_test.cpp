@@ -433,11 +433,13 @@ TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
   for (int frame = 0; frame < 8; ++frame) driver_.Frame();
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-  // Row 0's left name ends before unit 2's figure, 16 pixels into its line.
+  // Row 0's left name ends before unit 2's figure, 16 pixels into its line;
+  // the others a gap before the next column or the scroll bar.
+  constexpr int kRoom = 40 - kNameFigureGap;
   const std::string rows[] = {
       list_figures::TextWithin(names[0], 40 - 16 - kNameFigureGap) + "  " +
-          list_figures::TextWithin(names[1], 40),
-      list_figures::TextWithin(names[2], 40) + "  " + list_figures::TextWithin(names[3], 40),
+          list_figures::TextWithin(names[1], kRoom),
+      list_figures::TextWithin(names[2], kRoom) + "  " + list_figures::TextWithin(names[3], kRoom),
   };
   for (const std::string& row : rows)
     EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
