@@ -122,14 +122,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "at (4,7) tile 051 (its tiles by earlier contents)",
      "kept as meant: a piece of the give-up question's window of sprites, behind the question's first letter "
      "(the sweep knows the window by its load; here its tiles were loaded before the checker began)"},
-    {"link arena|link arena's giving up|link arena's practice battle|notice box|arena standings|arena team "
-     "list",
-     ScreenChecker::kOverlap, "at (80,48) tile 258 (its tiles by",
-     "a fault being mended: the arena's sprite at (80,48) (tile 0x258) stands in front of the first letters "
-     "of the line on background 1 beside it (the team's name in the places and the practice setup)"},
     {"link arena", ScreenChecker::kOverlap, "at (46,56) tile 250 (its tiles by",
-     "a fault being mended: the arena's sprite at (46,56) (tile 0x250) stands on the words of the line on "
-     "background 1 under it"},
+     "kept as written: the battle result's highlight marks the new entry's row from (14, 16 x row - 24): a "
+     "band the row is written on, behind background 1's rows (its rules along the row's top and bottom "
+     "edges, clear of the letters)"},
     {"link arena|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "its box over text line (font 06012000",
      "a fault being mended: on the standings each team's row queues its team-coloured piece (112, 8 above "
@@ -138,8 +134,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "them"},
     {"link arena|arena name entry|LinkArenaE2eTest", ScreenChecker::kOverlap,
      "at (96,32) tile 2D0 (its tiles by",
-     "a fault being mended: the name entry's sprite at (96,32) (tile 0x2D0) stands on the words of the line "
-     "on background 0 under it"},
+     "kept as written: the name entry's frame pieces at (96,32) and (80,32) are the ground the name is "
+     "written on, behind background 0 (a rule above the name, clear of its letters)"},
     {"armory at the base|sell screen|store at the base|vendor at the base", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by decompress from DecompressRomData",
      "a fault being mended: the world map's node menu hand, at the far end of its wobble, lies on the first "
