@@ -90,7 +90,7 @@ constexpr Composition ScrollArrow(int frame, uint16_t flips) {
 // six rows of 32 tiles; each widget keeps to tiles of its own there:
 //   rows 0-1: the scroll bar's pieces and arrows (row 0, columns 0-9), the
 //     player labels (10-13), pointer (14-15), the rank highlight's band
-//     (16-19), the standings' team piece (20-23), the team marker (24-25),
+//     (16-19), the standings' team piece (20-23), the team marker (24),
 //     the arena marker (26-29), the rule
 //     bullet (30) and the burst's corner (31);
 //   rows 2-3: the action row (0-7), the marked one (8-15), the practice
@@ -183,9 +183,12 @@ constexpr Composition kShapes[] = {
     // button starts there.
     Compose({{kWide32x16, 0, 8, Tile(16, 2)}, {kWide32x16, 32, 8, Tile(20, 2)}}),  // practice entry
     Compose({{kWide32x16, 0, 8, Tile(24, 2)}, {kWide32x16, 32, 8, Tile(28, 2)}}),  // practice highlight
-    Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                     // team marker
-    Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                               // start prompt
-    Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),    // arena marker
+    // The team marker stands in the 8 pixels before the names' column (tile
+    // column 11), level with the marked row: a wider piece stood over the
+    // first letters of the team's name.
+    Compose({{kTall8x16, 0, 0, Tile(24, 0)}}),                                   // team marker
+    Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                             // start prompt
+    Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),  // arena marker
     KeyHighlight(0), KeyHighlight(1), KeyHighlight(2), KeyHighlight(3), KeyHighlight(4),
     // The caret is a bar under the next letter's place: only the lower
     // square of its column, so that it stands under the name's line and

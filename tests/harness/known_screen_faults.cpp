@@ -112,24 +112,29 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "scroll's end, and its colours turn for the seconds before with nothing of theirs shown"},
     // Sprites on words and pointers on their words.
     {"class change", ScreenChecker::kOverlap, "(its tiles by animation sheet 1); its box over text line",
-     "a fault being mended: the promotion's battle animation (sprite tiles 0x22C, 0x24C, 0x2AC) stands on "
-     "the unit's class name and level in the window on background 2"},
-    {"unit status|unit status in language 2|link arena's giving up|linked exchange|preparations|practice "
-     "battle|map attack list|map steal list|ArenaPracticeE2eTest",
+     "the full road's data: the promotion's battle figure stands behind the level-up box (background 2, in "
+     "front of every sprite there); the box's body hides it on the main road, but the full road's window "
+     "bodies are see-through save for their marks (as for the portraits behind windows), so the figure shows "
+     "through behind the class name and level"},
+    {"link arena's giving up|linked exchange|practice battle|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
+     "tile 15E (its tiles by",
+     "kept as written: the arena battle's questions (give up, a draw) are map events whose words have no "
+     "speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its home "
+     "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
+    {"unit status|unit status in language 2|preparations|map attack list|map steal list",
      ScreenChecker::kOverlap, "tile 15E (its tiles by",
-     "a fault being mended: a unit's map sprite on the map stands on the words written over the map (the map "
-     "menu's first entry, the give-up question's last letter)"},
+     "kept as written: a unit's map sprite on the map under the map menu stands behind the menu's window "
+     "(background 1, in front of the map sprites); the window's body hides it on the main road, and the full "
+     "road's see-through window bodies (as for the portraits behind windows) show it behind the first "
+     "entry's "
+     "words"},
     {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "at (4,7) tile 051 (its tiles by earlier contents)",
      "kept as meant: a piece of the give-up question's window of sprites, behind the question's first letter "
      "(the sweep knows the window by its load; here its tiles were loaded before the checker began)"},
-    {"link arena|link arena's giving up|link arena's practice battle|notice box|arena standings|arena team "
-     "list",
-     ScreenChecker::kOverlap, "at (80,48) tile 258 (its tiles by",
-     "a fault being mended: the arena's sprite at (80,48) (tile 0x258) stands in front of the first letters "
-     "of the line on background 1 beside it (the team's name in the places and the practice setup)"},
     {"link arena", ScreenChecker::kOverlap, "at (46,56) tile 250 (its tiles by",
-     "a fault being mended: the arena's sprite at (46,56) (tile 0x250) stands on the words of the line on "
-     "background 1 under it"},
+     "kept as written: the battle result's highlight marks the new entry's row from (14, 16 x row - 24): a "
+     "band the row is written on, behind background 1's rows (its rules along the row's top and bottom "
+     "edges, clear of the letters)"},
     {"link arena|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
      "its box over text line (font 06012000",
      "a fault being mended: on the standings each team's row queues its team-coloured piece (112, 8 above "
@@ -138,8 +143,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "them"},
     {"link arena|arena name entry|LinkArenaE2eTest", ScreenChecker::kOverlap,
      "at (96,32) tile 2D0 (its tiles by",
-     "a fault being mended: the name entry's sprite at (96,32) (tile 0x2D0) stands on the words of the line "
-     "on background 0 under it"},
+     "kept as written: the name entry's frame pieces at (96,32) and (80,32) are the ground the name is "
+     "written on, behind background 0 (a rule above the name, clear of its letters)"},
     {"armory at the base|sell screen|store at the base|vendor at the base", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by decompress from DecompressRomData",
      "a fault being mended: the world map's node menu hand, at the far end of its wobble, lies on the first "
@@ -198,7 +203,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "0x080"},
     {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
      "at (168,8) tile 080 (its tiles by",
-     "a fault being mended: the sprite at (168,8) (tile 0x080) stands on the words of the header under it"},
+     "kept as written: Pick Units draws the top visible row's map figures with their foot cell at y 24, a "
+     "16 x 32 figure from 16 above it (y 8), in the header's band; in languages 2 and 3 the count's words "
+     "after "
+     "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure stands "
+     "behind their last letters, which background 0 keeps in front of it"},
     {"options|pick units in language 1|pick units in language 2|pick units in language 3|support pair",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
@@ -254,10 +263,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "explorer started again from a copy of the console)"},
     // Found by tools/explore.sh's longer walks, not by CI's.
     {"map item list", ScreenChecker::kUnseen, "at (-40,-1) tile 241; off the picture, edge to edge with",
-     "a fault being mended (traced to its call, not further): the map's trade (a walk from the map's item "
-     "list reaches it) sets its left page arrow at (-40, -1) (SetPageArrow(0, -40, 255, 1)): the arrow's "
-     "box lies wholly off the picture, edge to edge with its other piece at (-8, -1), so that arrow never "
-     "shows"},
+     "kept as written: the map's trade (a walk from the map's item list reaches it) places its mirrored left "
+     "page arrow at x -40 and its right one at 184: each arrow is three 32-pixel columns, so the left one's "
+     "first column lies wholly off the picture, its far end run off the left edge as the right one's last "
+     "column runs off the right edge (each shows 56 pixels); nothing of it that could show is lost"},
     // Texts that do not read as their texts, found by the text eye on the
     // full road's names (and the main road's "Might Drop" and "Sword").
     {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "

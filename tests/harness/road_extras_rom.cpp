@@ -723,6 +723,9 @@ TileSheet ArenaWidgetSheet() {
   // of its bank, the team's).
   constexpr int kTeamColour = 1;
   sheet.Box(8 * 26 + 2, 32 + 3, 4, 10, 0, kTeamColour);
+  // The team list's marker of the chosen team: a tab before its name, level
+  // with the name's letters (rows 3-12).
+  sheet.Box(8 * 24 + 2, 3, 4, 10, 0, kWidgetMark);
   // The result's highlight, a 32 x 16 band that the new entry's row repeats
   // under its whole row: rules along the row's top and bottom edges, clear
   // of its letters, in a colour its cycle turns (all fifteen roll).

@@ -278,6 +278,34 @@ TEST_F(ArenaWidgetsTest, MarkedActionRowsSlideOutOverEightFramesAndBack) {
   EXPECT_TRUE(teamMarker);
 }
 
+// The team marker marks a team row from the 8 pixels before the names'
+// column (x 88, where the list's frame starts): in either mode none of its
+// pieces reaches the first letters of the name beside it.
+TEST_F(ArenaWidgetsTest, TheTeamMarkerStandsBeforeTheTeamNamesColumn) {
+  for (const int mode : {0, static_cast<int>(kArenaModePractice)}) {
+    SCOPED_TRACE(mode);
+    ProcSystemInit();
+    std::memset(&gLinkArena, 0, sizeof gLinkArena);
+    gLinkArena.mode = static_cast<uint8_t>(mode);
+    StartTeamListPanels(ProcTree(3), 3, nullptr);
+    SetTeamListActionColumn(nullptr, false);
+    SetTeamListTeamMarker(nullptr, 40);
+    RunFrame();
+    int pieces = 0;
+    for (const QueuedSprite& s : QueuedInLayer(kTeamListPracticeLayer)) {
+      if (s.list != ArenaShapeList(kArenaShapeTeamMarker)) continue;
+      for (const SpritePieceBox& box : QueuedPieceBoxes(s)) {
+        ++pieces;
+        EXPECT_GE(box.x0, 80);
+        EXPECT_LE(box.x1, kTeamListFrameX) << "a piece over the name's first letters";
+        EXPECT_GE(box.y0, 48);
+        EXPECT_LE(box.y1, 64) << "within the marked row";
+      }
+    }
+    EXPECT_GT(pieces, 0);
+  }
+}
+
 TEST_F(ArenaWidgetsTest, PracticeEntriesStandInTheirOwnPalettesAndFollowTheSlide) {
   const bool markers[kTeamListPanelRows] = {false, false, true, false, false};
   gLinkArena.mode = kArenaModePractice;
