@@ -52,8 +52,12 @@ constexpr int kListColumnAdjustPageBytes = 45;
 constexpr int kListColumnsPerLanguage = 9;
 constexpr int kListColumnAdjusts[][3] = {
     {2, 5, -3},  // Def, left of Res
-    {2, 6, -5},  // Res, left of Type (its figures keep their tile)
-    {2, 7, -3},  // Type, left of the page arrow (its icons keep their tile)
+    // Res and Type share the room between Def's figures and the page arrow:
+    // Res stands as far left as its figures keep their nearest tile (a pixel
+    // more would put them against Def's), Type two pixels after it and three
+    // before the arrow, its icons keeping their tile.
+    {2, 6, -4},  // Res
+    {2, 7, -2},  // Type
     {4, 3, -3},  // Aid, left of Tow
     {4, 4, 1},   // Tow
 };
