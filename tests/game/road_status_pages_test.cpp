@@ -212,13 +212,10 @@ TEST_F(RoadStatusPagesTest, TheStatisticsPageNamesAStatusAndItsTurnsLeft) {
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const std::string& l) { return l.find(status) != std::string::npos; });
     ASSERT_NE(line, lines.end()) << status << " in " << ::testing::PrintToString(lines);
-    // The turns after the name. A fault being mended: the status's line
-    // is put on the page after its turns' digit, over it, so that no
-    // status shows its turns; until then the line may end at the name.
+    // The turns after the name, a space apart: the digit stands at the
+    // status line's last column.
     const std::string after = line->substr(line->find(status) + status.size());
-    if (!after.empty()) {
-      EXPECT_EQ(after, "  " + std::to_string(c.turns)) << *line;
-    }
+    EXPECT_EQ(after, " " + std::to_string(c.turns)) << *line;
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyB, 60));
     ASSERT_EQ(ProcFindByScript(kStatusScreenScript), nullptr);
   }

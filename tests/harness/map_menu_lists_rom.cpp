@@ -1,6 +1,8 @@
 #include "tests/harness/map_menu_lists_rom.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,10 @@ constexpr std::pair<int, const char*> kListColumnHeadings[] = {
     {1235, "Type"}, {1236, "Arm"},   {1237, "Atk"}, {1238, "Hit"}, {1239, "Avo"},  {1240, "Mov"},
     {1241, "Con"},  {1242, "Aid"},   {1243, "Tow"}, {1244, "Ill"}, {1245, "Pals"}, {1246, "Show"},
 };
+// The attack's, hit's and avoid's words also label the item stat window's
+// and the help box's figures of up to three digits, a fixed few pixels on:
+// in narrow letters, so that each reads a space apart from such a figure.
+constexpr int kNarrowHeadingIds[] = {1237, 1238, 1239};
 // The columns' headings moved apart where the road's wider letters would
 // run two together: {page, column, pixels}, for every language (a signed
 // byte per page, language and column).
@@ -52,8 +58,12 @@ constexpr int kListColumnAdjustPageBytes = 45;
 constexpr int kListColumnsPerLanguage = 9;
 constexpr int kListColumnAdjusts[][3] = {
     {2, 5, -3},  // Def, left of Res
-    {2, 6, -5},  // Res, left of Type (its figures keep their tile)
-    {2, 7, -3},  // Type, left of the page arrow (its icons keep their tile)
+    // Res and Type share the room between Def's figures and the page arrow:
+    // Res stands as far left as its figures keep their nearest tile (a pixel
+    // more would put them against Def's), Type two pixels after it and three
+    // before the arrow, its icons keeping their tile.
+    {2, 6, -4},  // Res
+    {2, 7, -2},  // Type
     {4, 3, -3},  // Aid, left of Tow
     {4, 4, 1},   // Tow
 };
@@ -176,7 +186,11 @@ void PutUnitList(RulesRom& rules, int characters, int klass) {
                                                          kListColumnsPerLanguage * language + column),
           std::vector<uint8_t>{static_cast<uint8_t>(pixels)});
 
-  for (const auto& [id, text] : kListColumnHeadings) rules.SetText(id, text);
+  for (const auto& [id, text] : kListColumnHeadings) {
+    const bool narrow = std::find(std::begin(kNarrowHeadingIds), std::end(kNarrowHeadingIds), id) !=
+                        std::end(kNarrowHeadingIds);
+    rules.SetText(id, narrow ? ReadableLabelWord(text) : std::string(text));
+  }
   for (int character = 1; character <= characters && character <= static_cast<int>(std::size(kUnitNames));
        ++character) {
     const int id = kFirstNameId + character;

@@ -34,10 +34,9 @@ constexpr uint32_t kPanelTiles = 0x08ADF408;
 constexpr uint32_t kPanelTilesSecond = 0x08ADF5A0;
 constexpr uint32_t kPanelPalette = 0x08ADF760;
 constexpr int kPanelStripTiles = 16;
-// The frame sprites: the box's 14 pieces in the sheet's first 16 tiles; the
+// The frame sprites: the box's pieces in the sheet's first 14 tiles; the
 // Items panel's decoration (32 x 16) past them, tiles 16-19 and, a row of 32
 // tiles further on, 48-51.
-constexpr int kFrameSpriteTiles = 16;
 constexpr int kFrameSheetRowTiles = 32;
 constexpr int kDecorationFirstTile = 16;
 constexpr int kDecorationWidthTiles = 4;
@@ -61,6 +60,16 @@ std::vector<uint8_t> EdgeTile(uint8_t sides, int band, int dark, int body) {
       tile[static_cast<size_t>(y * 4 + x / 2)] |= static_cast<uint8_t>(color << (x % 2 ? 4 : 0));
     }
   }
+  return tile;
+}
+
+// Diagonal stripes of two colours: a drawn tile, unlike any picture's.
+std::vector<uint8_t> HatchTile(int stripe, int ground) {
+  std::vector<uint8_t> tile(kTileBytes);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      tile[static_cast<size_t>(y * 4 + x / 2)] |=
+          static_cast<uint8_t>(((x + y) % 4 == 0 ? stripe : ground) << (x % 2 ? 4 : 0));
   return tile;
 }
 
@@ -115,9 +124,16 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
   // Box pieces 0-13: corners and edges with their band in the edge colour,
-  // the fill (5) the body colour; the rest of the first 16 tiles dark.
+  // the fill (5) the body colour. The sheet's tiles no box piece and no
+  // decoration draws from (2, 6-8, 12 and 14-15, and those between the
+  // decoration's two rows) hold no picture: each is a hatch of the body and
+  // dark colours, so that a sprite reading them shows, and so that the
+  // sheet, with the full road's marks on its placeholders, packs within its
+  // room (a mark of its own on each of 35 blank or one-colour tiles would
+  // not).
+  const std::vector<uint8_t> hatch = HatchTile(kBodyColor, kDarkColor);
   std::vector<uint8_t> frames;
-  for (int tile = 0; tile < kFrameSpriteTiles; ++tile) {
+  for (int tile = 0; tile < kFrameSheetRowTiles + kDecorationFirstTile + kDecorationWidthTiles; ++tile) {
     uint8_t sides = 0;
     switch (tile) {
       case 0: sides = kEdgeTop | kEdgeLeft; break;
@@ -133,19 +149,17 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
     if (sides != 0)
       Append(frames, EdgeTile(sides, kEdgeColor, kDarkColor, kBodyColor));
     else
-      Append(frames, FilledTile(tile == 5 ? kBodyColor : kDarkColor));
+      Append(frames, tile == 5 ? FilledTile(kBodyColor) : hatch);
   }
-  // The decoration: a plaque over the panel's corner, its outline in the
-  // edge colour round a dark body, on its own tiles of both rows.
-  frames.resize(
-      kTileBytes * static_cast<size_t>(kFrameSheetRowTiles + kDecorationFirstTile + kDecorationWidthTiles),
-      0);
+  // The decoration: a plaque over the panel's corner, framed as the boxes
+  // are (its tiles pack as copies of the box's pieces), on its own tiles of
+  // both rows.
   for (int row = 0; row < 2; ++row)
     for (int column = 0; column < kDecorationWidthTiles; ++column) {
       const uint8_t sides =
           static_cast<uint8_t>((row == 0 ? kEdgeTop : kEdgeBottom) | (column == 0 ? kEdgeLeft : 0) |
                                (column == kDecorationWidthTiles - 1 ? kEdgeRight : 0));
-      const std::vector<uint8_t> tile = EdgeTile(sides, kEdgeColor, kBodyColor, kDarkColor);
+      const std::vector<uint8_t> tile = EdgeTile(sides, kEdgeColor, kDarkColor, kBodyColor);
       std::copy(tile.begin(), tile.end(),
                 frames.begin() + kTileBytes * (row * kFrameSheetRowTiles + kDecorationFirstTile + column));
     }
