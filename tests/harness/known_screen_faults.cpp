@@ -140,19 +140,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "at (96,32) tile 2D0 (its tiles by",
      "a fault being mended: the name entry's sprite at (96,32) (tile 0x2D0) stands on the words of the line "
      "on background 0 under it"},
-    {"armory at the base|sell screen|store at the base|vendor at the base", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by decompress from DecompressRomData",
-     "a fault being mended: the world map's node menu hand, at the far end of its wobble, lies on the first "
-     "letter of the entry it points at"},
-    {"world map", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: as the row of the node menu's hand, its tiles loaded before the checker began"},
     {"item use", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by tile rows from LoadMapSpriteGraphics",
      "a fault being mended: the item use screen's hand lies on the frame of the icon it points at"},
-    {"link arena's practice battle|link arena's giving up", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by tile rows from LoadMapSpriteGraphics",
-     "a fault being mended: the practice setup's hand, at the far end of its wobble, lies on the first "
-     "letter of the entry it points at"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault being mended: the support pair view's hand, at the far end of its wobble, lies with its tip on "
