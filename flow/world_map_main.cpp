@@ -244,7 +244,11 @@ void LoadWorldMapGraphics() {
   SetBlendEffect(kBlendNone, 0, 0, 0);
   for (int bg = 0; bg < kBgCount; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   RequestBgMapUpload(0xF);
-  LoadRomColors(kMapUiPalettesAddress, 0x200, 32);
+  // The menus' hand is the map interface sheet's first tile, with its
+  // colours in sprite palettes 0 and 1, and the world map's own sprites
+  // start past the sheet's 18 columns: the sheet comes with its colours,
+  // not left to what the screen before (the file menu, a shop) put there.
+  LoadMapSpriteGraphics();
   LoadRomColors(kMapUiPalettesAddress, 0x360, 16);
   if (DecompressRomData(kCursorTilesRom, kSharedWorkBufferAddress))
     CopySpriteTileRows(kCursorTilesVram, 8, 2);

@@ -1,5 +1,6 @@
 #include "link/team_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -52,6 +54,8 @@ constexpr int kTeamListHandX = 80;
 constexpr int kTeamListRowsTopY = 40;
 constexpr int kTeamListRowsBottomY = 136;
 constexpr int kTeamListRowHeight = 16;
+constexpr int kPracticeEntryColumn = 1;  // the entries' names, centred in ten tiles
+constexpr int kPracticeEntryColumns = 10;
 // A row's name stands left of its five unit sprites: the name entry gives
 // at most nine characters, drawn in its eight-tile line, and the row keeps
 // to those eight tiles (x 88-151), so that no cell of its text line lies
@@ -190,7 +194,16 @@ void DrawPracticeEntry(int entry) {
   std::memcpy(name, gArenaWork.practiceNames[entry], kArenaTeamNameBytes);
   TextLine* line = &gArenaWork.practiceLines[entry];
   ClearTextLine(line);
-  DrawCenteredTextAt(line, 1, 5 + 3 * entry, name, 10);
+  // Centred in its ten tiles, a long name would run under the hand pointing
+  // at the team column beside it: it moves left to end before the hand's
+  // box, and one wider than the room up to the box ends on its last whole
+  // letter there.
+  const int room = kTeamListHandX - kPointingHandReach - 8 * kPracticeEntryColumn;
+  const int offset =
+      std::min(CenteringOffset(8 * kPracticeEntryColumns, name), std::max(0, room - TextWidth(name)));
+  SetTextCursorAndColor(line, offset, GetTextColor(line));
+  DrawTextWithin(line, name, room - offset);
+  PutTextLineOnMap(line, BgMapBuffer(0) + (5 + 3 * entry) * kMapBufferWidth + kPracticeEntryColumn);
 }
 
 void DrawActionColumn(TeamListState* s) {

@@ -15,6 +15,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_player.h"
 #include "engine/ui/menu.h"
 #include "events/commands/control_commands.h"
@@ -28,13 +29,16 @@
 #include "flow/world_map_movement.h"
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_camera.h"
 #include "screens/guide.h"
 #include "screens/prep_items.h"
 #include "screens/save_menu.h"
 #include "screens/unit_list.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/idle_world_map_main.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_rom.h"
 
@@ -541,6 +545,24 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
     }
     CloseAllMenus();
   }
+}
+
+// The menus of the world map point with the map interface's hand, not with
+// whatever the screen before (the file menu, a shop) left at its tile.
+TEST_F(WorldMapMainTest, TheSetUpLoadsTheHandTheMenusPointWith) {
+  map_interface_rom::PutMapInterfaceSheet(rom);
+  Install();
+  std::vector<uint8_t> sheet(0x4000);
+  Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kMapUiSheetsAddress)[0]),
+             sheet.data());
+  uint8_t* handTile = ConsoleAddress<uint8_t>(kObjVramBase);
+  std::memset(handTile, 0x77, 32);
+  PutLord(kStoryLord);
+  State().flags = kWorldMapFreeRoam;
+  StartWorldMapFromGameCtrl(nullptr);
+  ASSERT_TRUE(FramesUntil(AtFreeCursor, 80));
+  EXPECT_EQ(std::vector<uint8_t>(handTile, handTile + 32),
+            std::vector<uint8_t>(sheet.begin(), sheet.begin() + 32));
 }
 
 // --- Songs.

@@ -145,19 +145,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "at (96,32) tile 2D0 (its tiles by",
      "kept as written: the name entry's frame pieces at (96,32) and (80,32) are the ground the name is "
      "written on, behind background 0 (a rule above the name, clear of its letters)"},
-    {"armory at the base|sell screen|store at the base|vendor at the base", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by decompress from DecompressRomData",
-     "a fault being mended: the world map's node menu hand, at the far end of its wobble, lies on the first "
-     "letter of the entry it points at"},
-    {"world map", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: as the row of the node menu's hand, its tiles loaded before the checker began"},
     {"item use", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by tile rows from LoadMapSpriteGraphics",
      "a fault being mended: the item use screen's hand lies on the frame of the icon it points at"},
-    {"link arena's practice battle|link arena's giving up", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by tile rows from LoadMapSpriteGraphics",
-     "a fault being mended: the practice setup's hand, at the far end of its wobble, lies on the first "
-     "letter of the entry it points at"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault being mended: the support pair view's hand, at the far end of its wobble, lies with its tip on "

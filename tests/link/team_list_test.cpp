@@ -14,6 +14,7 @@
 #include "engine/core/play_clock.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/window.h"
 #include "link/arena_modes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
@@ -49,8 +50,8 @@ class TeamListTest : public RulesTest {
     // The arena's map, as the arena's entry loads it: the unit list reads it.
     const std::vector<uint16_t> metatiles(15 * 10, 0);
     rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+    if (readableFont_ || !deleteWord_.empty()) PutReadableFont(rom_.Builder());
     if (!deleteWord_.empty()) {
-      PutReadableFont(rom_.Builder());
       rom_.SetText(290, deleteWord_);
       rom_.SetText(291, "No");
     }
@@ -104,6 +105,7 @@ class TeamListTest : public RulesTest {
   }
   static TeamListState* List() { return ProcUserArea<TeamListState>(ListProc()); }
   std::string deleteWord_;  // with the readable font, the delete question's first word
+  bool readableFont_ = false;
   static bool AtRest(int label) {
     Proc* proc = ListProc();
     return proc && proc->holdCount == 0 && proc->routine && ProcScriptLabel(proc) == label &&
@@ -382,6 +384,39 @@ TEST_F(TeamListTest, PracticeStartWaitsForEveryEntryAndTakesATeamTwice) {
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{106});
   ASSERT_GE(driver.RunUntil([] { return ListProc() == nullptr; }, 100), 0);
   EXPECT_EQ(gLinkArena.chosenTeamSlot, 0);
+}
+
+// An entry's name, centred in its ten tiles from x 8, would run under the
+// team column's hand (at x 80, its box from 14 before) once it is long: it
+// moves left to end before the box, whole.
+class TeamListReadTest : public TeamListTest {
+ protected:
+  void SetUp() override {
+    readableFont_ = true;
+    TeamListTest::SetUp();
+  }
+};
+
+TEST_F(TeamListReadTest, APracticeEntrysNameEndsBeforeTheTeamColumnsHand) {
+  constexpr int kRoom = 80 - kPointingHandReach - 8;
+  // The name entry's nine letters, the widest.
+  for (const std::string& name : {ReadableWidened("T", kRoom), std::string("WMWMWMWMW")}) {
+    SCOPED_TRACE(name);
+    ProcSystemInit();
+    driver = ScreenDriver{};
+    Teams({{0, name}});
+    Open(kArenaModePractice, 1);
+    Press(kKeyA, kTeamListAtTeams);
+    Press(kKeyA, kTeamListAtActions);
+    ASSERT_STREQ(gArenaWork.practiceNames[0], name.c_str());
+    const std::vector<int> ink = BgInkColumns(0, 5, 0, 240);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_LT(ink.back(), 8 + kRoom) << "its last letter's ink";
+    std::string shown;
+    for (const ReadTextLine& line : ReadBgText(0))
+      if (line.row == 5) shown = line.text;
+    EXPECT_EQ(shown, name) << "whole";
+  }
 }
 
 // Every line the list draws needs arena font tiles below the background
