@@ -36,6 +36,11 @@ constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
     "through the window's body behind the words";
+constexpr const char* kGaugeThroughLevelUpPanel =
+    "kept as written: the level-up screen puts the battle gauge behind its panel (the gauge's sprites at "
+    "priority 2, the panel's background 2 at 0), where the main road's opaque window body hides it; the full "
+    "road's window body tiles are see-through but for their numbered marks, so the gauge's digits and bars "
+    "show behind the panel's words";
 constexpr const char* kExtrasWithoutMenuSheet =
     "the test's ROM holds no file menu sheet: back from the bonus items, the list frames' and the top bar's "
     "tiles keep the bonus help box's words, and the labels stand on them";
@@ -336,6 +341,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"sell screen", ScreenChecker::kNeverShown, "the sell screen: the unit's portrait in face slot 0",
      "a fault being mended: the sell screen hides the unit's portrait whenever the unit holds an item, and "
      "the screen opens only for such a unit"},
+    // The battle's level-up panel over the gauge, on the full road.
+    {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
+    {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/proc.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/known_screen_faults.h"
@@ -68,7 +69,30 @@ struct WordBackdrop {
   int firstTile, lastTile;
   bool translucent;
   const char* why;
+  // Where the screen that puts it there can be reached from many others
+  // (a walk's start state names none of them): while that screen is up.
+  bool (*up)() = nullptr;
 };
+
+// Whether a proc of that name runs (the checker knows the engine, not the
+// screens).
+const char* sProcSought;
+bool sProcFound;
+void NoteSoughtProc(Proc* proc) {
+  sProcFound = sProcFound || (proc->name && std::strcmp(proc->name, sProcSought) == 0);
+}
+bool ProcNamedRuns(const char* name) {
+  sProcSought = name;
+  sProcFound = false;
+  ProcForEachLive(NoteSoughtProc);
+  return sProcFound;
+}
+// The map's trade runs from its set-up to its close.
+bool MapTradeUp() { return ProcNamedRuns("TRADE"); }
+bool ChapterStatusUp() { return ProcNamedRuns("chapter status"); }
+constexpr const char* kChapterStatusMarkerBehind =
+    "the chapter status' selection marker frames the half of the top panel its unit belongs to, behind the "
+    "turn, the gold and the goal written in it";
 constexpr WordBackdrop kWordBackdrops[] = {
     // Backdrops.
     {"sell screen", "face", 0x280, 0x3FF, true,
@@ -94,9 +118,19 @@ constexpr WordBackdrop kWordBackdrops[] = {
     {"chapter "
      "status|ChapterStatusPictureTest|ChapterStatusTest|ChapterStatusFaceTest|PrepChapterStatusEndToEndTest|"
      "StatusRecordsEndToEndTest|main road|chapter map",
-     "DecompressRomData", 0x198, 0x198, false,
-     "the chapter status' selection marker frames the half of the top panel its unit belongs to, behind the "
-     "turn, the gold and the goal written in it"},
+     "DecompressRomData", 0x198, 0x198, false, kChapterStatusMarkerBehind},
+    // The same, from wherever a walk opens the map menu's chapter status.
+    {nullptr, "DecompressRomData", 0x198, 0x198, false, kChapterStatusMarkerBehind, ChapterStatusUp},
+    // The map's trade: the name plates (its page-arrow sprites, frame 1 at
+    // x -40 and frame 0 at 184) and the two portraits stand behind the
+    // names at the top, and the portraits' lower edge behind the tops of
+    // the item windows.
+    {nullptr, "StartPageArrows", 0x240, 0x24B, true,
+     "the trade's translucent name plates lie behind the two units' names", MapTradeUp},
+    {nullptr, "face", 0x280, 0x3FF, false,
+     "the trade's two portraits stand behind the units' names and the tops of the item windows, the words "
+     "written over them",
+     MapTradeUp},
     {"link arena|link arena's giving up|link arena's practice battle|linked rules display|linked exchange|"
      "linked wait screen|practice battle|arena standings|notice box|arena rules|arena team list|"
      "ArenaPracticeE2eTest|arena results",
@@ -245,15 +279,22 @@ bool ScreenChecker::PointerOrMarker(int sprite, int loadedBy) {
 }
 
 bool ScreenChecker::BackdropBehindWords(int sprite, int loadedBy) {
-  // Tiles there before the checker began (a walk from a saved state) are
-  // known by their place alone.
-  const std::string name = loadedBy == 0 ? std::string() : WriterName(loadedBy);
   const bool translucent = picture_->sprites[sprite].semiTransparent;
   const int tile = ConsoleAddress<const uint16_t>(kOamBase)[4 * sprite + 2] & 0x3FF;
+  // Its tiles' load, or a load of the same picture that left a tile as the
+  // one before had it (a portrait's blank corner over a cleared line).
+  // Tiles there before the checker began (a walk from a saved state) are
+  // known by their place alone.
+  const Sharers& sharers = sharers_[static_cast<size_t>(kObjGranule + tile)];
+  const auto loadedAs = [&](const char* mentions) {
+    if (loadedBy == 0 || WriterName(loadedBy).find(mentions) != std::string::npos) return true;
+    return std::any_of(sharers.begin(), sharers.end(), [&](int writer) {
+      return writer > 0 && WriterName(writer).find(mentions) != std::string::npos;
+    });
+  };
   return std::any_of(std::begin(kWordBackdrops), std::end(kWordBackdrops), [&](const WordBackdrop& b) {
-    return (!b.screens || ScreenNamedIn(screen_, b.screens)) &&
-           (loadedBy == 0 || name.find(b.mentions) != std::string::npos) && tile >= b.firstTile &&
-           tile <= b.lastTile && (translucent || !b.translucent);
+    return (!b.screens || ScreenNamedIn(screen_, b.screens)) && (!b.up || b.up()) && tile >= b.firstTile &&
+           tile <= b.lastTile && (translucent || !b.translucent) && loadedAs(b.mentions);
   });
 }
 

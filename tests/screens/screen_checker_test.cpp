@@ -678,6 +678,10 @@ class SpritesOnWordsTest : public ScreenCheckerTest {
   TextLine line_;
 };
 
+// A proc that stands for a screen that runs: its name is set by the case.
+void StayIdle(Proc*) {}
+const ProcCommand kRunningScript[] = {ProcCmdSetRoutine(StayIdle), ProcCmdEnd()};
+
 // A sprite's box on words is two in one place in front of them and behind
 // them, on a layer and in another sprite; a box beside them is not, and
 // neither is a backdrop the screen puts behind its rows on purpose, on that
@@ -694,7 +698,10 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
     bool translucent;
     bool found;
     const char* mentions;
-    int panelColumns = 0;  // the opaque panel behind the words (ShowPanel)
+    int panelColumns = 0;           // the opaque panel behind the words (ShowPanel)
+    const char* running = nullptr;  // a proc of this name runs meanwhile
+    int tile = kWordsBadgeTile;
+    const char* earlierLoad = nullptr;  // loaded the same tile before the sprite's own load, the same pixels
   };
   const Case cases[] = {
       {"a badge in front of the label", kWordsOnLayer, 32, 8, 0, "badge", "test", false, true,
@@ -724,18 +731,47 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
        "its box over text line (font 06001000 column 0) on BG0 in (40,8)-(47,15)", 5},
       {"a badge in front of the label and its panel", kWordsOnLayer, 32, 8, 0, "badge", "test", false, true,
        "its box over text line (font 06001000 column 0) on BG0 in (32,8)-(47,15)", 32},
+      // Screens a walk reaches from any start state, known while they run.
+      {"the map trade's portrait behind the names, from a map list", kWordsOnLayer, 32, 8, 1, "face",
+       "map item list", false, false, "", 0, "TRADE"},
+      {"the map trade's portrait, its tile as a banner left it", kWordsOnLayer, 32, 8, 1, "face",
+       "map staff list", false, false, "", 0, "TRADE", kWordsBadgeTile, "banner"},
+      {"a portrait behind words on a map list, the trade closed", kWordsOnLayer, 32, 8, 1, "face",
+       "map item list", false, true, "(its tiles by face); its box over text line"},
+      {"the map trade's portrait in front of the names", kWordsOnLayer, 32, 8, 0, "face", "map item list",
+       false, true, "(its tiles by face); its box over text line", 0, "TRADE"},
+      {"the trade's translucent name plate behind the names", kWordsOnLayer, 32, 8, 1,
+       "decompress from StartPageArrows", "map ring list", true, false, "", 0, "TRADE", 0x241},
+      {"the trade's name plate drawn opaque", kWordsOnLayer, 32, 8, 1, "decompress from StartPageArrows",
+       "map ring list", false, true, "its box over text line", 0, "TRADE", 0x241},
+      {"the chapter status' marker behind the turn, from the map menu", kWordsOnLayer, 32, 8, 1,
+       "decompress from DecompressRomData", "map menu", false, false, "", 0, "chapter status", 0x198},
+      {"the chapter status' marker's tile on the map menu, the status closed", kWordsOnLayer, 32, 8, 1,
+       "decompress from DecompressRomData", "map menu", false, true, "its box over text line", 0, nullptr,
+       0x198},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPicture();
+    std::memset(ConsoleAddress<void>(ObjTileAddress(c.tile)), 0, 32);
     ScreenChecker checker;
     checker.BeginScreen(c.screen);
     WriteWords(c.under);
     ShowWordsSprite(c.under);
     ShowPanel(c.panelColumns);
-    Load(c.load, ObjTileAddress(kWordsBadgeTile), 0x44);
-    PlaceSprite(0, c.x, c.y, kWordsBadgeTile, 16, c.priority, c.translucent);
+    if (c.earlierLoad) {
+      Load(c.earlierLoad, ObjTileAddress(c.tile), 0x44);
+      checker.AfterFrame();
+    }
+    Load(c.load, ObjTileAddress(c.tile), 0x44);
+    PlaceSprite(0, c.x, c.y, c.tile, 16, c.priority, c.translucent);
+    Proc* running = nullptr;
+    if (c.running) {
+      running = ProcSpawn(kRunningScript, 3);
+      running->name = c.running;
+    }
     for (int frame = 0; frame < 24; ++frame) Frame(checker);
+    ProcTerminate(running);
     EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
     if (c.found) {
       EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
