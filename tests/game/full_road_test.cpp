@@ -178,9 +178,10 @@ TEST(FullRoadData, WordsChosenShortFillTheirRoomAndTheFiguresAndTitleRowsDiffer)
     int id;
     int pixels;  // the room
   } words[] = {
-      // The file menu's prompt words (290 the arena's delete question's too),
-      // the ailment label, the guide's topics and the wait screen's words.
-      {290, 19},  {292, 21},  {293, 25},  {294, 25},  {295, 25},  {1244, 23}, {1442, 72},
+      // The file menu's prompt words (290, the arena's delete question's too,
+      // as wide as its widest slot, past both rooms), the ailment label, the
+      // guide's topics and the wait screen's words.
+      {290, 38},  {292, 21},  {293, 25},  {294, 25},  {295, 25},  {1244, 23}, {1442, 72},
       {1443, 72}, {1451, 72}, {1452, 72}, {1872, 80}, {1873, 80}, {1874, 80}, {1875, 80},
   };
   for (const auto& word : words) {

@@ -266,9 +266,8 @@ void PutLongGuide(RulesRom& rom) {
 // - the file menu's prompt words: the first (the entry's: Del, Yes, Copy,
 //   Save) from x 72 up to the second word's hand at x 96, the second (No)
 //   from x 112 to the prompt window's right border (the window from x 44,
-//   96 wide, its frame's tile 8 pixels); Del also heads the arena's
-//   delete question, from x 120 up to the box of the second answer's hand,
-//   which a hand drawn at x 152 starts 14 pixels before;
+//   96 wide, its frame's tile 8 pixels); Del, which also heads the
+//   arena's delete question, is the exception: it takes its widest slot;
 // - the unit status's ailment label, before the ailment's name 22 pixels
 //   on in its line;
 // - the convoy's ticker lines (give or take, what to give, what to take),
@@ -280,8 +279,7 @@ constexpr int kPromptFirstWordX = 72;
 constexpr int kPromptSecondHandX = 96;
 constexpr int kPromptSecondWordX = 112;
 constexpr int kPromptWindowInnerEnd = 44 + 96 - 8;
-constexpr int kArenaDeleteFirstWordX = 120;
-constexpr int kArenaDeleteSecondHandX = 152 - kPointingHandReach;
+constexpr int kEraseWordWidestPixels = 38;
 constexpr int kAilmentLabelEnd = 22;
 constexpr int kPromptEntryWords[] = {290, 293, 294, 295};
 constexpr int kPromptSecondWord = 292;
@@ -294,7 +292,10 @@ void WidenWordsChosenShort(RulesRom& rom) {
   const auto room = [](int x, int end) { return end - x + 1; };
   for (const int id : kPromptEntryWords) {
     int pixels = room(kPromptFirstWordX, kPromptSecondHandX);
-    if (id == 290) pixels = std::min(pixels, room(kArenaDeleteFirstWordX, kArenaDeleteSecondHandX));
+    // The erase word has a slot of 38 pixels elsewhere in the game's data:
+    // it takes that width, wider than both its places here, so that each
+    // shows it cut on a whole letter where its room ends.
+    if (id == 290) pixels = kEraseWordWidestPixels;
     SetWidened(rom, id, pixels);
   }
   SetWidened(rom, kPromptSecondWord, room(kPromptSecondWordX, kPromptWindowInnerEnd));
