@@ -300,12 +300,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "its 256 pixels (the screen tests' font of 8-pixel letters) has its letters past the line's end left "
      "out until the 8-bit cursor wraps, then its last ones drawn again over its first (\"onvoy\" over "
      "\"Choose\"): a caption wider than its line must end on its last whole letter"},
-    {"support viewer", ScreenChecker::kMisread, "a letter left out on the support viewer's list",
-     "a fault being mended: R's help box on the support viewer's list draws a character's description on "
-     "one boxed sprite line of 27 tiles, and the full road's joiners' description is one line of 54 letters, "
-     "wider than that: its letters past the line's end are left out until the cursor wraps, and its last "
-     "ones are drawn again over its first (\"Ohse awhob\"); the box must break or cut a line wider than "
-     "itself, or the road's description must break its line"},
     {"trade", ScreenChecker::kMisread, "its first letters left out on the trade",
      "a fault being mended: the trade centres each unit's name in 48 pixels (kTradeNameWidth): a wider "
      "name's offset wraps, its first letter is left out and the rest starts at the line's left "
