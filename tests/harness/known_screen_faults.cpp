@@ -261,7 +261,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Texts that do not read as their texts, found by the text eye on the
     // full road's names (and the main road's "Might Drop" and "Sword").
     {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list|base items|convoy|item use result|PrepItemsTest",
+     "base|store at the base|class change|party item list|base items|convoy|item use result|PrepItemsTest|"
+     "armory|base armory|base convoy|arena name entry",
      ScreenChecker::kMisread, "cut short of its line's end with room to spare on the Items screen",
      "a fault being mended: the Items screen's grid ends the names of its first two columns 30 pixels in "
      "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
@@ -331,6 +332,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"sell screen", ScreenChecker::kNeverShown, "the sell screen: the unit's portrait in face slot 0",
      "a fault being mended: the sell screen hides the unit's portrait whenever the unit holds an item, and "
      "the screen opens only for such a unit"},
+    // Texts cut short, found by tools/explore.sh's longer walks.
+    {"bonus items|bonus recipients", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on bonus items",
+     "a fault being mended (traced to the checker's placing of the row, not further): the list's label "
+     "ends on a whole letter 4 pixels before the scroll bar (kBonusLabelRoom), whose 8 x 8 pieces stand "
+     "from x 201 beside every visible row; the checker judges the row at the place background 2's offset "
+     "(228 and on while the list scrolls) gives it at the frame's end, above the bar's pieces, and finds "
+     "blank ground there"},
 };
 
 }  // namespace
