@@ -268,13 +268,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
      "of the lists' 40 pixels loses its last letters over blank ground (\"Hemwa\" beside the third column's "
      "whole \"Wendmal\")"},
-    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list from "
-     "pick units",
-     ScreenChecker::kMisread, "cut short of its line's end with room to spare on Pick Units",
-     "a fault being mended: Pick Units' item rows end an item's name a whole column and a gap before the "
-     "uses' column (NameRoomBeforeFigure(usesColumn - 1)), though the uses stand right-aligned in their two "
-     "places: an item's name loses its last letter over blank ground (\"Might Dro 1\", on the full road "
-     "\"CrestWWWW 1\")"},
     {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
      ScreenChecker::kMisread, "cut short of its line's end with room to spare on the unit list",
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
@@ -333,6 +326,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the sell screen hides the unit's portrait whenever the unit holds an item, and "
      "the screen opens only for such a unit"},
     // Texts cut short, found by tools/explore.sh's longer walks.
+    {"unit list from pick units|unit list from the map", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the unit list",
+     "kept as written: the unit list draws a unit's name once for every page it turns through (the pages "
+     "slide past the name, two of them shown while they slide), so the name's room ends a gap before the "
+     "nearest column after it on any page (NameRoom): on a page whose next column starts further right, a "
+     "name as wide as its line ends on a whole letter with blank ground after it"},
     {"bonus items|bonus recipients", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on bonus items",
      "a fault being mended (traced to the checker's placing of the row, not further): the list's label "
