@@ -245,6 +245,44 @@ TEST(FullRoadData, EveryAffinityOfTheJoinersHasItsIcon) {
   }
 }
 
+// The help box types a description onto at most three boxed sprite lines
+// of 27 tiles each, breaking only where the text breaks: every character's
+// and item's description on both roads keeps within them, so none runs past
+// its line's end into letters left out and drawn again over its start.
+TEST(FullRoadData, DescriptionsKeepWithinTheHelpBoxsLines) {
+  constexpr int kHelpLinePixels = 27 * 8;
+  constexpr int kHelpLines = 3;
+  RulesRom road;
+  RulesRom full;
+  main_road::PutMainRoadContent(road);
+  full_road::PutFullRoadContent(full);
+  for (RulesRom* rom : {&road, &full}) {
+    const std::vector<uint8_t> image = rom->Builder().Bytes();
+    const auto check = [&](uint32_t sheetAddress, const char* what, int number) {
+      uint16_t id = 0;
+      std::memcpy(&id, &image[sheetAddress - kRomBase], 2);
+      if (id == 0 || !rom->HasText(id)) return;
+      const std::string text = rom->Texts().at(id);
+      int lines = 0;
+      for (size_t from = 0; from <= text.size(); ++lines) {
+        const size_t end = std::min(text.find('\x01', from), text.size());
+        EXPECT_LE(ReadableTextWidth(text.substr(from, end - from)), kHelpLinePixels)
+            << what << " " << number << ": " << text.substr(from, end - from);
+        from = end + 1;
+      }
+      EXPECT_LE(lines, kHelpLines) << what << " " << number << ": " << text;
+    };
+    for (int character = 1; character <= rules_rom::kCharacterCount; ++character)
+      check(rules_rom::kCharacterSheets + sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1) +
+                offsetof(CharacterSheet, descriptionTextId),
+            "character", character);
+    for (int kind = 0; kind < rules_rom::kItemCount; ++kind)
+      check(rules_rom::kItemSheets + sizeof(ItemSheet) * static_cast<uint32_t>(kind) +
+                offsetof(ItemSheet, descriptionTextId),
+            "item", kind);
+  }
+}
+
 // The warnings logged while a test keeps them, a line each.
 std::string gFullRoadWarnings;
 void KeepFullRoadWarning(const char* line) { gFullRoadWarnings += std::string(line) + "\n"; }

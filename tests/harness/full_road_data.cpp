@@ -358,7 +358,11 @@ void PutJoiners(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText)
     sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
     sheet.descriptionTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
     rom.SetText(sheet.nameTextId, kJoinerNames[n]);
-    rom.SetText(sheet.descriptionTextId, "One who joined the march late, and stayed to its end.");
+    // Two lines: the help box breaks a text only where the text does, and
+    // the whole sentence is wider than the box's 27-tile line.
+    rom.SetText(sheet.descriptionTextId,
+                "One who joined the march late,\x01"
+                "and stayed to its end.");
     sheet.portraitId = static_cast<uint16_t>(JoinerPortrait(n));
     sheet.affinity = static_cast<uint8_t>(1 + n % 7);
     sheet.baseLevel = static_cast<int8_t>(kJoinerLevel);

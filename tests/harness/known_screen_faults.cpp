@@ -265,19 +265,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Texts that do not read as their texts, found by the text eye on the
     // full road's names (and the main road's "Might Drop" and "Sword").
     {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list|base items|convoy|item use result|PrepItemsTest",
+     "base|store at the base|class change|party item list|base items|convoy|item use result|PrepItemsTest|"
+     "armory|base armory|base convoy|arena name entry",
      ScreenChecker::kMisread, "cut short of its line's end with room to spare on the Items screen",
      "a fault being mended: the Items screen's grid ends the names of its first two columns 30 pixels in "
      "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
      "of the lists' 40 pixels loses its last letters over blank ground (\"Hemwa\" beside the third column's "
      "whole \"Wendmal\")"},
-    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list from "
-     "pick units",
-     ScreenChecker::kMisread, "cut short of its line's end with room to spare on Pick Units",
-     "a fault being mended: Pick Units' item rows end an item's name a whole column and a gap before the "
-     "uses' column (NameRoomBeforeFigure(usesColumn - 1)), though the uses stand right-aligned in their two "
-     "places: an item's name loses its last letter over blank ground (\"Might Dro 1\", on the full road "
-     "\"CrestWWWW 1\")"},
     {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
      ScreenChecker::kMisread, "cut short of its line's end with room to spare on the unit list",
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
@@ -304,12 +298,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "its 256 pixels (the screen tests' font of 8-pixel letters) has its letters past the line's end left "
      "out until the 8-bit cursor wraps, then its last ones drawn again over its first (\"onvoy\" over "
      "\"Choose\"): a caption wider than its line must end on its last whole letter"},
-    {"support viewer", ScreenChecker::kMisread, "a letter left out on the support viewer's list",
-     "a fault being mended: R's help box on the support viewer's list draws a character's description on "
-     "one boxed sprite line of 27 tiles, and the full road's joiners' description is one line of 54 letters, "
-     "wider than that: its letters past the line's end are left out until the cursor wraps, and its last "
-     "ones are drawn again over its first (\"Ohse awhob\"); the box must break or cut a line wider than "
-     "itself, or the road's description must break its line"},
     {"trade", ScreenChecker::kMisread, "its first letters left out on the trade",
      "a fault being mended: the trade centres each unit's name in 48 pixels (kTradeNameWidth): a wider "
      "name's offset wraps, its first letter is left out and the rest starts at the line's left "
@@ -344,6 +332,20 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // The battle's level-up panel over the gauge, on the full road.
     {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
     {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
+    // Texts cut short, found by tools/explore.sh's longer walks.
+    {"unit list from pick units|unit list from the map", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the unit list",
+     "kept as written: the unit list draws a unit's name once for every page it turns through (the pages "
+     "slide past the name, two of them shown while they slide), so the name's room ends a gap before the "
+     "nearest column after it on any page (NameRoom): on a page whose next column starts further right, a "
+     "name as wide as its line ends on a whole letter with blank ground after it"},
+    {"bonus items|bonus recipients", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on bonus items",
+     "a fault being mended (traced to the checker's placing of the row, not further): the list's label "
+     "ends on a whole letter 4 pixels before the scroll bar (kBonusLabelRoom), whose 8 x 8 pieces stand "
+     "from x 201 beside every visible row; the checker judges the row at the place background 2's offset "
+     "(228 and on while the list scrolls) gives it at the frame's end, above the bar's pieces, and finds "
+     "blank ground there"},
 };
 
 }  // namespace

@@ -275,6 +275,18 @@ void GroundColours(const PictureSources& picture, int layer, int x0, int x1, int
   }
 }
 
+// Whether a sprite with ink on the picture has its box over picture column
+// `x` in the 16 rows from `y`, in front of the line's layer or behind it: a
+// letter over a figure behind the words stands in one place with it too.
+bool SpriteBoxAt(const PictureSources& picture, int x, int y) {
+  for (const PictureSprite& sprite : picture.sprites) {
+    if (!sprite.drawn || sprite.pixels == 0) continue;
+    if (x >= sprite.x && x < sprite.x + sprite.width && y + 16 > sprite.y && y < sprite.y + sprite.height)
+      return true;
+  }
+  return false;
+}
+
 // Whether the letter after a cut and the gap after it had blank ground to
 // show on, the line shown from cell `first` to cell `last`. Nothing follows
 // the picture's edge: there the letter's ink showing whole is room enough.
@@ -319,16 +331,13 @@ bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const 
       for (size_t colour = 0; colour < cell.size(); ++colour)
         if (cell[colour] && !ground[colour]) return false;
     }
-    // No sprite in front of the line's layer there: a figure, an icon or a
-    // marker the letter would run into.
-    for (int px = from; px < std::min(to, edge); ++px) {
-      const int sx = lineX + px;
-      if (sx < 0) return false;
-      for (int y = 0; y < 16 && lineY + y < kScreenHeight; ++y) {
-        const int sprite = picture.sprite[static_cast<size_t>((lineY + y) * kScreenWidth + sx)];
-        if (sprite >= 0 && picture.sprites[sprite].priority <= text.priority) return false;
-      }
-    }
+    // No sprite there: a figure, an icon or a marker the letter would run
+    // into. Judged by the sprite's box, not its ink: a figure's ink may
+    // start anywhere in its box, so a screen keeps its names clear of the
+    // box, and the road's figures, whose ink starts a few pixels in, must
+    // not make that room look wasted.
+    for (int px = from; px < std::min(to, edge); ++px)
+      if (lineX + px < 0 || SpriteBoxAt(picture, lineX + px, lineY)) return false;
     if (to > edge) return edge >= cut.x + cut.ink;
   }
   return true;

@@ -1093,15 +1093,14 @@ GlyphTable ReadingGlyphs() {
 // the line or after it (up to the picture's edge, after which nothing
 // follows). The same names centred in room enough, cut where a number drawn
 // after them begins, cut where the gap would reach a frame's cell or a
-// sprite after the line, cut at the line's end (the room the screen gives
-// a text is its line), a space that wraps to the line's start after the
-// last whole letter (it shows nothing), and a text typed a letter at a time
-// that has not reached its end are not. A finding names what is wrong, the
-// screen that drew the text (as the elements' table names it) and the
-// text.
+// sprite's box after the line (though the sprite's ink starts further in,
+// or the sprite stands behind the line's layer), cut at the line's end (the room
+// the screen gives a text is its line), a space that wraps to the line's start after the last whole letter
+// (it shows nothing), and a text typed a letter at a time that has not reached its end are not. A finding
+// names what is wrong, the screen that drew the text (as the elements' table names it) and the text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   enum Draw { kCentred, kAt, kWithin, kTyped };
-  enum After { kBlank, kFrame, kSprite };
+  enum After { kBlank, kFrame, kSprite, kSpriteInkIn, kSpriteBehind };
   struct Case {
     const char* name;
     int columns;  // the line's; 0: a line without a width
@@ -1141,6 +1140,10 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
        "(the line's 24 pixels"},
       {"the same name with a sprite after its line", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2, kSprite,
        false, "", ""},
+      {"the same name with a sprite after its line whose ink starts 6 pixels into its box", 3, kWithin,
+       NameRoomBeforeFigure(3), "Brisa", 2, kSpriteInkIn, false, "", ""},
+      {"the same name with a sprite after its line behind the line's layer", 3, kWithin,
+       NameRoomBeforeFigure(3), "Brisa", 2, kSpriteBehind, false, "", ""},
       {"the same name with its line at the picture's edge", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 27,
        kBlank, false, "cut short of its line's end with room to spare",
        "cut before letter 4 's', though it and the gap a name keeps after it had blank ground"},
@@ -1187,10 +1190,18 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       map[4 * 32 + c.mapColumn + c.columns] = 0x200;
       map[5 * 32 + c.mapColumn + c.columns] = 0x200;
     }
-    if (c.after == kSprite) {
+    if (c.after == kSprite || c.after == kSpriteBehind)
       Load("figure", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
-      ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+    if (c.after == kSpriteInkIn) {
+      // Each row inked in its last two pixels only.
+      std::vector<uint8_t> tile(32, 0);
+      for (int row = 0; row < 8; ++row) tile[4 * row + 3] = 0x11;
+      VideoWriterScope writer("figure", 0);
+      CopyData(tile.data(), ConsoleAddress<void>(ObjTileAddress(kCheckerTestSpriteTile)), 32);
     }
+    if (c.after == kSprite || c.after == kSpriteInkIn || c.after == kSpriteBehind)
+      ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+    if (c.after == kSpriteBehind) ConsoleAddress<uint16_t>(kOamBase)[2] |= 3 << 10;  // priority 3
     for (int frame = 0; frame < 16; ++frame) {
       std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
       checker.AfterFrame();
