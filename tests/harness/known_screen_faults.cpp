@@ -41,9 +41,6 @@ constexpr const char* kGaugeThroughLevelUpPanel =
     "priority 2, the panel's background 2 at 0), where the main road's opaque window body hides it; the full "
     "road's window body tiles are see-through but for their numbered marks, so the gauge's digits and bars "
     "show behind the panel's words";
-constexpr const char* kExtrasWithoutMenuSheet =
-    "the test's ROM holds no file menu sheet: back from the bonus items, the list frames' and the top bar's "
-    "tiles keep the bonus help box's words, and the labels stand on them";
 
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
@@ -230,10 +227,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"arena (on the map)|arena (on the map): the pay-out|arena on the map", ScreenChecker::kOverlap,
      "at (64,56) tile 314 (its tiles by", kPortraitThroughWindow},
     // A test's ROM without the file menu's pictures.
-    {"ExtrasEndToEndTest", ScreenChecker::kOverlap,
-     "(its tiles by file menu labels); its box over text line (font 06013000", kExtrasWithoutMenuSheet},
-    {"ExtrasEndToEndTest", ScreenChecker::kOverlap, "tile 1E0 (its tiles by tile rows from SaveDrawStep",
-     kExtrasWithoutMenuSheet},
     {"ExtrasEndToEndTest", ScreenChecker::kOverlap,
      "(its tiles by earlier contents); its box over text line (font 06017000",
      "the test's ROM holds no slot titles: the slot panels' title tiles keep the support viewer's header "

@@ -765,6 +765,10 @@ constexpr uint32_t kFileMenuPanelSheets = 0x08AEC838;
 constexpr uint32_t kFileMenuLabelColors = 0x08AFA174 + 2 * 32;  // the menu's sprite palettes 2-9
 constexpr int kLabelSheetTiles = 0xC0;
 constexpr int kPanelLabelSheetTiles = 0x180;  // the rows up to the last label's
+// The rows the language's sheet fills: past the labels, the list frames,
+// the top bar and the prompt's last row (blank in a sheet of labels alone),
+// so that each load of the sheet clears what another screen left there.
+constexpr int kPanelSheetTiles = 0x200;
 constexpr int kLabelColumns = 14;
 constexpr int kLabelRows = 2;
 constexpr int kLabelInk = 1;
@@ -844,7 +848,7 @@ void PutReadableFileMenuLabels(RomBuilder& rom) {
   uint32_t first = 0;
   rom.Read(kFileMenuPanelSheets, &first, sizeof first);
   if (IsRomAddress(first)) return;
-  std::vector<uint8_t> panel(32u * kPanelLabelSheetTiles, 0);
+  std::vector<uint8_t> panel(32u * kPanelSheetTiles, 0);
   DrawReadableFileMenuPanelLabels(panel);
   const uint32_t panelAddress = rom.Add(EncodeLz77(panel));
   for (int language = 0; language < kLanguages; ++language)
