@@ -421,9 +421,12 @@ TEST_P(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOthe
     // words, two spaces apart, and the hand beside them, over none of their
     // letters, on their line.
     const std::vector<std::string> lines = TextIn(44, 140);
-    // The road's words (the full road's as wide as their room), the first
-    // word before the second on one line.
-    const std::string first = rom_.Texts().at(290), second = rom_.Texts().at(292);
+    // The road's words (the full road's second as wide as its room, its
+    // first wider than its room from x 72 to the second hand's place, cut on
+    // a whole letter there), the first word before the second on one line.
+    constexpr int kFirstWordRoom = 96 - 72 + 1;
+    const std::string first = ReadableTextWithin(rom_.Texts().at(290), kFirstWordRoom);
+    const std::string second = rom_.Texts().at(292);
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                            [&](const std::string& line) {
                              const size_t at = line.find(first);
