@@ -147,9 +147,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "at (96,32) tile 2D0 (its tiles by",
      "kept as written: the name entry's frame pieces at (96,32) and (80,32) are the ground the name is "
      "written on, behind background 0 (a rule above the name, clear of its letters)"},
-    {"item use", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by tile rows from LoadMapSpriteGraphics",
-     "a fault being mended: the item use screen's hand lies on the frame of the icon it points at"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault being mended: the support pair view's hand, at the far end of its wobble, lies with its tip on "
@@ -200,10 +197,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "after "
      "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure stands "
      "behind their last letters, which background 0 keeps in front of it"},
-    {"options|pick units in language 1|pick units in language 2|pick units in language 3|support pair",
+    {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
-     "points at (an option's value, Pick Units' names in the longer languages, the support pair's name)"},
+     "points at (Pick Units' names in the longer languages, the support pair's name)"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},
