@@ -152,8 +152,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the support pair view's hand, at the far end of its wobble, lies with its tip on "
      "the level mark it points at"},
     {"link arena|arena name entry", ScreenChecker::kPointerOnWords, "tile 2C",
-     "a fault being mended: the name entry's key highlight lies on the ink of the letter of the key it "
-     "chooses"},
+     "a fault being mended: the name entry's key highlight is drawn in front of the labels (background 1), "
+     "so on the full road, whose sheet inks its squares whole, a key's highlight covers the key's own "
+     "letters; it belongs behind them, as the key's ground"},
     {"store|store at the base", ScreenChecker::kPointerOnWords,
      "(its tiles by decompress from LoadItemTabMarkerSprites",
      "a fault being mended: the item lists' tab marker lies on the ink of the tab's letter it marks"},
