@@ -149,8 +149,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "written on, behind background 0 (a rule above the name, clear of its letters)"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
-     "a fault being mended: the support pair view's hand, at the far end of its wobble, lies with its tip on "
-     "the level mark it points at"},
+     "a fault being mended: the support pair view's hand steps 8 pixels a level (x 196 + 8 x column) and "
+     "the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or third mark, at "
+     "the far end of its wobble, lies with its fingertip on the left stroke of the mark before it; no "
+     "placement of marks 8 pixels apart keeps a hand longer than that step off the one before"},
     {"link arena|arena name entry", ScreenChecker::kPointerOnWords, "tile 2C",
      "a fault being mended: the name entry's key highlight is drawn in front of the labels (background 1), "
      "so on the full road, whose sheet inks its squares whole, a key's highlight covers the key's own "
