@@ -147,16 +147,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "at (96,32) tile 2D0 (its tiles by",
      "kept as written: the name entry's frame pieces at (96,32) and (80,32) are the ground the name is "
      "written on, behind background 0 (a rule above the name, clear of its letters)"},
-    {"item use", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by tile rows from LoadMapSpriteGraphics",
-     "a fault being mended: the item use screen's hand lies on the frame of the icon it points at"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
-     "a fault being mended: the support pair view's hand, at the far end of its wobble, lies with its tip on "
-     "the level mark it points at"},
+     "a fault being mended: the support pair view's hand steps 8 pixels a level (x 196 + 8 x column) and "
+     "the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or third mark, at "
+     "the far end of its wobble, lies with its fingertip on the left stroke of the mark before it; no "
+     "placement of marks 8 pixels apart keeps a hand longer than that step off the one before"},
     {"link arena|arena name entry", ScreenChecker::kPointerOnWords, "tile 2C",
-     "a fault being mended: the name entry's key highlight lies on the ink of the letter of the key it "
-     "chooses"},
+     "a fault being mended: the name entry's key highlight is drawn in front of the labels (background 1), "
+     "so on the full road, whose sheet inks its squares whole, a key's highlight covers the key's own "
+     "letters; it belongs behind them, as the key's ground"},
     {"store|store at the base", ScreenChecker::kPointerOnWords,
      "(its tiles by decompress from LoadItemTabMarkerSprites",
      "a fault being mended: the item lists' tab marker lies on the ink of the tab's letter it marks"},
@@ -200,10 +200,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "after "
      "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure stands "
      "behind their last letters, which background 0 keeps in front of it"},
-    {"options|pick units in language 1|pick units in language 2|pick units in language 3|support pair",
+    {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
-     "points at (an option's value, Pick Units' names in the longer languages, the support pair's name)"},
+     "points at (Pick Units' names in the longer languages, the support pair's name)"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},

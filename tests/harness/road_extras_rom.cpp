@@ -559,13 +559,16 @@ constexpr int kNameKeyEnd = 5;
 // rows 16 pixels apart from the first label line (y 72). The first column
 // stands 14 pixels in, so that its highlight (4 pixels left of the key)
 // lies inside the keyboard's window, which starts a column in; the words
-// of the last row stand in the odd columns up to 13 and end left of x 192,
+// of the last row stand in every third column from 3 to 12, 36 pixels
+// apart, so that a word's highlight (two squares, 32 pixels from 4 left of
+// it) ends before the next word's first letter, and end left of x 192,
 // clear of the two button hints the screen puts at x 196 beside the last
 // rows.
 constexpr int kNameKeyStep = 12;
 constexpr int kNameKeyFirstX = 14;
 constexpr int kNameKeyFirstY = 72;
-constexpr int kNameKeyWordsFirstColumn = 7;
+constexpr int kNameKeyWordsFirstColumn = 3;
+constexpr int kNameKeyWordsColumnStep = 3;
 
 struct NameKey {
   std::string labels[2][2];  // [page][variant]; "" none
@@ -590,13 +593,15 @@ NameKey GridKey(int row, int column) {
     both(std::string(1, static_cast<char>('0' + at - 26)));
   } else if (at < 30 + static_cast<int>(signs.size())) {
     both(signs.substr(static_cast<size_t>(at - 30), 1));
-  } else if (row == kTeamNameGridRows - 1 && column % 2 == 1 && column >= kNameKeyWordsFirstColumn) {
+  } else if (row == kTeamNameGridRows - 1 && column >= kNameKeyWordsFirstColumn &&
+             (column - kNameKeyWordsFirstColumn) % kNameKeyWordsColumnStep == 0 &&
+             (column - kNameKeyWordsFirstColumn) / kNameKeyWordsColumnStep < 4) {
     const struct {
       const char* label;
       uint8_t type;
     } specials[] = {
         {"ABC", kNameKeyPage0}, {"abc", kNameKeyPage1}, {"Del", kNameKeyDelete}, {"End", kNameKeyEnd}};
-    const auto& special = specials[(column - kNameKeyWordsFirstColumn) / 2];
+    const auto& special = specials[(column - kNameKeyWordsFirstColumn) / kNameKeyWordsColumnStep];
     both(special.label);
     key.type = special.type;
     key.size = 1;

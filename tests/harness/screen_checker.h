@@ -222,8 +222,9 @@ class ScreenChecker {
   // Each pointer's places held still (by its tiles, loader and size): where
   // it began to hold still, since when, and when last seen there.
   struct PointerRest {
-    int x, y;
+    int x, y;  // where it began to hold still
     int since, last;
+    int lastX, lastY;  // where it was at the last look
   };
   std::map<std::string, std::vector<PointerRest>> pointerRest_;
   // Where each element's words stood at the last look, hashed.

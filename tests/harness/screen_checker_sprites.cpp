@@ -141,6 +141,9 @@ constexpr WordBackdrop kWordBackdrops[] = {
 // A pointer drawn within this many pixels of where it began to hold still
 // holds still: its wobble, not a glide.
 constexpr int kPointerStillPixels = 8;
+// The hand's wobble spans this many pixels: a longer step between two looks
+// is a glide.
+constexpr int kPointerWobblePixels = 4;
 // A pointer not seen for longer than this (a blink) is gone.
 constexpr int kPointerGoneFrames = 16;
 // A pointer held still this long is at rest.
@@ -473,8 +476,23 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers) {
       return std::abs(r.x - pointer.x) <= kPointerStillPixels &&
              std::abs(r.y - pointer.y) <= kPointerStillPixels;
     });
-    if (rest == rests.end()) rest = rests.insert(rests.end(), {pointer.x, pointer.y, frame_, frame_});
+    // A pointer back at a place it left for another (seen there at a look
+    // after its last one here) is gliding in again, and one that stepped
+    // further than its wobble since the last look is gliding on: its rest
+    // begins anew. A blink, seen nowhere else meanwhile, keeps it, and so
+    // does a second pointer of the same picture seen at the same looks.
+    const PointerRest fresh = {pointer.x, pointer.y, frame_, frame_, pointer.x, pointer.y};
+    if (rest != rests.end() && (std::abs(rest->lastX - pointer.x) > kPointerWobblePixels ||
+                                std::abs(rest->lastY - pointer.y) > kPointerWobblePixels ||
+                                std::any_of(rests.begin(), rests.end(), [&](const PointerRest& r) {
+                                  return r.last > rest->last && r.last < frame_;
+                                }))) {
+      *rest = fresh;
+    }
+    if (rest == rests.end()) rest = rests.insert(rests.end(), fresh);
     rest->last = frame_;
+    rest->lastX = pointer.x;
+    rest->lastY = pointer.y;
     if (frame_ - rest->since < kPointerRestFrames) continue;
     for (const int q : SpritePicturePixels(p)) {
       const size_t at = static_cast<size_t>(q);

@@ -810,9 +810,11 @@ TEST_F(SpritesOnWordsTest, SpritesFlyingAcrossWordsAreNotAtRest) {
 // drawn) held still with its pixels on the label's ink, wobbling or not, is
 // found; held still beside the label, its box over the label's first cell
 // but its pixels clear of the ink, it is not, nor while it glides across
-// the label on its way.
+// the label on its way, nor while it glides back over the label to a place
+// beside it that it left a few frames before, nor while a short glide past
+// the label keeps it within a wobble's reach of where it began.
 TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
-  enum Motion { kStill, kWobbling, kGliding };
+  enum Motion { kStill, kWobbling, kGliding, kReturning, kStepping };
   struct Case {
     const char* name;
     WordsUnder under;
@@ -829,6 +831,11 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
       {"the hand beside the label", kWordsOnLayer, 6, kStill, false, ""},
       {"the hand beside the label, wobbling up to it", kWordsOnLayer, 4, kWobbling, false, ""},
       {"the hand gliding across the label", kWordsOnLayer, 0, kGliding, false, ""},
+      {"the hand gliding back over the label to its place beside it", kWordsOnLayer, 6, kReturning, false,
+       ""},
+      {"the hand gliding back to its place on the label", kWordsOnLayer, 12, kReturning, true,
+       "on the ink of text line (font 06001000 column 0) on BG0"},
+      {"the hand gliding down over the label to below it", kWordsOnLayer, 12, kStepping, false, ""},
       {"the hand on a sprite's label", kWordsInSprite, 12, kStill, true,
        "on the ink of text line (font 06014000 column 0) in sprite 1"},
       {"the hand beside a sprite's label", kWordsInSprite, 6, kStill, false, ""},
@@ -843,11 +850,17 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
     for (int frame = 0; frame < 48; ++frame) {
       ShowWordsSprite(c.under);
       // The wobble goes 0-4 pixels right over 32 frames; a glide crosses
-      // the picture 6 pixels a frame.
-      const int x = c.motion == kGliding    ? 230 - 6 * frame
-                    : c.motion == kWobbling ? c.x + frame % 32 / 8
-                                            : c.x;
-      PlaceSprite(0, x, 8, 0, 16, 0);
+      // the picture 6 pixels a frame. A return holds still, leaves for
+      // x 100 for eight frames and comes back by way of 5 pixels past its
+      // place. A step holds still above the label, stands 6 pixels lower,
+      // on its letter, and settles under it.
+      const int returning = frame < 16 ? c.x : frame < 24 ? 100 : frame < 28 ? c.x + 5 : c.x;
+      const int x = c.motion == kGliding     ? 230 - 6 * frame
+                    : c.motion == kWobbling  ? c.x + frame % 32 / 8
+                    : c.motion == kReturning ? returning
+                                             : c.x;
+      const int y = c.motion != kStepping ? 8 : frame < 16 ? 0 : frame < 20 ? 6 : 24;
+      PlaceSprite(0, x, y, 0, 16, 0);
       Frame(checker);
     }
     EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.found ? 1 : 0) << checker.Report();
