@@ -1136,7 +1136,9 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     }
     uint16_t* map = BgMapBuffer(0);
     switch (c.draw) {
-      case kCentred: DrawTextAt(&line, CenteringOffset(c.x, c.text), 0, c.text); break;
+      // Centred by the bare halving, as a screen that does not floor the
+      // offset: a text wider than its room wraps the 8-bit cursor.
+      case kCentred: DrawTextAt(&line, (c.x - TextWidth(c.text)) / 2, 0, c.text); break;
       case kAt: DrawTextAt(&line, c.x, 0, c.text); break;
       case kWithin: DrawTextWithin(&line, c.text, c.x); break;
       case kTyped:
