@@ -2,12 +2,14 @@
 // glyph by glyph, against the letters the line shows (screen_checker_texts.h).
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "engine/text/font.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/screen_checker.h"
+#include "tests/harness/screen_checker_sprites.h"
 
 namespace {
 
@@ -279,7 +281,8 @@ void GroundColours(const PictureSources& picture, int layer, int x0, int x1, int
 // show on, the line shown from cell `first` to cell `last`. Nothing follows
 // the picture's edge: there the letter's ink showing whole is room enough.
 bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const TextCut& cut,
-                  const LayerCell& first, const LayerCell& last) {
+                  const LayerCell& first, const LayerCell& last,
+                  const std::function<bool(int, int, int, int, int)>& spriteInTheWay) {
   const TextLayer text = ReadTextLayer(last.layer);
   const int high = LayerCellsHigh(text);
   const int lineX = CellScreenX(text, first.mx);
@@ -319,15 +322,18 @@ bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const 
       for (size_t colour = 0; colour < cell.size(); ++colour)
         if (cell[colour] && !ground[colour]) return false;
     }
-    // No sprite in front of the line's layer there: a figure, an icon or a
-    // marker the letter would run into.
-    for (int px = from; px < std::min(to, edge); ++px) {
-      const int sx = lineX + px;
-      if (sx < 0) return false;
-      for (int y = 0; y < 16 && lineY + y < kScreenHeight; ++y) {
-        const int sprite = picture.sprite[static_cast<size_t>((lineY + y) * kScreenWidth + sx)];
-        if (sprite >= 0 && picture.sprites[sprite].priority <= text.priority) return false;
-      }
+    // No sprite there: a figure, an icon or a marker the letter would run
+    // into, judged by its box (a figure's ink starts a few pixels into it:
+    // a name ending before the box is placed, not cut).
+    if (lineX + from < 0) return false;
+    const int x1 = lineX + std::min(to, edge) - 1;
+    for (int s = 0; s < kPictureSprites; ++s) {
+      const PictureSprite& sprite = picture.sprites[s];
+      const int y0 = std::max(sprite.y, lineY), y1 = std::min(sprite.y + sprite.height, lineY + 16) - 1;
+      if (sprite.x <= x1 && sprite.x + sprite.width > lineX + from && y1 - y0 + 1 >= kOverlapMargin &&
+          spriteInTheWay(s, std::max(sprite.x, lineX + from), y0, std::min(sprite.x + sprite.width - 1, x1),
+                         y1))
+        return false;
     }
     if (to > edge) return edge >= cut.x + cut.ink;
   }
@@ -349,7 +355,18 @@ void ScreenChecker::JudgeCuts() {
       if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
       continue;
     }
-    if (!RoomAfterCut(picture, shown, cut, first, last)) continue;
+    // A sprite in front of the line's layer, or behind it where the layer
+    // does not hide it, unless a backdrop the screen puts behind its words.
+    const int layerPriority = ReadTextLayer(last.layer).priority;
+    const auto spriteInTheWay = [&](int s, int x0, int y0, int x1, int y1) {
+      const PictureSprite& sprite = picture.sprites[s];
+      if (!sprite.drawn || sprite.window || sprite.pixels == 0) return false;
+      if (sprite.priority <= layerPriority) return true;
+      const int tile = ConsoleAddress<const uint16_t>(kOamBase)[4 * s + 2] & 0x3FF;
+      const int loadedBy = owner_[static_cast<size_t>(kBgVramSize / 32 + tile)];
+      return !BackdropBehindWords(s, loadedBy) && !SpriteHiddenIn(s, x0, y0, x1, y1);
+    };
+    if (!RoomAfterCut(picture, shown, cut, first, last, spriteInTheWay)) continue;
     Misread(cut.text, cut.line, "cut short of its line's end with room to spare", cut.on,
             "cut before letter " + std::to_string(cut.at + 1) + " '" +
                 cut.text.substr(static_cast<size_t>(cut.at), 1) +

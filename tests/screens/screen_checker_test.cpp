@@ -1065,7 +1065,7 @@ GlyphTable ReadingGlyphs() {
 // text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   enum Draw { kCentred, kAt, kWithin, kTyped };
-  enum After { kBlank, kFrame, kSprite };
+  enum After { kBlank, kFrame, kSprite, kInsetFigure, kInsetFigureBehind };
   struct Case {
     const char* name;
     int columns;  // the line's; 0: a line without a width
@@ -1105,6 +1105,10 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
        "(the line's 24 pixels"},
       {"the same name with a sprite after its line", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2, kSprite,
        false, "", ""},
+      {"the same name with a figure after its line whose ink starts inside its box", 3, kWithin,
+       NameRoomBeforeFigure(3), "Brisa", 2, kInsetFigure, false, "", ""},
+      {"the same name with that figure behind its layer", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2,
+       kInsetFigureBehind, false, "", ""},
       {"the same name with its line at the picture's edge", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 27,
        kBlank, false, "cut short of its line's end with room to spare",
        "cut before letter 4 's', though it and the gap a name keeps after it had blank ground"},
@@ -1156,6 +1160,15 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     if (c.after == kSprite) {
       Load("figure", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
       ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+    }
+    if (c.after == kInsetFigure || c.after == kInsetFigureBehind) {
+      // Ink in the box's right half only, past the gap the name keeps.
+      uint8_t figure[32] = {};
+      for (int row = 0; row < 8; ++row) figure[4 * row + 2] = figure[4 * row + 3] = 0x11;
+      VideoWriterScope writer("figure", 0);
+      CopyData(figure, ConsoleAddress<void>(ObjTileAddress(kCheckerTestSpriteTile)), 32);
+      ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+      if (c.after == kInsetFigureBehind) ConsoleAddress<uint16_t>(kOamBase)[2] |= 1 << 10;
     }
     for (int frame = 0; frame < 16; ++frame) {
       std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
