@@ -335,17 +335,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "Units, the chapter status and the slot picker, is centred in 96 pixels (kPrepTitleWidth) though the "
      "full road's title fills the header's 112: the offset wraps on its full-width sprite line, the first "
      "letter goes to the line's far end, the second is left out and the rest starts again at its left"},
-    // Elements never shown.
-    {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list|notice box|base items|convoy|item use "
-     "result|armory|base armory|base convoy",
-     ScreenChecker::kNeverShown, "the Items screen: the unit's portrait in face slot 0",
-     "a fault being mended: the Items screen hides the portraits of its face slots whenever their unit "
-     "holds an item (the grid, the command panel and the partner choice), and every unit of the roads holds "
-     "one"},
-    {"sell screen", ScreenChecker::kNeverShown, "the sell screen: the unit's portrait in face slot 0",
-     "a fault being mended: the sell screen hides the unit's portrait whenever the unit holds an item, and "
-     "the screen opens only for such a unit"},
 };
 
 }  // namespace

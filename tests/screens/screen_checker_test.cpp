@@ -632,14 +632,14 @@ class SpritesOnWordsTest : public ScreenCheckerTest {
     ScreenCheckerTest::TearDown();
   }
   // The label, by a text line of the default font.
-  void WriteWords(WordsUnder under) {
+  void WriteWords(WordsUnder under, int row = 1) {
     static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
     InitDefaultFont();
     if (under == kWordsInSprite) gDefaultFont.vramBase = ObjTileAddress(kWordsSpriteTile);
     InitTextLine(&line_, 4);
     DrawGlyphDefault(&line_, &kWide);
     DrawGlyphDefault(&line_, &kWide);
-    if (under == kWordsOnLayer) PutTextLineOnMap(&line_, BgMapBuffer(0) + 32 + 2);
+    if (under == kWordsOnLayer) PutTextLineOnMap(&line_, BgMapBuffer(0) + 32 * row + 2);
   }
   // Sprite `slot`, of `width` x `height` (16 x 16 or 32 x 16), its tiles
   // from `tile` drawn at `priority`.
@@ -695,6 +695,7 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
     bool found;
     const char* mentions;
     int panelColumns = 0;  // the opaque panel behind the words (ShowPanel)
+    int wordsRow = 1;      // the label's tile row on background 0
   };
   const Case cases[] = {
       {"a badge in front of the label", kWordsOnLayer, 32, 8, 0, "badge", "test", false, true,
@@ -715,6 +716,13 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
        "sell screen", false, true, "(its tiles by face); its box over text line"},
       {"a portrait behind the rows of another screen", kWordsOnLayer, 32, 8, 1, "face", "test", true, true,
        "(its tiles by face); its box over text line"},
+      {"the Items screen's portrait behind its rows, at its place in the lower half", kWordsOnLayer, 32, 80,
+       1, "face", "items", false, false, "", 0, 10},
+      {"the same on a walk through the Items screen to the trade", kWordsOnLayer, 32, 80, 1, "face", "trade",
+       false, false, "", 0, 10},
+      {"a portrait above that place on a walk through the Items screen (the trade's, over its window's "
+       "words)",
+       kWordsOnLayer, 32, 8, 1, "face", "trade", false, true, "(its tiles by face); its box over text line"},
       {"a badge behind the label's opaque panel", kWordsOnLayer, 32, 8, 2, "badge", "test", false, false, "",
        32},
       {"a badge behind a sprite's label on an opaque panel", kWordsInSprite, 32, 8, 2, "badge", "test", false,
@@ -730,7 +738,7 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
     ClearPicture();
     ScreenChecker checker;
     checker.BeginScreen(c.screen);
-    WriteWords(c.under);
+    WriteWords(c.under, c.wordsRow);
     ShowWordsSprite(c.under);
     ShowPanel(c.panelColumns);
     Load(c.load, ObjTileAddress(kWordsBadgeTile), 0x44);
