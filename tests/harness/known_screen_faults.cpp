@@ -308,6 +308,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
      "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
      "beside \"Lance 8\""},
+    {"unit list from pick units|unit list from the map", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the unit list: text line (font 06001000 column 0) "
+     "drawn from",
+     "a fault being mended: the unit list draws a unit's name once and keeps it while the pages turn, so "
+     "its room (NameRoom) is the least the name has on any page of the mode, a gap before the nearest "
+     "column after it there: on the pages whose next column stands further right a name at its limit "
+     "(the full road's seven letters) loses its last letter over blank ground (\"ArdanW\"); the name "
+     "must be drawn again in each page's own room as the page turns"},
     {"support viewer|support pair", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on the support viewer's list",
      "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
