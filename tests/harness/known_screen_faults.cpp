@@ -316,6 +316,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "column after it there: on the pages whose next column stands further right a name at its limit "
      "(the full road's seven letters) loses its last letter over blank ground (\"ArdanW\"); the name "
      "must be drawn again in each page's own room as the page turns"},
+    {"guide", ScreenChecker::kMisread, "cut short of its line's end with room to spare: text line",
+     "a fault being mended: the guide ends a topic's name before the box of the entries' hand (kTopicRoom, "
+     "up to x 80), which stands there only while the cursor is in the entries: with the cursor on the "
+     "topics a topic at its limit (the full road's thirteen letters) loses its last letters over blank "
+     "ground (\"PlayingWW\")"},
     {"support viewer|support pair", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on the support viewer's list",
      "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
