@@ -130,12 +130,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena", ScreenChecker::kOverlap, "at (46,56) tile 250 (its tiles by",
      "a fault being mended: the arena's sprite at (46,56) (tile 0x250) stands on the words of the line on "
      "background 1 under it"},
-    {"link arena|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
-     "its box over text line (font 06012000",
-     "a fault being mended: on the standings each team's row queues its team-coloured piece (112, 8 above "
-     "the row) and its badge (124, on the row) after its name (from 72, 6 above the row), so both are drawn "
-     "in front of the name's right part: a name longer than about five letters has its last letters under "
-     "them"},
     {"link arena|arena name entry|LinkArenaE2eTest", ScreenChecker::kOverlap,
      "at (96,32) tile 2D0 (its tiles by",
      "a fault being mended: the name entry's sprite at (96,32) (tile 0x2D0) stands on the words of the line "
@@ -160,9 +154,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|arena name entry", ScreenChecker::kPointerOnWords, "tile 2C",
      "a fault being mended: the name entry's key highlight lies on the ink of the letter of the key it "
      "chooses"},
-    {"store|store at the base", ScreenChecker::kPointerOnWords,
-     "(its tiles by decompress from LoadItemTabMarkerSprites",
-     "a fault being mended: the item lists' tab marker lies on the ink of the tab's letter it marks"},
     {"ConvoyScreenReadPictureTest|map item list|store|convoy|base convoy", ScreenChecker::kPointerOnWords,
      "its pixels on the ink of text line (font 06017800 column 0) in sprite",
      "a fault being mended: the ticker runs its words under the tab strip (the convoy's ticker frame from x "
@@ -321,21 +312,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "up to x 80), which stands there only while the cursor is in the entries: with the cursor on the "
      "topics a topic at its limit (the full road's thirteen letters) loses its last letters over blank "
      "ground (\"PlayingWW\")"},
-    {"support viewer|support pair", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on the support viewer's list",
-     "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
-     "sprite's box (kViewerNameRoom), whose figure's ink starts further in: the full road's 56-pixel name "
-     "loses a letter that had room"},
-    {"support viewer|supports", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on the support viewer's pair view",
-     "a fault being mended: the support viewer's pair view ends a partner's name a gap before its five-tile "
-     "line's end (NameRoomBeforeFigure), with the affinity column blank after it: the lists' 40-pixel names "
-     "lose their last letter (\"DeliaW\", \"BrisaWW\")"},
-    {"support viewer|support pair", ScreenChecker::kMisread, "left out on the support viewer's pair view",
-     "a fault being mended: the pair view's header centres the character's name in 40 pixels "
-     "(CenteringOffset(40, name)): a wider name's offset wraps on the full-width sprite line, its first "
-     "letter goes to the line's far end (or is left out) and the rest starts again at its left "
-     "(\"awbelnWWl\", \"risaWWW.\")"},
     {"ConvoyScreenTest|ConvoyScreenPictureTest", ScreenChecker::kMisread, "a letter left out on the convoy",
      "a fault being mended: the convoy's caption is drawn on a full-width sprite line, and one wider than "
      "its 256 pixels (the screen tests' font of 8-pixel letters) has its letters past the line's end left "
@@ -347,26 +323,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "wider than that: its letters past the line's end are left out until the cursor wraps, and its last "
      "ones are drawn again over its first (\"Ohse awhob\"); the box must break or cut a line wider than "
      "itself, or the road's description must break its line"},
-    {"trade", ScreenChecker::kMisread, "its first letters left out on the trade",
-     "a fault being mended: the trade centres each unit's name in 48 pixels (kTradeNameWidth): a wider "
-     "name's offset wraps, its first letter is left out and the rest starts at the line's left "
-     "(\"awbelnWWl\")"},
-    {"party item list", ScreenChecker::kMisread, "its first letters left out on the party item list",
-     "a fault being mended: the party item list centres its unit's name in 48 pixels (kPartyListNameWidth): "
-     "a wider name's offset wraps, its first letter is left out and the rest starts at the line's left"},
-    {"item use", ScreenChecker::kMisread, "its first letters left out on the item use screen",
-     "a fault being mended: the item use screen centres the unit's name in 48 pixels and its class in 64 "
-     "(kPrepUnitNameWidth, kPrepClassNameWidth): a wider name's offset wraps, its first letter is left out "
-     "and the rest starts at the line's left"},
-    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list's "
-     "pages, a unit with three support partners|unit list's pages in language 1|unit status and unit list "
-     "with every icon place filled|preparations|unit list from pick units|chapter status from the "
-     "preparations|slot picker",
-     ScreenChecker::kMisread, "drawn from \"The Ford",
-     "a fault being mended: the preparations' chapter title, on the header over the main menu, Pick "
-     "Units, the chapter status and the slot picker, is centred in 96 pixels (kPrepTitleWidth) though the "
-     "full road's title fills the header's 112: the offset wraps on its full-width sprite line, the first "
-     "letter goes to the line's far end, the second is left out and the rest starts again at its left"},
 };
 
 }  // namespace
