@@ -1837,14 +1837,20 @@ TEST(KnownScreenFaultsTest, ARowExcusesItsTileOnlyOnTheScreensItNames) {
     SCOPED_TRACE(std::string(c.screens) + " / " + c.screen);
     EXPECT_EQ(ScreenNamedIn(c.screen, c.screens), c.named);
   }
+  // A row of the table, so that the case outlives the row's own fault: its
+  // words on the first screen it names are known, on a screen no row
+  // names they are not, nor as a finding of another kind.
+  const KnownScreenFault& row = KnownScreenFaults().front();
+  const std::string line = std::string("a finding: ") + row.mentions + " and more";
   ScreenChecker::Finding finding{};
-  finding.kind = ScreenChecker::kOverlap;
-  finding.screen = "file menu";
-  EXPECT_NE(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (44,128) tile 018 (its tiles by x)"),
-            nullptr);
-  finding.screen = "trade";
-  EXPECT_EQ(KnownScreenFaultOf(finding, "two in one place: sprite 2 at (44,128) tile 018 (its tiles by x)"),
-            nullptr);
+  finding.kind = row.kind;
+  finding.screen = std::string(row.screens, std::strcspn(row.screens, "|"));
+  EXPECT_EQ(KnownScreenFaultOf(finding, line), &row);
+  finding.screen = "a screen no row names";
+  EXPECT_EQ(KnownScreenFaultOf(finding, line), nullptr);
+  finding.screen = std::string(row.screens, std::strcspn(row.screens, "|"));
+  finding.kind = row.kind == ScreenChecker::kOverlap ? ScreenChecker::kMisread : ScreenChecker::kOverlap;
+  EXPECT_EQ(KnownScreenFaultOf(finding, line), nullptr);
   // Every row names its screens; with KVD_KNOWN_FAULTS_LIST naming a file,
   // every row is written there (tools/known_faults_unused.sh).
   FILE* list =

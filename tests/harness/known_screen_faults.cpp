@@ -137,12 +137,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the battle result's highlight marks the new entry's row from (14, 16 x row - 24): a "
      "band the row is written on, behind background 1's rows (its rules along the row's top and bottom "
      "edges, clear of the letters)"},
-    {"link arena|arena standings|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
-     "its box over text line (font 06012000",
-     "a fault being mended: on the standings each team's row queues its team-coloured piece (112, 8 above "
-     "the row) and its badge (124, on the row) after its name (from 72, 6 above the row), so both are drawn "
-     "in front of the name's right part: a name longer than about five letters has its last letters under "
-     "them"},
     {"link arena|arena name entry|LinkArenaE2eTest", ScreenChecker::kOverlap,
      "at (96,32) tile 2D0 (its tiles by",
      "kept as written: the name entry's frame pieces at (96,32) and (80,32) are the ground the name is "
@@ -157,9 +151,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the name entry's key highlight is drawn in front of the labels (background 1), "
      "so on the full road, whose sheet inks its squares whole, a key's highlight covers the key's own "
      "letters; it belongs behind them, as the key's ground"},
-    {"store|store at the base", ScreenChecker::kPointerOnWords,
-     "(its tiles by decompress from LoadItemTabMarkerSprites",
-     "a fault being mended: the item lists' tab marker lies on the ink of the tab's letter it marks"},
     {"ConvoyScreenReadPictureTest|map item list|store|convoy|base convoy", ScreenChecker::kPointerOnWords,
      "its pixels on the ink of text line (font 06017800 column 0) in sprite",
      "a fault being mended: the ticker runs its words under the tab strip (the convoy's ticker frame from x "
@@ -214,14 +205,33 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {kPickUnitsScreens, ScreenChecker::kOverlap, "at (24,58) tile 310 (its tiles by", kPortraitThroughWindow},
     {kPickUnitsScreens, ScreenChecker::kOverlap, "at (56,42) tile 314 (its tiles by", kPortraitThroughWindow},
     {kPickUnitsScreens, ScreenChecker::kOverlap, "at (-8,58) tile 350 (its tiles by", kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (120,60) tile 290 (its tiles by",
+    // The trade's portraits (its windows' plates behind the names), the
+    // party item list's and the item use screen's (the promotion's item use
+    // after the Crest): their lower pieces behind the windows.
+    {"trade|party item list", ScreenChecker::kOverlap, "at (142,28) tile 288 (its tiles by",
      kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (152,60) tile 2D0 (its tiles by",
+    {"trade|party item list", ScreenChecker::kOverlap, "at (142,60) tile 290 (its tiles by",
      kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (88,60) tile 310 (its tiles by",
+    {"trade|party item list", ScreenChecker::kOverlap, "at (174,60) tile 2D0 (its tiles by",
      kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (56,60) tile 350 (its tiles by",
+    {"trade|party item list", ScreenChecker::kOverlap, "at (206,44) tile 296 (its tiles by",
      kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (126,44) tile 294 (its tiles by",
+     kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (16,44) tile 316 (its tiles by",
+     kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (32,60) tile 350 (its tiles by",
+     kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (64,60) tile 310 (its tiles by",
+     kPortraitThroughWindow},
+    {"trade|party item list", ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by",
+     kPortraitThroughWindow},
+    {"trade|party item list|item use|class change", ScreenChecker::kOverlap,
+     "at (32,28) tile 308 (its tiles by", kPortraitThroughWindow},
+    {"party item list|item use|class change", ScreenChecker::kOverlap, "at (32,-4) tile 300 (its tiles by",
+     kPortraitThroughWindow},
+    {"party item list", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by", kPortraitThroughWindow},
+    {"party item list", ScreenChecker::kOverlap, "at (24,60) tile 356 (its tiles by", kPortraitThroughWindow},
     {"map item list|map action menu", ScreenChecker::kOverlap, "at (128,60) tile 314 (its tiles by",
      kPortraitThroughWindow},
     {"arena (on the map)|arena (on the map): the pay-out|arena on the map", ScreenChecker::kOverlap,
@@ -276,62 +286,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "sprite's box (kViewerNameRoom, or less beside a figure twice as wide as its place, whose box grows "
      "left), whose figure's ink starts further in: the full road's 56-pixel name loses a letter that had "
      "room"},
-    {"support viewer|supports", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on the support viewer's pair view",
-     "a fault being mended: the support viewer's pair view ends a partner's name a gap before its five-tile "
-     "line's end (NameRoomBeforeFigure), with the affinity column blank after it: the lists' 40-pixel names "
-     "lose their last letter (\"DeliaW\", \"BrisaWW\")"},
-    {"support viewer|support pair", ScreenChecker::kMisread, "left out on the support viewer's pair view",
-     "a fault being mended: the pair view's header centres the character's name in 40 pixels "
-     "(CenteringOffset(40, name)): a wider name's offset wraps on the full-width sprite line, its first "
-     "letter goes to the line's far end (or is left out) and the rest starts again at its left "
-     "(\"awbelnWWl\", \"risaWWW.\")"},
     {"ConvoyScreenTest|ConvoyScreenPictureTest", ScreenChecker::kMisread, "a letter left out on the convoy",
      "a fault being mended: the convoy's caption is drawn on a full-width sprite line, and one wider than "
      "its 256 pixels (the screen tests' font of 8-pixel letters) has its letters past the line's end left "
      "out until the 8-bit cursor wraps, then its last ones drawn again over its first (\"onvoy\" over "
      "\"Choose\"): a caption wider than its line must end on its last whole letter"},
-    {"trade", ScreenChecker::kMisread, "its first letters left out on the trade",
-     "a fault being mended: the trade centres each unit's name in 48 pixels (kTradeNameWidth): a wider "
-     "name's offset wraps, its first letter is left out and the rest starts at the line's left "
-     "(\"awbelnWWl\")"},
-    {"party item list", ScreenChecker::kMisread, "its first letters left out on the party item list",
-     "a fault being mended: the party item list centres its unit's name in 48 pixels (kPartyListNameWidth): "
-     "a wider name's offset wraps, its first letter is left out and the rest starts at the line's left"},
-    {"item use", ScreenChecker::kMisread, "its first letters left out on the item use screen",
-     "a fault being mended: the item use screen centres the unit's name in 48 pixels and its class in 64 "
-     "(kPrepUnitNameWidth, kPrepClassNameWidth): a wider name's offset wraps, its first letter is left out "
-     "and the rest starts at the line's left"},
-    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|unit list's "
-     "pages, a unit with three support partners|unit list's pages in language 1|unit status and unit list "
-     "with every icon place filled|preparations|unit list from pick units|chapter status from the "
-     "preparations|slot picker",
-     ScreenChecker::kMisread, "drawn from \"The Ford",
-     "a fault being mended: the preparations' chapter title, on the header over the main menu, Pick "
-     "Units, the chapter status and the slot picker, is centred in 96 pixels (kPrepTitleWidth) though the "
-     "full road's title fills the header's 112: the offset wraps on its full-width sprite line, the first "
-     "letter goes to the line's far end, the second is left out and the rest starts again at its left"},
-    // Elements never shown.
-    {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list|notice box|base items|convoy|item use "
-     "result|armory|base armory|base convoy",
-     ScreenChecker::kNeverShown, "the Items screen: the unit's portrait in face slot 0",
-     "a fault being mended: the Items screen hides the portraits of its face slots whenever their unit "
-     "holds an item (the grid, the command panel and the partner choice), and every unit of the roads holds "
-     "one"},
-    {"sell screen", ScreenChecker::kNeverShown, "the sell screen: the unit's portrait in face slot 0",
-     "a fault being mended: the sell screen hides the unit's portrait whenever the unit holds an item, and "
-     "the screen opens only for such a unit"},
     // The battle's level-up panel over the gauge, on the full road.
     {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
     {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
     // Texts cut short, found by tools/explore.sh's longer walks.
-    {"unit list from pick units|unit list from the map", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on the unit list",
-     "kept as written: the unit list draws a unit's name once for every page it turns through (the pages "
-     "slide past the name, two of them shown while they slide), so the name's room ends a gap before the "
-     "nearest column after it on any page (NameRoom): on a page whose next column starts further right, a "
-     "name as wide as its line ends on a whole letter with blank ground after it"},
     {"bonus items|bonus recipients", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on bonus items",
      "a fault being mended (traced to the checker's placing of the row, not further): the list's label "
@@ -339,6 +302,21 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "from x 201 beside every visible row; the checker judges the row at the place background 2's offset "
      "(228 and on while the list scrolls) gives it at the frame's end, above the bar's pieces, and finds "
      "blank ground there"},
+    {"unit list from pick units|unit list from the map", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the unit list: text line (font 06001000 column 0) "
+     "drawn from",
+     "a fault being mended: the unit list draws a unit's name once and keeps it while the pages turn, so "
+     "its room (NameRoom) is the least the name has on any page of the mode, a gap before the nearest "
+     "column after it there: on the pages whose next column stands further right a name at its limit "
+     "(the full road's seven letters) loses its last letter over blank ground (\"ArdanW\"); the name "
+     "must be drawn again in each page's own room as the page turns"},
+    {"guide", ScreenChecker::kMisread, "cut short of its line's end with room to spare: text line",
+     "a fault being mended: the guide ends a topic's name before the box of the entries' hand (kTopicRoom, "
+     "up to x 80), which stands there only while the cursor is in the entries: with the cursor on the "
+     "topics a topic at its limit (the full road's thirteen letters) loses its last letters over blank "
+     "ground (\"PlayingWW\")"},
+
+removed block not found (ok if gone):     {"trade", ScreenChecker::kMisread, "its first letters left out on the trade"
 };
 
 }  // namespace

@@ -68,11 +68,16 @@ struct WordBackdrop {
   const char* mentions;  // words of its tiles' load
   int firstTile, lastTile;
   bool translucent;
+  // Its place: the sprite's box starts at or below this y. A walk named
+  // for one screen shows others of the same tiles (the Items screen's
+  // faces and the trade's), each at its own place.
+  int fromY;
   const char* why;
   // Where the screen that puts it there can be reached from many others
   // (a walk's start state names none of them): while that screen is up.
   bool (*up)() = nullptr;
 };
+constexpr int kAnyPlace = -512;
 
 // Whether a proc of that name runs (the checker knows the engine, not the
 // screens).
@@ -95,46 +100,60 @@ constexpr const char* kChapterStatusMarkerBehind =
     "turn, the gold and the goal written in it";
 constexpr WordBackdrop kWordBackdrops[] = {
     // Backdrops.
-    {"sell screen", "face", 0x280, 0x3FF, true,
+    {"sell screen", "face", 0x280, 0x3FF, true, kAnyPlace,
      "the unit's portrait stands translucent behind the item rows, the rows written over it"},
-    {"items|base items", "face", 0x280, 0x3FF, false,
+    // The Items screen's faces, on every walk that passes through it: the
+    // screen itself, the screens its commands open (the trade, the use, the
+    // list, the store, the shops, the promotion) and the base's picker.
+    {"items|base items|PrepItemsTest|road preparations|trade|item use|item use result|armory sell|"
+     "armory buy|armory|base armory|store|convoy|base convoy|sell screen|armory at the base|"
+     "vendor at the base|store at the base|class change|party item list|notice box",
+     "face", 0x280, 0x3FF, false, 76,
      "the chosen unit's and the partner's portraits stand behind their item panels, the rows written over "
      "them"},
     // Grounds: a window or a highlight the words are written on.
-    {nullptr, "LoadPrepFrameSprites", 0x040, 0x04F, false,
+    {nullptr, "LoadPrepFrameSprites", 0x040, 0x04F, false, kAnyPlace,
      "the preparation screens' windows of sprites are the ground their words are written on"},
-    {nullptr, "LoadPrepFrameSprites", 0x240, 0x28F, false,
+    {nullptr, "LoadPrepFrameSprites", 0x240, 0x28F, false, kAnyPlace,
      "the preparation screens' windows of sprites are the ground their words are written on"},
-    {nullptr, "LoadPrepFrameSprites", 0x380, 0x38F, false,
+    {nullptr, "LoadPrepFrameSprites", 0x380, 0x38F, false, kAnyPlace,
      "the preparation screens' windows of sprites are the ground their words are written on"},
+    // The file menu's prompt window (three 32 x 16 pieces over three 32 x
+    // 8) stands behind its two words, the frame they are written in; the
+    // walks that reach the save-slot picker show it too.
+    {"file menu|slot picker|preparations|pick units|pick units in language 1|pick units in language 2|pick "
+     "units in language 3|world map|link arena|items|store|armory|party item list|extras|base items|base "
+     "armory",
+     "LoadSaveMenuGraphics", 0x0C0, 0x10B, false, kAnyPlace,
+     "the file menu's prompt window is the ground its two words are written on"},
     // The menu pointer's graphics are loaded by a tail call: the load names
     // the screen that asked for them.
-    {nullptr, "from BuildAtMenuEntries", 0x30, 0x32, false,
+    {nullptr, "from BuildAtMenuEntries", 0x30, 0x32, false, kAnyPlace,
      "the menu pointer's highlight bar lies behind the chosen entry's words"},
-    {nullptr, "from InitPickUnitsScreen", 0x30, 0x32, false,
+    {nullptr, "from InitPickUnitsScreen", 0x30, 0x32, false, kAnyPlace,
      "the menu pointer's highlight bar lies behind the chosen entry's words"},
-    {nullptr, "from SetupUnitListScreen", 0x242, 0x242, false,
+    {nullptr, "from SetupUnitListScreen", 0x242, 0x242, false, kAnyPlace,
      "the unit list's highlight bar lies behind the chosen row's words"},
     {"chapter "
      "status|ChapterStatusPictureTest|ChapterStatusTest|ChapterStatusFaceTest|PrepChapterStatusEndToEndTest|"
      "StatusRecordsEndToEndTest|main road|chapter map",
-     "DecompressRomData", 0x198, 0x198, false, kChapterStatusMarkerBehind},
+     "DecompressRomData", 0x198, 0x198, false, kAnyPlace, kChapterStatusMarkerBehind},
     // The same, from wherever a walk opens the map menu's chapter status.
-    {nullptr, "DecompressRomData", 0x198, 0x198, false, kChapterStatusMarkerBehind, ChapterStatusUp},
+    {nullptr, "DecompressRomData", 0x198, 0x198, false, kAnyPlace, kChapterStatusMarkerBehind, ChapterStatusUp},
     // The map's trade: the name plates (its page-arrow sprites, frame 1 at
     // x -40 and frame 0 at 184) and the two portraits stand behind the
     // names at the top, and the portraits' lower edge behind the tops of
     // the item windows.
-    {nullptr, "StartPageArrows", 0x240, 0x24B, true,
+    {nullptr, "StartPageArrows", 0x240, 0x24B, true, kAnyPlace,
      "the trade's translucent name plates lie behind the two units' names", MapTradeUp},
-    {nullptr, "face", 0x280, 0x3FF, false,
+    {nullptr, "face", 0x280, 0x3FF, false, kAnyPlace,
      "the trade's two portraits stand behind the units' names and the tops of the item windows, the words "
      "written over them",
      MapTradeUp},
     {"link arena|link arena's giving up|link arena's practice battle|linked rules display|linked exchange|"
      "linked wait screen|practice battle|arena standings|notice box|arena rules|arena team list|"
      "ArenaPracticeE2eTest|arena results",
-     "from DecompressRomData", 0x280, 0x29F, false,
+     "from DecompressRomData", 0x280, 0x29F, false, kAnyPlace,
      "the arena's menu plates and highlight bands lie behind their entries' words"},
 };
 
@@ -297,7 +316,8 @@ bool ScreenChecker::BackdropBehindWords(int sprite, int loadedBy) {
   };
   return std::any_of(std::begin(kWordBackdrops), std::end(kWordBackdrops), [&](const WordBackdrop& b) {
     return (!b.screens || ScreenNamedIn(screen_, b.screens)) && (!b.up || b.up()) && tile >= b.firstTile &&
-           tile <= b.lastTile && (translucent || !b.translucent) && loadedAs(b.mentions);
+           tile <= b.lastTile && (translucent || !b.translucent) && loadedAs(b.mentions) &&
+           picture_->sprites[sprite].y >= b.fromY;
   });
 }
 

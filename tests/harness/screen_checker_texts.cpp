@@ -2,12 +2,14 @@
 // glyph by glyph, against the letters the line shows (screen_checker_texts.h).
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "engine/text/font.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/screen_checker.h"
+#include "tests/harness/screen_checker_sprites.h"
 
 namespace {
 
@@ -275,23 +277,12 @@ void GroundColours(const PictureSources& picture, int layer, int x0, int x1, int
   }
 }
 
-// Whether a sprite with ink on the picture has its box over picture column
-// `x` in the 16 rows from `y`, in front of the line's layer or behind it: a
-// letter over a figure behind the words stands in one place with it too.
-bool SpriteBoxAt(const PictureSources& picture, int x, int y) {
-  for (const PictureSprite& sprite : picture.sprites) {
-    if (!sprite.drawn || sprite.pixels == 0) continue;
-    if (x >= sprite.x && x < sprite.x + sprite.width && y + 16 > sprite.y && y < sprite.y + sprite.height)
-      return true;
-  }
-  return false;
-}
-
 // Whether the letter after a cut and the gap after it had blank ground to
 // show on, the line shown from cell `first` to cell `last`. Nothing follows
 // the picture's edge: there the letter's ink showing whole is room enough.
 bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const TextCut& cut,
-                  const LayerCell& first, const LayerCell& last) {
+                  const LayerCell& first, const LayerCell& last,
+                  const std::function<bool(int, int, int, int, int)>& spriteInTheWay) {
   const TextLayer text = ReadTextLayer(last.layer);
   const int high = LayerCellsHigh(text);
   const int lineX = CellScreenX(text, first.mx);
@@ -332,12 +323,18 @@ bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const 
         if (cell[colour] && !ground[colour]) return false;
     }
     // No sprite there: a figure, an icon or a marker the letter would run
-    // into. Judged by the sprite's box, not its ink: a figure's ink may
-    // start anywhere in its box, so a screen keeps its names clear of the
-    // box, and the road's figures, whose ink starts a few pixels in, must
-    // not make that room look wasted.
-    for (int px = from; px < std::min(to, edge); ++px)
-      if (lineX + px < 0 || SpriteBoxAt(picture, lineX + px, lineY)) return false;
+    // into, judged by its box (a figure's ink starts a few pixels into it:
+    // a name ending before the box is placed, not cut).
+    if (lineX + from < 0) return false;
+    const int x1 = lineX + std::min(to, edge) - 1;
+    for (int s = 0; s < kPictureSprites; ++s) {
+      const PictureSprite& sprite = picture.sprites[s];
+      const int y0 = std::max(sprite.y, lineY), y1 = std::min(sprite.y + sprite.height, lineY + 16) - 1;
+      if (sprite.x <= x1 && sprite.x + sprite.width > lineX + from && y1 - y0 + 1 >= kOverlapMargin &&
+          spriteInTheWay(s, std::max(sprite.x, lineX + from), y0, std::min(sprite.x + sprite.width - 1, x1),
+                         y1))
+        return false;
+    }
     if (to > edge) return edge >= cut.x + cut.ink;
   }
   return true;
@@ -358,7 +355,18 @@ void ScreenChecker::JudgeCuts() {
       if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
       continue;
     }
-    if (!RoomAfterCut(picture, shown, cut, first, last)) continue;
+    // A sprite in front of the line's layer, or behind it where the layer
+    // does not hide it, unless a backdrop the screen puts behind its words.
+    const int layerPriority = ReadTextLayer(last.layer).priority;
+    const auto spriteInTheWay = [&](int s, int x0, int y0, int x1, int y1) {
+      const PictureSprite& sprite = picture.sprites[s];
+      if (!sprite.drawn || sprite.window || sprite.pixels == 0) return false;
+      if (sprite.priority <= layerPriority) return true;
+      const int tile = ConsoleAddress<const uint16_t>(kOamBase)[4 * s + 2] & 0x3FF;
+      const int loadedBy = owner_[static_cast<size_t>(kBgVramSize / 32 + tile)];
+      return !BackdropBehindWords(s, loadedBy) && !SpriteHiddenIn(s, x0, y0, x1, y1);
+    };
+    if (!RoomAfterCut(picture, shown, cut, first, last, spriteInTheWay)) continue;
     Misread(cut.text, cut.line, "cut short of its line's end with room to spare", cut.on,
             "cut before letter " + std::to_string(cut.at + 1) + " '" +
                 cut.text.substr(static_cast<size_t>(cut.at), 1) +

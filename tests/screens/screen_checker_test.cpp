@@ -632,14 +632,14 @@ class SpritesOnWordsTest : public ScreenCheckerTest {
     ScreenCheckerTest::TearDown();
   }
   // The label, by a text line of the default font.
-  void WriteWords(WordsUnder under) {
+  void WriteWords(WordsUnder under, int row = 1) {
     static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
     InitDefaultFont();
     if (under == kWordsInSprite) gDefaultFont.vramBase = ObjTileAddress(kWordsSpriteTile);
     InitTextLine(&line_, 4);
     DrawGlyphDefault(&line_, &kWide);
     DrawGlyphDefault(&line_, &kWide);
-    if (under == kWordsOnLayer) PutTextLineOnMap(&line_, BgMapBuffer(0) + 32 + 2);
+    if (under == kWordsOnLayer) PutTextLineOnMap(&line_, BgMapBuffer(0) + 32 * row + 2);
   }
   // Sprite `slot`, of `width` x `height` (16 x 16 or 32 x 16), its tiles
   // from `tile` drawn at `priority`.
@@ -702,6 +702,7 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
     const char* running = nullptr;  // a proc of this name runs meanwhile
     int tile = kWordsBadgeTile;
     const char* earlierLoad = nullptr;  // loaded the same tile before the sprite's own load, the same pixels
+    int wordsRow = 1;                   // the label's tile row on background 0
   };
   const Case cases[] = {
       {"a badge in front of the label", kWordsOnLayer, 32, 8, 0, "badge", "test", false, true,
@@ -722,6 +723,13 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
        "sell screen", false, true, "(its tiles by face); its box over text line"},
       {"a portrait behind the rows of another screen", kWordsOnLayer, 32, 8, 1, "face", "test", true, true,
        "(its tiles by face); its box over text line"},
+      {"the Items screen's portrait behind its rows, at its place in the lower half", kWordsOnLayer, 32, 80,
+       1, "face", "items", false, false, "", 0, nullptr, kWordsBadgeTile, nullptr, 10},
+      {"the same on a walk through the Items screen to the trade", kWordsOnLayer, 32, 80, 1, "face", "trade",
+       false, false, "", 0, nullptr, kWordsBadgeTile, nullptr, 10},
+      {"a portrait above that place on a walk through the Items screen (the trade's, over its window's "
+       "words)",
+       kWordsOnLayer, 32, 8, 1, "face", "trade", false, true, "(its tiles by face); its box over text line"},
       {"a badge behind the label's opaque panel", kWordsOnLayer, 32, 8, 2, "badge", "test", false, false, "",
        32},
       {"a badge behind a sprite's label on an opaque panel", kWordsInSprite, 32, 8, 2, "badge", "test", false,
@@ -756,7 +764,7 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
     std::memset(ConsoleAddress<void>(ObjTileAddress(c.tile)), 0, 32);
     ScreenChecker checker;
     checker.BeginScreen(c.screen);
-    WriteWords(c.under);
+    WriteWords(c.under, c.wordsRow);
     ShowWordsSprite(c.under);
     ShowPanel(c.panelColumns);
     if (c.earlierLoad) {
@@ -1113,7 +1121,7 @@ GlyphTable ReadingGlyphs() {
 // names what is wrong, the screen that drew the text (as the elements' table names it) and the text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   enum Draw { kCentred, kAt, kWithin, kTyped };
-  enum After { kBlank, kFrame, kSprite, kSpriteInkIn, kSpriteBehind };
+  enum After { kBlank, kFrame, kSprite, kInsetFigure, kInsetFigureBehind };
   struct Case {
     const char* name;
     int columns;  // the line's; 0: a line without a width
@@ -1153,10 +1161,10 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
        "(the line's 24 pixels"},
       {"the same name with a sprite after its line", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2, kSprite,
        false, "", ""},
-      {"the same name with a sprite after its line whose ink starts 6 pixels into its box", 3, kWithin,
-       NameRoomBeforeFigure(3), "Brisa", 2, kSpriteInkIn, false, "", ""},
-      {"the same name with a sprite after its line behind the line's layer", 3, kWithin,
-       NameRoomBeforeFigure(3), "Brisa", 2, kSpriteBehind, false, "", ""},
+      {"the same name with a figure after its line whose ink starts inside its box", 3, kWithin,
+       NameRoomBeforeFigure(3), "Brisa", 2, kInsetFigure, false, "", ""},
+      {"the same name with that figure behind its layer", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2,
+       kInsetFigureBehind, false, "", ""},
       {"the same name with its line at the picture's edge", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 27,
        kBlank, false, "cut short of its line's end with room to spare",
        "cut before letter 4 's', though it and the gap a name keeps after it had blank ground"},
@@ -1188,7 +1196,9 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     }
     uint16_t* map = BgMapBuffer(0);
     switch (c.draw) {
-      case kCentred: DrawTextAt(&line, CenteringOffset(c.x, c.text), 0, c.text); break;
+      // Centred by the bare halving, as a screen that does not floor the
+      // offset: a text wider than its room wraps the 8-bit cursor.
+      case kCentred: DrawTextAt(&line, (c.x - TextWidth(c.text)) / 2, 0, c.text); break;
       case kAt: DrawTextAt(&line, c.x, 0, c.text); break;
       case kWithin: DrawTextWithin(&line, c.text, c.x); break;
       case kTyped:
@@ -1203,18 +1213,19 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       map[4 * 32 + c.mapColumn + c.columns] = 0x200;
       map[5 * 32 + c.mapColumn + c.columns] = 0x200;
     }
-    if (c.after == kSprite || c.after == kSpriteBehind)
+    if (c.after == kSprite) {
       Load("figure", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
-    if (c.after == kSpriteInkIn) {
-      // Each row inked in its last two pixels only.
-      std::vector<uint8_t> tile(32, 0);
-      for (int row = 0; row < 8; ++row) tile[4 * row + 3] = 0x11;
-      VideoWriterScope writer("figure", 0);
-      CopyData(tile.data(), ConsoleAddress<void>(ObjTileAddress(kCheckerTestSpriteTile)), 32);
-    }
-    if (c.after == kSprite || c.after == kSpriteInkIn || c.after == kSpriteBehind)
       ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
-    if (c.after == kSpriteBehind) ConsoleAddress<uint16_t>(kOamBase)[2] |= 3 << 10;  // priority 3
+    }
+    if (c.after == kInsetFigure || c.after == kInsetFigureBehind) {
+      // Ink in the box's right half only, past the gap the name keeps.
+      uint8_t figure[32] = {};
+      for (int row = 0; row < 8; ++row) figure[4 * row + 2] = figure[4 * row + 3] = 0x11;
+      VideoWriterScope writer("figure", 0);
+      CopyData(figure, ConsoleAddress<void>(ObjTileAddress(kCheckerTestSpriteTile)), 32);
+      ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+      if (c.after == kInsetFigureBehind) ConsoleAddress<uint16_t>(kOamBase)[2] |= 1 << 10;
+    }
     for (int frame = 0; frame < 16; ++frame) {
       std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
       checker.AfterFrame();
