@@ -315,8 +315,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "up to x 80), which stands there only while the cursor is in the entries: with the cursor on the "
      "topics a topic at its limit (the full road's thirteen letters) loses its last letters over blank "
      "ground (\"PlayingWW\")"},
-
-removed block not found (ok if gone):     {"trade", ScreenChecker::kMisread, "its first letters left out on the trade"
 };
 
 }  // namespace

@@ -139,7 +139,8 @@ constexpr WordBackdrop kWordBackdrops[] = {
      "StatusRecordsEndToEndTest|main road|chapter map",
      "DecompressRomData", 0x198, 0x198, false, kAnyPlace, kChapterStatusMarkerBehind},
     // The same, from wherever a walk opens the map menu's chapter status.
-    {nullptr, "DecompressRomData", 0x198, 0x198, false, kAnyPlace, kChapterStatusMarkerBehind, ChapterStatusUp},
+    {nullptr, "DecompressRomData", 0x198, 0x198, false, kAnyPlace, kChapterStatusMarkerBehind,
+     ChapterStatusUp},
     // The map's trade: the name plates (its page-arrow sprites, frame 1 at
     // x -40 and frame 0 at 184) and the two portraits stand behind the
     // names at the top, and the portraits' lower edge behind the tops of
