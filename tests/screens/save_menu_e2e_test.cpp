@@ -501,16 +501,16 @@ TEST_F(SaveMenuE2eTest, AFilledPromptWindowLeavesBothWordsRead) {
   ASSERT_NO_FATAL_FAILURE(ToTheErasePrompt());
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
   // The window's 96 x 24 in the sprite sheet (32 tiles to its rows): three
-  // 32 x 16 pieces from tile 0xC0 over three 32 x 8 from tile 0x100, all
-  // in its colour 1.
-  for (const uint32_t row : {0xC0u, 0xE0u, 0x100u})
+  // 32 x 16 pieces from tile 0xC0 over three 32 x 8 from tile 0x1E0 (its
+  // last row in the sheet's last row), all in its colour 1.
+  for (const uint32_t row : {0xC0u, 0xE0u, 0x1E0u})
     std::memset(ConsoleAddress<uint8_t>(ObjTileAddress(row)), 0x11, 12 * kObjTileBytes);
   driver_.Frame(0);
   const std::vector<uint32_t> picture = RenderShownPicture();
   std::string words;
   for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))
     if (line.y >= 128 && line.y < 152) words += line.text + "|";
-  EXPECT_NE(words.find("Wipe"), std::string::npos) << words;
+  EXPECT_NE(words.find("Del"), std::string::npos) << words;
   EXPECT_NE(words.find("No"), std::string::npos) << words;
   // Behind the words, still in front of the menu's backdrop: the fill shows
   // about the words.
