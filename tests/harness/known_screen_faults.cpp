@@ -259,6 +259,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "tile 2DA (its tiles by earlier contents); its box over text line (font 06001800",
      "a fault being mended: as the row above, the markers' tiles loaded before the checker began (a walk the "
      "explorer started again from a copy of the console)"},
+    {"PrepItemsEndToEndTest", ScreenChecker::kUnseen, "sprite 1 at (4,7) tile 051; behind BG3",
+     "kept as written: the map's sprite task draws the chapter's goal marker (tile 51, priority 3) from the "
+     "first frame the map is up after Start; the fixture's chapter leaves its goal cell at (0,0) (the roads "
+     "mark none), and until the map's layers take their priorities (layer 3 at 3) all four stand at 0, so "
+     "the marker, whose tile still holds the preparations' sheet then, lies behind the map and shows nothing "
+     "of it; once the priorities are set it stands over the map"},
     // Found by tools/explore.sh's longer walks, not by CI's.
     {"map item list", ScreenChecker::kUnseen, "at (-40,-1) tile 241; off the picture, edge to edge with",
      "kept as written: the map's trade (a walk from the map's item list reaches it) places its mirrored left "
