@@ -347,7 +347,6 @@ TEST_F(PrepTradeTest, TheFacesShowAtTheirPlacesAndChangeNoWordOrSprite) {
   EXPECT_EQ(PixelsDifferingIn(shown, hidden, sprites), 0) << "a face shows in another sprite's box";
 }
 
-
 // Each name centred in its 48 pixels: one as wide reads whole; the widest
 // joiner's (56 pixels) starts at its room's start and reads its first
 // letters, its last whole letter within the room.
