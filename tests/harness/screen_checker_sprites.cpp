@@ -95,6 +95,8 @@ bool ProcNamedRuns(const char* name) {
 // The map's trade runs from its set-up to its close.
 bool MapTradeUp() { return ProcNamedRuns("TRADE"); }
 bool ChapterStatusUp() { return ProcNamedRuns("chapter status"); }
+// The preparations' Items screen runs under the screens its commands open.
+bool ItemsScreenUp() { return ProcNamedRuns("Prep Items"); }
 constexpr const char* kChapterStatusMarkerBehind =
     "the chapter status' selection marker frames the half of the top panel its unit belongs to, behind the "
     "turn, the gold and the goal written in it";
@@ -111,6 +113,12 @@ constexpr WordBackdrop kWordBackdrops[] = {
      "face", 0x280, 0x3FF, false, 76,
      "the chosen unit's and the partner's portraits stand behind their item panels, the rows written over "
      "them"},
+    // The same, from wherever a walk opens the Items screen (Pick Units, the
+    // preparations' menu and the base reach it too).
+    {nullptr, "face", 0x280, 0x3FF, false, 76,
+     "the chosen unit's and the partner's portraits stand behind their item panels, the rows written over "
+     "them",
+     ItemsScreenUp},
     // Grounds: a window or a highlight the words are written on.
     {nullptr, "LoadPrepFrameSprites", 0x040, 0x04F, false, kAnyPlace,
      "the preparation screens' windows of sprites are the ground their words are written on"},

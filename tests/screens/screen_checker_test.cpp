@@ -727,6 +727,12 @@ TEST_F(SpritesOnWordsTest, ASpritesBoxOnWordsIsFoundInFrontOrBehind) {
        1, "face", "items", false, false, "", 0, nullptr, kWordsBadgeTile, nullptr, 10},
       {"the same on a walk through the Items screen to the trade", kWordsOnLayer, 32, 80, 1, "face", "trade",
        false, false, "", 0, nullptr, kWordsBadgeTile, nullptr, 10},
+      {"the Items screen's portrait at its place on a walk from Pick Units, the Items screen running",
+       kWordsOnLayer, 32, 80, 1, "face", "pick units", false, false, "", 0, "Prep Items", kWordsBadgeTile,
+       nullptr, 10},
+      {"the same portrait on a walk from Pick Units, no Items screen running", kWordsOnLayer, 32, 80, 1,
+       "face", "pick units", false, true, "(its tiles by face); its box over text line", 0, nullptr,
+       kWordsBadgeTile, nullptr, 10},
       {"a portrait above that place on a walk through the Items screen (the trade's, over its window's "
        "words)",
        kWordsOnLayer, 32, 8, 1, "face", "trade", false, true, "(its tiles by face); its box over text line"},
