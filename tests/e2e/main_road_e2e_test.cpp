@@ -233,7 +233,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
       {"units", 0, {"Name", status_screens_rom::kCharacterNames[0], status_screens_rom::kClassName, "18/18"}},
       {"status",
        1,
-       {status_screens_rom::kGoal, status_screens_rom::kCharacterNames[0], "LV 1 HP18/18", "Chapter",
+       {status_screens_rom::kGoal, status_screens_rom::kCharacterNames[0], "LV 1 HP 18/18", "Chapter",
         "A:Find"}},
       {"options", 2, {"Options", "Norm Fast", "Terrain  On No", "Battle scenes shown"}},
   };

@@ -345,8 +345,9 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kPlayerColor) > 0; }, 2)) << "the listed classes";
   ASSERT_TRUE(TapUntilShown(XK_x, "Pairs")) << Shown();
   // The first unit has three partners, one with conversations (one of its
-  // three seen): 3 x 3 - 1 levels left.
-  const bool paired = Shows({"Brisa", "Pairs", "8 left"});
+  // three seen): 3 x 3 - 1 levels left, the count right-aligned in the room
+  // of two digits.
+  const bool paired = Shows({"Brisa", "Pairs", "8  left"});
   Look("support_pair");
   EXPECT_TRUE(paired) << Shown();
   EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kHandColor) > 0; }, 2)) << "the pair view's hand";
