@@ -434,7 +434,9 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
       },
       4))
       << "the key highlight, pulsing";
-  EXPECT_TRUE(Shows({"ABC abc Del End"}, 4)) << Shown();
+  // The word keys stand 36 pixels apart, so each highlight ends before the
+  // next word.
+  EXPECT_TRUE(Shows({"ABC  abc  Del  End"}, 4)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("A"); })) << Shown();
   BriefTap(XK_Right);
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("AB"); })) << Shown();
