@@ -403,7 +403,7 @@ TEST_F(StatusPagesTest, AStatusShowsItsTurnsLeftAfterItsName) {
     gStatusScreen.unit = unit;
     gStatusScreen.page = kStatusPageStatistics;
     DrawStatusScreenUnit(nullptr);
-    uint16_t reference[32] = {};
+    uint16_t reference[64] = {};  // two tile rows: a glyph takes both
     PutNumberGlyphsSet2(reference + 16, kStatusColorValue, c.turns);
     ASSERT_NE(reference[16], 0);
     const uint16_t* row = gStatusPageText + 11 * 32;
