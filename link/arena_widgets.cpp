@@ -27,8 +27,9 @@ constexpr int kPriorityShift = 10;
 // Pieces that are the ground of a text stand behind the layer the text is
 // written on, as the practice entries do while their column is active: the
 // action rows and the name's frame behind background 0 (priority 0), the
-// result highlight behind the ranking rows of background 1 (priority 1) and
-// over the list's frame on background 2.
+// result highlight and the name entry's key highlight behind the rows of
+// background 1 (priority 1: the ranking rows, the key labels) and over the
+// list's frame or the keyboard on background 2.
 constexpr int kUnderBg0 = 1 << kPriorityShift;
 constexpr int kUnderBg1 = 2 << kPriorityShift;
 
@@ -191,10 +192,12 @@ void DrawNameEntryCursor(Proc* proc) {
   NameEntryCursorState* cursor = ProcUserArea<NameEntryCursorState>(proc);
   cursor->x = static_cast<int16_t>((cursor->x + cursor->targetX) / 2);
   cursor->y = static_cast<int16_t>((cursor->y + cursor->targetY) / 2);
-  // The key highlight and the caret pulse: they take the cycle's bank.
+  // The key highlight and the caret pulse: they take the cycle's bank. The
+  // highlight is its key's ground, a sheet may ink its squares whole.
   const int pulsing = ArenaColorCycleAttribute(kArenaCycleNameCursor) + kArenaWidgetTiles;
   Queue(kNameCursorLayer, cursor->x, cursor->y,
-        ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes), pulsing);
+        ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes),
+        pulsing + kUnderBg1);
   Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, pulsing);
   // The name is written on its frame. The frame and the hints take the
   // colours the name entry loads for them into their own bank.

@@ -586,8 +586,8 @@ TEST_F(ArenaWidgetsTest, RankHighlightShowsOnlyInsideTheList) {
 // row lies under its label's two tile rows (the label at row 5 + 2i of
 // background 0), behind background 0; the team column's frame ends above
 // the first team row (y 40); the name's frame stands behind the name on
-// background 0, the result highlight behind the ranking rows on
-// background 1.
+// background 0, the result highlight behind the ranking rows and the key
+// highlight behind the key labels on background 1.
 TEST_F(ArenaWidgetsTest, TextGroundsStandUnderTheirTextsAndFramesClearOfThem) {
   struct Box {
     int sprite;  // the queued sprite's place among those of its shape
@@ -651,6 +651,8 @@ TEST_F(ArenaWidgetsTest, TextGroundsStandUnderTheirTextsAndFramesClearOfThem) {
        kArenaShapeNameFrameRight, 32, 47, 0, 1},
       {"the name frame's end behind the name", [] { StartNameEntryCursor(ProcTree(3), 0, 0); },
        kNameCursorLayer, kArenaShapeNameFrameLeft, 32, 47, 0, 1},
+      {"the key highlight behind its key's label", [] { StartNameEntryCursor(ProcTree(3), 0, 0); },
+       kNameCursorLayer, kArenaShapeKeyHighlight0, 0, 15, 0, 2},
       {"the result highlight behind the rows", [] { StartRankHighlight(14, 56, ProcTree(3)); },
        kRankHighlightLayer, kArenaShapeRankHighlight, 56, 71, 0, 2},
   };
