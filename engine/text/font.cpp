@@ -233,6 +233,23 @@ int InkExtent(const FontGlyph* glyph) {
   return extent < glyph->width ? extent : glyph->width;
 }
 
+// The cursor is a byte. On a line as wide as its whole reach (a full-width
+// line of 32 columns) it stops at its last place instead of wrapping to the
+// line's start: a text wider than the line would otherwise, once its letters
+// past the end were left out, draw its last ones again over its first. A
+// cursor stopped there draws no more ink, so such a text ends on its last
+// whole letter. A narrower line's cursor has passed the line's end long
+// before it could wrap; one that starts past the end was set before the
+// line's start (a text centred in a room narrower than itself), and wraps
+// back into it as before.
+constexpr int kLastCursorX = 255;
+
+void MoveCursorPastGlyph(TextLine* line, const FontGlyph* glyph) {
+  const int x = line->cursorX + glyph->width;
+  const bool wholeReach = 8 * line->width > kLastCursorX;
+  line->cursorX = static_cast<uint8_t>(wholeReach && x > kLastCursorX ? kLastCursorX : x);
+}
+
 // How many of the three columns a glyph at the cursor may touch lie within
 // the line, or 0 when the glyph is not to be drawn. The console drew on
 // into the columns after the line's last, which belong to the next line
@@ -240,11 +257,13 @@ int InkExtent(const FontGlyph* glyph) {
 // neighbour's tiles. Cutting the glyph at the line's end would leave half a
 // letter, which reads as another letter ("W" cut to "I"); so a glyph whose
 // ink does not fit whole within the line is not drawn at all, and a name
-// wider than its line ends on its last whole letter. The cursor moves on as
-// before. A line of width 0 (set up by hand) keeps the old reach.
+// wider than its line ends on its last whole letter. The cursor moves on
+// (up to its last place). A line of width 0 (set up by hand) keeps the old reach.
 int ColumnsWithinLine(const TextLine* line, const FontGlyph* glyph) {
   if (!line->width) return 3;
-  if (line->cursorX + InkExtent(glyph) > 8 * line->width) return 0;
+  const int ink = InkExtent(glyph);
+  if (line->cursorX + ink > 8 * line->width) return 0;
+  if (line->cursorX == kLastCursorX && ink > 0) return 0;
   const int inside = line->width - line->cursorX / 8;
   return inside < 0 ? 0 : inside > 3 ? 3 : inside;
 }
@@ -285,7 +304,7 @@ void DrawGlyphDefault(TextLine* line, const FontGlyph* glyph) {
     ColumnsPastLine past(destination, within, kBgColumnBytes / 4, 0);
     CallDrawGlyphRows(ColorExpansionTable(line->color), destination, glyph->rows, line->cursorX & 7);
   }
-  line->cursorX = static_cast<uint8_t>(line->cursorX + glyph->width);
+  MoveCursorPastGlyph(line, glyph);
 }
 
 void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph) {
@@ -306,7 +325,7 @@ void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph) {
       }
     }
   }
-  line->cursorX = static_cast<uint8_t>(line->cursorX + glyph->width);
+  MoveCursorPastGlyph(line, glyph);
 }
 
 void DrawGlyphToSprite(TextLine* line, const FontGlyph* glyph) {
@@ -322,7 +341,7 @@ void DrawGlyphToSprite(TextLine* line, const FontGlyph* glyph) {
     OrGlyphRows(table, destination + kSpriteTileRowBytes / 4, glyph->rows + kGlyphRows / 2, shift,
                 kGlyphRows / 2, kTileWords);
   }
-  line->cursorX = static_cast<uint8_t>(line->cursorX + glyph->width);
+  MoveCursorPastGlyph(line, glyph);
 }
 
 bool VramSpanFits(const void* at, uint32_t bytes) {

@@ -1126,7 +1126,7 @@ GlyphTable ReadingGlyphs() {
 // (it shows nothing), and a text typed a letter at a time that has not reached its end are not. A finding
 // names what is wrong, the screen that drew the text (as the elements' table names it) and the text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
-  enum Draw { kCentred, kAt, kWithin, kTyped };
+  enum Draw { kCentred, kAt, kWithin, kTyped, kWrapped };
   enum After { kBlank, kFrame, kSprite, kInsetFigure, kInsetFigureBehind };
   struct Case {
     const char* name;
@@ -1146,7 +1146,7 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
        "drawn from \"Brisabrisa\"; its first letter 'B' left out, the letters after it drawn"},
       {"the same name centred in a room as wide as itself", 8, kCentred, 64, "Brisabrisa", 2, kBlank, false,
        "", ""},
-      {"a name whose cursor wraps in a full-width line", 32, kAt, 240, "Brisa", 0, kBlank, false,
+      {"a name whose cursor wraps in a full-width line", 32, kWrapped, 240, "Brisa", 0, kBlank, false,
        "a letter left out", "letter 3 'i' left out, letter 4 drawn after it"},
       {"a name from x 250 of a line without a width", 0, kAt, 250, "Brisa", 2, kBlank, false,
        "its glyphs starting again",
@@ -1209,6 +1209,17 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       case kWithin: DrawTextWithin(&line, c.text, c.x); break;
       case kTyped:
         for (int letter = 0; letter < c.x; ++letter) DrawNextCharacter(&line, c.text + letter);
+        break;
+      // A letter at a time from x, the cursor wrapped at 256 by hand as the
+      // console's byte cursor did (the drawing now stops it at the line's
+      // last place).
+      case kWrapped:
+        for (int letter = 0, x = c.x; c.text[letter]; ++letter) {
+          SetTextCursorX(&line, x % 256);
+          DrawNextCharacter(&line, c.text + letter);
+          const char one[] = {c.text[letter], 0};
+          x += TextWidth(one);
+        }
         break;
     }
     if (c.numberAt) DrawNumberAt(&line, 26, 0, 7);

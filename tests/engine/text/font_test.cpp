@@ -249,6 +249,46 @@ TEST_F(FontTest, AGlyphThatDoesNotFitItsLineWholeIsNotDrawn) {
   SelectFont(nullptr);
 }
 
+// A text wider than a line of 32 columns, the 8-bit cursor's whole reach,
+// ends on its last whole letter with every renderer: the letters past the
+// line's end are not drawn again over the first ones once the cursor would
+// wrap. 'B's 6 pixels apart, their ink at their pixel 1: the 43rd, from
+// pixel 252, is the last that fits; the 44th would wrap to pixel 2.
+TEST_F(FontTest, ATextWiderThanAFullWidthLineEndsOnItsLastWholeLetter) {
+  const std::string text(50, 'B');
+  std::vector<int> expected;
+  for (int x = 1; x < 256; x += 6) expected.push_back(x);
+  for (bool overwrite : {false, true}) {
+    ResetFontTiles();
+    ReloadFontPalette();
+    if (overwrite) UseAltGlyphRenderer();
+    TextLine line;
+    InitTextLine(&line, 32);
+    SetTextCursorAndColor(&line, 0, 1);
+    DrawTextString(&line, text.c_str());
+    std::vector<int> inks;
+    for (int x = 0; x < 256; ++x)
+      if (LinePixel(line, x, 5) != 0) inks.push_back(x);
+    EXPECT_EQ(inks, expected) << overwrite;
+    EXPECT_EQ(TextCursorX(&line), 255) << overwrite;
+  }
+
+  GlyphFont sprites{};
+  InitSpriteFont(&sprites, 0x06012000, 3);
+  SelectGlyphSet(0);
+  TextLine line;
+  InitFullWidthTextLine(&line);
+  ClearTextLineTiles(&line);
+  SetTextCursorAndColor(&line, 0, 1);
+  DrawTextString(&line, text.c_str());
+  const uint32_t* tiles = ConsoleAddress<uint32_t>(0x06012000);
+  std::vector<int> inks;
+  for (int x = 0; x < 256; ++x)
+    if ((tiles[8 * (x / 8) + 5] >> (4 * (x % 8)) & 15) != 0) inks.push_back(x);
+  EXPECT_EQ(inks, expected);
+  SelectFont(nullptr);
+}
+
 TEST_F(FontTest, TheOverwriteRendererReplacesOnlyUnderSetPixels) {
   TextLine line;
   InitTextLine(&line, 3);
@@ -346,7 +386,7 @@ TEST_F(FontTest, ColumnsPastTheFontsLimitAreRefused) {
   InitFullWidthTextLine(&line);
   SetTextCursorX(&line, 250);
   DrawTextString(&line, "A");
-  EXPECT_EQ(TextCursorX(&line), 4);
+  EXPECT_EQ(TextCursorX(&line), 255);  // at the line's last place, not wrapped
 }
 
 TEST_F(FontTest, DrawingAndMeasuringStopBelowByteTwo) {
