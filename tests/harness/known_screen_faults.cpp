@@ -147,10 +147,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or third mark, at "
      "the far end of its wobble, lies with its fingertip on the left stroke of the mark before it; no "
      "placement of marks 8 pixels apart keeps a hand longer than that step off the one before"},
-    {"link arena|arena name entry", ScreenChecker::kPointerOnWords, "tile 2C",
-     "a fault being mended: the name entry's key highlight is drawn in front of the labels (background 1), "
-     "so on the full road, whose sheet inks its squares whole, a key's highlight covers the key's own "
-     "letters; it belongs behind them, as the key's ground"},
     {"ConvoyScreenReadPictureTest|map item list|store|convoy|base convoy", ScreenChecker::kPointerOnWords,
      "its pixels on the ink of text line (font 06017800 column 0) in sprite",
      "a fault being mended: the ticker runs its words under the tab strip (the convoy's ticker frame from x "
@@ -292,11 +288,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "sprite's box (kViewerNameRoom, or less beside a figure twice as wide as its place, whose box grows "
      "left), whose figure's ink starts further in: the full road's 56-pixel name loses a letter that had "
      "room"},
-    {"ConvoyScreenTest|ConvoyScreenPictureTest", ScreenChecker::kMisread, "a letter left out on the convoy",
-     "a fault being mended: the convoy's caption is drawn on a full-width sprite line, and one wider than "
-     "its 256 pixels (the screen tests' font of 8-pixel letters) has its letters past the line's end left "
-     "out until the 8-bit cursor wraps, then its last ones drawn again over its first (\"onvoy\" over "
-     "\"Choose\"): a caption wider than its line must end on its last whole letter"},
     // The battle's level-up panel over the gauge, on the full road.
     {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
     {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
