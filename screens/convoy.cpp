@@ -97,13 +97,14 @@ constexpr int kConvoyPanelColumn = 2;
 constexpr int kConvoyPanelRow = 9;
 // The count window is laid out here (its places are ours). It must end above
 // the unit's first item row, keep left of the Give/Take box (x 64) and of the
-// menu's hand (its sprite from x 54 on rows 36-69), and below the ticker's
-// sprites (x 48 on, y 16-31): image 171, the 32 x 32 small portrait, at the
-// top left with message 1402 beside its upper half; message 1410 under it and
-// the count below that, its last digit ending at x 55.
+// menu's hand (its sprite from x 54 on rows 36-69), below the ticker's
+// sprites (x 48 on, y 0-15) and left of the tab arrow (x 112 on, y 24-39):
+// image 171, the 32 x 32 small portrait, at the top left with message 1402
+// beside its lower half; message 1410 under it and the count below that, its
+// last digit ending at x 55.
 constexpr int kConvoyCountImageRow = 0;
 constexpr int kConvoyCountImageColumn = 1;
-constexpr int kConvoyCountTitleRow = 0;
+constexpr int kConvoyCountTitleRow = 2;
 constexpr int kConvoyCountTitleColumn = 5;
 constexpr int kConvoyCountCaptionRow = 4;
 constexpr int kConvoyCountCaptionColumn = 1;

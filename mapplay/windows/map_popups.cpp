@@ -580,6 +580,12 @@ constexpr int kSupplyNoticeTexts[] = {1415, 1416, 1417};
 constexpr int kSupplyTickerVram = 0x7800;
 constexpr int kSupplyTickerPalette = 13;
 constexpr int kSupplySpriteLayer = 4;
+// The ticker's four pieces show the first 128 pixels of its line from x 48
+// along the screen's top band. A row lower (y 16) the lower half of its
+// letters would run under the convoy's tab strip (tile rows 3 and 4 from
+// x 120) and the tab marker over it.
+constexpr int kSupplyTickerX = 48;
+constexpr int kSupplyTickerY = 0;
 constexpr uint32_t kConvoyPanelPalette = 0x08ADF760;
 constexpr uint32_t kConvoyPanelTiles = 0x08ADF408;
 constexpr uint32_t kConvoyPanelTilesSecond = 0x08ADF5A0;
@@ -589,7 +595,8 @@ EWRAM_DATA char gSupplyNoticeText[kDecodedMessageBytes];
 void SupplyNoticeFrame(Proc*) {
   static constexpr uint16_t kAttributes[] = {0xDFC0, 0xDFC4, 0xDFC8, 0xDFCC};
   for (int i = 0; i < 4; ++i) {
-    QueueSprite(kSupplySpriteLayer, 48 + 32 * i, 16, SpritePieceList(kPiece32x16, kFlipNone), kAttributes[i]);
+    QueueSprite(kSupplySpriteLayer, kSupplyTickerX + 32 * i, kSupplyTickerY,
+                SpritePieceList(kPiece32x16, kFlipNone), kAttributes[i]);
   }
 }
 

@@ -210,7 +210,7 @@ TEST_F(ConvoyScreenTextTest, TheCountAndTheFirstItemRowReadApart) {
   OpenFromPrep();
   std::vector<std::string> shown;
   for (const ReadTextLine& line : ReadBgText(0)) shown.push_back(std::to_string(line.row) + ": " + line.text);
-  EXPECT_EQ(shown, (std::vector<std::string>{"0: Convoy", "4: Held", "6: 97/100", "9: Sword A  46",
+  EXPECT_EQ(shown, (std::vector<std::string>{"2: Convoy", "4: Held", "6: 97/100", "9: Sword A  46",
                                              "11: Sword B  30"}));
 }
 
@@ -861,6 +861,42 @@ TEST_F(ConvoyScreenPictureTest, TheGiveTakeBoxEndsAboveTheFirstItemRow) {
     if (c.label == kConvoyLabelMenuInput) continue;
     Press(kKeyB);
     ASSERT_GE(driver_.RunUntil([&] { return Label(screen_) == kConvoyLabelMenuInput; }, 10), 0);
+  }
+}
+
+// The ticker's words (its four pieces from sprite tile 0x3C0) stand clear of
+// every cell background 0 draws, the tab strip and the count window, and of
+// the tab marker over the chosen tab, on every tab, in the menu and in the
+// convoy's list.
+TEST_F(ConvoyScreenPictureTest, TheTickerStandsClearOfTheTabsAndTheCountWindow) {
+  for (int kind = 1; kind <= 5; ++kind) AddToConvoy(ConvoyHeld(kind));
+  Give({ConvoyHeld(1)});
+  OpenFromPrep();
+  const auto clear = [](const char* state) {
+    SCOPED_TRACE(state);
+    const std::vector<ConvoyOamSprite> ticker = ConvoySpritesOfTiles(0x3C0, 16);
+    const std::vector<ConvoyOamSprite> marker = ConvoySpritesOfTiles(0x280, 4);
+    ASSERT_EQ(ticker.size(), 4u);
+    ASSERT_EQ(marker.size(), 1u);
+    for (const ConvoyOamSprite& piece : ticker) {
+      for (int y = std::max(piece.y, 0); y < piece.y + piece.height; y += 8)
+        for (int x = piece.x; x < piece.x + piece.width; x += 8)
+          EXPECT_EQ(BgMapBuffer(0)[y / 8 * 32 + x / 8], 0) << "cell (" << x << "," << y << ")";
+      const ConvoyOamSprite& m = marker[0];
+      EXPECT_FALSE(piece.x < m.x + m.width && m.x < piece.x + piece.width && piece.y < m.y + m.height &&
+                   m.y < piece.y + piece.height)
+          << "the marker at (" << m.x << "," << m.y << ") on the piece at (" << piece.x << "," << piece.y
+          << ")";
+    }
+  };
+  for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+  clear("menu");
+  Press(kKeyDown);
+  Press(kKeyA);
+  for (int tab = 0; tab < kItemTabCount; ++tab) {
+    for (int frame = 0; frame < 16; ++frame) driver_.Frame();
+    clear(("convoy list, tab " + std::to_string(State()->tab)).c_str());
+    Press(kKeyRight);
   }
 }
 

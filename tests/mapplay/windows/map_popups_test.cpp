@@ -559,7 +559,7 @@ TEST_F(MapPopupTest, TheSupplyPiecesShowTheirTextAndLoadThePanel) {
   ASSERT_EQ(pieces.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(pieces[i].x, 48 + 32 * i);
-    EXPECT_EQ(pieces[i].y, 16);
+    EXPECT_EQ(pieces[i].y, 0);
     EXPECT_EQ(pieces[i].tileBase, 0xDFC0 + 4 * i);
   }
 
