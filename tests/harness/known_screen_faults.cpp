@@ -25,9 +25,11 @@ constexpr const char* kShopScreens =
     "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|base armory|world "
     "map";
 constexpr const char* kShopKeeperOnTheList =
-    "a fault being mended: the shopkeeper's portrait (face slot at (32,8), its layout reaching x 79 and y "
-    "87) stands in front of the list window (from x 48, y 64): its lower pieces lie on the first row's icon "
-    "and name";
+    "the full road's data: the shopkeeper's portrait (from (32,8), its shoulders reaching x 79 and y 87) "
+    "stands behind the list window (from x 48, y 64), whose frame on background 1 lies a priority before "
+    "the face and whose rows on background 2 two; the main road's opaque window body hides the face's lower "
+    "pieces there, and the full road's see-through body (as for the portraits behind windows) shows them "
+    "behind the first row's icon and name";
 constexpr const char* kPickUnitsScreens =
     "pick units|pick units in language 1|pick units in language 2|pick units in language 3|preparations|unit "
     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
@@ -52,7 +54,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "ends, which ends the fade with it; the preparations then rebuild their menu and fade it in. No menu "
      "entry starts this variant; the screen tests open it directly"},
     // Colours no one sees.
-    {"ConvoyScreenReadPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|SoundRoomPictureTest|"
+    {"ConvoyScreenReadPictureTest|ConvoyScreenPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|"
+     "SoundRoomPictureTest|"
      "StatusRecordsEndToEndTest|SupportViewerLongListTest|UnitListPictureTest|bonus recipients|chapter "
      "map|class change|class "
      "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
@@ -141,16 +144,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "at (96,32) tile 2D0 (its tiles by",
      "kept as written: the name entry's frame pieces at (96,32) and (80,32) are the ground the name is "
      "written on, behind background 0 (a rule above the name, clear of its letters)"},
+    {"link arena|arena name entry", ScreenChecker::kPointerOnWords, "tile 2C",
+     "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
+     "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
+     "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault being mended: the support pair view's hand steps 8 pixels a level (x 196 + 8 x column) and "
      "the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or third mark, at "
      "the far end of its wobble, lies with its fingertip on the left stroke of the mark before it; no "
      "placement of marks 8 pixels apart keeps a hand longer than that step off the one before"},
-    {"ConvoyScreenReadPictureTest|map item list|store|convoy|base convoy", ScreenChecker::kPointerOnWords,
-     "its pixels on the ink of text line (font 06017800 column 0) in sprite",
-     "a fault being mended: the ticker runs its words under the tab strip (the convoy's ticker frame from x "
-     "48 to 176 on the tabs' row), and the tab marker, over the chosen tab, lies on their letters"},
     // Found by longer explorations.
     {"party item list|items|base items", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by",
      "a fault being mended: the item commands' hand, at the far end of its wobble, lies on the ink of the "
@@ -173,13 +176,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "list "
      "from the map|extras|armory|trade",
      ScreenChecker::kOverlap, "tile 082 (its tiles by",
-     "a fault being mended: a unit's map sprite in a list of units (Pick Units', the unit list's, the "
-     "support viewer's, the trade partners') stands on the name beside it: the full road's larger figures "
-     "reach past their column"},
+     "a fault being mended: the unit list (reached from Pick Units, the map and the preparations) puts the "
+     "top visible row's figure on its foot cell at (8, 56), grown up and left as a list's figures are; a "
+     "figure taller than its cell (the full road's 32 x 32 one from (-8, 40), higher while the rows scroll) "
+     "reaches up to 16 pixels "
+     "into the heading row (y 40-55), whose first heading's line starts at x 16 (its word at x 20) inside "
+     "the figure's column, so the figure's top stands against the heading's first letter"},
     // Found by longer explorations of the full road.
     {"unit list from pick units", ScreenChecker::kOverlap, "at (8,40) tile 080 (its tiles by",
-     "a fault being mended: as the row of the map sprites in a list of units, the figure's first tile at "
-     "0x080"},
+     "a fault being mended: as the row above (the unit list's top visible row's figure grown up into the "
+     "heading row beside the first heading), the full road's 16 x 32 figure from (8, 40)"},
     {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
      "at (168,8) tile 080 (its tiles by",
      "kept as written: Pick Units draws the top visible row's map figures with their foot cell at y 24, a "
@@ -251,10 +257,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "unpacks finished, are unpacked again every second frame from the first of their six steps to the "
      "last under the box just drawn (the road's first four steps are the box's plain shape, the last two "
      "the frame with its border)"},
-    {"linked wait screen", ScreenChecker::kOverlap,
-     "tile 2DA (its tiles by earlier contents); its box over text line (font 06001800",
-     "a fault being mended: as the row above, the markers' tiles loaded before the checker began (a walk the "
-     "explorer started again from a copy of the console)"},
     {"PrepItemsEndToEndTest", ScreenChecker::kUnseen, "sprite 1 at (4,7) tile 051; behind BG3",
      "kept as written: the map's sprite task draws the chapter's goal marker (tile 51, priority 3) from the "
      "first frame the map is up after Start; the fixture's chapter leaves its goal cell at (0,0) (the roads "
