@@ -217,12 +217,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"unit list from pick units", ScreenChecker::kOverlap, "at (8,40) tile 080 (its tiles by",
      "a fault being mended: as the row of the map sprites in a list of units, the figure's first tile at "
      "0x080"},
-    // Select on Pick Units opens the unit list, which the walks from Pick
-    // Units reach.
-    {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,40) tile 080 (its tiles by",
-     kTallFigureInHeading},
-    {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,32) tile 080 (its tiles by",
-     kTallFigureInHeading},
     {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
      "at (168,8) tile 080 (its tiles by",
      "kept as written: Pick Units draws the top visible row's map figures with their foot cell at y 24, a "
@@ -230,6 +224,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "after "
      "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure stands "
      "behind their last letters, which background 0 keeps in front of it"},
+    // Select on Pick Units opens the unit list, which the walks from Pick
+    // Units reach.
+    {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,40) tile 080 (its tiles by",
+     kTallFigureInHeading},
+    {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,32) tile 080 (its tiles by",
+     kTallFigureInHeading},
     {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
