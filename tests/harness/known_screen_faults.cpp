@@ -149,7 +149,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // The preparations map's menu, which B from Pick Units and from the
     // Items screen reaches through the main menu (the unit at cell (7,4)
     // under its third entry), and the battle map's item list's command
-    // window over the same unit.
+    // window over a unit at the same cell.
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
      "list",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
