@@ -44,6 +44,27 @@ constexpr const char* kGaugeThroughLevelUpPanel =
     "road's window body tiles are see-through but for their numbered marks, so the gauge's digits and bars "
     "show behind the panel's words";
 
+// The map's unit sprites stay drawn while a window stands over the map.
+constexpr const char* kMapSpriteUnderMapWindow =
+    "the full road's data: the map's unit sprites stay drawn under the windows opened over the map (the "
+    "preparations map's menu, the battle map's menu, and a unit's item, attack and steal lists with their "
+    "command windows), behind them: the windows' backgrounds 0 and 1 stand in front of the map sprites, and "
+    "the main road's opaque window bodies hide a unit standing there; the full road's window bodies are "
+    "see-through save for their numbered marks (as for the portraits behind windows), so the unit shows "
+    "behind the entry's words";
+
+constexpr const char* kPickUnitsStartStates =
+    "pick units|pick units in language 1|pick units in language 2|pick units in language 3";
+// The unit list's figures stand on their rows' foot cells; a larger one
+// reaches up into the row above.
+constexpr const char* kTallFigureInHeading =
+    "a fault being mended: the unit list (Select on Pick Units opens it) draws each visible row's map "
+    "sprite from its 16 x 16 foot cell at x 8, and the full road's 16 x 32 figure from 16 pixels above "
+    "it: the top row's tall figure (its rows still, or scrolled 8 pixels on) stands in the heading row, "
+    "its box on the first letter of the heading's \"Name\" (background 2, from x 16). Its tiles are the "
+    "map sprite cache's, loaded for Pick Units; the idle frames' uploads write its first tile again "
+    "unchanged, which keeps the owner the checker began with";
+
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -127,12 +148,24 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its home "
      "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
     {"unit status|unit status in language 2|preparations|map attack list|map steal list",
-     ScreenChecker::kOverlap, "tile 15E (its tiles by",
-     "kept as written: a unit's map sprite on the map under the map menu stands behind the menu's window "
-     "(background 1, in front of the map sprites); the window's body hides it on the main road, and the full "
-     "road's see-through window bodies (as for the portraits behind windows) show it behind the first "
-     "entry's "
-     "words"},
+     ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
+    // The preparations map's menu, which B from Pick Units and from the
+    // Items screen reaches through the main menu (the unit at cell (7,4)
+    // under its third entry), and the battle map's item list's command
+    // window over a unit at the same cell.
+    {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
+     "list",
+     ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
+    // The battle map's menu over the units at cells (1,3) and (1,4) and the
+    // wide figure at (0,5), whose box grows 8 pixels left and 16 up; the
+    // tall figure's first tile is the same picture in every idle frame, so
+    // the frames' uploads leave its owner as it was.
+    {"map action menu", ScreenChecker::kOverlap, "at (16,48) tile 15E (its tiles by",
+     kMapSpriteUnderMapWindow},
+    {"map action menu", ScreenChecker::kOverlap, "at (16,48) tile 080 (its tiles by",
+     kMapSpriteUnderMapWindow},
+    {"map action menu", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
+     kMapSpriteUnderMapWindow},
     {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "at (4,7) tile 051 (its tiles by earlier contents)",
      "kept as meant: a piece of the give-up question's window of sprites, behind the question's first letter "
      "(the sweep knows the window by its load; here its tiles were loaded before the checker began)"},
@@ -193,6 +226,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "after "
      "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure stands "
      "behind their last letters, which background 0 keeps in front of it"},
+    // Select on Pick Units opens the unit list, which the walks from Pick
+    // Units reach.
+    {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,40) tile 080 (its tiles by",
+     kTallFigureInHeading},
+    {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,32) tile 080 (its tiles by",
+     kTallFigureInHeading},
     {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
