@@ -55,8 +55,12 @@ constexpr int kEntryColumns = 18;
 constexpr int kHeaderColumn = 4;
 constexpr int kHeaderRow = 18;
 constexpr int kFirstRowY = 40;
-constexpr int kTopicHandX = 12;
+// Each hand stands before its pane's words, far enough left that its box
+// ends short of them at the far end of its wobble: the topics' hand at x
+// 12 would lie on a topic's first letter (from x 16).
+constexpr int kTopicHandX = 8 * kTopicColumn - kPointingHandClearance;
 constexpr int kEntryHandX = 80;
+static_assert(kEntryHandX + kPointingHandClearance <= 8 * kEntryColumn);
 constexpr int kGuideArrowTiles = 0x30E0;
 // The three fixed labels, each 64 x 16 in sprite palette 2: the title from
 // the first language sheet, and from the second the listing's label and,

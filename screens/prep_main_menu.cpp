@@ -453,7 +453,9 @@ int ShownFeatures(const AtMenuState* s, int out[4]) {
 }
 
 int FeatureHandY(int index) { return (kAtMenuListRow + 1 + 2 * index) * 8; }
-constexpr int kAtMenuFeatureHandX = (kAtMenuListColumn + 2) * 8;
+// The features' words start at column kAtMenuListColumn + 2; the still hand
+// pointing at one stands far enough left that its box ends before them.
+constexpr int kAtMenuFeatureHandX = (kAtMenuListColumn + 2) * 8 - kStaticPointingHandClearance;
 
 void OpenFeatureMenu(Proc* menu) {
   AtMenuState* s = StateOf(menu);

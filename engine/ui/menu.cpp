@@ -41,7 +41,11 @@ void SetLayersScroll(int frameLayer, int textLayer, int y) {
 // Where the hand points at the current item, before any scroll.
 void HandPosition(const MenuProc* menu, int* x, int* y) {
   const MenuItemProc* item = CurrentItem(menu);
-  *x = item ? item->column * 8 - (menu->definition->frameStyle ? 4 : 0) : 0;
+  // The item's words start at its column. A hand pointing there, or 4
+  // pixels further left as a framed menu's would, lies on their first
+  // letters at the far end of its wobble: it stands far enough left that
+  // its box ends before them at every phase.
+  *x = item ? item->column * 8 - kPointingHandClearance : 0;
   *y = item ? item->row * 8 : 0;
 }
 

@@ -56,10 +56,20 @@ void ClearTextLayers();                                                       //
 // The pointing hand: a 16 x 16 sprite whose box a hand drawn at x starts
 // kPointingHandReach pixels before x (more while it wobbles right).
 constexpr int kPointingHandReach = 14;
+// The moving hand's wobble takes it up to 4 pixels right, so that its box
+// then ends kPointingHandTip pixels past x: words the hand points at stand
+// from x + kPointingHandClearance, beside it at every phase.
+constexpr int kPointingHandWobble = 4;
+constexpr int kPointingHandTip = 16 - kPointingHandReach - 1 + kPointingHandWobble;
+constexpr int kPointingHandClearance = kPointingHandTip + 1;
+// The still hand's box starts kStaticPointingHandReach pixels before x and
+// ends 3 past it: its words stand from x + kStaticPointingHandClearance.
+constexpr int kStaticPointingHandReach = 12;
+constexpr int kStaticPointingHandClearance = 16 - kStaticPointingHandReach;
 void DrawPointingHand(int x, int y);  // glides and wobbles; remembers where it was drawn
 void DrawPointingHandAt(int x, int y, int objVramOffset);
 void DrawWobblingHand(int x, int y);        // wobbles only; nothing remembered
-void DrawStaticPointingHand(int x, int y);  // at (x - 12, y), layer 3
+void DrawStaticPointingHand(int x, int y);  // at (x - kStaticPointingHandReach, y), layer 3
 void DrawStaticPointingHandAt(int x, int y, int objVramOffset);
 int GetPointingHandX();
 int GetPointingHandY();

@@ -25,8 +25,6 @@ static_assert(std::size(kHandWobble) == 32);
 // One 16 x 16 sprite two pixels below the position, OBJ tile 0, palette 0.
 constexpr uint16_t kHandSprite[] = {1, 2, 0x4000, 0};
 
-constexpr int kStaticHandOffset = 12;
-
 int HandTileOffset(int objVramOffset) { return objVramOffset / 32 % 4096; }
 
 int Wobble(uint32_t frame) { return kHandWobble[frame % std::size(kHandWobble)]; }
@@ -54,7 +52,8 @@ void DrawWobblingHand(int x, int y) {
 void DrawStaticPointingHand(int x, int y) { DrawStaticPointingHandAt(x, y, 0); }
 
 void DrawStaticPointingHandAt(int x, int y, int objVramOffset) {
-  QueueSprite(kStaticPointingHandLayer, x - kStaticHandOffset, y, kHandSprite, HandTileOffset(objVramOffset));
+  QueueSprite(kStaticPointingHandLayer, x - kStaticPointingHandReach, y, kHandSprite,
+              HandTileOffset(objVramOffset));
 }
 
 int GetPointingHandX() { return gPointingHand.x; }

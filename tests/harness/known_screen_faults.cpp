@@ -189,20 +189,23 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "placement of marks 8 pixels apart keeps a hand longer than that step off the one before"},
     // Found by longer explorations.
     {"party item list|items|base items", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by",
-     "a fault being mended: the item commands' hand, at the far end of its wobble, lies on the ink of the "
-     "command it points at"},
+     "a fault being mended: the Items screen's commands stand in two columns 32 pixels apart, each word "
+     "from the x its hand points at (144 and 176): at the far end of its wobble the hand's box ends 5 "
+     "pixels past that x, on the word's first letters, and the right column's hand (its box from x 162) "
+     "lies on the end of a left word; a column of 32 pixels cannot hold a word beside a hand that spans "
+     "20 pixels with its wobble"},
+    {"map action menu", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+     "a fault being mended: the map's item commands open over the item list's right part (their frame at x "
+     "88, a list item's column + 9), and their hand's box starts 12 pixels left of that frame (14 before "
+     "the hand's x, 6 before the commands' words): it lies on the last letters of a listed name at its "
+     "limit, whose room runs up to the commands' frame"},
     {"armory", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by",
      "a fault being mended: the shop's hand, at the far end of its wobble, lies on the ink of the words it "
      "points at"},
     {"pick units|preparations", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: Pick Units' hand, at the far end of its wobble, lies on the first letter of a "
-     "name at its limit in the list's right column"},
-    {"guide", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: the guide's hand, at the far end of its wobble, lies on the first letter of the "
-     "entry it points at"},
-    {"map action menu", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: the map menu's hand, at the far end of its wobble, lies on the first letter of "
-     "the entry it points at"},
+     "a fault being mended: Pick Units' hand pointing at the right column (x 168, its box from x 154) lies "
+     "on the last letters of the left column's name at its limit, whose room runs up to 4 pixels before "
+     "the right column's figure (x 164)"},
     {"preparations|pick units|pick units in language 1|pick units in language 2|pick units in language "
      "3|unit list's pages in language 1|unit list's pages, a unit with three support partners|unit status "
      "and unit list with every icon place filled|unit list from pick units|map attack list|map menu|unit "
@@ -234,8 +237,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kTallFigureInHeading},
     {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
-     "points at (Pick Units' names in the longer languages, the support pair's name)"},
+     "a fault being mended: a hand pointing at a list's next column lies on the last letters of the name "
+     "before it: Pick Units' right-column hand (x 168, its box from x 154) on a left name that runs up to "
+     "x 164, and the support viewer's list hand (x 20 + 64 x column, its box from 14 before), reached "
+     "from the pair view, on the previous column's name, whose room runs up to that x, 4 pixels before "
+     "the column's figure"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},

@@ -594,4 +594,37 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeTheHandAndTheBar) 
   }
 }
 
+// Each hand stands beside the words of the row it points at, never on
+// their ink: the topics' moving hand, then, with the entries holding the
+// cursor, the topics' still hand and the entries' moving one, through
+// every phase of the wobble.
+TEST_F(GuideTopicsTest, TheHandsStandBesideTheirRowsWordsAtEveryPhase) {
+  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, ReadableWidened("Map", 9 * 8));
+  rom.SetText(1493, ReadableWidened("Moving", 18 * 8));
+  rom.Install();
+  ProcSystemInit();
+  Unlock({0});
+  Open();
+  const auto inkUnderHands = [](int layer) {
+    std::vector<int> ink;
+    for (const QueuedSprite& hand : QueuedInLayer(layer)) {
+      for (const int x : BgInkColumns(1, hand.y / 8, hand.x, hand.x + 16)) ink.push_back(x);
+    }
+    return ink;
+  };
+  for (int phase = 0; phase < 32; ++phase) {
+    driver.Frame();
+    EXPECT_EQ(inkUnderHands(kPointingHandLayer), std::vector<int>{}) << "topics, phase " << phase;
+  }
+  Tap(kKeyA);
+  ASSERT_EQ(gGuideScreen.pane, kGuidePaneEntries);
+  for (int phase = 0; phase < 32; ++phase) {
+    driver.Frame();
+    ASSERT_EQ(QueuedInLayer(kPointingHandLayer).size(), 1u);
+    EXPECT_EQ(inkUnderHands(kPointingHandLayer), std::vector<int>{}) << "entries, phase " << phase;
+    EXPECT_EQ(inkUnderHands(kStaticPointingHandLayer), std::vector<int>{}) << "still, phase " << phase;
+  }
+  EndProcsOfScript(kGuideTestScreen);
+}
+
 }  // namespace

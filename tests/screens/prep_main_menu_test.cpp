@@ -21,6 +21,7 @@
 #include "screens/prep_unit_list.h"
 #include "screens/unit_list.h"
 #include "tests/harness/prep_screens_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -328,6 +329,10 @@ TEST_F(PrepMainMenuTest, TheFeatureSubmenuStepsThroughTheShownFeaturesAndBReturn
   ProcGotoLabel(menu, kAtMenuLabelFeatures);
   driver_.Frame();
   EXPECT_FALSE(IsPrepMenuOpen());
+  // The still hand ends its box before the feature's words (from x 24).
+  const std::vector<QueuedSprite> hand = QueuedInLayer(kStaticPointingHandLayer);
+  ASSERT_EQ(hand.size(), 1u);
+  EXPECT_LT(hand[0].x + 15, 24);
   Tap(kKeyDown, 1);
   EXPECT_EQ(s->featureCursor, 1);
   Tap(kKeyDown, 1);

@@ -314,6 +314,31 @@ TEST_F(MenuTest, AClosingAnswerWithoutHandledStillPointsTheHand) {
   }
 }
 
+// An item's words start at its column. The hand pointing at it, plain
+// menu or framed, moving through every phase of its wobble or still, ends
+// its 16-pixel box before them.
+TEST_F(MenuTest, TheHandEndsBeforeItsItemsWordsAtEveryPhase) {
+  for (const MenuDef* definition : {&kThreeItemMenu, &kCancelMenu}) {
+    SCOPED_TRACE(testing::Message() << "frame style " << int{definition->frameStyle});
+    OpenMenuDefault(definition);
+    Frame(0);
+    const int wordsX = (definition->x + 1) * 8;
+    for (int phase = 0; phase < 32; ++phase) {
+      Frame(0);
+      const std::vector<QueuedSprite> hand = QueuedInLayer(kPointingHandLayer);
+      ASSERT_EQ(hand.size(), 1u);
+      EXPECT_LT(hand[0].x + 15, wordsX) << "phase " << phase;
+    }
+    FreezeMenu();
+    Frame(0);
+    const std::vector<QueuedSprite> still = QueuedInLayer(kStaticPointingHandLayer);
+    ASSERT_EQ(still.size(), 1u);
+    EXPECT_LT(still[0].x + 15, wordsX) << "still";
+    CloseAllMenus();
+    Frame(0);
+  }
+}
+
 TEST_F(MenuTest, FrozenMenusShowAStillHandAndIgnoreKeys) {
   OpenMenuDefault(&kThreeItemMenu);
   Frame(0);
@@ -323,7 +348,7 @@ TEST_F(MenuTest, FrozenMenusShowAStillHandAndIgnoreKeys) {
   EXPECT_EQ(FindMenu()->current, 0);
   const std::vector<QueuedSprite> hand = QueuedInLayer(kStaticPointingHandLayer);
   ASSERT_EQ(hand.size(), 1u);
-  EXPECT_EQ(hand[0].x, 3 * 8 - 12);
+  EXPECT_EQ(hand[0].x, 3 * 8 - kPointingHandClearance - 12);
   UnfreezeMenu();
   Press(kKeyDown);
   EXPECT_EQ(FindMenu()->current, 1);
