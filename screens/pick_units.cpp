@@ -235,12 +235,15 @@ int NameColor(const MapUnit* unit) {
 // the row below's, which reaches up into its row when it is tall. A figure
 // twice as wide as its place grows left, so that it keeps off its own
 // name, and shortens the room of the names whose ends it reaches: those
-// give up their last letters rather than stand under it.
+// give up their last letters rather than stand under it. Where no figure
+// stands after it (the last row's right place left empty) the name has its
+// whole line.
 int LeftNameRoom(int index) {
   int room = 8 * kPickUnitsNameLineTiles;
   for (int right = index + 1; right <= index + 3 && right < Count(); right += 2) {
     const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(right)), kPickUnitsRightX, 0);
-    if (box.x < kPickUnitsRightX) room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
+    if (right == index + 1 || box.y < 0)
+      room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
   }
   return room;
 }
@@ -256,12 +259,10 @@ void DrawRow(int row) {
     ClearTextLine(line);
     SetTextColor(line, NameColor(unit));
     // A name as wide as its line would meet the right column's figure or
-    // the scroll bar: it ends on a whole letter a gap before them; a left
-    // name ends clear of a wide figure in the right column too.
-    const int end = side ? kPickUnitsScrollBarX : kPickUnitsRightX;
-    const int room = end - 8 * (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn) - kNameFigureGap;
-    DrawTextWithin(line, GetMessageText(unit->character->nameTextId),
-                   side ? room : std::min(room, LeftNameRoom(index)));
+    // the scroll bar: it ends on a whole letter a gap before them.
+    const int room =
+        side ? kPickUnitsScrollBarX - 8 * kPickUnitsRightColumn - kNameFigureGap : LeftNameRoom(index);
+    DrawTextWithin(line, GetMessageText(unit->character->nameTextId), room);
     PutTextLineOnMap(line, map + (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn));
   }
   RequestBgMapUpload(1 << 2);

@@ -323,11 +323,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "topics a topic at its limit (the full road's thirteen letters) loses its last letters over blank "
      "ground (\"PlayingWW\"); an entry's title ends likewise before the scroll bar's place, which the bar "
      "takes only when the entries run past the pane"},
-    {"pick units in language 1", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on Pick Units: text line (font 06001000 column 60)",
-     "a fault being mended: Pick Units ends a left name a gap before the right column's figure place "
-     "(x 168), whatever stands there: where nothing does at that moment, a name at its limit (the full "
-     "road's seven letters) loses its last letter over blank ground (\"Almade\")"},
 };
 
 }  // namespace

@@ -448,6 +448,43 @@ TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
   ProcTerminate(menu_);
 }
 
+// An odd count leaves the last row's right place empty: the left name
+// there has its whole line, as nothing stands after it, while a left name
+// with a figure after it ends a gap before that figure's place.
+TEST_F(PickUnitsTest, ALeftNameWithNothingAfterItHasItsWholeLine) {
+  PrepChapter(3);
+  const std::string names[] = {"Coleridgeshire", "Bramwellington", "Wolfgangwilhelm"};
+  for (int character = 1; character <= 3; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  PutReadableMenuTexts(rom_);
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  for (int id = 1; id <= 3; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  for (int frame = 0; frame < 8; ++frame) driver_.Frame();
+  std::vector<std::string> shown;
+  for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
+  constexpr int kRoom = 40 - kNameFigureGap;
+  const std::string rows[] = {
+      list_figures::TextWithin(names[0], kRoom) + "  " + list_figures::TextWithin(names[1], kRoom),
+      list_figures::TextWithin(names[2], 40),
+  };
+  ASSERT_NE(rows[1], list_figures::TextWithin(names[2], kRoom));  // the case tells the two rooms apart
+  for (const std::string& row : rows)
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&row](const std::string& line) {
+                              return line.size() >= row.size() &&
+                                     line.compare(line.size() - row.size(), row.size(), row) == 0;
+                            }))
+        << row << " ending a line in " << testing::PrintToString(shown);
+  ProcTerminate(menu_);
+}
+
 // The highlighted unit's panel (its name, level and five items) reads
 // whole above the key legends, which stand from line 129 of the picture:
 // the items are not drawn under them.
