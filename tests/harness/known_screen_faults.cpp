@@ -273,14 +273,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "column runs off the right edge (each shows 56 pixels); nothing of it that could show is lost"},
     // Texts that do not read as their texts, found by the text eye on the
     // full road's names (and the main road's "Might Drop" and "Sword").
-    {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list|base items|convoy|item use result|PrepItemsTest|"
-     "armory|base armory|base convoy|arena name entry",
-     ScreenChecker::kMisread, "cut short of its line's end with room to spare on the Items screen",
-     "a fault being mended: the Items screen's grid ends the names of its first two columns 30 pixels in "
-     "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
-     "of the lists' 40 pixels loses its last letters over blank ground (\"Hemwa\" beside the third column's "
-     "whole \"Wendmal\")"},
     {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
      ScreenChecker::kMisread, "cut short of its line's end with room to spare on the unit list",
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
