@@ -80,6 +80,8 @@ static_assert(8 * kItemsNameColumnAfterSprite + kItemsNameRoom <= kItemsColumnWi
 // short of it: it stands at the place once it is this near.
 constexpr int kItemsHandAtRest = 2;
 constexpr int kItemsGridTop = 4;
+// The bottom of the grid's band: its four visible rows.
+constexpr int kItemsBandBottom = kItemsGridTop + kPrepItemsRowHeight * kItemsVisibleRows;
 constexpr int kItemsLeaveNotice = 2158;
 constexpr uint32_t kItemsTakesPart = 0x8;  // state bit of a unit the link arena leaves out
 
@@ -232,6 +234,17 @@ bool GreyedInPicker(const MapUnit* unit) {
 
 uint16_t* GridMap(int row) { return BgMapBuffer(2) + 2 * (row % kItemsTileRingRows) * 32; }
 
+// Whether a unit's map sprite is drawn: only while its row lies wholly in
+// the grid's window (sprites are not cut by the windows, and the panel
+// under the window holds the first item row), and not where the chosen
+// unit's panel covers the grid's lower left.
+bool FigureDrawn(const PrepItemsProc* s, int index) {
+  if (index >= Count()) return false;
+  const int y = UnitY(s, index);
+  if (y < -16 || y + kPrepItemsRowHeight > kItemsBandBottom) return false;
+  return !(s->commandWindow && ColumnOf(index) < 2 && y - kItemsGridTop > 31);
+}
+
 // Whether the chosen marker shows at a unit's place (the panel and the
 // marker's clip hide it elsewhere).
 bool ChosenMarkerClearOfPanel(const PrepItemsProc* s);
@@ -255,11 +268,17 @@ bool HandAt(const PrepItemsProc* s, int index) {
 // one stands, and a gap before a figure twice as wide as its place.
 int NameRoom(const PrepItemsProc* s, int index) {
   int room = 8 * kItemsNameTiles;
-  if (ColumnOf(index) == kPrepItemsColumns - 1 || index + 1 >= Count()) return room;
-  const int next = index + 1;
-  const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(next)), UnitX(next), 0);
-  room = std::min(room, box.x - kNameFigureGap - (UnitX(index) + 8 * kItemsNameColumnAfterSprite));
-  if (HandAt(s, next) || ChosenMarkerAt(s, next)) room = std::min(room, kItemsNameRoom);
+  if (ColumnOf(index) == kPrepItemsColumns - 1) return room;
+  const int nameX = UnitX(index) + 8 * kItemsNameColumnAfterSprite;
+  // The next column's figures: its own row's, and the row below's, which
+  // reaches up into its row when it is tall.
+  for (int next = index + 1; next <= index + 1 + kPrepItemsColumns; next += kPrepItemsColumns) {
+    if (!FigureDrawn(s, next)) continue;
+    const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(next)), UnitX(next), 0);
+    if (next == index + 1 || box.y < 0) room = std::min(room, box.x - kNameFigureGap - nameX);
+  }
+  if (index + 1 < Count() && (HandAt(s, index + 1) || ChosenMarkerAt(s, index + 1)))
+    room = std::min(room, kItemsNameRoom);
   return room;
 }
 
@@ -449,7 +468,6 @@ void PlaceChosenMarker(const PrepItemsProc* s) {
 // panel covers the grid's lower left (columns 0 and 1 from the view's third
 // row, where the panel's name and level stand), window 0 keeps the names
 // out of it as well, as the map sprites there are left undrawn.
-constexpr int kItemsBandBottom = kItemsGridTop + kPrepItemsRowHeight * kItemsVisibleRows;
 constexpr int kItemsPanelCoverRight = kItemsGridX + 2 * kItemsColumnWidth;  // column 2's sprite
 constexpr int kItemsPanelCoverTop = kItemsGridTop + 32;
 constexpr uint16_t kItemsAllLayers = 0x3F;
@@ -480,12 +498,8 @@ void UpdateScrollBar(const PrepItemsProc* s) {
 void PrepItemsSprites(Proc* screen) {
   const PrepItemsProc* s = StateOf(screen);
   for (int i = 0; i < Count(); ++i) {
+    if (!FigureDrawn(s, i)) continue;
     const int y = UnitY(s, i);
-    // A sprite shows only while its row lies wholly in the grid's window:
-    // sprites are not cut by the windows, and the panel under the window
-    // holds the first item row.
-    if (y < -16 || y + kPrepItemsRowHeight > kItemsBandBottom) continue;
-    if (s->commandWindow && ColumnOf(i) < 2 && y - kItemsGridTop > 31) continue;
     const MapUnit* unit = GetPrepListUnit(i);
     if (GreyedInPicker(unit)) {
       // The grey sprite palette in place of the army's.

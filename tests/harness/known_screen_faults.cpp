@@ -278,12 +278,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
      "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
      "beside \"Lance 8\""},
-    {"support viewer|support pair|supports", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on the support viewer's list",
-     "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
-     "sprite's box (kViewerNameRoom, or less beside a figure twice as wide as its place, whose box grows "
-     "left), whose figure's ink starts further in: the full road's 56-pixel name loses a letter that had "
-     "room"},
     {"ConvoyScreenTest|ConvoyScreenPictureTest", ScreenChecker::kMisread, "a letter left out on the convoy",
      "a fault being mended: the convoy's caption is drawn on a full-width sprite line, and one wider than "
      "its 256 pixels (the screen tests' font of 8-pixel letters) has its letters past the line's end left "

@@ -135,7 +135,7 @@ class PrepItemsTest : public PrepScreensTest {
   }
   void Press(uint16_t keys) { Tap(keys, 3); }
   // Units 1 and 2, "Ash" and "Bram", with faces 2 and 3, in a ROM whose font
-  // reads back from the picture; installs the ROM.
+  // reads back from the picture and whose hand shows; installs the ROM.
   void ReadableUnits() {
     PrepChapter(8);
     face_rom::PutTable(rom_.Builder());
@@ -148,6 +148,8 @@ class PrepItemsTest : public PrepScreensTest {
     }
     PutReadableMenuTexts(rom_);
     PutReadableFont(rom_.Builder());
+    // The hand inked, as the names beside it are judged by where it stands.
+    map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     rom_.Install();
     BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
   }
@@ -1446,6 +1448,38 @@ TEST_F(PrepItemsTest, AWideFigureStandsClearOfTheNamesBesideIt) {
   for (int bg = 0; bg < 3; ++bg) EXPECT_EQ(list_figures::FiguresOverInk(bg), "") << "BG" << bg;
 }
 
+// A unit drawn 32 pixels wide in the second row's middle column: its
+// figure grows up into the first row, beside the end of the first row's
+// first name, which ends a gap before its box (x 72) though no hand or
+// marker stands after it; no figure's box stands over a name's cell.
+TEST_F(PrepItemsTest, AWideFigureBelowEndsTheNameItReachesUpBeside) {
+  ReadableUnits();
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  map_interface_rom::PutArmyColors(rom_.Builder());
+  ClassSheet wide = Class(kPrepItemsTestWideClass);
+  wide.mapSprite = list_figures::kWideSprite;
+  rom_.PutClass(kPrepItemsTestWideClass, wide);
+  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
+  for (int character = 1; character <= 6; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[(character - 1) % 3]);
+  }
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  wideUnit_ = 5;
+  Open(6);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  const std::string row = list_figures::TextWithin(names[0], 32 - kNameFigureGap) + "  " +
+                          list_figures::TextWithin(names[1], 40) + "  " +
+                          list_figures::TextWithin(names[2], 40);
+  EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
+  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+}
+
 // The grid shows four rows in its window (y 4-67); the row drawn below them
 // for the scroll, and a row of a longer list, must not stand over the unit
 // panel under the window, and while the chosen unit's panel covers the
@@ -1464,6 +1498,7 @@ TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
   }
   // The army's sprite colours, so that the map sprites show.
   for (int i = 1; i < 16; ++i) rom_.Builder().Put16(kMapSpritePalettesRom + 2 * i, 0x2000 + i);
+  map_interface_rom::PutMapInterfaceSheet(rom_.Builder());  // the hand shows
   rom_.Install();
   BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
   Open(kUnits);
