@@ -265,7 +265,7 @@ bool HandAt(const PrepItemsProc* s, int index) {
 
 // The room of the name at a grid place: the last column's has its line's
 // five tiles; the others end before the next column's hand or marker where
-// one stands, and a gap before a figure twice as wide as its place.
+// one stands, and a gap before a drawn figure twice as wide as its place.
 int NameRoom(const PrepItemsProc* s, int index) {
   int room = 8 * kItemsNameTiles;
   if (ColumnOf(index) == kPrepItemsColumns - 1) return room;
@@ -306,9 +306,10 @@ void DrawVisibleNameRows(const PrepItemsProc* s) {
   for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(s, row);
 }
 
-// Every frame: a visible name whose room changed since it was drawn (the
-// hand came to rest beside it or left, the marker came or went) is drawn
-// again in the room it has now.
+// Every frame at rest: a visible name whose room changed since it was drawn
+// (the hand came to rest beside it or left, the marker came or went, a
+// figure after it came into the band or left it) is drawn again in the
+// room it has now.
 void RedrawNamesWhoseRoomChanged(const PrepItemsProc* s) {
   if (s->scroll % kPrepItemsRowHeight != 0) return;
   const int top = s->scroll / kPrepItemsRowHeight;
