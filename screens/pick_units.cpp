@@ -197,6 +197,8 @@ struct PickUnitsText {
   TextLine unitName;
   TextLine count;
   TextLine countSplit[2];
+  int8_t nameRooms[kPickUnitsNameLines];      // the room each name was drawn in
+  int16_t nameRows[kPickUnitsNameLines / 2];  // the row each ring row of lines was drawn for
 };
 
 void PlaySound(int id) {
@@ -231,40 +233,64 @@ int NameColor(const MapUnit* unit) {
   return IsDeployed(unit) ? kPickUnitsColorDeployed : kPickUnitsColorUndeployed;
 }
 
-// A left name ends clear of the right column's figures: its own row's and
-// the row below's, which reaches up into its row when it is tall. A figure
-// twice as wide as its place grows left, so that it keeps off its own
-// name, and shortens the room of the names whose ends it reaches: those
-// give up their last letters rather than stand under it.
-int LeftNameRoom(int index) {
+// A unit's map sprite is drawn while its row lies in the list's band.
+bool FigureDrawn(const PickUnitsState* s, int index) {
+  if (index >= Count()) return false;
+  const int y = index / 2 * kPickUnitsRowHeight - s->scroll;
+  return y >= kPickUnitsSpriteTopY && y <= kPickUnitsSpriteBottomY;
+}
+
+// A left name ends clear of the right column's figures that are drawn: its
+// own row's and the row below's, which reaches up into its row when it is
+// tall. A figure twice as wide as its place grows left, so that it keeps
+// off its own name, and shortens the room of the names whose ends it
+// reaches: those give up their last letters rather than stand under it.
+// Where no figure stands after it (the last row's right place left empty,
+// the row below out of the band) the name has its whole line.
+int LeftNameRoom(const PickUnitsState* s, int index) {
   int room = 8 * kPickUnitsNameLineTiles;
-  for (int right = index + 1; right <= index + 3 && right < Count(); right += 2) {
+  for (int right = index + 1; right <= index + 3; right += 2) {
+    if (!FigureDrawn(s, right)) continue;
     const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(right)), kPickUnitsRightX, 0);
-    if (box.x < kPickUnitsRightX) room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
+    if (right == index + 1 || box.y < 0)
+      room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
   }
   return room;
 }
 
-void DrawRow(int row) {
+void DrawRow(const PickUnitsState* s, int row) {
   if (row < 0) return;
   uint16_t* map = BgMapBuffer(2) + 2 * (row % kPickUnitsTileRingRows) * 32;
   for (int side = 0; side < 2; ++side) {
     const int index = 2 * row + side;
     if (index >= Count()) break;
     const MapUnit* unit = GetPrepListUnit(index);
-    TextLine* line = &sPickUnitsText.names[(row % 7) * 2 + side];
+    const int slot = (row % 7) * 2 + side;
+    TextLine* line = &sPickUnitsText.names[slot];
     ClearTextLine(line);
     SetTextColor(line, NameColor(unit));
     // A name as wide as its line would meet the right column's figure or
-    // the scroll bar: it ends on a whole letter a gap before them; a left
-    // name ends clear of a wide figure in the right column too.
-    const int end = side ? kPickUnitsScrollBarX : kPickUnitsRightX;
-    const int room = end - 8 * (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn) - kNameFigureGap;
-    DrawTextWithin(line, GetMessageText(unit->character->nameTextId),
-                   side ? room : std::min(room, LeftNameRoom(index)));
+    // the scroll bar: it ends on a whole letter a gap before them.
+    const int room =
+        side ? kPickUnitsScrollBarX - 8 * kPickUnitsRightColumn - kNameFigureGap : LeftNameRoom(s, index);
+    sPickUnitsText.nameRooms[slot] = static_cast<int8_t>(room);
+    sPickUnitsText.nameRows[row % 7] = static_cast<int16_t>(row);
+    DrawTextWithin(line, GetMessageText(unit->character->nameTextId), room);
     PutTextLineOnMap(line, map + (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn));
   }
   RequestBgMapUpload(1 << 2);
+}
+
+// Every frame at rest: a left name whose room changed since it was drawn
+// (the row below's figure came into the band or left it as the list
+// scrolled) is drawn again in the room it has now.
+void RedrawNamesWhoseRoomChanged(const PickUnitsState* s) {
+  if (s->scroll % kPickUnitsRowHeight != 0) return;
+  const int top = s->scroll / kPickUnitsRowHeight;
+  for (int row = top; row <= top + kPickUnitsLastRowOffset && 2 * row < Count(); ++row) {
+    if (sPickUnitsText.nameRows[row % 7] != row) continue;
+    if (sPickUnitsText.nameRooms[(row % 7) * 2] != LeftNameRoom(s, 2 * row)) DrawRow(s, row);
+  }
 }
 
 void ClearRow(int row) {
@@ -441,6 +467,7 @@ void PickUnitsSprites(Proc* screen) {
   }
   if (s->blink) ++s->blink;
   QueueLegends(s);
+  RedrawNamesWhoseRoomChanged(s);
   UpdateMapSpriteAnimFrame();
 }
 
@@ -487,6 +514,7 @@ void InitPickUnitsScreen(Proc* screen) {
   // the colours loaded before it, and the menu's fade-out left this one black.
   InitDefaultFont();
   for (TextLine& line : sPickUnitsText.names) InitTextLine(&line, kPickUnitsNameLineTiles);
+  for (int16_t& row : sPickUnitsText.nameRows) row = -1;
   for (TextLine& line : sPickUnitsText.items) InitTextLine(&line, kPickUnitsItemLineTiles);
   InitTextLine(&sPickUnitsText.unitName, kPickUnitsUnitNameTiles);
   const int language = TextLanguage();
@@ -523,7 +551,7 @@ void InitPickUnitsScreen(Proc* screen) {
   DrawItemsPanel(s);
   DrawPortraitPanel(screen);
   const int top = s->scroll / kPickUnitsRowHeight;
-  for (int row = top; row <= top + kPickUnitsLastRowOffset; ++row) DrawRow(row);
+  for (int row = top; row <= top + kPickUnitsLastRowOffset; ++row) DrawRow(s, row);
   s->lastRemaining = 255;
   DrawCountPanel(s);
   StartTextColorCycle(screen);
@@ -618,10 +646,10 @@ void PickUnitsInput(Proc* screen) {
   const int row = cursor / 2;
   const int top = s->scroll / kPickUnitsRowHeight;
   if (row <= top && s->scroll >= kPickUnitsRowHeight) {
-    DrawRow(top - 1);
+    DrawRow(s, top - 1);
     SetMenuPointerX(PointerX(cursor));
   } else if (row >= top + kPickUnitsLastRowOffset && top + kPickUnitsLastRowOffset < LastRow()) {
-    DrawRow(top + kPickUnitsVisibleRows);
+    DrawRow(s, top + kPickUnitsVisibleRows);
     SetMenuPointerX(PointerX(cursor));
   } else {
     s->previousCursor = s->cursor;
@@ -827,7 +855,7 @@ int TogglePickUnitsEntry(Proc* screen) {
     unit->state |= kUnitActed | kUnitUndeployed;
     RemoveArenaTeamMember(character);
     PlaySound(kSoundCancel);
-    DrawRow(s->cursor / 2);
+    DrawRow(s, s->cursor / 2);
     return kSoundCancel;
   }
   if (IsLinkArenaMode()) {
@@ -848,7 +876,7 @@ int TogglePickUnitsEntry(Proc* screen) {
   unit->state &= ~(kUnitActed | kUnitUndeployed);
   AppendArenaTeamMember(character);
   PlaySound(kSoundConfirm);
-  DrawRow(s->cursor / 2);
+  DrawRow(s, s->cursor / 2);
   return kSoundConfirm;
 }
 

@@ -1,6 +1,8 @@
 // The preparations Items screen.
 #include "screens/prep_items.h"
 
+#include <algorithm>
+
 #include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/interrupts.h"
@@ -61,10 +63,12 @@ constexpr int kItemsGridX = 24;
 constexpr int kItemsColumnWidth = 64;
 constexpr int kItemsHandBeforeSprite = 4;
 constexpr int kItemsNameColumnAfterSprite = 2;  // tiles: the 16-pixel sprite
-// A name in columns 0 and 1 ends before the next column's hand, whose
-// sprite reaches 14 pixels left of its x (12 for the chosen marker): 30
-// pixels. A longer name is cut before the glyph that would pass them, so
-// that no letter stands half under the hand or the marker.
+// A name in columns 0 and 1 ends before the next column's hand or chosen
+// marker while one stands there, whose sprite reaches 14 pixels left of
+// its x (12 for the marker): 30 pixels. A longer name is cut before the
+// glyph that would pass them, so that no letter stands half under the hand
+// or the marker; with neither there it has its whole line, and is drawn
+// again as they come and go.
 constexpr int kItemsHandReach = 14;
 constexpr int kItemsNameRoom =
     kItemsColumnWidth - kItemsHandBeforeSprite - kItemsHandReach - 8 * kItemsNameColumnAfterSprite;
@@ -72,7 +76,12 @@ constexpr int kItemsNameRoom =
 // hand then points into it) and still ends clear of the name before it.
 static_assert(8 * kItemsNameColumnAfterSprite + kItemsNameRoom <= kItemsColumnWidth - 16,
               "a 32-pixel figure clear of the previous column's name");
+// The hand glides halfway to its place each frame and may stop a pixel
+// short of it: it stands at the place once it is this near.
+constexpr int kItemsHandAtRest = 2;
 constexpr int kItemsGridTop = 4;
+// The bottom of the grid's band: its four visible rows.
+constexpr int kItemsBandBottom = kItemsGridTop + kPrepItemsRowHeight * kItemsVisibleRows;
 constexpr int kItemsLeaveNotice = 2158;
 constexpr uint32_t kItemsTakesPart = 0x8;  // state bit of a unit the link arena leaves out
 
@@ -111,6 +120,8 @@ constexpr int kItemsHintX = 104;
 constexpr int kItemsHintY = 140;
 constexpr int kItemsHintPalette = 9;
 constexpr int kItemsChosenMarker = 0;
+constexpr int kItemsMarkerClipRight = 208;
+constexpr int kItemsMarkerClipBottom = 60;
 constexpr int kItemsMarkerPanelTop = 28;  // pixels below the top of the view
 constexpr int kItemsFaceY = 76;
 constexpr int kItemsFaceX[2] = {60, 180};
@@ -188,6 +199,7 @@ struct PrepItemsText {
   TextLine header[3];
   TextLine gold;
   TextLine panelName;
+  int8_t nameRoom[kItemsNameLines];  // the room each name was drawn in
 };
 EWRAM_DATA PrepItemsText sPrepItemsText;
 
@@ -222,18 +234,68 @@ bool GreyedInPicker(const MapUnit* unit) {
 
 uint16_t* GridMap(int row) { return BgMapBuffer(2) + 2 * (row % kItemsTileRingRows) * 32; }
 
-void DrawNameRow(int row) {
+// Whether a unit's map sprite is drawn: only while its row lies wholly in
+// the grid's window (sprites are not cut by the windows, and the panel
+// under the window holds the first item row), and not where the chosen
+// unit's panel covers the grid's lower left.
+bool FigureDrawn(const PrepItemsProc* s, int index) {
+  if (index >= Count()) return false;
+  const int y = UnitY(s, index);
+  if (y < -16 || y + kPrepItemsRowHeight > kItemsBandBottom) return false;
+  return !(s->commandWindow && ColumnOf(index) < 2 && y - kItemsGridTop > 31);
+}
+
+// Whether the chosen marker shows at a unit's place (the panel and the
+// marker's clip hide it elsewhere).
+bool ChosenMarkerClearOfPanel(const PrepItemsProc* s);
+bool ChosenMarkerAt(const PrepItemsProc* s, int index) {
+  if (s->chosen != index || !ChosenMarkerClearOfPanel(s)) return false;
+  const int y = UnitY(s, index);
+  return HandX(index) < kItemsMarkerClipRight && y >= 0 && y < kItemsMarkerClipBottom;
+}
+
+// Whether the hand stands at a unit's place: the cursor is on it in the
+// grid and the hand has come to rest there.
+bool HandAt(const PrepItemsProc* s, int index) {
+  if (s->commandWindow || s->cursor != index) return false;
+  const int dx = GetPointingHandX() - HandX(index), dy = GetPointingHandY() - UnitY(s, index);
+  return dx >= -kItemsHandAtRest && dx <= kItemsHandAtRest && dy >= -kItemsHandAtRest &&
+         dy <= kItemsHandAtRest;
+}
+
+// The room of the name at a grid place: the last column's has its line's
+// five tiles; the others end before the next column's hand or marker where
+// one stands, and a gap before a drawn figure twice as wide as its place.
+int NameRoom(const PrepItemsProc* s, int index) {
+  int room = 8 * kItemsNameTiles;
+  if (ColumnOf(index) == kPrepItemsColumns - 1) return room;
+  const int nameX = UnitX(index) + 8 * kItemsNameColumnAfterSprite;
+  // The next column's figures: its own row's, and the row below's, which
+  // reaches up into its row when it is tall.
+  for (int next = index + 1; next <= index + 1 + kPrepItemsColumns; next += kPrepItemsColumns) {
+    if (!FigureDrawn(s, next)) continue;
+    const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(next)), UnitX(next), 0);
+    if (next == index + 1 || box.y < 0) room = std::min(room, box.x - kNameFigureGap - nameX);
+  }
+  if (index + 1 < Count() && (HandAt(s, index + 1) || ChosenMarkerAt(s, index + 1)))
+    room = std::min(room, kItemsNameRoom);
+  return room;
+}
+
+void DrawNameRow(const PrepItemsProc* s, int row) {
   if (row < 0 || row > LastRow()) return;
   for (int column = 0; column < kPrepItemsColumns; ++column) {
     const int index = row * kPrepItemsColumns + column;
     if (index >= Count()) break;
     const MapUnit* unit = GetPrepListUnit(index);
-    TextLine* line = &sPrepItemsText.names[(row % 5) * kPrepItemsColumns + column];
+    const int slot = (row % 5) * kPrepItemsColumns + column;
+    TextLine* line = &sPrepItemsText.names[slot];
     ClearTextLine(line);
     SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
     const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-    // The last column's name has its line's five tiles.
-    DrawTextWithin(line, name, column < kPrepItemsColumns - 1 ? kItemsNameRoom : 8 * kItemsNameTiles);
+    const int room = NameRoom(s, index);
+    sPrepItemsText.nameRoom[slot] = static_cast<int8_t>(room);
+    DrawTextWithin(line, name, room);
     PutTextLineOnMap(line, GridMap(row) + kItemsGridX / 8 + 8 * column + kItemsNameColumnAfterSprite);
   }
   RequestBgMapUpload(1 << 2);
@@ -241,7 +303,26 @@ void DrawNameRow(int row) {
 
 void DrawVisibleNameRows(const PrepItemsProc* s) {
   const int top = s->scroll / kPrepItemsRowHeight;
-  for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(row);
+  for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(s, row);
+}
+
+// Every frame at rest: a visible name whose room changed since it was drawn
+// (the hand came to rest beside it or left, the marker came or went, a
+// figure after it came into the band or left it) is drawn again in the
+// room it has now.
+void RedrawNamesWhoseRoomChanged(const PrepItemsProc* s) {
+  if (s->scroll % kPrepItemsRowHeight != 0) return;
+  const int top = s->scroll / kPrepItemsRowHeight;
+  for (int row = top; row < top + kItemsVisibleRows && row <= LastRow(); ++row) {
+    for (int column = 0; column < kPrepItemsColumns - 1; ++column) {
+      const int index = row * kPrepItemsColumns + column;
+      if (index >= Count()) break;
+      if (sPrepItemsText.nameRoom[(row % 5) * kPrepItemsColumns + column] != NameRoom(s, index)) {
+        DrawNameRow(s, row);
+        break;
+      }
+    }
+  }
 }
 
 // The unit's items: icon, name and uses; names grey where the unit may not
@@ -388,7 +469,6 @@ void PlaceChosenMarker(const PrepItemsProc* s) {
 // panel covers the grid's lower left (columns 0 and 1 from the view's third
 // row, where the panel's name and level stand), window 0 keeps the names
 // out of it as well, as the map sprites there are left undrawn.
-constexpr int kItemsBandBottom = kItemsGridTop + kPrepItemsRowHeight * kItemsVisibleRows;
 constexpr int kItemsPanelCoverRight = kItemsGridX + 2 * kItemsColumnWidth;  // column 2's sprite
 constexpr int kItemsPanelCoverTop = kItemsGridTop + 32;
 constexpr uint16_t kItemsAllLayers = 0x3F;
@@ -419,12 +499,8 @@ void UpdateScrollBar(const PrepItemsProc* s) {
 void PrepItemsSprites(Proc* screen) {
   const PrepItemsProc* s = StateOf(screen);
   for (int i = 0; i < Count(); ++i) {
+    if (!FigureDrawn(s, i)) continue;
     const int y = UnitY(s, i);
-    // A sprite shows only while its row lies wholly in the grid's window:
-    // sprites are not cut by the windows, and the panel under the window
-    // holds the first item row.
-    if (y < -16 || y + kPrepItemsRowHeight > kItemsBandBottom) continue;
-    if (s->commandWindow && ColumnOf(i) < 2 && y - kItemsGridTop > 31) continue;
     const MapUnit* unit = GetPrepListUnit(i);
     if (GreyedInPicker(unit)) {
       // The grey sprite palette in place of the army's.
@@ -449,6 +525,7 @@ void PrepItemsSprites(Proc* screen) {
                 kItemsFrameSpritePalette << 12 | (kItemsFrameSpriteTile + kItemsPanelDecorationSheetTile));
   }
   KeepGridInItsWindow(s);
+  RedrawNamesWhoseRoomChanged(s);
   UpdateMapSpriteAnimFrame();
 }
 
@@ -500,7 +577,7 @@ void PrepItemsInit(Proc* screen) {
   StartFrameCallback(PrepItemsSprites, screen);
   StartMenuPointer(screen);
   MenuCursorSpritesStart(screen);
-  SetMenuCursorSpriteClip(kItemsChosenMarker, 0, 0, 208, 60);
+  SetMenuCursorSpriteClip(kItemsChosenMarker, 0, 0, kItemsMarkerClipRight, kItemsMarkerClipBottom);
   StartDefaultBackdrop();
   StartMenuScrollBarAt(screen, kItemsScrollBarX, kItemsScrollBarY, kItemsScrollBarGfxOffset,
                        kItemsScrollBarPalette);
@@ -575,10 +652,10 @@ bool MoveGridCursor(Proc* screen, bool partner) {
   s->cursor = static_cast<uint8_t>(cursor);
   const int d = kPrepItemsRowHeight * RowOf(cursor) - s->scroll;
   if (d > 32 && s->scroll + 48 < kPrepItemsRowHeight * LastRow()) {
-    DrawNameRow(s->scroll / kPrepItemsRowHeight + kItemsVisibleRows);
+    DrawNameRow(s, s->scroll / kPrepItemsRowHeight + kItemsVisibleRows);
     SetMenuPointerX(HandX(cursor));
   } else if (d <= 15 && s->scroll != 0) {
-    DrawNameRow(s->scroll / kPrepItemsRowHeight - 1);
+    DrawNameRow(s, s->scroll / kPrepItemsRowHeight - 1);
     SetMenuPointerX(HandX(cursor));
   } else {
     PlacePointerOnUnit(s);

@@ -115,10 +115,10 @@ constexpr int kViewerListClassPalette = 12;
 // A name's place is ours: right of its class's map sprite (16 pixels from
 // x 24 of its column), up to the next column's sprite.
 constexpr int kViewerNameFirstColumn = (kViewerSpriteX + 16) / 8;
-// A name ends on a whole letter clear of the next column's map sprite (the
-// last column's clear of the scroll bar, as far right): a longer name is
-// cut before the glyph that would pass its room, so that no letter stands
-// half under the sprite.
+// A name ends on a whole letter a gap clear of what stands after it: the
+// next column's map sprite or, in the last column, the scroll bar, which
+// stands as far right: a longer name is cut before the glyph that would
+// pass its room, so that no letter stands half under them.
 constexpr int kViewerNameRoom = kViewerColumnPixels - 16 - kNameFigureGap;
 static_assert(kViewerScrollBarX -
                       (kViewerColumnPixels * (kSupportListColumns - 1) + 8 * kViewerNameFirstColumn) -
@@ -149,6 +149,10 @@ constexpr int kViewerHeaderX = 8;
 constexpr int kViewerHeaderY = 136;
 
 TextLine gListLines[kViewerTextRows * kSupportListColumns];
+// The row each ring row of lines was last drawn for, and the room each name
+// was drawn in.
+int16_t gListLineRows[kViewerTextRows];
+int8_t gListNameRooms[kViewerTextRows * kSupportListColumns];
 TextLine gCompletionLines[2];
 TextLine gPartnerLines[kSupportPartnerSlots];
 GlyphFont gHeaderFont;
@@ -246,39 +250,77 @@ int PartnerCountOf(int character) {
 
 int ListRows() { return gSupportListCount <= 0 ? 0 : (gSupportListCount - 1) / kSupportListColumns + 1; }
 
-// A name ends clear of the next column's figures: its own row's and the
-// row below's, which reaches up into its row when it is tall. A figure
-// twice as wide as its place grows left, so that it keeps off its own
-// name, and shortens the room of the names whose ends it reaches: those
-// give up their last letters rather than stand under it.
-int NameRoom(int index) {
-  int room = kViewerNameRoom;
+// A listed class's map sprite is drawn while its row lies in the list's
+// band.
+constexpr int kViewerFigureLowestY = 82;
+bool FigureShown(const SupportListState* list, int index) {
+  const int y = kViewerRowPixels * (index / kSupportListColumns) - list->scroll;
+  return index < gSupportListCount && y >= 0 && y <= kViewerFigureLowestY;
+}
+
+// A name ends clear of the next column's figures that stand there: its own
+// row's and the row below's, which reaches up into its row when it is
+// tall. A figure twice as wide as its place grows left, so that it keeps
+// off its own name, and shortens the room of the names whose ends it
+// reaches: those give up their last letters rather than stand under it.
+// The last column's name ends clear of the scroll bar while the bar shows.
+// Where nothing stands after it a name has its whole line.
+int NameRoom(const SupportListState* list, int index) {
+  int room = 8 * kViewerNameColumns;
   const int column = index % kSupportListColumns;
-  if (column == kSupportListColumns - 1) return room;
+  if (column == kSupportListColumns - 1) {
+    if (ListRows() > kSupportListVisibleRows) room = std::min(room, kViewerNameRoom);
+    return room;
+  }
   const int nameX = kViewerColumnPixels * column + 8 * kViewerNameFirstColumn;
-  for (int next = index + 1; next <= index + 1 + kSupportListColumns && next < gSupportListCount;
-       next += kSupportListColumns) {
-    const int spriteX = kViewerColumnPixels * (column + 1) + kViewerSpriteX;
+  const int spriteX = kViewerColumnPixels * (column + 1) + kViewerSpriteX;
+  for (int next = index + 1; next <= index + 1 + kSupportListColumns; next += kSupportListColumns) {
+    if (!FigureShown(list, next)) continue;
     const MapFigureBox box = ListFigureBox(ClassListFigureKind(gSupportList[next].klass), spriteX, 0);
-    room = std::min(room, box.x - kNameFigureGap - nameX);
+    if (next == index + 1 || box.y < 0) room = std::min(room, box.x - kNameFigureGap - nameX);
   }
   return room;
 }
 
 void DrawListRow(const SupportListState* list, int row) {
   uint16_t* map = BgMapBuffer(2) + 2 * (row % kViewerRingRows) * 32;
+  gListLineRows[row % kViewerTextRows] = static_cast<int16_t>(row);
   for (int column = 0; column < kSupportListColumns; ++column) {
-    TextLine* line = &gListLines[(row % kViewerTextRows) * kSupportListColumns + column];
+    const int slot = (row % kViewerTextRows) * kSupportListColumns + column;
+    TextLine* line = &gListLines[slot];
     ClearTextLine(line);
     const int index = row * kSupportListColumns + column;
     if (index < gSupportListCount) {
       const CharacterSheet* sheet = CharacterSheetOf(gSupportList[index].character);
       SetTextColor(line, SupportRowColor(index, list->mode));
-      if (sheet != nullptr) DrawTextWithin(line, GetMessageText(sheet->nameTextId), NameRoom(index));
+      const int room = NameRoom(list, index);
+      gListNameRooms[slot] = static_cast<int8_t>(room);
+      if (sheet != nullptr) DrawTextWithin(line, GetMessageText(sheet->nameTextId), room);
     }
     PutTextLineOnMap(line, map + 8 * column + kViewerNameFirstColumn);
   }
   RequestOneBgMapUpload(2);
+}
+
+// Every frame at rest: a name whose room changed since it was drawn (a
+// figure after it came into the band or left it as the list scrolled) is
+// drawn again in the room it has now. While the list moves the rows keep
+// the rooms they were drawn in, so that a row leaving the band is not drawn
+// again on its way out.
+void RedrawNamesWhoseRoomChanged(const SupportListState* list) {
+  if (list->scroll % kViewerRowPixels != 0) return;
+  const int first = list->scroll / kViewerRowPixels;
+  for (int row = std::max(first, 0); row <= first + kSupportListVisibleRows && row < ListRows(); ++row) {
+    if (gListLineRows[row % kViewerTextRows] != row) continue;
+    for (int column = 0; column < kSupportListColumns; ++column) {
+      const int index = row * kSupportListColumns + column;
+      if (index >= gSupportListCount) break;
+      if (gListNameRooms[(row % kViewerTextRows) * kSupportListColumns + column] != NameRoom(list, index)) {
+        DrawListRow(list, row);
+        break;
+      }
+    }
+  }
 }
 
 // The completion line stands under the list's rows, on one text line: the
@@ -345,6 +387,7 @@ void DrawListSprites(Proc* proc) {
     PutClassListFigure(4, kViewerColumnPixels * (index % kSupportListColumns) + kViewerSpriteX,
                        y + kViewerListTop, kViewerListClassPalette << 12, gSupportList[index].klass);
   }
+  RedrawNamesWhoseRoomChanged(list);
   UpdateMapSpriteAnimFrame();
 }
 
@@ -425,6 +468,7 @@ void ListSetUp(Proc* proc) {
   DecompressRomData(RomAddressAt(kViewerListSpriteTable + 4u * TextLanguage()), kViewerListSpriteVram);
   LoadRomColors(kViewerListSpritePalette, (16 + 2) * 32, 16);
   for (TextLine& line : gListLines) InitTextLine(&line, kViewerNameColumns);
+  for (int16_t& row : gListLineRows) row = -1;
   // The title is centred in 128 pixels: its line holds all 16 tiles of them.
   InitTextLine(&gCompletionLines[0], 16);
   InitTextLine(&gCompletionLines[1], 12);

@@ -316,25 +316,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "column runs off the right edge (each shows 56 pixels); nothing of it that could show is lost"},
     // Texts that do not read as their texts, found by the text eye on the
     // full road's names (and the main road's "Might Drop" and "Sword").
-    {"items|trade|item use|armory sell|armory buy|store|sell screen|armory at the base|vendor at the "
-     "base|store at the base|class change|party item list|base items|convoy|item use result|PrepItemsTest|"
-     "armory|base armory|base convoy|arena name entry",
-     ScreenChecker::kMisread, "cut short of its line's end with room to spare on the Items screen",
-     "a fault being mended: the Items screen's grid ends the names of its first two columns 30 pixels in "
-     "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
-     "of the lists' 40 pixels loses its last letters over blank ground (\"Hemwa\" beside the third column's "
-     "whole \"Wendmal\")"},
     {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
      ScreenChecker::kMisread, "cut short of its line's end with room to spare on the unit list",
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
      "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
      "beside \"Lance 8\""},
-    {"support viewer|support pair|supports", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on the support viewer's list",
-     "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
-     "sprite's box (kViewerNameRoom, or less beside a figure twice as wide as its place, whose box grows "
-     "left), whose figure's ink starts further in: the full road's 56-pixel name loses a letter that had "
-     "room"},
     // The battle's level-up panel over the gauge, on the full road.
     {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
     {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
@@ -361,11 +347,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "topics a topic at its limit (the full road's thirteen letters) loses its last letters over blank "
      "ground (\"PlayingWW\"); an entry's title ends likewise before the scroll bar's place, which the bar "
      "takes only when the entries run past the pane"},
-    {"pick units in language 1", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on Pick Units: text line (font 06001000 column 60)",
-     "a fault being mended: Pick Units ends a left name a gap before the right column's figure place "
-     "(x 168), whatever stands there: where nothing does at that moment, a name at its limit (the full "
-     "road's seven letters) loses its last letter over blank ground (\"Almade\")"},
 };
 
 }  // namespace

@@ -448,6 +448,100 @@ TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
   ProcTerminate(menu_);
 }
 
+// Fourteen units, names as wide as their lines, the last one drawn 32
+// pixels wide in the seventh row's right place: its figure, drawn only once
+// that row scrolls into the band, shortens the sixth row's left name then
+// and not before.
+TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
+  constexpr int kWideClass = 2;
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  constexpr int kUnits = 14;
+  PrepChapter(kUnits);
+  const std::string name = "Coleridgeshire";
+  for (int character = 1; character <= kUnits; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    // The right column's short: the cursor walks down it, and the panel
+    // shows only its names.
+    rom_.SetText(sheet.nameTextId, character % 2 ? name : "Bram");
+  }
+  ClassSheet wide = Class(kWideClass);
+  wide.mapSprite = list_figures::kWideSprite;
+  rom_.PutClass(kWideClass, wide);
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  PutReadableMenuTexts(rom_);
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  for (int id = 1; id <= kUnits; ++id) PrepUnit(id)->unitClass = ClassSheetOf(id == kUnits ? kWideClass : 1);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  constexpr int kRoom = 40 - kNameFigureGap;
+  ASSERT_NE(list_figures::TextWithin(name, kRoom), list_figures::TextWithin(name, kRoom - 16));
+  Tap(kKeyRight, 1);
+  struct Case {
+    const char* state;
+    int scroll;
+    int leftRoom;  // of the sixth row's left name
+  };
+  const Case cases[] = {{"the seventh row out of the band", 0, kRoom},
+                        {"the seventh row in the band", 16, kRoom - 16}};
+  for (const Case& c : cases) {
+    for (int step = 0; step < 12 && State(screen)->scroll < c.scroll; ++step) {
+      Tap(kKeyDown, 1);
+      for (int frame = 0; frame < 8; ++frame) driver_.Frame();
+    }
+    ASSERT_EQ(State(screen)->scroll, c.scroll) << c.state;
+    for (int frame = 0; frame < 4; ++frame) driver_.Frame();
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+    // Row 5's names.
+    const std::string rows = list_figures::TextWithin(name, c.leftRoom) + "  Bram\n";
+    EXPECT_NE(shown.find(rows), std::string::npos) << c.state << ": " << rows << " in\n" << shown;
+  }
+  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  BuildMapSpriteTable(nullptr);
+  ProcTerminate(menu_);
+}
+
+// An odd count leaves the last row's right place empty: the left name
+// there has its whole line, as nothing stands after it, while a left name
+// with a figure after it ends a gap before that figure's place.
+TEST_F(PickUnitsTest, ALeftNameWithNothingAfterItHasItsWholeLine) {
+  PrepChapter(3);
+  const std::string names[] = {"Coleridgeshire", "Bramwellington", "Wolfgangwilhelm"};
+  for (int character = 1; character <= 3; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  PutReadableMenuTexts(rom_);
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  for (int id = 1; id <= 3; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  for (int frame = 0; frame < 8; ++frame) driver_.Frame();
+  std::vector<std::string> shown;
+  for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
+  constexpr int kRoom = 40 - kNameFigureGap;
+  const std::string rows[] = {
+      list_figures::TextWithin(names[0], kRoom) + "  " + list_figures::TextWithin(names[1], kRoom),
+      list_figures::TextWithin(names[2], 40),
+  };
+  ASSERT_NE(rows[1], list_figures::TextWithin(names[2], kRoom));  // the case tells the two rooms apart
+  for (const std::string& row : rows)
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&row](const std::string& line) {
+                              return line.size() >= row.size() &&
+                                     line.compare(line.size() - row.size(), row.size(), row) == 0;
+                            }))
+        << row << " ending a line in " << testing::PrintToString(shown);
+  ProcTerminate(menu_);
+}
+
 // The highlighted unit's panel (its name, level and five items) reads
 // whole above the key legends, which stand from line 129 of the picture:
 // the items are not drawn under them.

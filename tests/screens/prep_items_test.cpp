@@ -135,7 +135,7 @@ class PrepItemsTest : public PrepScreensTest {
   }
   void Press(uint16_t keys) { Tap(keys, 3); }
   // Units 1 and 2, "Ash" and "Bram", with faces 2 and 3, in a ROM whose font
-  // reads back from the picture; installs the ROM.
+  // reads back from the picture and whose hand shows; installs the ROM.
   void ReadableUnits() {
     PrepChapter(8);
     face_rom::PutTable(rom_.Builder());
@@ -148,6 +148,8 @@ class PrepItemsTest : public PrepScreensTest {
     }
     PutReadableMenuTexts(rom_);
     PutReadableFont(rom_.Builder());
+    // The hand inked, as the names beside it are judged by where it stands.
+    map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     rom_.Install();
     BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
   }
@@ -1319,8 +1321,9 @@ TEST_F(PrepItemsTest, GoldOfUpToSixDigitsStandsApartFromItsIndicatorAndTheHint) 
 
 namespace {
 
-// A name wider than the room before the next column's hand is cut before
-// the glyph that would reach it (and, chosen, within its panel's line): no ink of a column-0 name at x 70 or
+// A name wider than the room before the next column's hand, while the
+// hand stands there, is cut before the glyph that would reach it (and,
+// chosen, within its panel's line): no ink of a column-0 name at x 70 or
 // beyond, where the hand (x 70 on) and the chosen marker (x 72 on) of the
 // unit to its right stand; the next column's name keeps its start.
 TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
@@ -1328,6 +1331,8 @@ TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
   rom_.SetText(0xB01, "Wolfgangwilhelm");
   rom_.Install();
   Open(2);
+  Press(kKeyRight);
+  for (int frame = 0; frame < 12; ++frame) driver_.Frame();
   // Grid row 0: tile rows 0 and 1 of background 2; column 0's name from
   // tile column 5 (x 40).
   int rightmost = -1;
@@ -1351,6 +1356,51 @@ TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
   Press(kKeyA);
   ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
   driver_.Frame();
+}
+
+// Names as wide as their lines, three to a row: a name of the first two
+// columns ends before the next column's hand or chosen marker only while
+// one stands there, and has its whole line otherwise, drawn again as the
+// hand comes and goes.
+TEST_F(PrepItemsTest, AGridNameEndsBeforeTheNextColumnsHandOnlyWhileItStandsThere) {
+  ReadableUnits();
+  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
+  for (int character = 1; character <= 3; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  rom_.Install();
+  Open(3);
+  struct Case {
+    const char* state;
+    uint16_t key;  // pressed from the state before
+    int rooms[3];
+  };
+  const Case cases[] = {
+      {"the hand on the first column", 0, {40, 40, 40}},
+      {"the hand on the second column", kKeyRight, {30, 40, 40}},
+      {"the hand on the third column", kKeyRight, {40, 30, 40}},
+      {"the hand back on the second column", kKeyLeft, {30, 40, 40}},
+      {"the third column chosen, its marker there", kKeyRight | kKeyA, {40, 30, 40}},
+  };
+  ASSERT_NE(list_figures::TextWithin(names[0], 30), list_figures::TextWithin(names[0], 40));
+  for (const Case& c : cases) {
+    if (c.key & ~kKeyA) Press(static_cast<uint16_t>(c.key & ~kKeyA));
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+    if (c.key & kKeyA) {
+      Press(kKeyA);
+      ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0) << c.state;
+      for (int frame = 0; frame < 4; ++frame) driver_.Frame();
+    }
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+    const std::string row = list_figures::TextWithin(names[0], c.rooms[0]) + "  " +
+                            list_figures::TextWithin(names[1], c.rooms[1]) + "  " +
+                            list_figures::TextWithin(names[2], c.rooms[2]);
+    EXPECT_NE(shown.find(row), std::string::npos) << c.state << ": " << row << " in\n" << shown;
+  }
 }
 
 }  // namespace
@@ -1383,10 +1433,11 @@ TEST_F(PrepItemsTest, AWideFigureStandsClearOfTheNamesBesideIt) {
   Open(3);
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-  // Columns 0 and 1 end before the next column's hand; the last column has
-  // its line's five tiles.
-  const std::string row = list_figures::TextWithin(names[0], 30) + "  " +
-                          list_figures::TextWithin(names[1], 30) + "  " +
+  // Column 0's name ends a gap before the wide figure's box (x 72), 32
+  // pixels from its start; column 1's, with no hand or marker after it,
+  // and the last column's have their lines' five tiles.
+  const std::string row = list_figures::TextWithin(names[0], 32 - kNameFigureGap) + "  " +
+                          list_figures::TextWithin(names[1], 40) + "  " +
                           list_figures::TextWithin(names[2], 40);
   EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
@@ -1395,6 +1446,38 @@ TEST_F(PrepItemsTest, AWideFigureStandsClearOfTheNamesBesideIt) {
   ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
   driver_.Frame();
   for (int bg = 0; bg < 3; ++bg) EXPECT_EQ(list_figures::FiguresOverInk(bg), "") << "BG" << bg;
+}
+
+// A unit drawn 32 pixels wide in the second row's middle column: its
+// figure grows up into the first row, beside the end of the first row's
+// first name, which ends a gap before its box (x 72) though no hand or
+// marker stands after it; no figure's box stands over a name's cell.
+TEST_F(PrepItemsTest, AWideFigureBelowEndsTheNameItReachesUpBeside) {
+  ReadableUnits();
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  map_interface_rom::PutArmyColors(rom_.Builder());
+  ClassSheet wide = Class(kPrepItemsTestWideClass);
+  wide.mapSprite = list_figures::kWideSprite;
+  rom_.PutClass(kPrepItemsTestWideClass, wide);
+  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
+  for (int character = 1; character <= 6; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[(character - 1) % 3]);
+  }
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  wideUnit_ = 5;
+  Open(6);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  const std::string row = list_figures::TextWithin(names[0], 32 - kNameFigureGap) + "  " +
+                          list_figures::TextWithin(names[1], 40) + "  " +
+                          list_figures::TextWithin(names[2], 40);
+  EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
+  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
 }
 
 // The grid shows four rows in its window (y 4-67); the row drawn below them
@@ -1415,6 +1498,7 @@ TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
   }
   // The army's sprite colours, so that the map sprites show.
   for (int i = 1; i < 16; ++i) rom_.Builder().Put16(kMapSpritePalettesRom + 2 * i, 0x2000 + i);
+  map_interface_rom::PutMapInterfaceSheet(rom_.Builder());  // the hand shows
   rom_.Install();
   BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
   Open(kUnits);

@@ -33,6 +33,7 @@
 #include "rules/unit_table.h"
 #include "screens/menu_scroll_bar.h"
 #include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map_interface_rom.h"
@@ -128,6 +129,11 @@ class SupportViewerTest : public RulesTest {
       rom_.Builder().Put16(kArenaWindowPalette + 2u * i, static_cast<uint16_t>(0x100 + i));
     AddSilentSongs(rom_.Builder(), {9, 52, 67, kSupportViewerTestSong, 101, 106, 107, 108});
     map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
+    if (scrollBarInked_) {
+      const std::vector<uint8_t> inked(16 * 32, 0x11);
+      rom_.PutBytes(kMenuScrollBarTiles, EncodeLz77(inked));
+      rom_.Builder().Put16(kMenuScrollBarPalette + 2, Rgb(16, 20, 24));
+    }
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
     if (mapSprites_) BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSupportViewerTestMapSprites));
@@ -163,7 +169,7 @@ class SupportViewerTest : public RulesTest {
     if (readable_ && (character <= 4 || character >= kSupportViewerTestLongListFirst)) {
       sheet.nameTextId = static_cast<uint16_t>(kSupportViewerTestNames + character);
       rom_.SetText(sheet.nameTextId, character <= 4 ? names_[static_cast<size_t>(character - 1)]
-                                                    : "Kin" + std::to_string(character));
+                                                    : "Kin" + std::to_string(character) + kinSuffix_);
     }
     rom_.PutCharacter(character, sheet);
   }
@@ -224,8 +230,10 @@ class SupportViewerTest : public RulesTest {
   std::vector<uint8_t> firstPartners_ = {2, 3, 4};  // character 1's; a fourth pairs with 5
   bool mapSprites_ = false;                         // the class's map sprite drawn in the list
   std::vector<std::string> names_ = {"Ash", "Bram", "Cole", "Dara"};  // characters 1 to 4
-  int longList_ = 0;       // characters from kSupportViewerTestLongListFirst given a partner
-  std::vector<int> wide_;  // characters whose class has the 32 x 32 figure
+  int longList_ = 0;             // characters from kSupportViewerTestLongListFirst given a partner
+  std::vector<int> wide_;        // characters whose class has the 32 x 32 figure
+  std::string kinSuffix_;        // after the long lists' names
+  bool scrollBarInked_ = false;  // the scroll bar's pieces inked whole
 };
 
 TEST_F(SupportViewerTest, GameModeListsLivingUnitsWithPartnersInSlotOrder) {
@@ -863,8 +871,8 @@ TEST_F(SupportViewerSpritesTest, NamesStandClearOfTheirMapSprites) {
 
 // Names as wide as their lines (a translation's): each ends on a whole
 // letter clear of the next column's map sprite (44 of the 48 pixels up to
-// it), the last column's as far from the scroll bar; none runs on to the
-// next column's sprite.
+// it); the last column's, with no scroll bar beside a list that fits its
+// window, has its whole line; none runs on to the next column's sprite.
 class SupportViewerWideNamesTest : public SupportViewerSpritesTest {
  protected:
   void SetUp() override {
@@ -880,7 +888,7 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSp
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
   const std::string row = ReadableTextWithin(names_[0], 44) + "  " + ReadableTextWithin(names_[1], 44) +
-                          "  " + ReadableTextWithin(names_[2], 44) + "\n";
+                          "  " + ReadableTextWithin(names_[2], 48) + "\n";
   EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
 }
 
@@ -908,11 +916,59 @@ TEST_F(SupportViewerWideFigureTest, AWideFigureStandsClearOfEveryName) {
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
   const std::string rows[] = {
       ReadableTextWithin(names_[0], 44 - 16) + "  " + ReadableTextWithin(names_[1], 44) + "  " +
-          ReadableTextWithin(names_[2], 44) + "\n",
+          ReadableTextWithin(names_[2], 48) + "\n",
       ReadableTextWithin(names_[3], 44 - 16) + "  Kin20  Kin21\n",
   };
   for (const std::string& row : rows)
     EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
+  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+}
+
+// A list of seven rows, names as wide as their lines, a wide class in the
+// seventh row's middle column: its figure, drawn only once that row
+// scrolls into view, shortens the sixth row's first name then and not
+// before; the last column's names end clear of the scroll bar the long
+// list shows.
+class SupportViewerWideFigureBelowTest : public SupportViewerSpritesTest {
+ protected:
+  void SetUp() override {
+    longList_ = 21;
+    wide_ = {kSupportViewerTestLongListFirst + 19};
+    kinSuffix_ = "WWWWWWWW";
+    scrollBarInked_ = true;
+    SupportViewerSpritesTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerWideFigureBelowTest, ANameEndsBeforeAFigureBelowOnlyOnceItIsDrawn) {
+  SaveImageBuilder image;
+  for (int n = 0; n < 21; ++n) SetCharacterSeenBit(kSupportViewerTestLongListFirst + n, nullptr);
+  Open(kSupportViewerSaveMode);
+  ASSERT_EQ(gSupportListCount, 21);
+  const auto name = [](int n) {
+    return "Kin" + std::to_string(kSupportViewerTestLongListFirst + n) + "WWWWWWWW";
+  };
+  ASSERT_NE(ReadableTextWithin(name(15), 44), ReadableTextWithin(name(15), 44 - 16));
+  struct Case {
+    const char* state;
+    int scroll;
+    int firstRoom;
+  };
+  const Case cases[] = {{"the seventh row out of view", 0, 44}, {"the seventh row in view", 16, 44 - 16}};
+  for (const Case& c : cases) {
+    for (int step = 0; step < 8 && ListOf()->scroll < c.scroll; ++step) {
+      driver.Frame(kKeyDown);
+      driver.Frame(0);
+      ASSERT_GE(driver.RunUntil([] { return Waiting(List()) && ListOf()->scrollDir == 0; }, 60), 0);
+    }
+    ASSERT_EQ(ListOf()->scroll, c.scroll) << c.state;
+    for (int frame = 0; frame < 4; ++frame) driver.Frame(0);
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+    const std::string row = ReadableTextWithin(name(15), c.firstRoom) + "  " +
+                            ReadableTextWithin(name(16), 44) + "  " + ReadableTextWithin(name(17), 44) + "\n";
+    EXPECT_NE(shown.find(row), std::string::npos) << c.state << ": " << row << " in\n" << shown;
+  }
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
 }
 
