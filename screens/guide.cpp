@@ -1,5 +1,6 @@
 #include "screens/guide.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/ewram_data.h"
@@ -156,19 +157,41 @@ void GuideClearTopicPane() {
 
 void GuideClearEntryPane() { ClearPaneColumns(kEntryColumn, kEntryColumns); }
 
-// A topic ends before the box of the entry hand, which stands beside the
-// topic rows while the entries have the cursor; an entry's title ends
-// before the scroll bar. Each wider text ends on its last whole letter
-// there (whose blank column may lie under the hand or the bar).
-constexpr int kTopicRoom = kEntryHandX - kPointingHandReach - 8 * kTopicColumn + 1;
-constexpr int kEntryRoom = kGuideScrollBarX - 8 * kEntryColumn + 1;
+// A topic ends before what stands after it in the current state: the box
+// of the entry hand, beside its row while the entries have the cursor; an
+// entry's title or the message's words, a space before their column (the
+// message's lines stand half a row off the topics', beside any of them);
+// else its line's end. Each wider text ends on its last whole letter there
+// (whose blank column may lie under the hand). The topics are drawn again
+// whenever the hand or the entries beside them change.
+constexpr int kTopicHandRoom = kEntryHandX - kPointingHandReach - 8 * kTopicColumn + 1;
+constexpr int kTopicLineRoom = 8 * kTopicColumns;
+constexpr int kEntryColumnX = 8 * kEntryColumn;
+static_assert(8 * (kTopicColumn + kTopicColumns) == kEntryColumnX,
+              "a topic's line ends where the entries begin");
+
+int TopicRoom(int row) {
+  const GuideScreenState& g = G();
+  const int place = row - g.topicFirst;
+  if (g.pane == kGuidePaneEntries && place == g.entryCursor - g.entryFirst) return kTopicHandRoom;
+  const bool wordsBeside = g.pane == kGuidePaneMessage || place < g.entryCount - g.entryFirst;
+  if (!wordsBeside) return kTopicLineRoom;
+  return kTopicLineRoom - std::max(kNameFigureGap, TextWidth(" "));
+}
+
+// An entry's title ends before the scroll bar, which stands beside the
+// entries only when they run past the pane; else at its line's end.
+constexpr int kEntryBarRoom = kGuideScrollBarX - kEntryColumnX + 1;
+constexpr int kEntryLineRoom = 8 * kEntryColumns;
+
+int EntryRoom() { return G().entryCount > kGuideVisibleRows ? kEntryBarRoom : kEntryLineRoom; }
 
 void GuideDrawTopicRow(int row) {
   GuideScreenState& g = G();
   TextLine* line = &g.topicLines[row % kGuideVisibleRows];
   ClearTextLine(line);
   SetTextCursorAndColor(line, 0, 0);
-  DrawTextWithin(line, GetMessageText(TopicName(TopicList()[row])), kTopicRoom);
+  DrawTextWithin(line, GetMessageText(TopicName(TopicList()[row])), TopicRoom(row));
   PutTextLineOnMap(line, PaneRow(1, row - g.topicFirst, kTopicColumn));
 }
 
@@ -184,8 +207,14 @@ void GuideDrawEntryRow(int row) {
   TextLine* line = &g.entryLines[row % kGuideVisibleRows];
   ClearTextLine(line);
   SetTextCursorAndColor(line, 0, EventFlagIsSet(e.readFlag) ? kGuideRowReadColor : kGuideRowUnreadColor);
-  DrawTextWithin(line, GetMessageText(e.titleId), kEntryRoom);
+  DrawTextWithin(line, GetMessageText(e.titleId), EntryRoom());
   PutTextLineOnMap(line, PaneRow(1, row - g.entryFirst, kEntryColumn));
+}
+
+// The topics in the rooms the hand and the entries beside them leave.
+void RedrawTopicsBesideEntries() {
+  GuideDrawTopicPane();
+  RequestBgMapUpload(2);
 }
 
 void GuideDrawEntryRows() {
@@ -445,6 +474,7 @@ void TopicPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
     Sound(kSoundConfirm);
     g.pane = kGuidePaneEntries;
     SetGuideTopicPanePalette(2);
+    RedrawTopicsBesideEntries();
     return;
   }
   if (pressed & kKeyB) {
@@ -473,12 +503,14 @@ void EntryPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
     RaiseEventFlag(GuideEntryTable()[entry].readFlag);
     GuideShowMessagePage(entry, 0);
     MenuScrollBarHide();
+    RedrawTopicsBesideEntries();
     return;
   }
   if (pressed & kKeyB) {
     Sound(kSoundCancel);
     g.pane = kGuidePaneTopics;
     SetGuideTopicPanePalette(1);
+    RedrawTopicsBesideEntries();
     return;
   }
   const int before = g.entryFirst;
@@ -486,6 +518,7 @@ void EntryPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
     if (g.entryFirst != before)
       StartRedraw(g.entryFirst < before ? kGuideMenu2ReWriteUpScript : kGuideMenu2ReWriteDownScript, config,
                   g.entryCursor, 0, false);
+    RedrawTopicsBesideEntries();
     Sound(kSoundCursor);
   }
 }
@@ -635,6 +668,7 @@ void GuideBuildEntryList() {
   }
   g.entryCount = static_cast<uint8_t>(count);
   GuideDrawEntryRows();
+  GuideDrawTopicPane();  // their rooms follow the entries beside them
 }
 
 void GuideShowMessagePage(int entry, int request) {

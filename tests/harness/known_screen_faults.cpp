@@ -316,13 +316,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "column after it there: on the pages whose next column stands further right a name at its limit "
      "(the full road's seven letters) loses its last letter over blank ground (\"ArdanW\"); the name "
      "must be drawn again in each page's own room as the page turns"},
-    {"guide|GuideTopicsTest", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare: text line",
-     "a fault being mended: the guide ends a topic's name before the box of the entries' hand (kTopicRoom, "
-     "up to x 80), which stands there only while the cursor is in the entries: with the cursor on the "
-     "topics a topic at its limit (the full road's thirteen letters) loses its last letters over blank "
-     "ground (\"PlayingWW\"); an entry's title ends likewise before the scroll bar's place, which the bar "
-     "takes only when the entries run past the pane"},
     {"pick units in language 1", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on Pick Units: text line (font 06001000 column 60)",
      "a fault being mended: Pick Units ends a left name a gap before the right column's figure place "
