@@ -299,25 +299,30 @@ int FigureFirstColumn(int last, int n) { return last - NumberOrDashesPlaces(n) +
 // widest figures on the nearest tiles.
 int FigureLastTile(int page, int column) { return (GetLanguageTableByte(page, column) + 4) / 8 + 1; }
 
-// The room of a unit's name. The name is drawn once and stays while the
-// pages turn, so its room is the same on every page the mode shows: it
-// ends a gap before whatever comes first after it on any of them.
-int NameRoom(const UnitListState* s) {
+// The room of a unit's name on `page`: up to the gap a name keeps before
+// whatever stands first after it there (the next column is a column of its
+// own, apart from the name as a figure is), a figure from its first place
+// as drawn: one of a single place leaves the name the place before it. The
+// name is drawn again in its new page's room as a page turn ends.
+int NameRoom(int page, const MapUnit* unit) {
   constexpr int kNameX = 8 * 3;
   constexpr int kNameLineTiles = 5;
-  const bool ownPage = s->listMode == kUnitListModeAnimations;
-  int room = 8 * kNameLineTiles;
-  for (int page = ownPage ? 0 : 1; page <= (ownPage ? 0 : kUnitListLastPage); ++page) {
-    int x = 8 * ColumnTile(page, 1);  // page 0's class, the partners' names; page 3's icon, page 5's glyph
-    bool words = page != 3 && page != 5;
-    if (page == 1) x = GetLanguageTableByte(1, 1);  // the class, from its column's own x
-    if (page == 2 || page == 4) {
-      x = 8 * (FigureLastTile(page, 1) - 1);  // a figure at its widest, two places
-      words = false;
-    }
-    room = std::min(room, x - kNameX - (words ? WordsGap() : kNameFigureGap));
-  }
-  return room;
+  int x = 8 * ColumnTile(page, 1);  // page 0's class, the partners' names; page 3's icon, page 5's glyph
+  if (page == 1) x = GetLanguageTableByte(1, 1);  // the class, from its column's own x
+  if (page == 2) x = 8 * FigureFirstColumn(FigureLastTile(2, 1), UnitPower(unit));
+  if (page == 4) x = 8 * (FigureLastTile(4, 1) - 1);  // a figure at its widest, two places
+  return std::min(8 * kNameLineTiles, x - kNameX - kNameFigureGap);
+}
+
+// The name of entry `index` in its room on the current page.
+void DrawRowName(const UnitListState* s, uint16_t* map, int index) {
+  MapUnit* unit = sUnitList[index]->unit;
+  int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
+  if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
+      IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
+    color = kListColorMarked;
+  DrawMessageInLine(&sUnitListText.names[index % kRowTextSlots], RowAt(map, index, 3), 0, color,
+                    unit->character->nameTextId, NameRoom(s->currentPage, unit));
 }
 
 // The equipped weapon's icon at `column` and its name two tiles right,
@@ -349,14 +354,7 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
   const int numbers = Deployed(unit) ? kListColorNormal : kListColorGrey;
   // The row's columns after the name are cleared first.
   for (int c = 8; c < 30; ++c) RowAt(map, index, c)[0] = RowAt(map, index, c)[32] = 0;
-  if (withName) {
-    int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
-    if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
-        IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
-      color = kListColorMarked;
-    DrawMessageInLine(&sUnitListText.names[slot], RowAt(map, index, 3), 0, color, unit->character->nameTextId,
-                      NameRoom(s));
-  }
+  if (withName) DrawRowName(s, map, index);
   TextLine* figures = &sUnitListText.figures[slot];
   TextLine* narrow = &sUnitListText.narrow[slot];
   switch (page) {
@@ -963,6 +961,11 @@ void PageTurnStep(Proc* list) {
   if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideIn)) s->turnProgress = kSlideEnd;
   CopySlide(s, true);
   if (s->turnProgress < kSlideEnd) return;
+  // The names stay while the columns slide beside them; with the new
+  // page's columns in place, each takes the room they leave it.
+  const int first = s->scrollY / kUnitListRowHeight;
+  for (int i = first; i < first + kUnitListVisibleRows && i < sUnitListCount; ++i)
+    DrawRowName(s, RowsMap(), i);
   UpdateIconCache(s);
   ProcStopRoutine(list);
 }

@@ -308,14 +308,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "from x 201 beside every visible row; the checker judges the row at the place background 2's offset "
      "(228 and on while the list scrolls) gives it at the frame's end, above the bar's pieces, and finds "
      "blank ground there"},
-    {"unit list from pick units|unit list from the map", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on the unit list: text line (font 06001000 column 0) "
-     "drawn from",
-     "a fault being mended: the unit list draws a unit's name once and keeps it while the pages turn, so "
-     "its room (NameRoom) is the least the name has on any page of the mode, a gap before the nearest "
-     "column after it there: on the pages whose next column stands further right a name at its limit "
-     "(the full road's seven letters) loses its last letter over blank ground (\"ArdanW\"); the name "
-     "must be drawn again in each page's own room as the page turns"},
     {"pick units in language 1", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on Pick Units: text line (font 06001000 column 60)",
      "a fault being mended: Pick Units ends a left name a gap before the right column's figure place "

@@ -1429,4 +1429,39 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
   }
 }
 
+// A name as wide as its 5-tile line reads whole on every page whose next
+// column leaves it the room, and ends on a whole letter a gap before a
+// figure that starts sooner (the statistics page's power of two places),
+// in each page's own room as the pages turn one way and back: a name is
+// not cut on every page to the room of the narrowest.
+TEST_F(UnitListPictureTest, ANameAsWideAsItsLineTakesEachPagesOwnRoomAsThePagesTurn) {
+  const std::string name = ReadableWidened("Ardan", 40);
+  NamedArmy(4, 3, [&] {
+    rom_.SetText(kUnitListNameTexts + 1, name);
+    rom_.SetText(kUnitListNameTexts + 2, name);
+  });
+  UnitBySlot(1)->power = 12;  // two places from x 64
+  UnitBySlot(2)->power = 5;   // one place, from x 72
+  const UnitListState* s = OpenOnPage(1);
+  ASSERT_NE(s, nullptr);
+  ASSERT_GE(s->listPageCount, kUnitListFirstSupportsPage);
+  const std::string cut = ReadableTextWithin(name, 64 - 24 - kNameFigureGap);
+  ASSERT_LT(cut.size(), name.size());
+  const auto check = [&](int page) {
+    SCOPED_TRACE(testing::Message() << "page " << page);
+    ASSERT_EQ(s->currentPage, page);
+    EXPECT_EQ(SplitReadWords(TextAt(56)).at(0), page == 2 ? cut : name) << TextAt(56);
+    EXPECT_EQ(SplitReadWords(TextAt(72)).at(0), name) << TextAt(72);
+  };
+  check(1);
+  for (int page = 2; page <= kUnitListFirstSupportsPage; ++page) {
+    Tap(kKeyRight, 20);
+    check(page);
+  }
+  for (int page = kUnitListFirstSupportsPage - 1; page >= 1; --page) {
+    Tap(kKeyLeft, 20);
+    check(page);
+  }
+}
+
 }  // namespace
