@@ -314,15 +314,25 @@ int NameRoom(int page, const MapUnit* unit) {
   return std::min(8 * kNameLineTiles, x - kNameX - kNameFigureGap);
 }
 
-// The name of entry `index` in its room on the current page.
-void DrawRowName(const UnitListState* s, uint16_t* map, int index) {
+// The name of entry `index` in its room on the current page, or in its
+// whole line while the columns slide past the rows area's edge beside it.
+void DrawRowName(const UnitListState* s, uint16_t* map, int index, bool sliding = false) {
   MapUnit* unit = sUnitList[index]->unit;
   int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
   if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
       IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
     color = kListColorMarked;
   DrawMessageInLine(&sUnitListText.names[index % kRowTextSlots], RowAt(map, index, 3), 0, color,
-                    unit->character->nameTextId, NameRoom(s->currentPage, unit));
+                    unit->character->nameTextId, sliding ? kLineRoom : NameRoom(s->currentPage, unit));
+}
+
+// The visible rows' names: in their whole lines as a page starts sliding
+// away, no column standing after them then; in the new page's rooms once
+// its columns are in place.
+void DrawVisibleNames(const UnitListState* s, bool sliding) {
+  const int first = s->scrollY / kUnitListRowHeight;
+  for (int i = first; i < first + kUnitListVisibleRows && i < sUnitListCount; ++i)
+    DrawRowName(s, RowsMap(), i, sliding);
 }
 
 // The equipped weapon's icon at `column` and its name two tiles right,
@@ -944,6 +954,7 @@ void PageTurnStep(Proc* list) {
     s->turnProgress = static_cast<uint8_t>(s->turnProgress + kSlideOut[s->turnFrame++]);
     if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideOut)) s->turnProgress = kSlideEnd;
     CopySlide(s, false);
+    if (s->turnFrame == 1) DrawVisibleNames(s, true);
     if (s->turnProgress < kSlideEnd) return;
     s->currentPage = s->targetPage;
     ResetIconCache(s);
@@ -961,11 +972,7 @@ void PageTurnStep(Proc* list) {
   if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideIn)) s->turnProgress = kSlideEnd;
   CopySlide(s, true);
   if (s->turnProgress < kSlideEnd) return;
-  // The names stay while the columns slide beside them; with the new
-  // page's columns in place, each takes the room they leave it.
-  const int first = s->scrollY / kUnitListRowHeight;
-  for (int i = first; i < first + kUnitListVisibleRows && i < sUnitListCount; ++i)
-    DrawRowName(s, RowsMap(), i);
+  DrawVisibleNames(s, false);
   UpdateIconCache(s);
   ProcStopRoutine(list);
 }
