@@ -14,6 +14,7 @@
 #include "engine/core/key_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/line.h"
 #include "engine/ui/common.h"
@@ -22,6 +23,7 @@
 #include "events/event_flags.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "screens/menu_scroll_bar.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
@@ -551,7 +553,7 @@ namespace {
 
 // Topics and entry titles at their limits, each in the room its state
 // leaves it. A topic stands from x 16 in its 9-tile line, up to x 88, where
-// the entries' titles begin: beside a title it ends a space before it;
+// the entries' titles begin: beside a title it ends a gap before it;
 // beside the entry hand (drawn at x 80 while the entries have the cursor,
 // its box from x 66) it ends before the box; beside nothing it takes its
 // whole line. A title stands from x 88 in its 18-tile line and ends before
@@ -568,7 +570,7 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
   constexpr int kHand = 80 - kPointingHandReach - 16 + 1;
   constexpr int kTitleLine = 18 * 8;
   constexpr int kTitleBeforeBar = 224 - 88 + 1;
-  constexpr int kBeside = -1;  // a space before the title beside it
+  constexpr int kBeside = -1;  // a gap before the title beside it
   const std::string topic = ReadableWidened("Map", kLine);
   const std::string title = ReadableWidened("Moving", kTitleLine);
   ASSERT_EQ(ReadableTextWidth(topic), kLine);
@@ -579,7 +581,19 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
   // Group 1 lists two entries, group 2 one, group 3 eleven (past the pane).
   Unlock({0, 1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
   Open();
-  const int beside = kLine - std::max(kNameFigureGap, TextWidth(" "));
+  {
+    // Ink for the hands' first tile and the scroll bar's tiles, which the
+    // test ROM leaves blank, in a colour of their palettes: a text ends
+    // before them only where they show.
+    VideoWriterScope writer("hands and bar", 0);
+    const std::vector<uint8_t> ink(0x400, 0x11);
+    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase), 32);
+    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase + 0x7200), ink.size());
+    const uint16_t white[2] = {0, 0x7FFF};
+    LoadPaletteData(white, (16 + 0) * 32, sizeof white);
+    LoadPaletteData(white, (16 + 1) * 32, sizeof white);
+  }
+  const int beside = kLine - kNameFigureGap;
   struct Step {
     const char* what;
     uint16_t key;      // 0: as the screen opens
@@ -599,6 +613,7 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     if (step.key) Tap(step.key);
+    for (int n = 0; n < 8; ++n) driver.Frame();  // the hand's glide
     std::map<int, std::string> rows;
     for (const ReadTextLine& line : ReadBgText(1)) rows[line.row] = OneSpaced(line.text);
     for (int r = 0; r < 3; ++r) {
