@@ -301,13 +301,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
     {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
     // Texts cut short, found by tools/explore.sh's longer walks.
-    {"bonus items|bonus recipients", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on bonus items",
-     "a fault being mended (traced to the checker's placing of the row, not further): the list's label "
-     "ends on a whole letter 4 pixels before the scroll bar (kBonusLabelRoom), whose 8 x 8 pieces stand "
-     "from x 201 beside every visible row; the checker judges the row at the place background 2's offset "
-     "(228 and on while the list scrolls) gives it at the frame's end, above the bar's pieces, and finds "
-     "blank ground there"},
     {"pick units in language 1", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on Pick Units: text line (font 06001000 column 60)",
      "a fault being mended: Pick Units ends a left name a gap before the right column's figure place "

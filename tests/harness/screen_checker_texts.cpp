@@ -94,10 +94,18 @@ uint16_t EntryAt(const TextLayer& text, int mx, int my) {
 
 // The cells the picture shows, by layer and tile: where each tile stands
 // with the tile after it below (the top tile of a line's column), worked
-// out once a look.
+// out once a look. A cell the windows keep the layer out of shows nothing:
+// a list's row scrolled out of its window may still name the tiles of a
+// text line that a new row took up, and that row is where the line shows.
 class ShownTiles {
  public:
   explicit ShownTiles(const PictureSources& picture) {
+    const auto allowed = [&](int layer, int sx, int sy) {
+      for (int y = sy; y < std::min(sy + 8, kScreenHeight); ++y)
+        for (int x = sx; x < std::min(sx + 8, kScreenWidth); ++x)
+          if (picture.allowed[static_cast<size_t>(y * kScreenWidth + x)] >> layer & 1) return true;
+      return false;
+    };
     for (int layer = 0; layer < 4; ++layer) {
       if (!picture.layerDrawn[layer]) continue;
       const TextLayer text = ReadTextLayer(layer);
@@ -110,7 +118,8 @@ class ShownTiles {
           const int my = ((sy + text.scrollY) / 8) % LayerCellsHigh(text);
           const uint32_t tile = EntryAt(text, mx, my) & 0x3FFu;
           LayerCell& cell = at_[layer][tile];
-          if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1)
+          if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1 ||
+              !allowed(layer, sx, sy))
             continue;
           cell = {layer, mx, my};
         }
