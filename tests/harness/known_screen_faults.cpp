@@ -281,11 +281,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(kItemsNameRoom), the place the next column's hand takes only while the cursor stands there: a name "
      "of the lists' 40 pixels loses its last letters over blank ground (\"Hemwa\" beside the third column's "
      "whole \"Wendmal\")"},
-    {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
-     ScreenChecker::kMisread, "cut short of its line's end with room to spare on the unit list",
-     "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
-     "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
-     "beside \"Lance 8\""},
     {"support viewer|support pair|supports", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on the support viewer's list",
      "a fault being mended: the support viewer's list ends a name a gap before the next column's map "

@@ -1318,6 +1318,32 @@ TEST_F(UnitListPictureTest, PageThreeReadsAWeaponsNameWholeWhereItsColumnGivesTh
   EXPECT_EQ(row.rfind("Ana  Sword " + std::to_string(e->attack) + " ", 0), 0u) << row;
 }
 
+// Page 3: a weapon's name ends a gap before the attack figure drawn beside
+// it: one of a single place leaves it a place more than one of two.
+TEST_F(UnitListPictureTest, PageThreesWeaponNameEndsBeforeTheAttackDrawnBesideIt) {
+  constexpr int kOnePlaceRoom = 8 * 6 - kNameFigureGap;  // from column 12 to the attack's place at 18
+  const std::string weapon = ReadableWidened("Lance", kOnePlaceRoom);
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(kUnitListWideWeaponName, weapon);
+    ItemSheet lance = Item(kUnitListWeapon, kItemWeapon, 0, 40, 10);
+    lance.nameTextId = kUnitListWideWeaponName;
+    lance.might = 1;
+    rom_.PutItem(kUnitListWeapon, lance);
+  });
+  for (int n = 1; n <= 2; ++n) {
+    UnitBySlot(n)->items[0] = static_cast<uint16_t>(kUnitListWeapon | 40 << 8);
+    UnitBySlot(n)->weaponExp[0] = 200;
+  }
+  UnitBySlot(1)->power = 0;
+  UnitBySlot(2)->power = 20;
+  ASSERT_NE(OpenOnPage(3), nullptr);
+  const int attacks[] = {UnitListAt(0)->attack, UnitListAt(1)->attack};
+  ASSERT_EQ(std::to_string(attacks[0]).size(), 1u);
+  ASSERT_EQ(std::to_string(attacks[1]).size(), 2u);
+  EXPECT_EQ(SplitReadWords(TextAt(56)).at(1), weapon) << TextAt(56);
+  EXPECT_EQ(SplitReadWords(TextAt(72)).at(1), ReadableTextWithin(weapon, kOnePlaceRoom - 8)) << TextAt(72);
+}
+
 // Page 4: the rescue column's words start at its heading's x, apart from the
 // aid figure before them.
 TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
