@@ -715,8 +715,6 @@ void GuideBuildEntryList() {
   }
   g.entryCount = static_cast<uint8_t>(count);
   GuideDrawEntryRows();
-  // On the map before the topics beside them end before them.
-  RequestBgMapUpload(2);
 }
 
 void GuideShowMessagePage(int entry, int request) {
