@@ -173,8 +173,8 @@ void GuideClearEntryPane() {
 // A topic ends before what stands after it in the current state: the box
 // of the entry hand, beside its row once the hand rests there; an entry's
 // title or the message's words (whose lines stand half a row off the
-// topics', beside any of them), the gap a name keeps before what follows
-// it before their column; else its line's end. Each wider text ends on its
+// topics', beside any of them), a space of the font before their column,
+// so that the two read apart; else its line's end. Each wider text ends on its
 // last whole letter there (whose blank column may lie under the hand). The
 // topics are drawn again whenever the hand or the entries beside them
 // change.
@@ -190,7 +190,7 @@ int TopicRoom(int row) {
   if (place == sHandRestsBeside) return kTopicHandRoom;
   const bool wordsBeside = g.pane == kGuidePaneMessage || place < sEntryRowsShown;
   if (!wordsBeside) return kTopicLineRoom;
-  return kTopicLineRoom - kNameFigureGap;
+  return kTopicLineRoom - std::max(kNameFigureGap, TextWidth(" "));
 }
 
 // An entry's title ends before the scroll bar, which stands beside the

@@ -181,6 +181,10 @@ EWRAM_DATA uint16_t sUnitListSlideHeadings[2 * 32];
 // first commands as it starts, before the starter could write them.
 EWRAM_DATA uint8_t sUnitListStartMode;
 EWRAM_DATA uint8_t sUnitListStartLimit;
+// Set as a page turn ends: the names take the new page's rooms on the next
+// frame, once the map, which goes up a frame after the letters change,
+// shows the page's columns at rest beside them.
+EWRAM_DATA uint8_t sUnitListNamesDue;
 
 UnitListState* StateOf(Proc* proc) { return ProcUserArea<UnitListState>(proc); }
 
@@ -299,19 +303,23 @@ int FigureFirstColumn(int last, int n) { return last - NumberOrDashesPlaces(n) +
 // widest figures on the nearest tiles.
 int FigureLastTile(int page, int column) { return (GetLanguageTableByte(page, column) + 4) / 8 + 1; }
 
-// The room of a unit's name on `page`: up to the gap a name keeps before
-// whatever stands first after it there (the next column is a column of its
-// own, apart from the name as a figure is), a figure from its first place
-// as drawn: one of a single place leaves the name the place before it. The
-// name is drawn again in its new page's room as a page turn ends.
+// The room of a unit's name on `page`: up to a gap before whatever stands
+// first after it there, a space of the font before words (the names read
+// apart from them), a figure from its first place as drawn: one of a
+// single place leaves the name the place before it. The name is drawn
+// again in its new page's room as a page turn ends.
 int NameRoom(int page, const MapUnit* unit) {
   constexpr int kNameX = 8 * 3;
   constexpr int kNameLineTiles = 5;
   int x = 8 * ColumnTile(page, 1);  // page 0's class, the partners' names; page 3's icon, page 5's glyph
+  bool words = page != 3 && page != 5;
   if (page == 1) x = GetLanguageTableByte(1, 1);  // the class, from its column's own x
-  if (page == 2) x = 8 * FigureFirstColumn(FigureLastTile(2, 1), UnitPower(unit));
-  if (page == 4) x = 8 * (FigureLastTile(4, 1) - 1);  // a figure at its widest, two places
-  return std::min(8 * kNameLineTiles, x - kNameX - kNameFigureGap);
+  if (page == 2 || page == 4) {
+    words = false;
+    x = page == 2 ? 8 * FigureFirstColumn(FigureLastTile(2, 1), UnitPower(unit))
+                  : 8 * (FigureLastTile(4, 1) - 1);  // a figure at its widest, two places
+  }
+  return std::min(8 * kNameLineTiles, x - kNameX - (words ? WordsGap() : kNameFigureGap));
 }
 
 // The name of entry `index` in its room on the current page, or in its
@@ -622,6 +630,7 @@ void UnitListEnter(Proc* list) {
   s->view = nullptr;
   s->backdrop = nullptr;
   s->scrollBar = nullptr;
+  sUnitListNamesDue = 0;
   ResetIconCache(s);
   SetupUnitListScreen(list);
 }
@@ -840,6 +849,10 @@ void UnitListLoop(Proc* list) {
   const KeyState* keys = gKeyState;
   s->scrollSpeed = (keys->held & kKeyL) ? 2 : 1;
   s->heldFrame ^= 1;
+  if (sUnitListNamesDue) {
+    sUnitListNamesDue = 0;
+    DrawVisibleNames(s, false);
+  }
   if (s->inputState == kUnitListScrollingDown || s->inputState == kUnitListScrollingUp) {
     ContinueScroll(s);
     SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
@@ -972,7 +985,7 @@ void PageTurnStep(Proc* list) {
   if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideIn)) s->turnProgress = kSlideEnd;
   CopySlide(s, true);
   if (s->turnProgress < kSlideEnd) return;
-  DrawVisibleNames(s, false);
+  sUnitListNamesDue = 1;
   UpdateIconCache(s);
   ProcStopRoutine(list);
 }

@@ -58,6 +58,11 @@ int AdvanceOf(uint8_t code) {
   return glyph ? glyph->width : 0;
 }
 
+// The gap a name keeps before what follows it: kNameFigureGap before a
+// figure, a space of the font before words, which would read run on with
+// it closer; the checker cannot tell which follows, so it takes the wider.
+int NameGap() { return std::max(kNameFigureGap, AdvanceOf(' ')); }
+
 std::string LineName(uintptr_t line) {
   char name[64];
   std::snprintf(name, sizeof name, "text line (font %08X column %d)", static_cast<uint32_t>(line >> 16),
@@ -245,7 +250,7 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       texts_.cuts.push_back({run.text, static_cast<int>(index), line,
                              font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
                              note.line->width, x, InkOf(static_cast<uint8_t>(run.text[index])),
-                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + kNameFigureGap, frame_,
+                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + NameGap(), frame_,
                              ShowingScreen()});
       return;
     }

@@ -553,7 +553,7 @@ namespace {
 
 // Topics and entry titles at their limits, each in the room its state
 // leaves it. A topic stands from x 16 in its 9-tile line, up to x 88, where
-// the entries' titles begin: beside a title it ends a gap before it;
+// the entries' titles begin: beside a title it ends a space before it;
 // beside the entry hand (drawn at x 80 while the entries have the cursor,
 // its box from x 66) it ends before the box; beside nothing it takes its
 // whole line. A title stands from x 88 in its 18-tile line and ends before
@@ -570,7 +570,7 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
   constexpr int kHand = 80 - kPointingHandReach - 16 + 1;
   constexpr int kTitleLine = 18 * 8;
   constexpr int kTitleBeforeBar = 224 - 88 + 1;
-  constexpr int kBeside = -1;  // a gap before the title beside it
+  constexpr int kBeside = -1;  // a space before the title beside it
   const std::string topic = ReadableWidened("Map", kLine);
   const std::string title = ReadableWidened("Moving", kTitleLine);
   ASSERT_EQ(ReadableTextWidth(topic), kLine);
@@ -593,7 +593,7 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
     LoadPaletteData(white, (16 + 0) * 32, sizeof white);
     LoadPaletteData(white, (16 + 1) * 32, sizeof white);
   }
-  const int beside = kLine - kNameFigureGap;
+  const int beside = kLine - std::max(kNameFigureGap, TextWidth(" "));
   struct Step {
     const char* what;
     uint16_t key;      // 0: as the screen opens

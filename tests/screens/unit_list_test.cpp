@@ -1457,7 +1457,8 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
 
 // A name as wide as its 5-tile line reads whole on every page whose next
 // column leaves it the room, and ends on a whole letter a gap before a
-// figure that starts sooner (the statistics page's power of two places),
+// figure that starts sooner (the statistics page's power of two places)
+// and a space before the class's words,
 // in each page's own room as the pages turn one way and back: a name is
 // not cut on every page to the room of the narrowest.
 TEST_F(UnitListPictureTest, ANameAsWideAsItsLineTakesEachPagesOwnRoomAsThePagesTurn) {
@@ -1465,6 +1466,11 @@ TEST_F(UnitListPictureTest, ANameAsWideAsItsLineTakesEachPagesOwnRoomAsThePagesT
   NamedArmy(4, 3, [&] {
     rom_.SetText(kUnitListNameTexts + 1, name);
     rom_.SetText(kUnitListNameTexts + 2, name);
+    rom_.SetText(kUnitListWideClassName, "Knight");
+    ClassSheet sheet = Class(1);
+    sheet.nameTextId = kUnitListWideClassName;
+    rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
+    rom_.PutClass(1, sheet);
   });
   UnitBySlot(1)->power = 12;  // two places from x 64
   UnitBySlot(2)->power = 5;   // one place, from x 72
@@ -1473,11 +1479,18 @@ TEST_F(UnitListPictureTest, ANameAsWideAsItsLineTakesEachPagesOwnRoomAsThePagesT
   ASSERT_GE(s->listPageCount, kUnitListFirstSupportsPage);
   const std::string cut = ReadableTextWithin(name, 64 - 24 - kNameFigureGap);
   ASSERT_LT(cut.size(), name.size());
+  // The class's words from x 68 on the first page: a space of the font
+  // before them.
+  const std::string beforeWords =
+      ReadableTextWithin(name, 68 - 24 - std::max(kNameFigureGap, TextWidth(" ")));
   const auto check = [&](int page) {
     SCOPED_TRACE(testing::Message() << "page " << page);
     ASSERT_EQ(s->currentPage, page);
-    EXPECT_EQ(SplitReadWords(TextAt(56)).at(0), page == 2 ? cut : name) << TextAt(56);
-    EXPECT_EQ(SplitReadWords(TextAt(72)).at(0), name) << TextAt(72);
+    EXPECT_EQ(SplitReadWords(TextAt(56)).at(0), page == 1   ? beforeWords
+                                                : page == 2 ? cut
+                                                            : name)
+        << TextAt(56);
+    EXPECT_EQ(SplitReadWords(TextAt(72)).at(0), page == 1 ? beforeWords : name) << TextAt(72);
   };
   check(1);
   for (int page = 2; page <= kUnitListFirstSupportsPage; ++page) {
