@@ -361,7 +361,11 @@ void ScreenChecker::JudgeCuts() {
   const PictureSources& picture = *picture_;
   const ShownTiles shown(picture);
   std::vector<TextCut> kept;
+  const std::string showing = ShowingScreen();
   for (const TextCut& cut : texts_.cuts) {
+    // A cut no look showed while the screen that drew it ran is not judged
+    // on the next screen, whose own texts may reuse the line's tiles.
+    if (cut.on != showing) continue;
     // The line's first column and its last, as a layer shows them.
     const LayerCell first = shown.Find(cut.column);
     const LayerCell last = shown.Find(cut.column + static_cast<uint32_t>(kBgColumnBytes * (cut.width - 1)));

@@ -1127,7 +1127,15 @@ GlyphTable ReadingGlyphs() {
 // names what is wrong, the screen that drew the text (as the elements' table names it) and the text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   enum Draw { kCentred, kAt, kWithin, kTyped };
-  enum After { kBlank, kFrame, kSprite, kInsetFigure, kInsetFigureBehind, kSpriteAndAHiddenCopy };
+  enum After {
+    kBlank,
+    kFrame,
+    kSprite,
+    kInsetFigure,
+    kInsetFigureBehind,
+    kSpriteAndAHiddenCopy,
+    kScreenEnded
+  };
   struct Case {
     const char* name;
     int columns;  // the line's; 0: a line without a width
@@ -1157,6 +1165,8 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
        "cut before letter 5 'a', though it and the gap a name keeps after it had blank ground at x 24..33 "
        "(the line's 40 pixels"},
       {"the same name given its line's room", 5, kWithin, 40, "Brisa", 2, kBlank, false, "", ""},
+      {"the same name cut short, its screen ended before a look showed it", 5, kWithin, 24, "Brisa", 2,
+       kScreenEnded, false, "", ""},
       {"the same name cut where a number drawn after it begins", 5, kWithin, 24, "Brisa", 2, kBlank, true, "",
        ""},
       {"a name cut where its gap would reach the frame after its line", 3, kWithin, NameRoomBeforeFigure(3),
@@ -1247,6 +1257,10 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
       if (c.after == kInsetFigureBehind) ConsoleAddress<uint16_t>(kOamBase)[2] |= 1 << 10;
     }
+    if (c.after == kScreenEnded) {
+      ProcTerminate(drawing);  // the next screen's texts may take up the line's tiles
+      drawing = nullptr;
+    }
     for (int frame = 0; frame < 16; ++frame) {
       std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
       checker.AfterFrame();
@@ -1258,7 +1272,7 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
           << checker.Report();
       EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
     }
-    ProcTerminate(drawing);
+    if (drawing) ProcTerminate(drawing);
     ResetFontTiles();
     Reg16(kRegDisplayControl) &= static_cast<uint16_t>(~0x2000);
   }
