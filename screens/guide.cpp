@@ -1,5 +1,7 @@
 #include "screens/guide.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/ewram_data.h"
@@ -158,21 +160,56 @@ void GuideClearTopicPane() {
   for (int c = 0; c < 22; ++c) header[c] = header[32 + c] = 0;
 }
 
-void GuideClearEntryPane() { ClearPaneColumns(kEntryColumn, kEntryColumns); }
+// The entry rows the pane shows now, from its first: the topics beside
+// them end before their titles.
+int sEntryRowsShown;
+// The pane row the entry hand stands still beside (-1: none), and whether
+// the scroll bar stands beside the entries: the texts end before them only
+// once they stand there, the hand after its glide and the bar once shown.
+int sHandRestsBeside = -1;
+bool sBarBesideEntries;
 
-// A topic ends before the box of the entry hand, which stands beside the
-// topic rows while the entries have the cursor; an entry's title ends
-// before the scroll bar. Each wider text ends on its last whole letter
-// there (whose blank column may lie under the hand or the bar).
-constexpr int kTopicRoom = kEntryHandX - kPointingHandReach - 8 * kTopicColumn + 1;
-constexpr int kEntryRoom = kGuideScrollBarX - 8 * kEntryColumn + 1;
+void GuideClearEntryPane() {
+  ClearPaneColumns(kEntryColumn, kEntryColumns);
+  sEntryRowsShown = 0;
+}
+
+// A topic ends before what stands after it in the current state: the box
+// of the entry hand, beside its row once the hand rests there; an entry's
+// title or the message's words (whose lines stand half a row off the
+// topics', beside any of them), a space of the font before their column,
+// so that the two read apart; else its line's end. Each wider text ends on its
+// last whole letter there (whose blank column may lie under the hand). The
+// topics are drawn again whenever the hand or the entries beside them
+// change.
+constexpr int kTopicHandRoom = kEntryHandX - kPointingHandReach - 8 * kTopicColumn + 1;
+constexpr int kTopicLineRoom = 8 * kTopicColumns;
+constexpr int kEntryColumnX = 8 * kEntryColumn;
+static_assert(8 * (kTopicColumn + kTopicColumns) == kEntryColumnX,
+              "a topic's line ends where the entries begin");
+
+int TopicRoom(int row) {
+  const GuideScreenState& g = G();
+  const int place = row - g.topicFirst;
+  if (place == sHandRestsBeside) return kTopicHandRoom;
+  const bool wordsBeside = g.pane == kGuidePaneMessage || place < sEntryRowsShown;
+  if (!wordsBeside) return kTopicLineRoom;
+  return kTopicLineRoom - std::max(kNameFigureGap, TextWidth(" "));
+}
+
+// An entry's title ends before the scroll bar, which stands beside the
+// entries only when they run past the pane; else at its line's end.
+constexpr int kEntryBarRoom = kGuideScrollBarX - kEntryColumnX + 1;
+constexpr int kEntryLineRoom = 8 * kEntryColumns;
+
+int EntryRoom() { return sBarBesideEntries ? kEntryBarRoom : kEntryLineRoom; }
 
 void GuideDrawTopicRow(int row) {
   GuideScreenState& g = G();
   TextLine* line = &g.topicLines[row % kGuideVisibleRows];
   ClearTextLine(line);
   SetTextCursorAndColor(line, 0, 0);
-  DrawTextWithin(line, GetMessageText(TopicName(TopicList()[row])), kTopicRoom);
+  DrawTextWithin(line, GetMessageText(TopicName(TopicList()[row])), TopicRoom(row));
   PutTextLineOnMap(line, PaneRow(1, row - g.topicFirst, kTopicColumn));
 }
 
@@ -188,14 +225,22 @@ void GuideDrawEntryRow(int row) {
   TextLine* line = &g.entryLines[row % kGuideVisibleRows];
   ClearTextLine(line);
   SetTextCursorAndColor(line, 0, EventFlagIsSet(e.readFlag) ? kGuideRowReadColor : kGuideRowUnreadColor);
-  DrawTextWithin(line, GetMessageText(e.titleId), kEntryRoom);
+  DrawTextWithin(line, GetMessageText(e.titleId), EntryRoom());
   PutTextLineOnMap(line, PaneRow(1, row - g.entryFirst, kEntryColumn));
+}
+
+// The topics in the rooms the hand and the entries beside them leave.
+void RedrawTopicsBesideEntries() {
+  GuideDrawTopicPane();
+  RequestBgMapUpload(2);
 }
 
 void GuideDrawEntryRows() {
   GuideScreenState& g = G();
-  for (int row = g.entryFirst; row < g.entryCount && row < g.entryFirst + kGuideVisibleRows; ++row)
+  for (int row = g.entryFirst; row < g.entryCount && row < g.entryFirst + kGuideVisibleRows; ++row) {
     GuideDrawEntryRow(row);
+    sEntryRowsShown = row - g.entryFirst + 1;
+  }
 }
 
 void GuideDrawHeader() {
@@ -269,15 +314,19 @@ void Menu1ClearStep(Proc*) {
 }
 void DrawTopicPaneStep(Proc*) { GuideDrawTopicPane(); }
 void BuildEntryListStep(Proc*) { GuideBuildEntryList(); }
+// The topics follow the entries beside them as these go up on the map.
 void HeaderUploadStep(Proc*) {
+  GuideDrawTopicPane();
   GuideDrawHeader();
   RequestBgMapUpload(3);
 }
 void EntryClearStep(Proc*) {
   GuideClearEntryPane();
+  GuideDrawTopicPane();
   RequestBgMapUpload(2);
 }
 void HeaderStep(Proc*) {
+  GuideDrawTopicPane();
   GuideDrawHeader();
   RequestBgMapUpload(2);
 }
@@ -286,6 +335,7 @@ void EntryRowStep(Proc* proc) {
   const int row = ProcUserArea<GuideRedrawState>(proc)->row;
   GuideClearEntryPane();
   if (row >= 0 && row < g.entryCount) GuideDrawEntryRows();
+  GuideDrawTopicPane();
   RequestBgMapUpload(2);
 }
 // The new message line, drawn into its text line and kept off the map until
@@ -369,6 +419,34 @@ void StartRedraw(const ProcCommand* script, Proc* parent, int row, int direction
 
 // --- "E_guideSub": the hands, the arrows and the scroll bar's range.
 
+// The topics and the titles drawn again in the rooms the hand and the bar
+// leave them as these come and go, in the frame the sprites show them;
+// not while a redraw script rebuilds the panes (it draws them itself).
+void FollowHandAndBar() {
+  const GuideScreenState& g = G();
+  for (const ProcCommand* script : {kGuideMenu1ReWriteScript, kGuideMenu2ReWriteFirstScript,
+                                    kGuideMenu2ReWriteUpScript, kGuideMenu2ReWriteDownScript})
+    if (ProcFindByScript(script) != nullptr) return;
+  int hand = -1;
+  const int handRow = g.entryCursor - g.entryFirst;
+  if (g.pane == kGuidePaneEntries && std::abs(GetPointingHandX() - kEntryHandX) <= 1 &&
+      std::abs(GetPointingHandY() - (kFirstRowY + 16 * handRow)) <= 1)
+    hand = handRow;  // the glide ends a pixel short at most
+  if (hand != sHandRestsBeside) {
+    sHandRestsBeside = hand;
+    GuideDrawTopicPane();
+    RequestBgMapUpload(2);
+  }
+  const bool bar = g.pane != kGuidePaneMessage && g.entryCount > kGuideVisibleRows;
+  if (bar != sBarBesideEntries) {
+    sBarBesideEntries = bar;
+    if (g.pane != kGuidePaneMessage) {
+      GuideDrawEntryRows();
+      RequestBgMapUpload(2);
+    }
+  }
+}
+
 void GuideSubInit(Proc*) { LoadMenuSpriteGraphics(224, 3); }
 
 void QueueGuideLabel(const GuideLabel& label) {
@@ -405,6 +483,7 @@ void GuideSubDraw(Proc*) {
       break;
   }
   MenuScrollBarSetRange(kScrollBarHeight, g.entryFirst * 16, g.entryCount, kGuideVisibleRows);
+  FollowHandAndBar();
 }
 
 const ProcCommand kGuideSubScript[] = {
@@ -477,6 +556,7 @@ void EntryPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
     RaiseEventFlag(GuideEntryTable()[entry].readFlag);
     GuideShowMessagePage(entry, 0);
     MenuScrollBarHide();
+    RedrawTopicsBesideEntries();
     return;
   }
   if (pressed & kKeyB) {
@@ -662,6 +742,9 @@ void GuideScreenInit(Proc* config) {
   GuideScreenState& g = gGuideScreen;
   ConfigureBackgrounds(nullptr);
   g = GuideScreenState{};
+  sEntryRowsShown = 0;
+  sHandRestsBeside = -1;
+  sBarBesideEntries = false;
   g.pane = kGuidePaneTopics;
   g.mode = EventFlagIsSet(kGuideListingFlag) ? kGuideByCategory : kGuideByGroup;
   GuideBuildGroupList();
@@ -703,8 +786,8 @@ void GuideScreenInit(Proc* config) {
   InitTextLine(&g.spareEntryLine, kEntryColumns);
   InitTextLine(&g.headerLine, 22);
   GuideDrawHeader();
-  GuideDrawTopicPane();
   GuideBuildEntryList();
+  GuideDrawTopicPane();
 
   StartScrollingBackdropBanded(config, nullptr, 10, 10, 0);
   ProcSpawn(kGuideSubScript, config);

@@ -181,6 +181,10 @@ EWRAM_DATA uint16_t sUnitListSlideHeadings[2 * 32];
 // first commands as it starts, before the starter could write them.
 EWRAM_DATA uint8_t sUnitListStartMode;
 EWRAM_DATA uint8_t sUnitListStartLimit;
+// Set as a page turn ends: the names take the new page's rooms on the next
+// frame, once the map, which goes up a frame after the letters change,
+// shows the page's columns at rest beside them.
+EWRAM_DATA uint8_t sUnitListNamesDue;
 
 UnitListState* StateOf(Proc* proc) { return ProcUserArea<UnitListState>(proc); }
 
@@ -299,25 +303,44 @@ int FigureFirstColumn(int last, int n) { return last - NumberOrDashesPlaces(n) +
 // widest figures on the nearest tiles.
 int FigureLastTile(int page, int column) { return (GetLanguageTableByte(page, column) + 4) / 8 + 1; }
 
-// The room of a unit's name. The name is drawn once and stays while the
-// pages turn, so its room is the same on every page the mode shows: it
-// ends a gap before whatever comes first after it on any of them.
-int NameRoom(const UnitListState* s) {
+// The room of a unit's name on `page`: up to a gap before whatever stands
+// first after it there, a space of the font before words (the names read
+// apart from them), a figure from its first place as drawn: one of a
+// single place leaves the name the place before it. The name is drawn
+// again in its new page's room as a page turn ends.
+int NameRoom(int page, const MapUnit* unit) {
   constexpr int kNameX = 8 * 3;
   constexpr int kNameLineTiles = 5;
-  const bool ownPage = s->listMode == kUnitListModeAnimations;
-  int room = 8 * kNameLineTiles;
-  for (int page = ownPage ? 0 : 1; page <= (ownPage ? 0 : kUnitListLastPage); ++page) {
-    int x = 8 * ColumnTile(page, 1);  // page 0's class, the partners' names; page 3's icon, page 5's glyph
-    bool words = page != 3 && page != 5;
-    if (page == 1) x = GetLanguageTableByte(1, 1);  // the class, from its column's own x
-    if (page == 2 || page == 4) {
-      x = 8 * (FigureLastTile(page, 1) - 1);  // a figure at its widest, two places
-      words = false;
-    }
-    room = std::min(room, x - kNameX - (words ? WordsGap() : kNameFigureGap));
+  int x = 8 * ColumnTile(page, 1);  // page 0's class, the partners' names; page 3's icon, page 5's glyph
+  bool words = page != 3 && page != 5;
+  if (page == 1) x = GetLanguageTableByte(1, 1);  // the class, from its column's own x
+  if (page == 2 || page == 4) {
+    words = false;
+    x = page == 2 ? 8 * FigureFirstColumn(FigureLastTile(2, 1), UnitPower(unit))
+                  : 8 * (FigureLastTile(4, 1) - 1);  // a figure at its widest, two places
   }
-  return room;
+  return std::min(8 * kNameLineTiles, x - kNameX - (words ? WordsGap() : kNameFigureGap));
+}
+
+// The name of entry `index` in its room on the current page, or in its
+// whole line while the columns slide past the rows area's edge beside it.
+void DrawRowName(const UnitListState* s, uint16_t* map, int index, bool sliding = false) {
+  MapUnit* unit = sUnitList[index]->unit;
+  int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
+  if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
+      IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
+    color = kListColorMarked;
+  DrawMessageInLine(&sUnitListText.names[index % kRowTextSlots], RowAt(map, index, 3), 0, color,
+                    unit->character->nameTextId, sliding ? kLineRoom : NameRoom(s->currentPage, unit));
+}
+
+// The visible rows' names: in their whole lines as a page starts sliding
+// away, no column standing after them then; in the new page's rooms once
+// its columns are in place.
+void DrawVisibleNames(const UnitListState* s, bool sliding) {
+  const int first = s->scrollY / kUnitListRowHeight;
+  for (int i = first; i < first + kUnitListVisibleRows && i < sUnitListCount; ++i)
+    DrawRowName(s, RowsMap(), i, sliding);
 }
 
 // The equipped weapon's icon at `column` and its name two tiles right,
@@ -349,14 +372,7 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
   const int numbers = Deployed(unit) ? kListColorNormal : kListColorGrey;
   // The row's columns after the name are cleared first.
   for (int c = 8; c < 30; ++c) RowAt(map, index, c)[0] = RowAt(map, index, c)[32] = 0;
-  if (withName) {
-    int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
-    if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
-        IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
-      color = kListColorMarked;
-    DrawMessageInLine(&sUnitListText.names[slot], RowAt(map, index, 3), 0, color, unit->character->nameTextId,
-                      NameRoom(s));
-  }
+  if (withName) DrawRowName(s, map, index);
   TextLine* figures = &sUnitListText.figures[slot];
   TextLine* narrow = &sUnitListText.narrow[slot];
   switch (page) {
@@ -614,6 +630,7 @@ void UnitListEnter(Proc* list) {
   s->view = nullptr;
   s->backdrop = nullptr;
   s->scrollBar = nullptr;
+  sUnitListNamesDue = 0;
   ResetIconCache(s);
   SetupUnitListScreen(list);
 }
@@ -832,6 +849,10 @@ void UnitListLoop(Proc* list) {
   const KeyState* keys = gKeyState;
   s->scrollSpeed = (keys->held & kKeyL) ? 2 : 1;
   s->heldFrame ^= 1;
+  if (sUnitListNamesDue) {
+    sUnitListNamesDue = 0;
+    DrawVisibleNames(s, false);
+  }
   if (s->inputState == kUnitListScrollingDown || s->inputState == kUnitListScrollingUp) {
     ContinueScroll(s);
     SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
@@ -946,6 +967,7 @@ void PageTurnStep(Proc* list) {
     s->turnProgress = static_cast<uint8_t>(s->turnProgress + kSlideOut[s->turnFrame++]);
     if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideOut)) s->turnProgress = kSlideEnd;
     CopySlide(s, false);
+    if (s->turnFrame == 1) DrawVisibleNames(s, true);
     if (s->turnProgress < kSlideEnd) return;
     s->currentPage = s->targetPage;
     ResetIconCache(s);
@@ -963,6 +985,7 @@ void PageTurnStep(Proc* list) {
   if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideIn)) s->turnProgress = kSlideEnd;
   CopySlide(s, true);
   if (s->turnProgress < kSlideEnd) return;
+  sUnitListNamesDue = 1;
   UpdateIconCache(s);
   ProcStopRoutine(list);
 }

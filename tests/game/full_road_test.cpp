@@ -1106,7 +1106,6 @@ TEST_F(FullRoadTest, ThePreparationsListsReadTheirNamesAndFiguresApart) {
       kKeySelect, [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, "the unit list"));
   ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the unit list's fade-in"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
-  std::vector<std::string> names(kUnitListVisibleRows);
   for (int page = 1; page <= kUnitListFirstSupportsPage; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
     for (int row = 0; row < kUnitListVisibleRows; ++row) {
@@ -1116,13 +1115,10 @@ TEST_F(FullRoadTest, ThePreparationsListsReadTheirNamesAndFiguresApart) {
       const std::vector<std::string> words = SplitReadWords(text);
       ASSERT_FALSE(words.empty()) << "row " << row;
       EXPECT_EQ(text.find('?'), std::string::npos) << text;
-      if (page == 1) {
-        names[row] = words[0];
-        const std::string name = nameOf(UnitListAt(row)->unit);
-        EXPECT_GE(names[row].size(), 3u) << text;
-        EXPECT_EQ(name.compare(0, names[row].size(), names[row]), 0) << text;
-      }
-      EXPECT_EQ(words[0], names[row]) << "the name as on the first page: " << text;
+      // Each page gives the name the room its next column leaves.
+      const std::string name = nameOf(UnitListAt(row)->unit);
+      EXPECT_GE(words[0].size(), 3u) << text;
+      EXPECT_EQ(name.compare(0, words[0].size(), words[0]), 0) << "the name's first letters: " << text;
       for (const std::string& word : words) {
         const bool letters = std::any_of(word.begin(), word.end(), [](char c) { return std::isalpha(c); });
         const bool digits = std::any_of(word.begin(), word.end(), [](char c) { return std::isdigit(c); });

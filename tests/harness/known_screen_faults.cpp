@@ -316,37 +316,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "column runs off the right edge (each shows 56 pixels); nothing of it that could show is lost"},
     // Texts that do not read as their texts, found by the text eye on the
     // full road's names (and the main road's "Might Drop" and "Sword").
-    {"unit list's pages, a unit with three support partners|unit list's pages in language 1",
-     ScreenChecker::kMisread, "cut short of its line's end with room to spare on the unit list",
-     "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
-     "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
-     "beside \"Lance 8\""},
     // The battle's level-up panel over the gauge, on the full road.
     {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
     {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
     // Texts cut short, found by tools/explore.sh's longer walks.
-    {"bonus items|bonus recipients", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on bonus items",
-     "a fault being mended (traced to the checker's placing of the row, not further): the list's label "
-     "ends on a whole letter 4 pixels before the scroll bar (kBonusLabelRoom), whose 8 x 8 pieces stand "
-     "from x 201 beside every visible row; the checker judges the row at the place background 2's offset "
-     "(228 and on while the list scrolls) gives it at the frame's end, above the bar's pieces, and finds "
-     "blank ground there"},
-    {"unit list from pick units|unit list from the map", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare on the unit list: text line (font 06001000 column 0) "
-     "drawn from",
-     "a fault being mended: the unit list draws a unit's name once and keeps it while the pages turn, so "
-     "its room (NameRoom) is the least the name has on any page of the mode, a gap before the nearest "
-     "column after it there: on the pages whose next column stands further right a name at its limit "
-     "(the full road's seven letters) loses its last letter over blank ground (\"ArdanW\"); the name "
-     "must be drawn again in each page's own room as the page turns"},
-    {"guide|GuideTopicsTest", ScreenChecker::kMisread,
-     "cut short of its line's end with room to spare: text line",
-     "a fault being mended: the guide ends a topic's name before the box of the entries' hand (kTopicRoom, "
-     "up to x 80), which stands there only while the cursor is in the entries: with the cursor on the "
-     "topics a topic at its limit (the full road's thirteen letters) loses its last letters over blank "
-     "ground (\"PlayingWW\"); an entry's title ends likewise before the scroll bar's place, which the bar "
-     "takes only when the entries run past the pane"},
+    {"guide", ScreenChecker::kMisread, "cut short of its line's end with room to spare: text line",
+     "a fault being mended: the guide draws its topics again as the topic cursor moves, in the rooms the "
+     "entries still shown beside them leave (a space before each title), and its redraw script clears the "
+     "entries a frame later and lists the new topic's two frames after that: with the cursor held down a "
+     "look falls between, where a topic as wide as its line (the full road's \"The mapWWWWW\") ends a "
+     "space before a title no longer there"},
 };
 
 }  // namespace

@@ -58,6 +58,11 @@ int AdvanceOf(uint8_t code) {
   return glyph ? glyph->width : 0;
 }
 
+// The gap a name keeps before what follows it: kNameFigureGap before a
+// figure, a space of the font before words, which would read run on with
+// it closer; the checker cannot tell which follows, so it takes the wider.
+int NameGap() { return std::max(kNameFigureGap, AdvanceOf(' ')); }
+
 std::string LineName(uintptr_t line) {
   char name[64];
   std::snprintf(name, sizeof name, "text line (font %08X column %d)", static_cast<uint32_t>(line >> 16),
@@ -94,10 +99,18 @@ uint16_t EntryAt(const TextLayer& text, int mx, int my) {
 
 // The cells the picture shows, by layer and tile: where each tile stands
 // with the tile after it below (the top tile of a line's column), worked
-// out once a look.
+// out once a look. A cell the windows keep the layer out of shows nothing:
+// a list's row scrolled out of its window may still name the tiles of a
+// text line that a new row took up, and that row is where the line shows.
 class ShownTiles {
  public:
   explicit ShownTiles(const PictureSources& picture) {
+    const auto allowed = [&](int layer, int sx, int sy) {
+      for (int y = sy; y < std::min(sy + 8, kScreenHeight); ++y)
+        for (int x = sx; x < std::min(sx + 8, kScreenWidth); ++x)
+          if (picture.allowed[static_cast<size_t>(y * kScreenWidth + x)] >> layer & 1) return true;
+      return false;
+    };
     for (int layer = 0; layer < 4; ++layer) {
       if (!picture.layerDrawn[layer]) continue;
       const TextLayer text = ReadTextLayer(layer);
@@ -110,7 +123,8 @@ class ShownTiles {
           const int my = ((sy + text.scrollY) / 8) % LayerCellsHigh(text);
           const uint32_t tile = EntryAt(text, mx, my) & 0x3FFu;
           LayerCell& cell = at_[layer][tile];
-          if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1)
+          if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1 ||
+              !allowed(layer, sx, sy))
             continue;
           cell = {layer, mx, my};
         }
@@ -236,7 +250,7 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       texts_.cuts.push_back({run.text, static_cast<int>(index), line,
                              font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
                              note.line->width, x, InkOf(static_cast<uint8_t>(run.text[index])),
-                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + kNameFigureGap, frame_,
+                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + NameGap(), frame_,
                              ShowingScreen()});
       return;
     }
@@ -347,7 +361,11 @@ void ScreenChecker::JudgeCuts() {
   const PictureSources& picture = *picture_;
   const ShownTiles shown(picture);
   std::vector<TextCut> kept;
+  const std::string showing = ShowingScreen();
   for (const TextCut& cut : texts_.cuts) {
+    // A cut no look showed while the screen that drew it ran is not judged
+    // on the next screen, whose own texts may reuse the line's tiles.
+    if (cut.on != showing) continue;
     // The line's first column and its last, as a layer shows them.
     const LayerCell first = shown.Find(cut.column);
     const LayerCell last = shown.Find(cut.column + static_cast<uint32_t>(kBgColumnBytes * (cut.width - 1)));

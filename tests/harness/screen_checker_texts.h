@@ -12,7 +12,8 @@
 //     where the next letter would pass the line's end ends where the room
 //     ends, as it should. A cut short of it has room to spare when the next
 //     letter's ink fits in the line's own blank columns and the gap a name
-//     keeps before what follows it (kNameFigureGap) finds blank ground after
+//     keeps before what follows it (kNameFigureGap, or a space of the font
+//     where wider: words after it) finds blank ground after
 //     it too (the line's blank columns, then blank cells over ground of the
 //     colours under the line, with no sprite in front; nothing follows the
 //     picture's edge); one where the gap would reach another element or a

@@ -7,19 +7,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
+#include "engine/text/line.h"
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "screens/menu_scroll_bar.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
@@ -547,51 +551,87 @@ TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole)
 
 namespace {
 
-// Topics and entry titles at their limits. A topic stands from x 16, past
-// the topic hand, in its 9-tile line; while the entries have the cursor
-// their hand (drawn at x 80) stands beside the topic rows from x 66. An
-// entry's title stands from x 88 in its 18-tile line, the scroll bar from
-// x 224. A text as wide as its room reads whole; one as wide as its line
-// (the most the screen holds) and one between end on a whole letter before
-// the hand's box or the bar.
+// Topics and entry titles at their limits, each in the room its state
+// leaves it. A topic stands from x 16 in its 9-tile line, up to x 88, where
+// the entries' titles begin: beside a title it ends a space before it;
+// beside the entry hand (drawn at x 80 while the entries have the cursor,
+// its box from x 66) it ends before the box; beside nothing it takes its
+// whole line. A title stands from x 88 in its 18-tile line and ends before
+// the scroll bar (x 224) only while the entries run past the pane and the
+// bar shows. Texts as wide as their lines read whole where nothing stands
+// after them, and end on a whole letter before what does.
 class GuideTopicsTest : public GuideTest {
  protected:
   GuideTopicsTest() { readable_ = true; }
 };
 
-TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeTheHandAndTheBar) {
-  constexpr int kTopicRoom = 80 - kPointingHandReach - 16 + 1;
-  constexpr int kEntryRoom = 224 - 88 + 1;
-  struct Case {
-    int topicPixels;
-    int entryPixels;
-  };
-  const Case cases[] = {{kTopicRoom, kEntryRoom}, {kTopicRoom + 10, kEntryRoom + 4}, {9 * 8, 18 * 8}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.topicPixels << " and " << c.entryPixels);
-    const std::string topic = ReadableWidened("Map", c.topicPixels);
-    const std::string title = ReadableWidened("Moving", c.entryPixels);
-    for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
-    rom.SetText(1493, title);
-    rom.Install();
-    ProcSystemInit();
-    Unlock({0});
-    Open();
-    Tap(kKeyA);  // the entries take the cursor
-    ASSERT_EQ(gGuideScreen.pane, kGuidePaneEntries);
-    std::vector<std::string> rows;
-    for (const ReadTextLine& line : ReadBgText(1)) rows.push_back(line.text);
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], ReadableTextWithin(topic, kTopicRoom) + "  " + ReadableTextWithin(title, kEntryRoom));
-    if (c.topicPixels == kTopicRoom) {
-      EXPECT_EQ(ReadableTextWithin(topic, kTopicRoom), topic) << "whole";
-      EXPECT_EQ(ReadableTextWithin(title, kEntryRoom), title) << "whole";
-    }
-    // The first pane row's ink.
-    EXPECT_EQ(BgInkColumns(1, 5, 80 - kPointingHandReach, 88), std::vector<int>{}) << "under the entry hand";
-    EXPECT_EQ(BgInkColumns(1, 5, 224, 240), std::vector<int>{}) << "under the scroll bar";
-    EndProcsOfScript(kGuideTestScreen);
+TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThemNow) {
+  constexpr int kLine = 9 * 8;
+  constexpr int kHand = 80 - kPointingHandReach - 16 + 1;
+  constexpr int kTitleLine = 18 * 8;
+  constexpr int kTitleBeforeBar = 224 - 88 + 1;
+  constexpr int kBeside = -1;  // a space before the title beside it
+  const std::string topic = ReadableWidened("Map", kLine);
+  const std::string title = ReadableWidened("Moving", kTitleLine);
+  ASSERT_EQ(ReadableTextWidth(topic), kLine);
+  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
+  for (int e = 0; e <= 15; ++e) rom.SetText(1493 + e, title);
+  rom.Install();
+  ProcSystemInit();
+  // Group 1 lists two entries, group 2 one, group 3 eleven (past the pane).
+  Unlock({0, 1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  Open();
+  {
+    // Ink for the hands' first tile and the scroll bar's tiles, which the
+    // test ROM leaves blank, in a colour of their palettes: a text ends
+    // before them only where they show.
+    VideoWriterScope writer("hands and bar", 0);
+    const std::vector<uint8_t> ink(0x400, 0x11);
+    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase), 32);
+    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase + 0x7200), ink.size());
+    const uint16_t white[2] = {0, 0x7FFF};
+    LoadPaletteData(white, (16 + 0) * 32, sizeof white);
+    LoadPaletteData(white, (16 + 1) * 32, sizeof white);
   }
+  const int beside = kLine - std::max(kNameFigureGap, TextWidth(" "));
+  struct Step {
+    const char* what;
+    uint16_t key;      // 0: as the screen opens
+    int topicRoom[3];  // the three topic rows'
+    int titleRoom;     // the titles beside them (0: a message shows)
+  };
+  const Step steps[] = {
+      {"the topics have the cursor", 0, {kBeside, kBeside, kLine}, kTitleLine},
+      {"the hand on the first entry", kKeyA, {kHand, kBeside, kLine}, kTitleLine},
+      {"the hand on the second entry", kKeyDown, {kBeside, kHand, kLine}, kTitleLine},
+      {"a message shows", kKeyA, {kBeside, kBeside, kBeside}, 0},
+      {"back to the entries", kKeyB, {kBeside, kHand, kLine}, kTitleLine},
+      {"back to the topics", kKeyB, {kBeside, kBeside, kLine}, kTitleLine},
+      {"a topic of one entry", kKeyDown, {kBeside, kLine, kLine}, kTitleLine},
+      {"a topic whose entries run past the pane", kKeyDown, {kBeside, kBeside, kBeside}, kTitleBeforeBar},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.key) Tap(step.key);
+    for (int n = 0; n < 8; ++n) driver.Frame();  // the hand's glide
+    std::map<int, std::string> rows;
+    for (const ReadTextLine& line : ReadBgText(1)) rows[line.row] = OneSpaced(line.text);
+    for (int r = 0; r < 3; ++r) {
+      const int room = step.topicRoom[r] == kBeside ? beside : step.topicRoom[r];
+      const std::string shown = ReadableTextWithin(topic, room);
+      const std::string& row = rows[5 + 2 * r];
+      EXPECT_EQ(row.substr(0, shown.size() + 1), row.size() > shown.size() ? shown + " " : shown)
+          << "topic row " << r << ": " << row;
+      EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 16 + room, 88), std::vector<int>{}) << "topic row " << r;
+      const bool titled = step.titleRoom != 0 && step.topicRoom[r] != kLine;
+      if (titled) {
+        const std::string whole = ReadableTextWithin(title, step.titleRoom);
+        EXPECT_EQ(row, shown + " " + whole) << "row " << r;
+        EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 88 + step.titleRoom, 240), std::vector<int>{}) << "row " << r;
+      }
+    }
+  }
+  EndProcsOfScript(kGuideTestScreen);
 }
 
 // Each hand stands beside the words of the row it points at, never on

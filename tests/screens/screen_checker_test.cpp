@@ -1127,7 +1127,15 @@ GlyphTable ReadingGlyphs() {
 // names what is wrong, the screen that drew the text (as the elements' table names it) and the text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   enum Draw { kCentred, kAt, kWithin, kTyped, kWrapped };
-  enum After { kBlank, kFrame, kSprite, kInsetFigure, kInsetFigureBehind };
+  enum After {
+    kBlank,
+    kFrame,
+    kSprite,
+    kInsetFigure,
+    kInsetFigureBehind,
+    kSpriteAndAHiddenCopy,
+    kScreenEnded
+  };
   struct Case {
     const char* name;
     int columns;  // the line's; 0: a line without a width
@@ -1157,6 +1165,8 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
        "cut before letter 5 'a', though it and the gap a name keeps after it had blank ground at x 24..33 "
        "(the line's 40 pixels"},
       {"the same name given its line's room", 5, kWithin, 40, "Brisa", 2, kBlank, false, "", ""},
+      {"the same name cut short, its screen ended before a look showed it", 5, kWithin, 24, "Brisa", 2,
+       kScreenEnded, false, "", ""},
       {"the same name cut where a number drawn after it begins", 5, kWithin, 24, "Brisa", 2, kBlank, true, "",
        ""},
       {"a name cut where its gap would reach the frame after its line", 3, kWithin, NameRoomBeforeFigure(3),
@@ -1171,6 +1181,8 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
        NameRoomBeforeFigure(3), "Brisa", 2, kInsetFigure, false, "", ""},
       {"the same name with that figure behind its layer", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2,
        kInsetFigureBehind, false, "", ""},
+      {"the same name with a sprite after its line, its tiles also named by cells a window hides", 3, kWithin,
+       NameRoomBeforeFigure(3), "Brisa", 2, kSpriteAndAHiddenCopy, false, "", ""},
       {"the same name with its line at the picture's edge", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 27,
        kBlank, false, "cut short of its line's end with room to spare",
        "cut before letter 4 's', though it and the gap a name keeps after it had blank ground"},
@@ -1230,9 +1242,22 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       map[4 * 32 + c.mapColumn + c.columns] = 0x200;
       map[5 * 32 + c.mapColumn + c.columns] = 0x200;
     }
-    if (c.after == kSprite) {
+    if (c.after == kSprite || c.after == kSpriteAndAHiddenCopy) {
       Load("figure", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
       ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+    }
+    if (c.after == kSpriteAndAHiddenCopy) {
+      // A row scrolled out of the window, whose cells still name the line's
+      // tiles, above the one that shows: blank ground after it.
+      for (int n = 0; n < c.columns; ++n) {
+        map[1 * 32 + c.mapColumn + n] = map[4 * 32 + c.mapColumn + n];
+        map[2 * 32 + c.mapColumn + n] = map[5 * 32 + c.mapColumn + n];
+      }
+      Reg16(kRegDisplayControl) |= 0x2000;
+      Reg16(kRegWindowH) = 0 << 8 | 240;
+      Reg16(kRegWindowV) = 32 << 8 | 160;
+      Reg16(kRegWindowIn) = 0x3F;
+      Reg16(kRegWindowOut) = 0x3E;  // every layer but the text's
     }
     if (c.after == kInsetFigure || c.after == kInsetFigureBehind) {
       // Ink in the box's right half only, past the gap the name keeps.
@@ -1242,6 +1267,10 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       CopyData(figure, ConsoleAddress<void>(ObjTileAddress(kCheckerTestSpriteTile)), 32);
       ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
       if (c.after == kInsetFigureBehind) ConsoleAddress<uint16_t>(kOamBase)[2] |= 1 << 10;
+    }
+    if (c.after == kScreenEnded) {
+      ProcTerminate(drawing);  // the next screen's texts may take up the line's tiles
+      drawing = nullptr;
     }
     for (int frame = 0; frame < 16; ++frame) {
       std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
@@ -1254,8 +1283,9 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
           << checker.Report();
       EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
     }
-    ProcTerminate(drawing);
+    if (drawing) ProcTerminate(drawing);
     ResetFontTiles();
+    Reg16(kRegDisplayControl) &= static_cast<uint16_t>(~0x2000);
   }
   Reg16(kRegBgControl) = 31 << 8;
 }

@@ -1318,6 +1318,32 @@ TEST_F(UnitListPictureTest, PageThreeReadsAWeaponsNameWholeWhereItsColumnGivesTh
   EXPECT_EQ(row.rfind("Ana  Sword " + std::to_string(e->attack) + " ", 0), 0u) << row;
 }
 
+// Page 3: a weapon's name ends a gap before the attack figure drawn beside
+// it: one of a single place leaves it a place more than one of two.
+TEST_F(UnitListPictureTest, PageThreesWeaponNameEndsBeforeTheAttackDrawnBesideIt) {
+  constexpr int kOnePlaceRoom = 8 * 6 - kNameFigureGap;  // from column 12 to the attack's place at 18
+  const std::string weapon = ReadableWidened("Lance", kOnePlaceRoom);
+  NamedArmy(2, 0, [&] {
+    rom_.SetText(kUnitListWideWeaponName, weapon);
+    ItemSheet lance = Item(kUnitListWeapon, kItemWeapon, 0, 40, 10);
+    lance.nameTextId = kUnitListWideWeaponName;
+    lance.might = 1;
+    rom_.PutItem(kUnitListWeapon, lance);
+  });
+  for (int n = 1; n <= 2; ++n) {
+    UnitBySlot(n)->items[0] = static_cast<uint16_t>(kUnitListWeapon | 40 << 8);
+    UnitBySlot(n)->weaponExp[0] = 200;
+  }
+  UnitBySlot(1)->power = 0;
+  UnitBySlot(2)->power = 20;
+  ASSERT_NE(OpenOnPage(3), nullptr);
+  const int attacks[] = {UnitListAt(0)->attack, UnitListAt(1)->attack};
+  ASSERT_EQ(std::to_string(attacks[0]).size(), 1u);
+  ASSERT_EQ(std::to_string(attacks[1]).size(), 2u);
+  EXPECT_EQ(SplitReadWords(TextAt(56)).at(1), weapon) << TextAt(56);
+  EXPECT_EQ(SplitReadWords(TextAt(72)).at(1), ReadableTextWithin(weapon, kOnePlaceRoom - 8)) << TextAt(72);
+}
+
 // Page 4: the rescue column's words start at its heading's x, apart from the
 // aid figure before them.
 TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
@@ -1426,6 +1452,54 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
       }
     }
     Tap(kKeyB, 30);
+  }
+}
+
+// A name as wide as its 5-tile line reads whole on every page whose next
+// column leaves it the room, and ends on a whole letter a gap before a
+// figure that starts sooner (the statistics page's power of two places)
+// and a space before the class's words,
+// in each page's own room as the pages turn one way and back: a name is
+// not cut on every page to the room of the narrowest.
+TEST_F(UnitListPictureTest, ANameAsWideAsItsLineTakesEachPagesOwnRoomAsThePagesTurn) {
+  const std::string name = ReadableWidened("Ardan", 40);
+  NamedArmy(4, 3, [&] {
+    rom_.SetText(kUnitListNameTexts + 1, name);
+    rom_.SetText(kUnitListNameTexts + 2, name);
+    rom_.SetText(kUnitListWideClassName, "Knight");
+    ClassSheet sheet = Class(1);
+    sheet.nameTextId = kUnitListWideClassName;
+    rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
+    rom_.PutClass(1, sheet);
+  });
+  UnitBySlot(1)->power = 12;  // two places from x 64
+  UnitBySlot(2)->power = 5;   // one place, from x 72
+  const UnitListState* s = OpenOnPage(1);
+  ASSERT_NE(s, nullptr);
+  ASSERT_GE(s->listPageCount, kUnitListFirstSupportsPage);
+  const std::string cut = ReadableTextWithin(name, 64 - 24 - kNameFigureGap);
+  ASSERT_LT(cut.size(), name.size());
+  // The class's words from x 68 on the first page: a space of the font
+  // before them.
+  const std::string beforeWords =
+      ReadableTextWithin(name, 68 - 24 - std::max(kNameFigureGap, TextWidth(" ")));
+  const auto check = [&](int page) {
+    SCOPED_TRACE(testing::Message() << "page " << page);
+    ASSERT_EQ(s->currentPage, page);
+    EXPECT_EQ(SplitReadWords(TextAt(56)).at(0), page == 1   ? beforeWords
+                                                : page == 2 ? cut
+                                                            : name)
+        << TextAt(56);
+    EXPECT_EQ(SplitReadWords(TextAt(72)).at(0), page == 1 ? beforeWords : name) << TextAt(72);
+  };
+  check(1);
+  for (int page = 2; page <= kUnitListFirstSupportsPage; ++page) {
+    Tap(kKeyRight, 20);
+    check(page);
+  }
+  for (int page = kUnitListFirstSupportsPage - 1; page >= 1; --page) {
+    Tap(kKeyLeft, 20);
+    check(page);
   }
 }
 
