@@ -563,6 +563,19 @@ namespace {
 class GuideTopicsTest : public GuideTest {
  protected:
   GuideTopicsTest() { readable_ = true; }
+
+  // Ink for the hands' first tile and the scroll bar's tiles, which the
+  // test ROM leaves blank, in a colour of their palettes: a text ends
+  // before them only where they show.
+  static void InkTheHandsAndTheBar() {
+    VideoWriterScope writer("hands and bar", 0);
+    const std::vector<uint8_t> ink(0x400, 0x11);
+    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase), 32);
+    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase + 0x7200), ink.size());
+    const uint16_t white[2] = {0, 0x7FFF};
+    LoadPaletteData(white, (16 + 0) * 32, sizeof white);
+    LoadPaletteData(white, (16 + 1) * 32, sizeof white);
+  }
 };
 
 TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThemNow) {
@@ -581,18 +594,7 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
   // Group 1 lists two entries, group 2 one, group 3 eleven (past the pane).
   Unlock({0, 1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
   Open();
-  {
-    // Ink for the hands' first tile and the scroll bar's tiles, which the
-    // test ROM leaves blank, in a colour of their palettes: a text ends
-    // before them only where they show.
-    VideoWriterScope writer("hands and bar", 0);
-    const std::vector<uint8_t> ink(0x400, 0x11);
-    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase), 32);
-    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase + 0x7200), ink.size());
-    const uint16_t white[2] = {0, 0x7FFF};
-    LoadPaletteData(white, (16 + 0) * 32, sizeof white);
-    LoadPaletteData(white, (16 + 1) * 32, sizeof white);
-  }
+  InkTheHandsAndTheBar();
   const int beside = kLine - std::max(kNameFigureGap, TextWidth(" "));
   struct Step {
     const char* what;
@@ -645,6 +647,7 @@ TEST_F(GuideTopicsTest, TheHandsStandBesideTheirRowsWordsAtEveryPhase) {
   ProcSystemInit();
   Unlock({0});
   Open();
+  InkTheHandsAndTheBar();
   const auto inkUnderHands = [](int layer) {
     std::vector<int> ink;
     for (const QueuedSprite& hand : QueuedInLayer(layer)) {
