@@ -194,11 +194,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Found by longer explorations of the full road.
     {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
      "at (168,8) tile 080 (its tiles by",
-     "kept as written: Pick Units draws the top visible row's map figures with their foot cell at y 24, a "
-     "16 x 32 figure from 16 above it (y 8), in the header's band; in languages 2 and 3 the count's words "
-     "after "
-     "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure stands "
-     "behind their last letters, which background 0 keeps in front of it"},
+     "a fault being mended: Pick Units grows the top visible row's map figures up from their foot cells at "
+     "y 24 into the count's row (a 16 x 32 figure from y 8); in languages 2 and 3 the count's words after "
+     "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure and "
+     "their last letters share a place (background 0 keeps the letters in front of it)"},
     {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
