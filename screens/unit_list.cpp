@@ -299,19 +299,6 @@ int FigureFirstColumn(int last, int n) { return last - NumberOrDashesPlaces(n) +
 // widest figures on the nearest tiles.
 int FigureLastTile(int page, int column) { return (GetLanguageTableByte(page, column) + 4) / 8 + 1; }
 
-// Where a column's heading stands, and the hand and help that go with it:
-// the column's x, but the names' heading over the names themselves. The
-// rows' figures grow up and left from their foot cells at x 8, so a figure
-// taller than its cell on the top visible row rises into the heading row
-// over x 8-23 (and further left); from the column's own x, 4 pixels into
-// that span, the names' heading would stand behind its head. From the
-// names' first pixel it stands beside the figure, as each name does.
-int HeadingX(int page, int column) {
-  constexpr int kNameX = 8 * 3;
-  const int x = GetLanguageTableByte(page, column);
-  return column == 0 ? std::max(x, kNameX) : x;
-}
-
 // The room of a unit's name. The name is drawn once and stays while the
 // pages turn, so its room is the same on every page the mode shows: it
 // ends a gap before whatever comes first after it on any of them.
@@ -495,6 +482,19 @@ void DrawVisibleRows(const UnitListState* s, uint16_t* map, bool withNames) {
     DrawUnitListRow(s, map, i, withNames);
   }
   RequestBgMapUpload(1);
+}
+
+// Where a column's heading stands, and the hand and help that go with it:
+// the column's x, but the names' heading over the names themselves. The
+// rows' figures grow up and left from their foot cells at x 8, so a figure
+// taller than its cell on the top visible row rises into the heading row
+// over x 8-23 (and further left); from the column's own x, 4 pixels into
+// that span, the names' heading would stand behind its head. From the
+// names' first pixel it stands beside the figure, as each name does.
+int HeadingX(int page, int column) {
+  constexpr int kNameX = 8 * 3;
+  const int x = GetLanguageTableByte(page, column);
+  return column == 0 ? std::max(x, kNameX) : x;
 }
 
 void DrawHeadings(const UnitListState* s, uint16_t* map) {
