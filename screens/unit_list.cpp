@@ -500,13 +500,26 @@ void DrawVisibleRows(const UnitListState* s, uint16_t* map, bool withNames) {
   RequestBgMapUpload(1);
 }
 
+// Where a column's heading stands, and the hand and help that go with it:
+// the column's x, but the names' heading over the names themselves. The
+// rows' figures grow up and left from their foot cells at x 8, so a figure
+// taller than its cell on the top visible row rises into the heading row
+// over x 8-23 (and further left); from the column's own x, 4 pixels into
+// that span, the names' heading would stand behind its head. From the
+// names' first pixel it stands beside the figure, as each name does.
+int HeadingX(int page, int column) {
+  constexpr int kNameX = 8 * 3;
+  const int x = GetLanguageTableByte(page, column);
+  return column == 0 ? std::max(x, kNameX) : x;
+}
+
 void DrawHeadings(const UnitListState* s, uint16_t* map) {
   const int page = s->currentPage;
   ClearTextLine(&sUnitListText.headings);
   for (int c = 0; c < kUnitListPageColumns; ++c) {
     const UnitListPageColumn& column = kUnitListColumns[page][c];
     if (column.sortKey == 0) continue;
-    const int x = GetLanguageTableByte(page, c);
+    const int x = HeadingX(page, c);
     if (column.headingTextId != 0)
       DrawTextAt(&sUnitListText.headings, x - 16, kListColorNormal,
                  GetMessageText(static_cast<int>(column.headingTextId)));
@@ -709,8 +722,7 @@ void StartPageTurn(Proc* list, UnitListState* s, int direction) {
 // page turns, the page it turns to.
 void ShowColumnHelp(const UnitListState* s) {
   const UnitListPageColumn& column = kUnitListColumns[s->targetPage][s->headerColumn];
-  PopUpHelpBox(GetLanguageTableByte(s->targetPage, s->headerColumn), kHeadingY,
-               static_cast<int>(column.helpTextId));
+  PopUpHelpBox(HeadingX(s->targetPage, s->headerColumn), kHeadingY, static_cast<int>(column.helpTextId));
 }
 
 }  // namespace
@@ -1089,7 +1101,7 @@ void UnitListViewStep(Proc* view) {
   if (s->inputState == kUnitListHeading) {
     // The hand's column is on the page being turned to: a left turn puts it
     // on that page's last column, which the page still shown may not have.
-    DrawPointingHand(GetLanguageTableByte(s->targetPage, s->headerColumn), kHeadingY);
+    DrawPointingHand(HeadingX(s->targetPage, s->headerColumn), kHeadingY);
   } else {
     DrawRowCursorBar(s->cursorRow);
   }

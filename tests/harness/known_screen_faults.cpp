@@ -53,18 +53,6 @@ constexpr const char* kMapSpriteUnderMapWindow =
     "see-through save for their numbered marks (as for the portraits behind windows), so the unit shows "
     "behind the entry's words";
 
-constexpr const char* kPickUnitsStartStates =
-    "pick units|pick units in language 1|pick units in language 2|pick units in language 3";
-// The unit list's figures stand on their rows' foot cells; a larger one
-// reaches up into the row above.
-constexpr const char* kTallFigureInHeading =
-    "a fault being mended: the unit list (Select on Pick Units opens it) draws each visible row's map "
-    "sprite from its 16 x 16 foot cell at x 8, and the full road's 16 x 32 figure from 16 pixels above "
-    "it: the top row's tall figure (its rows still, or scrolled 8 pixels on) stands in the heading row, "
-    "its box on the first letter of the heading's \"Name\" (background 2, from x 16). Its tiles are the "
-    "map sprite cache's, loaded for Pick Units; the idle frames' uploads write its first tile again "
-    "unchanged, which keeps the owner the checker began with";
-
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -206,35 +194,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: Pick Units' hand pointing at the right column (x 168, its box from x 154) lies "
      "on the last letters of the left column's name at its limit, whose room runs up to 4 pixels before "
      "the right column's figure (x 164)"},
-    {"preparations|pick units|pick units in language 1|pick units in language 2|pick units in language "
-     "3|unit list's pages in language 1|unit list's pages, a unit with three support partners|unit status "
-     "and unit list with every icon place filled|unit list from pick units|map attack list|map menu|unit "
-     "list "
-     "from the map|extras|armory|trade",
-     ScreenChecker::kOverlap, "tile 082 (its tiles by",
-     "a fault being mended: the unit list (reached from Pick Units, the map and the preparations) puts the "
-     "top visible row's figure on its foot cell at (8, 56), grown up and left as a list's figures are; a "
-     "figure taller than its cell (the full road's 32 x 32 one from (-8, 40), higher while the rows scroll) "
-     "reaches up to 16 pixels "
-     "into the heading row (y 40-55), whose first heading's line starts at x 16 (its word at x 20) inside "
-     "the figure's column, so the figure's top stands against the heading's first letter"},
     // Found by longer explorations of the full road.
-    {"unit list from pick units", ScreenChecker::kOverlap, "at (8,40) tile 080 (its tiles by",
-     "a fault being mended: as the row above (the unit list's top visible row's figure grown up into the "
-     "heading row beside the first heading), the full road's 16 x 32 figure from (8, 40)"},
     {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
      "at (168,8) tile 080 (its tiles by",
-     "kept as written: Pick Units draws the top visible row's map figures with their foot cell at y 24, a "
-     "16 x 32 figure from 16 above it (y 8), in the header's band; in languages 2 and 3 the count's words "
-     "after "
-     "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure stands "
-     "behind their last letters, which background 0 keeps in front of it"},
-    // Select on Pick Units opens the unit list, which the walks from Pick
-    // Units reach.
-    {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,40) tile 080 (its tiles by",
-     kTallFigureInHeading},
-    {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,32) tile 080 (its tiles by",
-     kTallFigureInHeading},
+     "a fault being mended: Pick Units grows the top visible row's map figures up from their foot cells at "
+     "y 24 into the count's row (a 16 x 32 figure from y 8); in languages 2 and 3 the count's words after "
+     "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure and "
+     "their last letters share a place (background 0 keeps the letters in front of it)"},
     {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: a hand pointing at a list's next column lies on the last letters of the name "

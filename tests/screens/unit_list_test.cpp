@@ -1144,6 +1144,46 @@ TEST_F(UnitListPictureTest, AWideFigureStandsClearOfItsName) {
   BuildMapSpriteTable(nullptr);
 }
 
+// Figures taller or wider than their foot cells on the top visible row
+// (still, and while the rows scroll, when they stand 8 pixels higher) rise
+// into the heading row beside the names' heading, not over it; the hand on
+// that heading points at its first letter from where it stands.
+class UnitListLargeFigureTest : public UnitListPictureTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UnitListLargeFigureTest, ATopRowFigureStandsBesideTheNamesHeading) {
+  constexpr int kLargeClass = 2;
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  NamedArmy(8, 0, [&] {
+    rom_.SetText(1223, "Name");
+    ClassSheet large = Class(kLargeClass);
+    large.mapSprite = static_cast<uint8_t>(GetParam());
+    rom_.PutClass(kLargeClass, large);
+    map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  });
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  for (int slot = 1; slot <= 8; ++slot) UnitBySlot(slot)->unitClass = ClassSheetOf(kLargeClass);
+  UnitListState* s = OpenOnPage(1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(TextAt(40).rfind("Name", 0), 0u) << TextAt(40);
+  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  Tap(kKeyUp, 1);
+  ASSERT_EQ(s->inputState, kUnitListHeading);
+  EXPECT_EQ(GetPointingHandX(), 8 * 3) << "the hand points at the heading's first letter";
+  Tap(kKeyDown, 1);
+  for (int n = 0; n < 4; ++n) Tap(kKeyDown, 1);
+  driver_.Frame(kKeyDown);
+  ASSERT_EQ(s->inputState, kUnitListScrollingDown);
+  for (int frames = 0; s->inputState != kUnitListRows && frames < 10; ++frames) {
+    driver_.Frame();
+    EXPECT_EQ(list_figures::FiguresOverInk(2), "") << "scrolled " << s->scrollY;
+  }
+  BuildMapSpriteTable(nullptr);
+}
+
+// The full road's 16 x 32 figure and the widest, 32 x 32.
+INSTANTIATE_TEST_SUITE_P(Kinds, UnitListLargeFigureTest, ::testing::Values(91, list_figures::kWideSprite));
+
 // A unit with three partners: its row on the first supports page names all
 // three, each in its own place.
 TEST_F(UnitListPictureTest, ASupportsRowNamesAllThreePartners) {
@@ -1285,7 +1325,7 @@ TEST_F(UnitListScreenTest, ALeftTurnTakesTheHeadingHandToThePreviousPagesLastCol
   Tap(kKeyUp, 20);
   ASSERT_EQ(s->inputState, 3);
   const int start = GetPointingHandX();
-  ASSERT_EQ(start, GetLanguageTableByte(3, 0));
+  ASSERT_EQ(start, 8 * 3) << "the names' heading, over the names";
   driver_.Frame(kKeyLeft);
   int lowest = start;
   for (int frame = 0; frame < 40; ++frame) {
