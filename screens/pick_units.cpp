@@ -281,13 +281,16 @@ void DrawRow(const PickUnitsState* s, int row) {
   RequestBgMapUpload(1 << 2);
 }
 
-// Every frame at rest: a left name whose room changed since it was drawn
-// (the row below's figure came into the band or left it as the list
-// scrolled) is drawn again in the room it has now.
+// Every frame: a left name whose room changed since it was drawn (the row
+// below's figure came into the band or left it) is drawn again in the room
+// it has now, at rest and while the list scrolls, when a row's figures
+// stop being drawn as it leaves the band or start as it comes in. While the
+// list scrolls a row more shows than at rest: the one that scrolls in was
+// drawn before the scroll began.
 void RedrawNamesWhoseRoomChanged(const PickUnitsState* s) {
-  if (s->scroll % kPickUnitsRowHeight != 0) return;
   const int top = s->scroll / kPickUnitsRowHeight;
-  for (int row = top; row <= top + kPickUnitsLastRowOffset && 2 * row < Count(); ++row) {
+  const int last = top + kPickUnitsLastRowOffset + (s->scroll % kPickUnitsRowHeight != 0);
+  for (int row = top; row <= last && 2 * row < Count(); ++row) {
     if (sPickUnitsText.nameRows[row % 7] != row) continue;
     if (sPickUnitsText.nameRooms[(row % 7) * 2] != LeftNameRoom(s, 2 * row)) DrawRow(s, row);
   }

@@ -199,7 +199,8 @@ struct PrepItemsText {
   TextLine header[3];
   TextLine gold;
   TextLine panelName;
-  int8_t nameRoom[kItemsNameLines];  // the room each name was drawn in
+  int8_t nameRoom[kItemsNameLines];      // the room each name was drawn in
+  bool nameBeforeHand[kItemsNameLines];  // it ended before the hand at rest
 };
 EWRAM_DATA PrepItemsText sPrepItemsText;
 
@@ -263,10 +264,10 @@ bool HandAt(const PrepItemsProc* s, int index) {
          dy <= kItemsHandAtRest;
 }
 
-// The room of the name at a grid place: the last column's has its line's
-// five tiles; the others end before the next column's hand or marker where
-// one stands, and a gap before a drawn figure twice as wide as its place.
-int NameRoom(const PrepItemsProc* s, int index) {
+// The room of the name at a grid place as the figures after it leave it:
+// the last column's has its line's five tiles; the others end a gap before
+// a drawn figure twice as wide as its place.
+int FigureRoom(const PrepItemsProc* s, int index) {
   int room = 8 * kItemsNameTiles;
   if (ColumnOf(index) == kPrepItemsColumns - 1) return room;
   const int nameX = UnitX(index) + 8 * kItemsNameColumnAfterSprite;
@@ -277,24 +278,45 @@ int NameRoom(const PrepItemsProc* s, int index) {
     const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(next)), UnitX(next), 0);
     if (next == index + 1 || box.y < 0) room = std::min(room, box.x - kNameFigureGap - nameX);
   }
-  if (index + 1 < Count() && (HandAt(s, index + 1) || ChosenMarkerAt(s, index + 1)))
-    room = std::min(room, kItemsNameRoom);
   return room;
 }
 
+// Whether the next column's hand stands after a name.
+bool HandAfter(const PrepItemsProc* s, int index) {
+  return ColumnOf(index) < kPrepItemsColumns - 1 && index + 1 < Count() && HandAt(s, index + 1);
+}
+
+// The room of a name drawn at a grid slot: it also ends before the next
+// column's hand or chosen marker where one stands. While the list scrolls
+// the figures of a row leaving or entering the band are not drawn, and the
+// names beside them take the room they leave, and the marker moves with
+// its row; the hand glides to its new place meanwhile, so a name keeps the
+// end the hand gave it at rest until the list is at rest again.
+int NameRoom(const PrepItemsProc* s, int index, int slot) {
+  const int room = FigureRoom(s, index);
+  const bool hand =
+      s->scroll % kPrepItemsRowHeight == 0 ? HandAfter(s, index) : sPrepItemsText.nameBeforeHand[slot];
+  const bool marker = ColumnOf(index) < kPrepItemsColumns - 1 && ChosenMarkerAt(s, index + 1);
+  return hand || marker ? std::min(room, kItemsNameRoom) : room;
+}
+
+int SlotOf(int index) { return (RowOf(index) % 5) * kPrepItemsColumns + ColumnOf(index); }
+
 void DrawNameRow(const PrepItemsProc* s, int row) {
   if (row < 0 || row > LastRow()) return;
+  const bool atRest = s->scroll % kPrepItemsRowHeight == 0;
   for (int column = 0; column < kPrepItemsColumns; ++column) {
     const int index = row * kPrepItemsColumns + column;
     if (index >= Count()) break;
     const MapUnit* unit = GetPrepListUnit(index);
-    const int slot = (row % 5) * kPrepItemsColumns + column;
+    const int slot = SlotOf(index);
     TextLine* line = &sPrepItemsText.names[slot];
     ClearTextLine(line);
     SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
     const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-    const int room = NameRoom(s, index);
+    const int room = NameRoom(s, index, slot);
     sPrepItemsText.nameRoom[slot] = static_cast<int8_t>(room);
+    if (atRest) sPrepItemsText.nameBeforeHand[slot] = HandAfter(s, index);
     DrawTextWithin(line, name, room);
     PutTextLineOnMap(line, GridMap(row) + kItemsGridX / 8 + 8 * column + kItemsNameColumnAfterSprite);
   }
@@ -306,18 +328,23 @@ void DrawVisibleNameRows(const PrepItemsProc* s) {
   for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(s, row);
 }
 
-// Every frame at rest: a visible name whose room changed since it was drawn
-// (the hand came to rest beside it or left, the marker came or went, a
-// figure after it came into the band or left it) is drawn again in the
-// room it has now.
+// Every frame: a visible name whose room changed since it was drawn (the
+// hand came to rest beside it or left, the marker came or went, a figure
+// after it came into the band or left it, at rest or as the list scrolls)
+// is drawn again in the room it has now. While the list scrolls the rows
+// shown are those from the top one partly shown to the one entering or
+// leaving at the bottom; the ring holds each of them, as the row that
+// scrolls in was drawn before the scroll began.
 void RedrawNamesWhoseRoomChanged(const PrepItemsProc* s) {
-  if (s->scroll % kPrepItemsRowHeight != 0) return;
   const int top = s->scroll / kPrepItemsRowHeight;
-  for (int row = top; row < top + kItemsVisibleRows && row <= LastRow(); ++row) {
+  const int rows = s->scroll % kPrepItemsRowHeight == 0 ? kItemsVisibleRows : kItemsVisibleRows + 1;
+  for (int row = top; row < top + rows && row <= LastRow(); ++row) {
     for (int column = 0; column < kPrepItemsColumns - 1; ++column) {
       const int index = row * kPrepItemsColumns + column;
       if (index >= Count()) break;
-      if (sPrepItemsText.nameRoom[(row % 5) * kPrepItemsColumns + column] != NameRoom(s, index)) {
+      const int slot = SlotOf(index);
+      if (rows == kItemsVisibleRows) sPrepItemsText.nameBeforeHand[slot] = HandAfter(s, index);
+      if (sPrepItemsText.nameRoom[slot] != NameRoom(s, index, slot)) {
         DrawNameRow(s, row);
         break;
       }

@@ -302,13 +302,12 @@ void DrawListRow(const SupportListState* list, int row) {
   RequestOneBgMapUpload(2);
 }
 
-// Every frame at rest: a name whose room changed since it was drawn (a
-// figure after it came into the band or left it as the list scrolled) is
-// drawn again in the room it has now. While the list moves the rows keep
-// the rooms they were drawn in, so that a row leaving the band is not drawn
-// again on its way out.
+// Every frame: a name whose room changed since it was drawn (a figure after
+// it came into the band or left it) is drawn again in the room it has now,
+// at rest and while the list scrolls: a row's figures stop being drawn as
+// soon as it starts to leave the band, and the names beside them take the
+// room they leave while the row still shows.
 void RedrawNamesWhoseRoomChanged(const SupportListState* list) {
-  if (list->scroll % kViewerRowPixels != 0) return;
   const int first = list->scroll / kViewerRowPixels;
   for (int row = std::max(first, 0); row <= first + kSupportListVisibleRows && row < ListRows(); ++row) {
     if (gListLineRows[row % kViewerTextRows] != row) continue;

@@ -97,34 +97,42 @@ uint16_t EntryAt(const TextLayer& text, int mx, int my) {
   return offset + 2 <= kBgVramSize ? *ConsoleAddress<const uint16_t>(kVramBase + offset) : 0;
 }
 
+// Whether the windows let a layer show over any pixel of the 8 x 16 box
+// from (x0, y0) on the picture.
+bool LayerShows(const PictureSources& picture, int layer, int x0, int y0) {
+  for (int y = std::max(y0, 0); y < std::min(y0 + 16, kScreenHeight); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x0 + 8, kScreenWidth); ++x)
+      if (picture.allowed[static_cast<size_t>(y * kScreenWidth + x)] >> layer & 1) return true;
+  return false;
+}
+
 // The cells the picture shows, by layer and tile: where each tile stands
 // with the tile after it below (the top tile of a line's column), worked
-// out once a look. A cell the windows keep the layer out of shows nothing:
-// a list's row scrolled out of its window may still name the tiles of a
-// text line that a new row took up, and that row is where the line shows.
+// out once a look. A line shows where the windows let its layer show over
+// any of its pixels: a scrolling list's ring keeps the map of a row gone
+// out of its band, pointing at the tiles a new row now draws, where the
+// windows hide it; and a line scrolled partly above the picture's top
+// shows by its lower rows.
 class ShownTiles {
  public:
   explicit ShownTiles(const PictureSources& picture) {
-    const auto allowed = [&](int layer, int sx, int sy) {
-      for (int y = sy; y < std::min(sy + 8, kScreenHeight); ++y)
-        for (int x = sx; x < std::min(sx + 8, kScreenWidth); ++x)
-          if (picture.allowed[static_cast<size_t>(y * kScreenWidth + x)] >> layer & 1) return true;
-      return false;
-    };
     for (int layer = 0; layer < 4; ++layer) {
       if (!picture.layerDrawn[layer]) continue;
       const TextLayer text = ReadTextLayer(layer);
       if (text.bpp8) continue;
       charBase_[layer] = text.charBase;
       at_[layer].assign(1024, LayerCell{});
-      for (int sy = 0; sy < kScreenHeight; sy += 8) {
-        for (int sx = 0; sx < kScreenWidth; sx += 8) {
-          const int mx = ((sx + text.scrollX) / 8) % LayerCellsWide(text);
-          const int my = ((sy + text.scrollY) / 8) % LayerCellsHigh(text);
+      const int wide = LayerCellsWide(text), high = LayerCellsHigh(text);
+      // From the cell row above the picture's first, each cell's top left
+      // on the picture.
+      for (int y0 = -8 - text.scrollY % 8; y0 < kScreenHeight; y0 += 8) {
+        const int my = ((y0 + text.scrollY) / 8 % high + high) % high;
+        for (int x0 = -(text.scrollX % 8); x0 < kScreenWidth; x0 += 8) {
+          const int mx = ((x0 + text.scrollX) / 8 % wide + wide) % wide;
           const uint32_t tile = EntryAt(text, mx, my) & 0x3FFu;
           LayerCell& cell = at_[layer][tile];
-          if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % LayerCellsHigh(text)) & 0x3FFu) != tile + 1 ||
-              !allowed(layer, sx, sy))
+          if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % high) & 0x3FFu) != tile + 1 ||
+              !LayerShows(picture, layer, x0, y0))
             continue;
           cell = {layer, mx, my};
         }
@@ -300,7 +308,10 @@ bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const 
   const TextLayer text = ReadTextLayer(last.layer);
   const int high = LayerCellsHigh(text);
   const int lineX = CellScreenX(text, first.mx);
-  const int lineY = ((first.my * 8 - text.scrollY) % (8 * high) + 8 * high) % (8 * high);
+  // A line whose rows cross the layer's bottom edge stands partly above the
+  // picture's top.
+  int lineY = ((first.my * 8 - text.scrollY) % (8 * high) + 8 * high) % (8 * high);
+  if (lineY > 8 * high - 16) lineY -= 8 * high;
   const int edge = kScreenWidth - lineX;  // the picture's edge, in the line's pixels
   bool groundTaken = false;
   std::vector<bool> ground;  // the colours the other layers show under the line

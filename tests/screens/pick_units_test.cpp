@@ -451,7 +451,8 @@ TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
 // Fourteen units, names as wide as their lines, the last one drawn 32
 // pixels wide in the seventh row's right place: its figure, drawn only once
 // that row scrolls into the band, shortens the sixth row's left name then
-// and not before.
+// and not before, and gives its room back as soon as the list scrolls back
+// and the row leaves the band, while the list still moves.
 TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
   constexpr int kWideClass = 2;
   constexpr uint32_t kSpriteTable = 0x08200000;
@@ -501,6 +502,29 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
     EXPECT_NE(shown.find(rows), std::string::npos) << c.state << ": " << rows << " in\n" << shown;
   }
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  // Back up until the list scrolls: the seventh row leaves the band at once,
+  // its figure undrawn, and the sixth row's left name has its room back
+  // while the list moves.
+  for (int step = 0; step < 12 && State(screen)->scroll == 16; ++step) {
+    Tap(kKeyUp, 0);
+    for (int frame = 0; frame < 3 && State(screen)->scroll == 16; ++frame) driver_.Frame();
+  }
+  ASSERT_NE(State(screen)->scroll % kPickUnitsRowHeight, 0) << "the list scrolls";
+  driver_.Frame();
+  ASSERT_NE(State(screen)->scroll % kPickUnitsRowHeight, 0) << "the list still scrolls";
+  // Row 5's left name: tile rows 10 and 11 of background 2, five tiles
+  // from column 16.
+  int rightmost = -1;
+  for (int tileRow = 10; tileRow < 12; ++tileRow)
+    for (int cell = 16; cell < 21; ++cell) {
+      const uint16_t entry = BgMapBuffer(2)[tileRow * 32 + cell];
+      const uint8_t* tile = ConsoleAddress<const uint8_t>(kVramBase + 32u * (entry & 0x3FF));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          if (tile[4 * y + x / 2] >> (4 * (x & 1)) & 0xF)
+            rightmost = std::max(rightmost, 8 * (cell - 16) + x);
+    }
+  EXPECT_GE(rightmost, kRoom - 16) << "the sixth row's left name while the list scrolls up";
   BuildMapSpriteTable(nullptr);
   ProcTerminate(menu_);
 }

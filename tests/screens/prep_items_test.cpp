@@ -1480,6 +1480,70 @@ TEST_F(PrepItemsTest, AWideFigureBelowEndsTheNameItReachesUpBeside) {
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
 }
 
+// The rightmost inked pixel of a grid name's cells (its row's two tile rows
+// of background 2, its five tiles after the sprite), -1 where none is.
+int NameInkRight(int row, int column) {
+  int rightmost = -1;
+  for (int tileRow = 2 * row; tileRow < 2 * row + 2; ++tileRow)
+    for (int cell = 5 + 8 * column; cell < 10 + 8 * column; ++cell) {
+      const uint16_t entry = BgMapBuffer(2)[tileRow % 32 * 32 + cell];
+      const uint8_t* tile = ConsoleAddress<const uint8_t>(kVramBase + 32u * (entry & 0x3FF));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          if (tile[4 * y + x / 2] >> (4 * (x & 1)) & 0xF) rightmost = std::max(rightmost, 8 * cell + x);
+    }
+  return rightmost;
+}
+
+// Five rows of names as wide as their lines, a unit drawn 32 pixels wide in
+// the last row's middle column: at rest with that row in the band the name
+// before it ends a gap before its box; once the list scrolls up, the row
+// leaving the band has its figures undrawn, and the name takes its whole
+// line while the list moves, not only once it is at rest.
+TEST_F(PrepItemsTest, ANameBesideAFigureLeavingTheBandTakesItsRoomAsTheListScrolls) {
+  ReadableUnits();
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  map_interface_rom::PutArmyColors(rom_.Builder());
+  ClassSheet wide = Class(kPrepItemsTestWideClass);
+  wide.mapSprite = list_figures::kWideSprite;
+  rom_.PutClass(kPrepItemsTestWideClass, wide);
+  constexpr int kUnits = 15;
+  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
+  for (int character = 1; character <= kUnits; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[(character - 1) % 3]);
+  }
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  wideUnit_ = 14;  // row 4, column 1
+  Open(kUnits);
+  const PrepItemsProc* s = ProcUserArea<PrepItemsProc>(screen_);
+  // Down to the last row, the list scrolled a row.
+  for (int step = 0; step < 4; ++step) {
+    Press(kKeyDown);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+  }
+  ASSERT_EQ(s->scroll, 16);
+  const int nameX = 40;
+  EXPECT_GE(NameInkRight(4, 0), nameX) << "the name shows";
+  EXPECT_LT(NameInkRight(4, 0), nameX + 32 - kNameFigureGap) << "at rest, before the figure";
+  // Up to the second row, where the list scrolls back.
+  for (int step = 0; step < 2; ++step) {
+    Press(kKeyUp);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+  }
+  ASSERT_EQ(s->scroll, 16);
+  driver_.Play(KeyScript().Tap(kKeyUp, 0));
+  for (int frame = 0; frame < 8 && s->scroll % kPrepItemsRowHeight == 0; ++frame) driver_.Frame();
+  ASSERT_NE(s->scroll % kPrepItemsRowHeight, 0) << "the list scrolls";
+  driver_.Frame();
+  ASSERT_NE(s->scroll % kPrepItemsRowHeight, 0) << "the list still scrolls";
+  EXPECT_GE(NameInkRight(4, 0), nameX + 32 - kNameFigureGap) << "scrolling, the figure undrawn";
+}
+
 // The grid shows four rows in its window (y 4-67); the row drawn below them
 // for the scroll, and a row of a longer list, must not stand over the unit
 // panel under the window, and while the chosen unit's panel covers the

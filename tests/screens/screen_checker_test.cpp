@@ -1123,8 +1123,12 @@ GlyphTable ReadingGlyphs() {
 // sprite's box after the line (though the sprite's ink starts further in,
 // or the sprite stands behind the line's layer), cut at the line's end (the room
 // the screen gives a text is its line), a space that wraps to the line's start after the last whole letter
-// (it shows nothing), and a text typed a letter at a time that has not reached its end are not. A finding
-// names what is wrong, the screen that drew the text (as the elements' table names it) and the text.
+// (it shows nothing), and a text typed a letter at a time that has not reached its end are not. A line is
+// judged where the picture shows it: scrolled partly above the picture's top (its cells at the layer's
+// bottom), a cut there with blank ground after it is found and one before a sprite is not; and a line whose
+// tiles a scrolling list's ring also puts on a row the windows hide is judged at its shown place, before
+// its sprite. A finding names what is wrong, the screen that drew the text (as the elements' table names
+// it) and the text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   enum Draw { kCentred, kAt, kWithin, kTyped, kWrapped };
   enum After {
@@ -1136,17 +1140,19 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     kSpriteAndAHiddenCopy,
     kScreenEnded
   };
+  enum Place { kOnRow4, kAcrossTheTop, kAlsoOnAHiddenRow };
   struct Case {
     const char* name;
     int columns;  // the line's; 0: a line without a width
     Draw draw;
     int x;  // kCentred: the room; kAt: the cursor; kWithin: the room
     const char* text;
-    int mapColumn;         // where the line is put on row 4
-    After after;           // what stands right after the line
-    bool numberAt;         // a number drawn into the line after the text, at x 24
-    const char* fault;     // what the finding says is wrong; "" when nothing is found
-    const char* mentions;  // and the words that tell how
+    int mapColumn;          // where the line is put on row 4
+    After after;            // what stands right after the line
+    bool numberAt;          // a number drawn into the line after the text, at x 24
+    const char* fault;      // what the finding says is wrong; "" when nothing is found
+    const char* mentions;   // and the words that tell how
+    Place place = kOnRow4;  // where the picture shows the line
   };
   const Case cases[] = {
       {"a name centred in a room narrower than itself", 5, kCentred, 40, "Brisabrisa", 2, kBlank, false,
@@ -1190,6 +1196,13 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       {"a name whose space after its last whole letter wraps to the line's start", 32, kAt, 240, "Bri ", 0,
        kBlank, false, "", ""},
       {"a name typed up to its third letter", 3, kTyped, 3, "Brisa", 2, kBlank, false, "", ""},
+      {"a name cut short with blank cells after its line, scrolled partly above the top", 3, kWithin,
+       NameRoomBeforeFigure(3), "Brisa", 2, kBlank, false, "cut short of its line's end with room to spare",
+       "cut before letter 4 's'", kAcrossTheTop},
+      {"the same name with a sprite after its line", 3, kWithin, NameRoomBeforeFigure(3), "Brisa", 2, kSprite,
+       false, "", "", kAcrossTheTop},
+      {"the same name on row 4 also on a row the windows hide, a sprite after it on row 4", 3, kWithin,
+       NameRoomBeforeFigure(3), "Brisa", 2, kSprite, false, "", "", kAlsoOnAHiddenRow},
   };
   // The screen that draws the texts, as the elements' table names it: a
   // finding names it.
@@ -1236,6 +1249,18 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     }
     if (c.numberAt) DrawNumberAt(&line, 26, 0, 7);
     PutTextLineOnMapClipped(&line, map + 4 * 32 + c.mapColumn, c.columns ? c.columns : 3);
+    // Across the top: row 4 scrolled to y -4. Also on a hidden row: its
+    // tiles on row 1 too, where only window 0 (y 32 on) shows the layer.
+    const int scrollY = c.place == kAcrossTheTop ? 36 : 0;
+    Reg16(kRegBgOffset + 2) = static_cast<uint16_t>(scrollY);
+    if (c.place == kAlsoOnAHiddenRow) {
+      PutTextLineOnMapClipped(&line, map + 1 * 32 + c.mapColumn, c.columns);
+      Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | kDisplayWindow0);
+      Reg16(kRegWindowH) = 240;
+      Reg16(kRegWindowV) = 32 << 8 | 160;
+      Reg16(kRegWindowIn) = 0x3F;
+      Reg16(kRegWindowOut) = 0x3E;
+    }
     if (c.after == kFrame) {
       // Tile 0x200, clear of the map buffer's upload at the tiles' start.
       Load("frame", kVramBase + 0x4000, 0x11);
@@ -1244,7 +1269,7 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     }
     if (c.after == kSprite || c.after == kSpriteAndAHiddenCopy) {
       Load("figure", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
-      ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+      ShowSprite(0, 8 * (c.mapColumn + c.columns), 4 * 8 + 4 - scrollY, kCheckerTestSpriteTile, 2);
     }
     if (c.after == kSpriteAndAHiddenCopy) {
       // A row scrolled out of the window, whose cells still name the line's
@@ -1285,7 +1310,9 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
     }
     if (drawing) ProcTerminate(drawing);
     ResetFontTiles();
-    Reg16(kRegDisplayControl) &= static_cast<uint16_t>(~0x2000);
+    Reg16(kRegBgOffset + 2) = 0;
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~kDisplayWindow0);
+    std::memset(BgMapBuffer(0), 0, 2048);
   }
   Reg16(kRegBgControl) = 31 << 8;
 }

@@ -970,6 +970,30 @@ TEST_F(SupportViewerWideFigureBelowTest, ANameEndsBeforeAFigureBelowOnlyOnceItIs
     EXPECT_NE(shown.find(row), std::string::npos) << c.state << ": " << row << " in\n" << shown;
   }
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  // Back up until the list scrolls: the seventh row starts to leave the
+  // band and its figures are undrawn at once; the sixth row's first name
+  // has its room back while the list moves, not only once it is at rest.
+  for (int step = 0; step < 8 && ListOf()->scroll == 16; ++step) {
+    driver.Frame(kKeyUp);
+    for (int frame = 0; frame < 3 && ListOf()->scroll == 16; ++frame) driver.Frame(0);
+  }
+  ASSERT_NE(ListOf()->scroll % 16, 0) << "the list scrolls";
+  driver.Frame(0);
+  ASSERT_NE(ListOf()->scroll % 16, 0) << "the list still scrolls";
+  // The sixth row's first name: tile rows 10 and 11 of background 2, from
+  // the tile column after its figure.
+  constexpr int nameColumn = 5;  // after the 16-pixel figure at x 24
+  int rightmost = -1;
+  for (int tileRow = 10; tileRow < 12; ++tileRow)
+    for (int cell = nameColumn; cell < nameColumn + 6; ++cell) {
+      const uint16_t entry = BgMapBuffer(2)[tileRow * 32 + cell];
+      const uint8_t* tile = ConsoleAddress<const uint8_t>(kVramBase + 32u * (entry & 0x3FF));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          if (tile[4 * y + x / 2] >> (4 * (x & 1)) & 0xF)
+            rightmost = std::max(rightmost, 8 * (cell - nameColumn) + x);
+    }
+  EXPECT_GE(rightmost, 44 - 16) << "the sixth row's first name while the list scrolls up";
 }
 
 // The pair view's partner of that class: its figure grows left and up from
