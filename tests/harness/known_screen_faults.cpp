@@ -142,8 +142,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "front of every sprite there); the box's body hides it on the main road, but the full road's window "
      "bodies are see-through save for their marks (as for the portraits behind windows), so the figure shows "
      "through behind the class name and level"},
-    {"link arena's giving up|linked exchange|practice battle|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
-     "tile 15E (its tiles by",
+    // The linked wait screen's and the linked rules display's walks go on
+    // into the linked battle and its give-up question (Start on the map).
+    {"link arena's giving up|linked exchange|linked wait screen|linked rules display|practice "
+     "battle|ArenaPracticeE2eTest",
+     ScreenChecker::kOverlap, "tile 15E (its tiles by",
      "kept as written: the arena battle's questions (give up, a draw) are map events whose words have no "
      "speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its home "
      "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
@@ -181,6 +184,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
      "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
+    // The support viewer's list (the extras' walks open it; B from the pair
+    // view goes back to it), its names on background 2.
+    {"support viewer|support pair|extras", ScreenChecker::kPointerOnWords, ") on BG2 in (",
+     "a fault being mended: the support viewer's list points at a cell of column 1 or 2 with the hand at "
+     "x 64 x column + 20, drawn 14 pixels left of that (from x 70 or 134, wobbling 4 further right, "
+     "gliding there from the cell before), while the column before ends its name (from x 64 x column - 24) "
+     "a gap before the cell's map sprite at 64 x column + 24 (kViewerNameRoom): the hand's box takes the "
+     "last 14 pixels of that room, so a name at the list's limit (the full road's \"ArdanWr\" beside "
+     "\"Brisa\") has its last letter under the hand while the cursor stands on the cell after it"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault being mended: the support pair view's hand steps 8 pixels a level (x 196 + 8 x column) and "
@@ -232,10 +244,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kTallFigureInHeading},
     {kPickUnitsStartStates, ScreenChecker::kOverlap, "at (8,32) tile 080 (its tiles by",
      kTallFigureInHeading},
-    {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
+    {"pick units in language 1|pick units in language 2|pick units in language 3",
      ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the hand, at the far end of its wobble, lies on the first letter of the entry it "
-     "points at (Pick Units' names in the longer languages, the support pair's name)"},
+     "points at (Pick Units' names in the longer languages)"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},
@@ -290,8 +302,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
      "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
-    // The talk box of the support viewer's conversations.
-    {"support viewer|support pair", ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
+    // The talk box of the support viewer's conversations (the extras'
+    // walks open the viewer and play one).
+    {"support viewer|support pair|extras", ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
      "kept as written: a dialogue box unfolds as it opens: its frame graphics, which the dialogue's set-up "
      "unpacks finished, are unpacked again every second frame from the first of their six steps to the "
      "last under the box just drawn (the road's first four steps are the box's plain shape, the last two "
