@@ -38,6 +38,9 @@ constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
     "through the window's body behind the words";
+// The preparations' trade, which the party item list opens (the armory's
+// walks reach it going back to the preparations' screens).
+constexpr const char* kTradeScreens = "trade|party item list|armory";
 constexpr const char* kGaugeThroughLevelUpPanel =
     "kept as written: the level-up screen puts the battle gauge behind its panel (the gauge's sprites at "
     "priority 2, the panel's background 2 at 0), where the main road's opaque window body hides it; the full "
@@ -153,11 +156,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"unit status|unit status in language 2|preparations|map attack list|map steal list",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The preparations map's menu, which B from Pick Units and from the
-    // Items screen reaches through the main menu (the unit at cell (7,4)
+    // Items screen (and so from the armory, which goes back to it) reaches
+    // through the main menu (the unit at cell (7,4)
     // under its third entry), and the battle map's item list's command
     // window over a unit at the same cell.
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
-     "list",
+     "list|armory",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The battle map's menu over the units at cells (1,3) and (1,4) and the
     // wide figure at (0,5), whose box grows 8 pixels left and 16 up; the
@@ -260,31 +264,26 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {kPickUnitsScreens, ScreenChecker::kOverlap, "at (-8,58) tile 350 (its tiles by", kPortraitThroughWindow},
     // The trade's portraits (its windows' plates behind the names), the
     // party item list's and the item use screen's (the promotion's item use
-    // after the Crest): their lower pieces behind the windows.
-    {"trade|party item list", ScreenChecker::kOverlap, "at (142,28) tile 288 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (142,60) tile 290 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (174,60) tile 2D0 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (206,44) tile 296 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (126,44) tile 294 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (16,44) tile 316 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (32,60) tile 350 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (64,60) tile 310 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list|item use|class change", ScreenChecker::kOverlap,
+    // after the Crest): their lower pieces behind the windows. The armory's
+    // walks reach the trade and the party item list going back (B) to the
+    // preparations' screens.
+    {kTradeScreens, ScreenChecker::kOverlap, "at (142,28) tile 288 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (142,60) tile 290 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (174,60) tile 2D0 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (206,44) tile 296 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (126,44) tile 294 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (16,44) tile 316 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (32,60) tile 350 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (64,60) tile 310 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by", kPortraitThroughWindow},
+    {"trade|party item list|item use|class change|armory", ScreenChecker::kOverlap,
      "at (32,28) tile 308 (its tiles by", kPortraitThroughWindow},
-    {"party item list|item use|class change", ScreenChecker::kOverlap, "at (32,-4) tile 300 (its tiles by",
+    {"party item list|item use|class change|armory", ScreenChecker::kOverlap,
+     "at (32,-4) tile 300 (its tiles by", kPortraitThroughWindow},
+    {"party item list|armory", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by",
      kPortraitThroughWindow},
-    {"party item list", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by", kPortraitThroughWindow},
-    {"party item list", ScreenChecker::kOverlap, "at (24,60) tile 356 (its tiles by", kPortraitThroughWindow},
+    {"party item list|armory", ScreenChecker::kOverlap, "at (24,60) tile 356 (its tiles by",
+     kPortraitThroughWindow},
     {"map item list|map action menu", ScreenChecker::kOverlap, "at (128,60) tile 314 (its tiles by",
      kPortraitThroughWindow},
     {"arena (on the map)|arena (on the map): the pay-out|arena on the map", ScreenChecker::kOverlap,
