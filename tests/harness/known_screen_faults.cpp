@@ -22,25 +22,27 @@ constexpr const char* kFileMenuHighlightCycle =
     "extra's own screen ends the drawing)";
 
 constexpr const char* kShopScreens =
-    "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|base armory|world "
-    "map";
+    "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|store|base "
+    "armory|world map";
 constexpr const char* kShopKeeperOnTheList =
     "the full road's data: the shopkeeper's portrait (from (32,8), its shoulders reaching x 79 and y 87) "
     "stands behind the list window (from x 48, y 64), whose frame on background 1 lies a priority before "
     "the face and whose rows on background 2 two; the main road's opaque window body hides the face's lower "
     "pieces there, and the full road's see-through body (as for the portraits behind windows) shows them "
     "behind the first row's icon and name";
+// The shops' walks reach Pick Units going back to the preparations' menu.
 constexpr const char* kPickUnitsScreens =
-    "pick units|pick units in language 1|pick units in language 2|pick units in language 3|preparations|unit "
+    "store|pick units|pick units in language 1|pick units in language 2|pick units in language "
+    "3|preparations|unit "
     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
     "partners|unit status and unit list with every icon place filled";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
     "through the window's body behind the words";
-// The preparations' trade, which the party item list opens (the armory's
+// The preparations' trade, which the party item list opens (the shops'
 // walks reach it going back to the preparations' screens).
-constexpr const char* kTradeScreens = "trade|party item list|armory";
+constexpr const char* kTradeScreens = "trade|party item list|armory|store";
 constexpr const char* kGaugeThroughLevelUpPanel =
     "kept as written: the level-up screen puts the battle gauge behind its panel (the gauge's sprites at "
     "priority 2, the panel's background 2 at 0), where the main road's opaque window body hides it; the full "
@@ -156,12 +158,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"unit status|unit status in language 2|preparations|map attack list|map steal list",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The preparations map's menu, which B from Pick Units and from the
-    // Items screen (and so from the armory, which goes back to it) reaches
+    // Items screen (and so from the armory and the store, which go back to
+    // it) reaches
     // through the main menu (the unit at cell (7,4)
     // under its third entry), and the battle map's item list's command
     // window over a unit at the same cell.
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
-     "list|armory",
+     "list|armory|store",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The battle map's menu over the units at cells (1,3) and (1,4) and the
     // wide figure at (0,5), whose box grows 8 pixels left and 16 up; the
@@ -265,8 +268,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // The trade's portraits (its windows' plates behind the names), the
     // party item list's and the item use screen's (the promotion's item use
     // after the Crest): their lower pieces behind the windows. The armory's
-    // walks reach the trade and the party item list going back (B) to the
-    // preparations' screens.
+    // and the store's walks reach the trade and the party item list going
+    // back (B) to the preparations' screens.
     {kTradeScreens, ScreenChecker::kOverlap, "at (142,28) tile 288 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (142,60) tile 290 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (174,60) tile 2D0 (its tiles by", kPortraitThroughWindow},
@@ -276,13 +279,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {kTradeScreens, ScreenChecker::kOverlap, "at (32,60) tile 350 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (64,60) tile 310 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by", kPortraitThroughWindow},
-    {"trade|party item list|item use|class change|armory", ScreenChecker::kOverlap,
+    {"trade|party item list|item use|class change|armory|store", ScreenChecker::kOverlap,
      "at (32,28) tile 308 (its tiles by", kPortraitThroughWindow},
-    {"party item list|item use|class change|armory", ScreenChecker::kOverlap,
+    {"party item list|item use|class change|armory|store", ScreenChecker::kOverlap,
      "at (32,-4) tile 300 (its tiles by", kPortraitThroughWindow},
-    {"party item list|armory", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by",
+    {"party item list|armory|store", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by",
      kPortraitThroughWindow},
-    {"party item list|armory", ScreenChecker::kOverlap, "at (24,60) tile 356 (its tiles by",
+    {"party item list|armory|store", ScreenChecker::kOverlap, "at (24,60) tile 356 (its tiles by",
      kPortraitThroughWindow},
     {"map item list|map action menu", ScreenChecker::kOverlap, "at (128,60) tile 314 (its tiles by",
      kPortraitThroughWindow},
@@ -335,7 +338,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a fault being mended: the unit list's arms page ends the weapon's name a gap before the room the "
      "widest attack figure would take (RoomBeforeFigure), though the figure drawn is narrower: \"Swor 10\" "
      "beside \"Lance 8\""},
-    {"support viewer|support pair|supports", ScreenChecker::kMisread,
+    {"support viewer|support pair|supports|extras", ScreenChecker::kMisread,
      "cut short of its line's end with room to spare on the support viewer's list",
      "a fault being mended: the support viewer's list ends a name a gap before the next column's map "
      "sprite's box (kViewerNameRoom, or less beside a figure twice as wide as its place, whose box grows "
