@@ -32,7 +32,7 @@ constexpr const char* kShopKeeperOnTheList =
     "behind the first row's icon and name";
 // The shops' walks reach Pick Units going back to the preparations' menu.
 constexpr const char* kPickUnitsScreens =
-    "store|pick units|pick units in language 1|pick units in language 2|pick units in language "
+    "armory|store|pick units|pick units in language 1|pick units in language 2|pick units in language "
     "3|preparations|unit "
     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
     "partners|unit status and unit list with every icon place filled";
