@@ -22,22 +22,27 @@ constexpr const char* kFileMenuHighlightCycle =
     "extra's own screen ends the drawing)";
 
 constexpr const char* kShopScreens =
-    "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|base armory|world "
-    "map";
+    "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|store|base "
+    "armory|world map";
 constexpr const char* kShopKeeperOnTheList =
     "the full road's data: the shopkeeper's portrait (from (32,8), its shoulders reaching x 79 and y 87) "
     "stands behind the list window (from x 48, y 64), whose frame on background 1 lies a priority before "
     "the face and whose rows on background 2 two; the main road's opaque window body hides the face's lower "
     "pieces there, and the full road's see-through body (as for the portraits behind windows) shows them "
     "behind the first row's icon and name";
+// The shops' walks reach Pick Units going back to the preparations' menu.
 constexpr const char* kPickUnitsScreens =
-    "pick units|pick units in language 1|pick units in language 2|pick units in language 3|preparations|unit "
+    "armory|store|pick units|pick units in language 1|pick units in language 2|pick units in language "
+    "3|preparations|unit "
     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
     "partners|unit status and unit list with every icon place filled";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
     "through the window's body behind the words";
+// The preparations' trade, which the party item list opens (the shops'
+// walks reach it going back to the preparations' screens).
+constexpr const char* kTradeScreens = "trade|party item list|armory|store";
 constexpr const char* kGaugeThroughLevelUpPanel =
     "kept as written: the level-up screen puts the battle gauge behind its panel (the gauge's sprites at "
     "priority 2, the panel's background 2 at 0), where the main road's opaque window body hides it; the full "
@@ -130,19 +135,24 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "front of every sprite there); the box's body hides it on the main road, but the full road's window "
      "bodies are see-through save for their marks (as for the portraits behind windows), so the figure shows "
      "through behind the class name and level"},
-    {"link arena's giving up|linked exchange|practice battle|ArenaPracticeE2eTest", ScreenChecker::kOverlap,
-     "tile 15E (its tiles by",
+    // The linked wait screen's and the linked rules display's walks go on
+    // into the linked battle and its give-up question (Start on the map).
+    {"link arena's giving up|linked exchange|linked wait screen|linked rules display|practice "
+     "battle|ArenaPracticeE2eTest",
+     ScreenChecker::kOverlap, "tile 15E (its tiles by",
      "kept as written: the arena battle's questions (give up, a draw) are map events whose words have no "
      "speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its home "
      "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
     {"unit status|unit status in language 2|preparations|map attack list|map steal list",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The preparations map's menu, which B from Pick Units and from the
-    // Items screen reaches through the main menu (the unit at cell (7,4)
+    // Items screen (and so from the armory and the store, which go back to
+    // it) reaches
+    // through the main menu (the unit at cell (7,4)
     // under its third entry), and the battle map's item list's command
     // window over a unit at the same cell.
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
-     "list",
+     "list|armory|store",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The battle map's menu over the units at cells (1,3) and (1,4) and the
     // wide figure at (0,5), whose box grows 8 pixels left and 16 up; the
@@ -169,6 +179,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
      "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
+    // The support viewer's list (the extras' walks open it; B from the pair
+    // view goes back to it), its names on background 2.
+    {"support viewer|support pair|extras", ScreenChecker::kPointerOnWords, ") on BG2 in (",
+     "a fault being mended: the support viewer's list points at a cell of column 1 or 2 with the hand at "
+     "x 64 x column + 20, drawn 14 pixels left of that (from x 70 or 134, wobbling 4 further right, "
+     "gliding there from the cell before), while the column before ends its name (from x 64 x column - 24) "
+     "a gap before the cell's map sprite at 64 x column + 24 (kViewerNameRoom): the hand's box takes the "
+     "last 14 pixels of that room, so a name at the list's limit (the full road's \"ArdanWr\" beside "
+     "\"Brisa\") has its last letter under the hand while the cursor stands on the cell after it"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault being mended: the support pair view's hand steps 8 pixels a level (x 196 + 8 x column) and "
@@ -220,31 +239,26 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {kPickUnitsScreens, ScreenChecker::kOverlap, "at (-8,58) tile 350 (its tiles by", kPortraitThroughWindow},
     // The trade's portraits (its windows' plates behind the names), the
     // party item list's and the item use screen's (the promotion's item use
-    // after the Crest): their lower pieces behind the windows.
-    {"trade|party item list", ScreenChecker::kOverlap, "at (142,28) tile 288 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (142,60) tile 290 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (174,60) tile 2D0 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (206,44) tile 296 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (126,44) tile 294 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (16,44) tile 316 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (32,60) tile 350 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (64,60) tile 310 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list", ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by",
-     kPortraitThroughWindow},
-    {"trade|party item list|item use|class change", ScreenChecker::kOverlap,
+    // after the Crest): their lower pieces behind the windows. The armory's
+    // and the store's walks reach the trade and the party item list going
+    // back (B) to the preparations' screens.
+    {kTradeScreens, ScreenChecker::kOverlap, "at (142,28) tile 288 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (142,60) tile 290 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (174,60) tile 2D0 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (206,44) tile 296 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (126,44) tile 294 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (16,44) tile 316 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (32,60) tile 350 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (64,60) tile 310 (its tiles by", kPortraitThroughWindow},
+    {kTradeScreens, ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by", kPortraitThroughWindow},
+    {"trade|party item list|item use|class change|armory|store", ScreenChecker::kOverlap,
      "at (32,28) tile 308 (its tiles by", kPortraitThroughWindow},
-    {"party item list|item use|class change", ScreenChecker::kOverlap, "at (32,-4) tile 300 (its tiles by",
+    {"party item list|item use|class change|armory|store", ScreenChecker::kOverlap,
+     "at (32,-4) tile 300 (its tiles by", kPortraitThroughWindow},
+    {"party item list|armory|store", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by",
      kPortraitThroughWindow},
-    {"party item list", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by", kPortraitThroughWindow},
-    {"party item list", ScreenChecker::kOverlap, "at (24,60) tile 356 (its tiles by", kPortraitThroughWindow},
+    {"party item list|armory|store", ScreenChecker::kOverlap, "at (24,60) tile 356 (its tiles by",
+     kPortraitThroughWindow},
     {"map item list|map action menu", ScreenChecker::kOverlap, "at (128,60) tile 314 (its tiles by",
      kPortraitThroughWindow},
     {"arena (on the map)|arena (on the map): the pay-out|arena on the map", ScreenChecker::kOverlap,
@@ -262,8 +276,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
      "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
-    // The talk box of the support viewer's conversations.
-    {"support viewer|support pair", ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
+    // The talk box of the support viewer's conversations (the extras'
+    // walks open the viewer and play one).
+    {"support viewer|support pair|extras", ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
      "kept as written: a dialogue box unfolds as it opens: its frame graphics, which the dialogue's set-up "
      "unpacks finished, are unpacked again every second frame from the first of their six steps to the "
      "last under the box just drawn (the road's first four steps are the box's plain shape, the last two "
