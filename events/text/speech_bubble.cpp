@@ -60,9 +60,6 @@ constexpr int16_t kPauseFrames[] = {8, 16, 32, 128};
 
 // Choice option messages.
 constexpr uint32_t kChoiceMessages[2][2] = {{0x825, 0x826}, {0x829, 0x82A}};
-constexpr int kChoiceFirstX = 16;
-constexpr int kChoiceSecondX = 56;
-constexpr int kChoicePointerOffset = 16;  // the first option's pixel x from the line's
 
 // Tail kinds: box right of the anchor, left of it, and the alternative.
 constexpr int kTailRight = 2;
@@ -620,7 +617,8 @@ void BubbleChoiceStep(Proc* proc) {
     PlayInterfaceSound(kSoundTargetChange);
     choice->option = 2;
   }
-  DrawPointingHand(choice->x + 40 * choice->option - 44, choice->y);
+  DrawPointingHand(choice->x + kDialogueChoiceOptionX[choice->option - 1] - kPointingHandClearance,
+                   choice->y);
 }
 
 Proc* StartBubble(int x, int y, int width, int height, const char* text, uint32_t vram, int palette,
@@ -730,13 +728,15 @@ bool IsBubbleRunning() { return FindBubble() != nullptr; }
 
 Proc* StartBubbleChoice(const uint32_t* def, TextLine* line, int x, int y, int color, int preselected,
                         Proc* parent) {
-  DrawTextAt(line, kChoiceFirstX, color, GetMessageText(static_cast<int>(def[0])));
-  DrawTextAt(line, kChoiceSecondX, color, GetMessageText(static_cast<int>(def[1])));
+  // The options stand in the halves of the choice's room, as the dialogue's
+  // do, each hand clear of both options' words.
+  for (int n = 0; n < 2; ++n)
+    DrawTextAt(line, kDialogueChoiceOptionX[n], color, GetMessageText(static_cast<int>(def[n])));
   Proc* proc = ProcSpawnBlocking(kBubbleChoiceScript, parent);
   if (!proc) return nullptr;
   BubbleChoiceProc* choice = ProcUserArea<BubbleChoiceProc>(proc);
   choice->option = static_cast<int16_t>(preselected);
-  choice->x = static_cast<int16_t>(x + kChoicePointerOffset);
+  choice->x = static_cast<int16_t>(x);
   choice->y = static_cast<int16_t>(y);
   return proc;
 }

@@ -394,13 +394,13 @@ TEST_F(BubbleTest, Choices) {
     int secondOptionEnd;  // line 1's cursor after the options are drawn
   };
   const Case cases[] = {
-      {"first preselected", "A\x18", 0, {kKeyA}, 1, 56 + 5},
-      {"right to the second", "A\x18", 0, {kKeyRight, kKeyA}, 2, 56 + 5},
-      {"second preselected", "A\x19", 0, {kKeyA}, 2, 56 + 5},
-      {"left to the first", "A\x19", 0, {kKeyLeft, kKeyA}, 1, 56 + 5},
-      {"left at the first stays", "A\x18", 0, {kKeyLeft, kKeyA}, 1, 56 + 5},
-      {"B cancels", "A\x18", 0, {kKeyB}, 0, 56 + 5},
-      {"the other option texts", "A\x18", kBubbleAltChoice, {kKeyA}, 1, 56 + 10},
+      {"first preselected", "A\x18", 0, {kKeyA}, 1, kDialogueChoiceOptionX[1] + 5},
+      {"right to the second", "A\x18", 0, {kKeyRight, kKeyA}, 2, kDialogueChoiceOptionX[1] + 5},
+      {"second preselected", "A\x19", 0, {kKeyA}, 2, kDialogueChoiceOptionX[1] + 5},
+      {"left to the first", "A\x19", 0, {kKeyLeft, kKeyA}, 1, kDialogueChoiceOptionX[1] + 5},
+      {"left at the first stays", "A\x18", 0, {kKeyLeft, kKeyA}, 1, kDialogueChoiceOptionX[1] + 5},
+      {"B cancels", "A\x18", 0, {kKeyB}, 0, kDialogueChoiceOptionX[1] + 5},
+      {"the other option texts", "A\x18", kBubbleAltChoice, {kKeyA}, 1, kDialogueChoiceOptionX[1] + 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
