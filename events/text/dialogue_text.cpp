@@ -335,6 +335,7 @@ struct ChoiceProc {
   int16_t x;  // the choice's start on the screen
   int16_t y;
   const DialogueChoiceDef* def;
+  int16_t optionX[2];  // each option's x from the choice's start
 };
 
 void Highlight(const DialogueChoiceDef* def, int option) {
@@ -367,8 +368,7 @@ void ChoiceStep(Proc* proc) {
     choice->option = 2;
     Highlight(choice->def, 2);
   }
-  DrawPointingHand(choice->x + kDialogueChoiceOptionX[choice->option - 1] - kPointingHandClearance,
-                   choice->y);
+  DrawPointingHand(choice->x + choice->optionX[choice->option - 1] - kPointingHandClearance, choice->y);
 }
 
 // --- Sprite-text page shift ------------------------------------------------------
@@ -945,12 +945,14 @@ Proc* StartDialogueWaitKeyAt(Proc* parent, int x, int y, int extra) {
 void StartDialogueChoice(const DialogueChoiceDef* def, TextLine* line, uint16_t* mapPosition, int preselected,
                          int color, Proc* parent) {
   int cursor = 0;
+  int16_t optionX[2] = {kDialogueChoiceHandRoom, kDialogueChoiceRoom / 2 + kDialogueChoiceHandRoom};
   if (line) {
     cursor = TextCursorX(line);
     // Decoded aside: the shared buffer may hold the text being typed.
     char option[kDecodedMessageBytes];
     for (int n = 0; n < 2; ++n) {
-      DrawTextAt(line, cursor + kDialogueChoiceOptionX[n], color,
+      if (n == 1) optionX[1] = static_cast<int16_t>(TextCursorX(line) - cursor + kDialogueChoiceHandRoom);
+      DrawTextAt(line, cursor + optionX[n], color,
                  GetMessageTextInto(static_cast<int>(def->options[n].messageId), option));
     }
     if (mapPosition) PutTextLineOnMap(line, mapPosition);
@@ -967,7 +969,9 @@ void StartDialogueChoice(const DialogueChoiceDef* def, TextLine* line, uint16_t*
     }
     *ProcUserArea<ChoiceProc>(proc) = {static_cast<uint16_t>(preselected),
                                        static_cast<int16_t>(column * 8 + cursor - GetBgScrollWord(0)),
-                                       static_cast<int16_t>(row * 8 - GetBgScrollY(0)), def};
+                                       static_cast<int16_t>(row * 8 - GetBgScrollY(0)),
+                                       def,
+                                       {optionX[0], optionX[1]}};
   }
   Highlight(def, preselected);
 }

@@ -592,6 +592,7 @@ struct BubbleChoiceProc {
   int16_t option;
   int16_t x;
   int16_t y;
+  int16_t optionX[2];  // each option's x from the line's start
 };
 
 void BubbleChoiceStep(Proc* proc) {
@@ -617,8 +618,7 @@ void BubbleChoiceStep(Proc* proc) {
     PlayInterfaceSound(kSoundTargetChange);
     choice->option = 2;
   }
-  DrawPointingHand(choice->x + kDialogueChoiceOptionX[choice->option - 1] - kPointingHandClearance,
-                   choice->y);
+  DrawPointingHand(choice->x + choice->optionX[choice->option - 1] - kPointingHandClearance, choice->y);
 }
 
 Proc* StartBubble(int x, int y, int width, int height, const char* text, uint32_t vram, int palette,
@@ -728,16 +728,21 @@ bool IsBubbleRunning() { return FindBubble() != nullptr; }
 
 Proc* StartBubbleChoice(const uint32_t* def, TextLine* line, int x, int y, int color, int preselected,
                         Proc* parent) {
-  // The options stand in the halves of the choice's room, as the dialogue's
-  // do, each hand clear of both options' words.
-  for (int n = 0; n < 2; ++n)
-    DrawTextAt(line, kDialogueChoiceOptionX[n], color, GetMessageText(static_cast<int>(def[n])));
+  // Each option stands past its hand's place, as the dialogue's do: the
+  // first from the line's start, the second from the first's end, each hand
+  // clear of both options' words.
+  const int16_t first = kDialogueChoiceHandRoom;
+  DrawTextAt(line, first, color, GetMessageText(static_cast<int>(def[0])));
+  const auto second = static_cast<int16_t>(TextCursorX(line) + kDialogueChoiceHandRoom);
+  DrawTextAt(line, second, color, GetMessageText(static_cast<int>(def[1])));
   Proc* proc = ProcSpawnBlocking(kBubbleChoiceScript, parent);
   if (!proc) return nullptr;
   BubbleChoiceProc* choice = ProcUserArea<BubbleChoiceProc>(proc);
   choice->option = static_cast<int16_t>(preselected);
   choice->x = static_cast<int16_t>(x);
   choice->y = static_cast<int16_t>(y);
+  choice->optionX[0] = first;
+  choice->optionX[1] = second;
   return proc;
 }
 

@@ -460,8 +460,8 @@ TEST_F(DialogueTest, Choices) {
     Open(std::string("Q") + c.code + "Z", 0, kDialogueNoSkip);
     Frames(2);
     ASSERT_NE(ProcFindByScript(kDialogueChoiceScript), nullptr);
-    EXPECT_EQ(Typed(0), (8 + kDialogueChoiceOptionX[1] + 8 * c.optionLength) / 8)
-        << "the second option in the second half of the choice's room past Q";
+    EXPECT_EQ(Typed(0), (8 + 2 * kDialogueChoiceHandRoom + 2 * 8 * c.optionLength) / 8)
+        << "each option past its hand's place after Q";
     Frames(9);
     Sounds();
     std::vector<int> sounds;
