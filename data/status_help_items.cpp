@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "engine/ui/window.h"
 #include "screens/help_fillers.h"
+#include "screens/status_pages.h"
 
 namespace {
 
@@ -29,6 +31,17 @@ constexpr uint16_t kHelpTextCritical = 1345;
 constexpr uint16_t kHelpTextAvoid = 1346;
 constexpr uint16_t kHelpTextSupports = 1355;
 
+// The statistics' and the battle figures' entries point at their labels
+// (from column 1 or 9 of the page, the figures' 6 pixels into their lines'
+// columns 2 and 9): the hand stands so far left of a label that its box ends
+// before the label's first letter at every phase of its wobble. The help box
+// grows from there.
+constexpr int kStatusPageX = 8 * kStatusPageScreenColumn;
+constexpr int kStatusLeftLabelHandX = kStatusPageX + 8 * 1 - kPointingHandClearance;
+constexpr int kStatusRightLabelHandX = kStatusPageX + 8 * 9 - kPointingHandClearance;
+constexpr int kStatusItemLabelHandX = kStatusPageX + 8 * 2 + 6 - kPointingHandClearance;
+constexpr int kStatusRangeLabelHandX = kStatusPageX + 8 * 9 + 6 - kPointingHandClearance;
+
 constexpr const HelpItem* P0(int entry) { return &kStatusHelpPage0[entry]; }
 constexpr const HelpItem* P1(int entry) { return &kStatusHelpPage1[entry]; }
 constexpr const HelpItem* P2(int entry) { return &kStatusHelpPage2[entry]; }
@@ -47,30 +60,30 @@ const HelpItem kStatusHelpPage0[kStatusHelpPage0Count] = {
      kHelpTextExperience, nullptr, nullptr},  // experience
     {P0(kStatusHelpLevel), nullptr, nullptr, P0(kStatusHelpResistance), 6, 136, kHelpTextHitPoints, nullptr,
      nullptr},  // hit points
-    {nullptr, P0(kStatusHelpSkill), P0(kStatusHelpName), P0(kStatusHelpMovement), 102, 24, kHelpTextPower,
-     nullptr, HelpItemPowerOrMagic},  // power
-    {P0(kStatusHelpPower), P0(kStatusHelpSpeed), P0(kStatusHelpName), P0(kStatusHelpConstitution), 105, 40,
-     kHelpTextSkill, nullptr, nullptr},  // skill
-    {P0(kStatusHelpSkill), P0(kStatusHelpLuck), P0(kStatusHelpName), P0(kStatusHelpAid), 102, 56,
-     kHelpTextSpeed, nullptr, nullptr},  // speed
-    {P0(kStatusHelpSpeed), P0(kStatusHelpDefense), P0(kStatusHelpName), P0(kStatusHelpRescue), 102, 72,
-     kHelpTextLuck, nullptr, nullptr},  // luck
-    {P0(kStatusHelpLuck), P0(kStatusHelpResistance), P0(kStatusHelpName), P0(kStatusHelpAffinity), 102, 88,
-     kHelpTextDefense, nullptr, nullptr},  // defence
-    {P0(kStatusHelpDefense), nullptr, P0(kStatusHelpClass), P0(kStatusHelpStatus), 102, 104,
+    {nullptr, P0(kStatusHelpSkill), P0(kStatusHelpName), P0(kStatusHelpMovement), kStatusLeftLabelHandX, 24,
+     kHelpTextPower, nullptr, HelpItemPowerOrMagic},  // power
+    {P0(kStatusHelpPower), P0(kStatusHelpSpeed), P0(kStatusHelpName), P0(kStatusHelpConstitution),
+     kStatusLeftLabelHandX, 40, kHelpTextSkill, nullptr, nullptr},  // skill
+    {P0(kStatusHelpSkill), P0(kStatusHelpLuck), P0(kStatusHelpName), P0(kStatusHelpAid),
+     kStatusLeftLabelHandX, 56, kHelpTextSpeed, nullptr, nullptr},  // speed
+    {P0(kStatusHelpSpeed), P0(kStatusHelpDefense), P0(kStatusHelpName), P0(kStatusHelpRescue),
+     kStatusLeftLabelHandX, 72, kHelpTextLuck, nullptr, nullptr},  // luck
+    {P0(kStatusHelpLuck), P0(kStatusHelpResistance), P0(kStatusHelpName), P0(kStatusHelpAffinity),
+     kStatusLeftLabelHandX, 88, kHelpTextDefense, nullptr, nullptr},  // defence
+    {P0(kStatusHelpDefense), nullptr, P0(kStatusHelpClass), P0(kStatusHelpStatus), kStatusLeftLabelHandX, 104,
      kHelpTextResistance, nullptr, nullptr},  // resistance
-    {nullptr, P0(kStatusHelpConstitution), P0(kStatusHelpPower), nullptr, 166, 24, kHelpTextMovement, nullptr,
-     nullptr},  // movement
-    {P0(kStatusHelpMovement), P0(kStatusHelpAid), P0(kStatusHelpSkill), nullptr, 166, 40,
+    {nullptr, P0(kStatusHelpConstitution), P0(kStatusHelpPower), nullptr, kStatusRightLabelHandX, 24,
+     kHelpTextMovement, nullptr, nullptr},  // movement
+    {P0(kStatusHelpMovement), P0(kStatusHelpAid), P0(kStatusHelpSkill), nullptr, kStatusRightLabelHandX, 40,
      kHelpTextConstitution, nullptr, nullptr},  // constitution
-    {P0(kStatusHelpConstitution), P0(kStatusHelpRescue), P0(kStatusHelpSpeed), nullptr, 166, 56, kHelpTextAid,
-     nullptr, nullptr},  // aid
-    {P0(kStatusHelpAid), P0(kStatusHelpAffinity), P0(kStatusHelpLuck), nullptr, 166, 72, kHelpTextRescue,
-     nullptr, nullptr},  // rescue
-    {P0(kStatusHelpRescue), P0(kStatusHelpStatus), P0(kStatusHelpDefense), nullptr, 166, 88,
-     kHelpTextAffinity, nullptr, nullptr},  // affinity
-    {P0(kStatusHelpAffinity), nullptr, P0(kStatusHelpResistance), nullptr, 166, 104, kHelpTextNoStatus,
-     nullptr, HelpItemUnitStatus},  // status
+    {P0(kStatusHelpConstitution), P0(kStatusHelpRescue), P0(kStatusHelpSpeed), nullptr,
+     kStatusRightLabelHandX, 56, kHelpTextAid, nullptr, nullptr},  // aid
+    {P0(kStatusHelpAid), P0(kStatusHelpAffinity), P0(kStatusHelpLuck), nullptr, kStatusRightLabelHandX, 72,
+     kHelpTextRescue, nullptr, nullptr},  // rescue
+    {P0(kStatusHelpRescue), P0(kStatusHelpStatus), P0(kStatusHelpDefense), nullptr, kStatusRightLabelHandX,
+     88, kHelpTextAffinity, nullptr, nullptr},  // affinity
+    {P0(kStatusHelpAffinity), nullptr, P0(kStatusHelpResistance), nullptr, kStatusRightLabelHandX, 104,
+     kHelpTextNoStatus, nullptr, HelpItemUnitStatus},  // status
 };
 static_assert(std::size(kStatusHelpPage0) == 17);
 
@@ -96,16 +109,16 @@ const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
      HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 4
     {P1(kStatusHelpItem4), P1(kStatusHelpAttack), P1(kStatusHelpName), P1(kStatusHelpRange), 104, 88, 4,
      HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 5
-    {P1(kStatusHelpItem5), P1(kStatusHelpHit), P1(kStatusHelpExperience), P1(kStatusHelpCritical), 118, 120,
-     kHelpTextAttack, nullptr, nullptr},  // attack
-    {P1(kStatusHelpAttack), nullptr, P1(kStatusHelpHitPoints), P1(kStatusHelpAvoid), 118, 136, kHelpTextHit,
-     nullptr, nullptr},  // hit
-    {P1(kStatusHelpItem5), P1(kStatusHelpCritical), P1(kStatusHelpAttack), nullptr, 174, 104, kHelpTextRange,
-     nullptr, nullptr},  // range
-    {P1(kStatusHelpRange), P1(kStatusHelpAvoid), P1(kStatusHelpAttack), nullptr, 174, 120, kHelpTextCritical,
-     nullptr, nullptr},  // critical
-    {P1(kStatusHelpCritical), nullptr, P1(kStatusHelpHit), nullptr, 174, 136, kHelpTextAvoid, nullptr,
-     nullptr},  // avoid
+    {P1(kStatusHelpItem5), P1(kStatusHelpHit), P1(kStatusHelpExperience), P1(kStatusHelpCritical),
+     kStatusItemLabelHandX, 120, kHelpTextAttack, nullptr, nullptr},  // attack
+    {P1(kStatusHelpAttack), nullptr, P1(kStatusHelpHitPoints), P1(kStatusHelpAvoid), kStatusItemLabelHandX,
+     136, kHelpTextHit, nullptr, nullptr},  // hit
+    {P1(kStatusHelpItem5), P1(kStatusHelpCritical), P1(kStatusHelpAttack), nullptr, kStatusRangeLabelHandX,
+     104, kHelpTextRange, nullptr, nullptr},  // range
+    {P1(kStatusHelpRange), P1(kStatusHelpAvoid), P1(kStatusHelpAttack), nullptr, kStatusRangeLabelHandX, 120,
+     kHelpTextCritical, nullptr, nullptr},  // critical
+    {P1(kStatusHelpCritical), nullptr, P1(kStatusHelpHit), nullptr, kStatusRangeLabelHandX, 136,
+     kHelpTextAvoid, nullptr, nullptr},  // avoid
 };
 static_assert(std::size(kStatusHelpPage1) == 15);
 

@@ -85,8 +85,18 @@ constexpr int kItemsBandBottom = kItemsGridTop + kPrepItemsRowHeight * kItemsVis
 constexpr int kItemsLeaveNotice = 2158;
 constexpr uint32_t kItemsTakesPart = 0x8;  // state bit of a unit the link arena leaves out
 
-constexpr int kItemsCommandX = 144;
+// The commands stand in two columns and three rows. A word starts past its
+// hand at every phase of the hand's wobble (kPointingHandClearance), and
+// the right column's hand, resting a pixel short of its place when it
+// glides in from the left, starts after the left column's room (four
+// tiles): the left words from column 18, the right ones from column 25, the
+// command box reaching to the screen's edge to hold them.
+constexpr int kItemsCommandColumns[2] = {18, 25};
+constexpr int kItemsCommandTiles = 4;
 constexpr int kItemsCommandY = 84;
+static_assert(8 * kItemsCommandColumns[1] - kPointingHandClearance - kPointingHandReach - 1 >=
+                  8 * (kItemsCommandColumns[0] + kItemsCommandTiles),
+              "the right column's hand clear of the left column's words");
 constexpr int kItemsCommandNames[2][kPrepItemsCommandCount] = {
     {1398, 1399, 1400, 1404, 1402, 1403},  // preparations
     {1398, 1399, 1400, 1404, 1402, 1401},  // world map
@@ -220,7 +230,7 @@ MapUnit* UnitAt(int index) { return index >= 0 && index < Count() ? GetPrepListU
 MapUnit* ChosenUnit(const PrepItemsProc* s) {
   return s->chosen == kPrepItemsNone ? nullptr : UnitAt(s->chosen);
 }
-int CommandX(int command) { return kItemsCommandX + 32 * (command % 2); }
+int CommandX(int command) { return 8 * kItemsCommandColumns[command % 2] - kPointingHandClearance; }
 int CommandY(int command) { return kItemsCommandY + 16 * (command / 2); }
 
 void PlaySound(int id) { PlayInterfaceSound(id); }
@@ -363,10 +373,13 @@ void DrawUnitItemPanel(int side, const MapUnit* unit) {
 }
 
 // The header's lines and the command names take turns in one place of
-// background 0: columns 18 to 27, tile rows 10 to 16. Each clears the whole
+// background 0: columns 18 to 28, tile rows 10 to 16. Each clears the whole
 // place before drawing, so nothing of the other shows through.
 constexpr int kItemsWindowColumn = 18;
-constexpr int kItemsWindowColumns = 10;
+constexpr int kItemsWindowColumns = 11;
+static_assert(kItemsCommandColumns[1] + kItemsCommandTiles <= kItemsWindowColumn + kItemsWindowColumns);
+// The command box's frame, from x 136, closes after the right column's words.
+constexpr int kItemsCommandBoxWidth = kItemsCommandColumns[1] + kItemsCommandTiles - 17;
 constexpr int kItemsWindowFirstRow = 10;
 constexpr int kItemsWindowLastRow = 16;
 
@@ -378,16 +391,13 @@ void ClearItemsWindowText() {
 void DrawCommands(Proc* screen) {
   const int table = OnWorldMap() ? 1 : 0;
   ClearItemsWindowText();
-  // Each word starts where its hand points (the hand is drawn just left of
-  // its x): a word of the left column has the room up to the right column's
-  // hand, which a start one tile further in would take from it.
-  uint16_t* map = BgMapBuffer(0) + kItemsWindowFirstRow * 32 + kItemsWindowColumn;
+  uint16_t* map = BgMapBuffer(0) + kItemsWindowFirstRow * 32;
   for (int i = 0; i < kPrepItemsCommandCount; ++i) {
     TextLine* line = &sPrepItemsText.commands[i];
     ClearTextLine(line);
     SetTextColor(line, IsPrepItemsCommandGreyed(screen, i) ? kItemsGreyColor : 0);
     DrawTextString(line, GetMessageText(kItemsCommandNames[table][i]));
-    PutTextLineOnMap(line, map + (i / 2) * 64 + (i % 2) * 4);
+    PutTextLineOnMap(line, map + (i / 2) * 64 + kItemsCommandColumns[i % 2]);
   }
   RequestOneBgMapUpload(0);
 }
@@ -544,7 +554,7 @@ void PrepItemsSprites(Proc* screen) {
     else
       DrawSpriteWindowBox(136, 89, 9, 4, kItemsHeaderBoxTiles);
   } else if (s->commandWindow) {
-    DrawSpriteWindowBox(136, 81, 9, 6, kItemsCommandBoxTiles);
+    DrawSpriteWindowBox(136, 81, kItemsCommandBoxWidth, 6, kItemsCommandBoxTiles);
   }
   if (s->commandWindow) {
     QueueSprite(kItemsPanelDecorationLayer, kItemsPanelDecorationX, kItemsPanelDecorationY,
@@ -596,7 +606,7 @@ void PrepItemsInit(Proc* screen) {
   for (TextLine& line : sPrepItemsText.names) InitTextLine(&line, kItemsNameTiles);
   for (auto& side : sPrepItemsText.items)
     for (TextLine& line : side) InitTextLine(&line, kItemsItemTiles);
-  for (TextLine& line : sPrepItemsText.commands) InitTextLine(&line, 4);
+  for (TextLine& line : sPrepItemsText.commands) InitTextLine(&line, kItemsCommandTiles);
   for (TextLine& line : sPrepItemsText.header) InitTextLine(&line, 10);
   InitTextLine(&sPrepItemsText.gold, 6);
   InitTextLine(&sPrepItemsText.panelName, kItemsPanelNameTiles);

@@ -125,14 +125,29 @@ constexpr int kOfferColor = 2;
 // 3's room, which this screen leaves unused (slot 2's room holds the help
 // box's and the notice's text lines, slot 1's the ticker and the gold
 // indicator); priority 1 keeps the words on background 0 over it. Each word
-// stands just past the hand that points at it.
+// (a three-tile line) stands past the hand that points at it at every phase
+// of its wobble, and the second hand's box starts after the first word's
+// room: the box runs from x 136, clear of the item rows (to x 119), to the
+// right edge it always had.
 constexpr int kSellFrameSpriteObjOffset = 0x7000;
 constexpr int kSellFrameSpritePalette = 9;
-constexpr YesNoPromptDesc kSellPromptDesc = {
-    160, 91, 8, 4, kSellFrameSpritePalette << 12 | 1 << 10 | kSellFrameSpriteObjOffset / 32, 164, 196, 111};
 constexpr int kSellPromptWordRow = 14;
-constexpr int kSellPromptWordColumns[2] = {21, 25};
+constexpr int kSellPromptWordColumns[2] = {19, 25};
 constexpr int kSellPromptWordTiles = 3;
+constexpr int kSellPromptHandX[2] = {8 * kSellPromptWordColumns[0] - kPointingHandClearance,
+                                     8 * kSellPromptWordColumns[1] - kPointingHandClearance};
+static_assert(kSellPromptHandX[1] - kPointingHandReach >=
+                  8 * (kSellPromptWordColumns[0] + kSellPromptWordTiles),
+              "the second hand stands clear of the first word's room");
+constexpr YesNoPromptDesc kSellPromptDesc = {
+    136,
+    91,
+    11,
+    4,
+    kSellFrameSpritePalette << 12 | 1 << 10 | kSellFrameSpriteObjOffset / 32,
+    kSellPromptHandX[0],
+    kSellPromptHandX[1],
+    111};
 
 constexpr ListCursorDesc kSellCursorDesc = {1, kCursorWrapOnPress, 0, kSellHandX, kSellHandY, 0, 16, nullptr};
 

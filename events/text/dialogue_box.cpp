@@ -23,7 +23,6 @@ constexpr int kBattleLeftX = 4;
 constexpr int kBattleRightX = 26;
 
 constexpr int kKeyArrowRoom = 12;
-constexpr int kChoiceRoom = 128;
 
 bool IsEscapeWithOneByte(uint8_t n) { return (n >= 0x12 && n <= 0x15) || n == 0x22 || n == 0x23; }
 
@@ -119,7 +118,7 @@ void Walk(WidthWalk& walk, const char* text) {
       case 0x19:
       case 0x1A:
       case 0x1B:
-        walk.line += kChoiceRoom;
+        walk.line += kDialogueChoiceRoom;
         ++p;
         continue;
       default: break;

@@ -110,7 +110,19 @@ void ClearDialogueFlags();
 void SetDialogueSpeed(int framesPerCharacter);  // bit 7 set: 0
 void SetDialogueNumberArg(int n);
 void SetDialogueStringArg(const char* text);  // copied with a bound
-int GetDialogueChoice();                      // 1 first option, 2 second, 0 cancelled
+// A two-option choice takes up to kDialogueChoiceRoom pixels of its line
+// (the width measure counts them): each option stands past the place of the
+// moving hand that points at it, kDialogueChoiceHandRoom, the first from
+// the choice's start and the second from the first's end, so that neither
+// hand ever lies on either option's words. The hand points at its option
+// from x - kPointingHandClearance; its place holds its box at every phase of
+// its wobble, and a pixel more on the left, where a hand that glides in
+// from the left comes to rest. Options up to kDialogueChoiceWordRoom wide
+// keep within the measured room.
+constexpr int kDialogueChoiceRoom = 128;
+constexpr int kDialogueChoiceHandRoom = 21;
+constexpr int kDialogueChoiceWordRoom = kDialogueChoiceRoom / 2 - kDialogueChoiceHandRoom;
+int GetDialogueChoice();  // 1 first option, 2 second, 0 cancelled
 void SetDialogueChoice(int result);
 int SkipVetoQuery();  // the event skip asks before fading; never vetoed
 

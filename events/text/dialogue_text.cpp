@@ -326,11 +326,16 @@ void ScrollLineStep(Proc* proc) {
 
 // --- Choices -------------------------------------------------------------------
 
+// The first hand's box starts at the choice's x, after the words typed
+// before it on the line; the second's after the first option's room.
+static_assert(kDialogueChoiceHandRoom == 1 + kPointingHandReach + kPointingHandClearance);
+
 struct ChoiceProc {
   uint16_t option;
-  int16_t x;
+  int16_t x;  // the choice's start on the screen
   int16_t y;
   const DialogueChoiceDef* def;
+  int16_t optionX[2];  // each option's x from the choice's start
 };
 
 void Highlight(const DialogueChoiceDef* def, int option) {
@@ -363,7 +368,7 @@ void ChoiceStep(Proc* proc) {
     choice->option = 2;
     Highlight(choice->def, 2);
   }
-  DrawPointingHand(choice->x + 40 * choice->option - 44, choice->y);
+  DrawPointingHand(choice->x + choice->optionX[choice->option - 1] - kPointingHandClearance, choice->y);
 }
 
 // --- Sprite-text page shift ------------------------------------------------------
@@ -940,14 +945,16 @@ Proc* StartDialogueWaitKeyAt(Proc* parent, int x, int y, int extra) {
 void StartDialogueChoice(const DialogueChoiceDef* def, TextLine* line, uint16_t* mapPosition, int preselected,
                          int color, Proc* parent) {
   int cursor = 0;
+  int16_t optionX[2] = {kDialogueChoiceHandRoom, kDialogueChoiceRoom / 2 + kDialogueChoiceHandRoom};
   if (line) {
     cursor = TextCursorX(line);
     // Decoded aside: the shared buffer may hold the text being typed.
     char option[kDecodedMessageBytes];
-    DrawTextAt(line, cursor + 16, color,
-               GetMessageTextInto(static_cast<int>(def->options[0].messageId), option));
-    DrawTextAt(line, cursor + 56, color,
-               GetMessageTextInto(static_cast<int>(def->options[1].messageId), option));
+    for (int n = 0; n < 2; ++n) {
+      if (n == 1) optionX[1] = static_cast<int16_t>(TextCursorX(line) - cursor + kDialogueChoiceHandRoom);
+      DrawTextAt(line, cursor + optionX[n], color,
+                 GetMessageTextInto(static_cast<int>(def->options[n].messageId), option));
+    }
     if (mapPosition) PutTextLineOnMap(line, mapPosition);
     UploadBg0();
   }
@@ -961,8 +968,10 @@ void StartDialogueChoice(const DialogueChoiceDef* def, TextLine* line, uint16_t*
       row = entry / 32;
     }
     *ProcUserArea<ChoiceProc>(proc) = {static_cast<uint16_t>(preselected),
-                                       static_cast<int16_t>(column * 8 + cursor + 16 - GetBgScrollWord(0)),
-                                       static_cast<int16_t>(row * 8 - GetBgScrollY(0)), def};
+                                       static_cast<int16_t>(column * 8 + cursor - GetBgScrollWord(0)),
+                                       static_cast<int16_t>(row * 8 - GetBgScrollY(0)),
+                                       def,
+                                       {optionX[0], optionX[1]}};
   }
   Highlight(def, preselected);
 }

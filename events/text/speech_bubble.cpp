@@ -60,9 +60,6 @@ constexpr int16_t kPauseFrames[] = {8, 16, 32, 128};
 
 // Choice option messages.
 constexpr uint32_t kChoiceMessages[2][2] = {{0x825, 0x826}, {0x829, 0x82A}};
-constexpr int kChoiceFirstX = 16;
-constexpr int kChoiceSecondX = 56;
-constexpr int kChoicePointerOffset = 16;  // the first option's pixel x from the line's
 
 // Tail kinds: box right of the anchor, left of it, and the alternative.
 constexpr int kTailRight = 2;
@@ -595,6 +592,7 @@ struct BubbleChoiceProc {
   int16_t option;
   int16_t x;
   int16_t y;
+  int16_t optionX[2];  // each option's x from the line's start
 };
 
 void BubbleChoiceStep(Proc* proc) {
@@ -620,7 +618,7 @@ void BubbleChoiceStep(Proc* proc) {
     PlayInterfaceSound(kSoundTargetChange);
     choice->option = 2;
   }
-  DrawPointingHand(choice->x + 40 * choice->option - 44, choice->y);
+  DrawPointingHand(choice->x + choice->optionX[choice->option - 1] - kPointingHandClearance, choice->y);
 }
 
 Proc* StartBubble(int x, int y, int width, int height, const char* text, uint32_t vram, int palette,
@@ -730,14 +728,21 @@ bool IsBubbleRunning() { return FindBubble() != nullptr; }
 
 Proc* StartBubbleChoice(const uint32_t* def, TextLine* line, int x, int y, int color, int preselected,
                         Proc* parent) {
-  DrawTextAt(line, kChoiceFirstX, color, GetMessageText(static_cast<int>(def[0])));
-  DrawTextAt(line, kChoiceSecondX, color, GetMessageText(static_cast<int>(def[1])));
+  // Each option stands past its hand's place, as the dialogue's do: the
+  // first from the line's start, the second from the first's end, each hand
+  // clear of both options' words.
+  const int16_t first = kDialogueChoiceHandRoom;
+  DrawTextAt(line, first, color, GetMessageText(static_cast<int>(def[0])));
+  const auto second = static_cast<int16_t>(TextCursorX(line) + kDialogueChoiceHandRoom);
+  DrawTextAt(line, second, color, GetMessageText(static_cast<int>(def[1])));
   Proc* proc = ProcSpawnBlocking(kBubbleChoiceScript, parent);
   if (!proc) return nullptr;
   BubbleChoiceProc* choice = ProcUserArea<BubbleChoiceProc>(proc);
   choice->option = static_cast<int16_t>(preselected);
-  choice->x = static_cast<int16_t>(x + kChoicePointerOffset);
+  choice->x = static_cast<int16_t>(x);
   choice->y = static_cast<int16_t>(y);
+  choice->optionX[0] = first;
+  choice->optionX[1] = second;
   return proc;
 }
 

@@ -190,25 +190,20 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "\"Brisa\") has its last letter under the hand while the cursor stands on the cell after it"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
-     "a fault being mended: the support pair view's hand steps 8 pixels a level (x 196 + 8 x column) and "
-     "the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or third mark, at "
-     "the far end of its wobble, lies with its fingertip on the left stroke of the mark before it; no "
-     "placement of marks 8 pixels apart keeps a hand longer than that step off the one before"},
+     "a fault not mended, no placement found: the support pair view's hand steps 8 pixels a level (x 196 + "
+     "8 x column) and the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or "
+     "third mark, at the far end of its wobble, lies with its fingertip on the left stroke of the mark "
+     "before it. A hand pointing at a mark from the left needs its box (16 pixels, 4 more for the wobble "
+     "and 1 where a glide from the left comes to rest) clear between that mark and the one before, 29 "
+     "pixels a mark with the mark's own 8; the row holds, right of the partner's figure (x 112-127), the "
+     "name (5 tiles) and its affinity icon (2 tiles) to x 183, leaving 56 pixels to the screen's edge for "
+     "the three marks, which would need 87"},
     // Found by longer explorations.
-    {"party item list|items|base items", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by",
-     "a fault being mended: the Items screen's commands stand in two columns 32 pixels apart, each word "
-     "from the x its hand points at (144 and 176): at the far end of its wobble the hand's box ends 5 "
-     "pixels past that x, on the word's first letters, and the right column's hand (its box from x 162) "
-     "lies on the end of a left word; a column of 32 pixels cannot hold a word beside a hand that spans "
-     "20 pixels with its wobble"},
     {"map action menu", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the map's item commands open over the item list's right part (their frame at x "
      "88, a list item's column + 9), and their hand's box starts 12 pixels left of that frame (14 before "
      "the hand's x, 6 before the commands' words): it lies on the last letters of a listed name at its "
      "limit, whose room runs up to the commands' frame"},
-    {"armory", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by",
-     "a fault being mended: the shop's hand, at the far end of its wobble, lies on the ink of the words it "
-     "points at"},
     {"pick units|preparations", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
      "a fault being mended: Pick Units' hand pointing at the right column (x 168, its box from x 154) lies "
      "on the last letters of the left column's name at its limit, whose room runs up to 4 pixels before "

@@ -497,14 +497,14 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
   };
   const auto at = [](int row, int column) { return BgMapBuffer(0) + row * 32 + column; };
   // The frame sheet's sprites (sprite palette 10) outside the command box
-  // ((136,81), 10 x 7 tiles): the panel's decoration, a 32 x 16 sprite at
+  // ((136,81), 13 x 7 tiles): the panel's decoration, a 32 x 16 sprite at
   // (0,31) from the sheet's picture of its own (tile 16, past the boxes'
   // pieces), and no box piece anywhere else.
   const auto frameSpritesBesideTheBox = [] {
     std::vector<std::string> found;
     PrepItemsTestSpritesShown([&](const uint16_t* a) {
       const int x = a[1] & 0x1FF, y = a[0] & 0xFF;
-      if (a[2] >> 12 != 10 || !(x < 136 || x >= 216 || y < 81 || y >= 137)) return false;
+      if (a[2] >> 12 != 10 || !(x < 136 || x >= 240 || y < 81 || y >= 137)) return false;
       const int shapeSize = (a[0] >> 14) << 2 | a[1] >> 14;
       const int sheetTile = (a[2] & 0x3FF) - 0x4800 / 32;
       found.push_back(std::to_string(x) + "," + std::to_string(y) + " tile " + std::to_string(sheetTile) +
@@ -1073,6 +1073,49 @@ TEST_F(PrepItemsTest, TheCommandBoxAndTheHeaderWindowReadOnlyTheirOwnWords) {
     EXPECT_EQ(words(), c.header) << "the header again";
     GetWorldMapState().flags &= static_cast<uint8_t>(~kWorldMapActive);
     ProcSystemInit();
+  }
+}
+
+// The commands' hand stands beside the words at every phase of its wobble,
+// on each of the six commands, each word as wide as its four tiles: neither
+// the command's own words nor the other column's lie under its box, and
+// every word reads whole in the box.
+TEST_F(PrepItemsTest, TheCommandsHandStandsBesideEveryCommandsWords) {
+  const int ids[] = {1398, 1399, 1400, 1404, 1402, 1403};
+  std::vector<std::string> commands;
+  for (const char* base : {"Swap", "List", "Use", "Give", "Take", "Arms"}) {
+    commands.push_back(ReadableWidened(base, 32));
+    rom_.SetText(ids[commands.size() - 1], commands.back());
+  }
+  ReadableUnits();
+  Open(2);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
+  // The words of the box's place, x 136..239 and y 80..143.
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  constexpr int kLeft = 136, kTop = 80, kWidth = 104, kHeight = 64;
+  std::vector<uint32_t> crop;
+  for (int y = kTop; y < kTop + kHeight; ++y)
+    crop.insert(crop.end(), picture.begin() + 240 * y + kLeft, picture.begin() + 240 * y + kLeft + kWidth);
+  std::vector<std::string> read;
+  for (const PictureTextLine& line : ReadPictureText(crop.data(), kWidth, kHeight)) {
+    std::istringstream split(line.text);
+    for (std::string word; split >> word;) read.push_back(word);
+  }
+  EXPECT_EQ(read, commands) << "every command whole";
+  // Through the commands in the order 0, 1, 3, 2, 4, 5.
+  for (const uint16_t key : {uint16_t{0}, kKeyRight, kKeyDown, kKeyLeft, kKeyDown, kKeyRight}) {
+    if (key) Press(key);
+    for (int n = 0; n < 8; ++n) driver_.Frame();  // the glide
+    const int command = State()->command;
+    for (int phase = 0; phase < 32; ++phase) {
+      driver_.Frame();
+      const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
+      ASSERT_EQ(hands.size(), 1u);
+      EXPECT_EQ(BgInkColumns(0, 10 + 2 * (command / 2), hands[0].x, hands[0].x + 16), std::vector<int>{})
+          << "command " << command << ", phase " << phase;
+    }
   }
 }
 

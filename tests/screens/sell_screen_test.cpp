@@ -34,6 +34,7 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -284,7 +285,7 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   Press(kKeyA);
   const std::vector<QueuedSprite> box = QueuedInLayer(kBoxLayer);
   ASSERT_FALSE(box.empty());
-  EXPECT_EQ(box.front().x, 160);
+  EXPECT_EQ(box.front().x, 136);
   EXPECT_EQ(box.front().y, 91);
   for (const QueuedSprite& sprite : box) {
     EXPECT_EQ(sprite.tileBase >> 12 & 15, 9) << "the frame sprites' palette";
@@ -296,6 +297,29 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   EXPECT_EQ(wordTiles(), 0) << "the words go with the prompt";
   Frames(6);
   EXPECT_TRUE(handAt(16, 88)) << "the hand back on the item";
+}
+
+// The prompt's hands stand beside the words at every phase of their wobble,
+// on either choice: neither hand's box lies on either word's ink, with each
+// word as wide as its three-tile line, and both words show whole.
+TEST_F(SellScreenTest, ThePromptsHandsStandBesideBothWordsAtEveryPhase) {
+  rom_.SetText(2085, "YYY");
+  rom_.SetText(2086, "NNN");
+  rom_.Install();
+  Open({SellFullItem(kSellSword)});
+  Press(kKeyA);
+  EXPECT_EQ(BgInkColumns(0, 14, 0, 240).size(), 6u) << "both words, each letter's ink";
+  for (const uint16_t key : {kKeyLeft, kKeyRight}) {
+    Press(key);
+    Frames(8);  // the glide
+    for (int phase = 0; phase < 32; ++phase) {
+      Frame();
+      const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
+      ASSERT_EQ(hands.size(), 1u);
+      EXPECT_EQ(BgInkColumns(0, 14, hands[0].x, hands[0].x + 16), std::vector<int>{})
+          << (key == kKeyLeft ? "yes" : "no") << ", phase " << phase;
+    }
+  }
 }
 
 // The help box and the refusal notice leave the prompt box's frame tiles

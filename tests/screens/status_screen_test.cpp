@@ -29,6 +29,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/status_pages.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/song_writer.h"
@@ -818,6 +819,48 @@ TEST_F(StatusScreenTest, TheGaugesLeaveAFullSizeBackdropWhole) {
     Press(kKeyRight);
     SettleChange();
     EXPECT_TRUE(whole()) << "after page " << gStatusScreen.page;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The help browser's hand stands beside the words of the entry it points
+// at, and of the entries around it, at every phase of its wobble: on every
+// page, for every entry.
+TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryEntrysWordsAtEveryPhase) {
+  const HelpItem* pages[3] = {kStatusHelpPage0, kStatusHelpPage1, kStatusHelpPage2};
+  const int counts[3] = {kStatusHelpPage0Count, kStatusHelpPage1Count, kStatusHelpPage2Count};
+  // Every label as wide as its line.
+  for (int id = 1230; id <= 1260; ++id) rom_.SetText(id, "WWWWWWWWWWWWWWWW");
+  rom_.Install();
+  for (int page = 0; page < 3; ++page) {
+    ProcSystemInit();
+    MapUnit* unit = Unit(1);
+    for (int slot = 0; slot < kUnitItemSlots; ++slot) unit->items[slot] = 0;
+    gPlayState.flags = static_cast<uint8_t>(page);
+    Open(unit);
+    SettleScreen();
+    for (int entry = 0; entry < counts[page]; ++entry) {
+      const HelpItem* item = &pages[page][entry];
+      static constexpr ProcCommand kHolder[] = {ProcCmdHalt(), ProcCmdEnd()};
+      Proc* holder = ProcSpawn(kHolder, 3);
+      StartHelpItemBrowser(item, holder);
+      for (int n = 0; n < 8; ++n) Frame();
+      for (int phase = 0; phase < 32; ++phase) {
+        TickPlayFrameCounter();
+        Frame();
+        ASSERT_EQ(QueuedInLayer(2).size(), 1u);
+        for (const QueuedSprite& hand : QueuedInLayer(2)) {
+          EXPECT_EQ(BgInkColumns(0, hand.y / 8, hand.x, hand.x + 16), std::vector<int>{})
+              << "page " << page << ", entry " << entry << " at " << int(item->x) << ", phase " << phase;
+        }
+      }
+      ProcTerminate(holder);
+      RemoveHelpBox();
+      Frame();
+    }
   }
 }
 

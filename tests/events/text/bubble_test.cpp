@@ -391,16 +391,21 @@ TEST_F(BubbleTest, Choices) {
     uint32_t flags;
     std::vector<uint16_t> keys;
     int result;
-    int secondOptionEnd;  // line 1's cursor after the options are drawn
+    int secondOptionEnd;  // line 1's cursor after the options are drawn, each past its hand's place
   };
   const Case cases[] = {
-      {"first preselected", "A\x18", 0, {kKeyA}, 1, 56 + 5},
-      {"right to the second", "A\x18", 0, {kKeyRight, kKeyA}, 2, 56 + 5},
-      {"second preselected", "A\x19", 0, {kKeyA}, 2, 56 + 5},
-      {"left to the first", "A\x19", 0, {kKeyLeft, kKeyA}, 1, 56 + 5},
-      {"left at the first stays", "A\x18", 0, {kKeyLeft, kKeyA}, 1, 56 + 5},
-      {"B cancels", "A\x18", 0, {kKeyB}, 0, 56 + 5},
-      {"the other option texts", "A\x18", kBubbleAltChoice, {kKeyA}, 1, 56 + 10},
+      {"first preselected", "A\x18", 0, {kKeyA}, 1, 2 * kDialogueChoiceHandRoom + 8 + 5},
+      {"right to the second", "A\x18", 0, {kKeyRight, kKeyA}, 2, 2 * kDialogueChoiceHandRoom + 8 + 5},
+      {"second preselected", "A\x19", 0, {kKeyA}, 2, 2 * kDialogueChoiceHandRoom + 8 + 5},
+      {"left to the first", "A\x19", 0, {kKeyLeft, kKeyA}, 1, 2 * kDialogueChoiceHandRoom + 8 + 5},
+      {"left at the first stays", "A\x18", 0, {kKeyLeft, kKeyA}, 1, 2 * kDialogueChoiceHandRoom + 8 + 5},
+      {"B cancels", "A\x18", 0, {kKeyB}, 0, 2 * kDialogueChoiceHandRoom + 8 + 5},
+      {"the other option texts",
+       "A\x18",
+       kBubbleAltChoice,
+       {kKeyA},
+       1,
+       2 * kDialogueChoiceHandRoom + 16 + 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/fast_routines.h"
@@ -17,6 +18,7 @@
 #include "engine/sound/music_player.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "engine/ui/window.h"
 #include "events/event_presentation.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_draw.h"
@@ -24,7 +26,9 @@
 #include "flow/game_options.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/song_writer.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -48,6 +52,18 @@ class DialogueTest : public FaceTest {
     const uint32_t glyph = rom_.Add(record);
     for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
       for (int code = 0; code < 256; ++code) rom_.Put32(table + 4 * static_cast<uint32_t>(code), glyph);
+    }
+    // '#' and '%': 11 and 10 pixels wide, every one of them inked, for
+    // words that fill their room to its last pixel.
+    for (const auto& [code, width] : {std::pair<int, int>{'#', 11}, {'%', 10}}) {
+      std::vector<uint8_t> inked(72, 0);
+      inked[5] = static_cast<uint8_t>(width);
+      for (size_t row = 0; row < 16; ++row) {
+        for (int x = 0; x < width; ++x) inked[8 + 4 * row + x / 4] |= static_cast<uint8_t>(3 << (x % 4 * 2));
+      }
+      const uint32_t inkedGlyph = rom_.Add(inked);
+      for (const uint32_t table : {0x08798340u, 0x0879B248u})
+        rom_.Put32(table + 4 * static_cast<uint32_t>(code), inkedGlyph);
     }
     // The shop's options are twice as long as the plain ones, so the line's
     // cursor tells which pair a choice code drew.
@@ -444,7 +460,8 @@ TEST_F(DialogueTest, Choices) {
     Open(std::string("Q") + c.code + "Z", 0, kDialogueNoSkip);
     Frames(2);
     ASSERT_NE(ProcFindByScript(kDialogueChoiceScript), nullptr);
-    EXPECT_EQ(Typed(0), (8 + 56 + 8 * c.optionLength) / 8) << "the options 16 and 56 pixels past Q";
+    EXPECT_EQ(Typed(0), (8 + 2 * kDialogueChoiceHandRoom + 2 * 8 * c.optionLength) / 8)
+        << "each option past its hand's place after Q";
     Frames(9);
     Sounds();
     std::vector<int> sounds;
@@ -457,6 +474,39 @@ TEST_F(DialogueTest, Choices) {
     EXPECT_EQ(sounds, c.sounds);
     Frames(2);
     EXPECT_FALSE(IsDialogueRunning());
+  }
+}
+
+// Each option stands in its half of the choice's room: with both options
+// as wide as their room and the line inked up to the choice, neither hand,
+// at any phase of its wobble, lies on the words before the choice or on
+// either option, and both options show whole.
+TEST_F(DialogueTest, TheChoicesHandsStandBesideBothOptionsAtEveryPhase) {
+  static_assert(3 * 11 + 10 == kDialogueChoiceWordRoom);
+  PlaceMessageTable(rom_, {{0x825, "###%"}, {0x826, "###%"}});
+  rom_.Install();
+  ProcSystemInit();
+  ClearDialogueLines();
+  Open("##\x18", 0, kDialogueNoSkip);
+  Frames(2);
+  ASSERT_NE(ProcFindByScript(kDialogueChoiceScript), nullptr);
+  Frames(9);
+  for (const uint16_t key : {kLeft, kRight}) {
+    Frame(key);
+    Frames(8);  // the glide
+    for (int phase = 0; phase < 32; ++phase) {
+      Frame();
+      const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
+      ASSERT_EQ(hands.size(), 1u);
+      const int row = (hands[0].y + 4) / 8;
+      if (phase == 0) {
+        EXPECT_EQ(BgInkColumns(0, row, 0, 240).size(),
+                  static_cast<size_t>(2 * 11 + 2 * kDialogueChoiceWordRoom))
+            << "the words before the choice and both options whole";
+      }
+      EXPECT_EQ(BgInkColumns(0, row, hands[0].x, hands[0].x + 16), std::vector<int>{})
+          << (key == kLeft ? "first" : "second") << " option, phase " << phase;
+    }
   }
 }
 
