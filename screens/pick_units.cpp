@@ -64,7 +64,6 @@ constexpr int kPickUnitsNameLines = 14;  // seven rows of two
 constexpr int kPickUnitsNameLineTiles = 5;
 constexpr int kPickUnitsItemLines = 6;
 constexpr int kPickUnitsItemLineTiles = 7;
-constexpr int kPickUnitsUnitNameTiles = 10;
 constexpr int kPickUnitsCountLineTiles = 12;
 constexpr int kPickUnitsCountFirstTiles = 9;
 constexpr int kPickUnitsCountSecondTiles = 8;
@@ -97,11 +96,15 @@ constexpr int kPickUnitsLevelRow = 4;
 constexpr int kPickUnitsLevelColumn = 5;
 constexpr int kPickUnitsItemsRow = 6;
 constexpr int kPickUnitsItemsColumn = 1;
-constexpr int kPickUnitsPanelNameWidth = 56;
 // The panel's frame (the ROM's map) ends in a border at column 12, where
 // the list's panel begins: every figure ends by column 11.
 constexpr int kPickUnitsPanelLastColumn = 11;
 static_assert(kPickUnitsLevelColumn + 6 <= kPickUnitsPanelLastColumn, "the experience ends inside the panel");
+// The highlighted unit's name has the row up to the panel's border, and its
+// line no more: a longer name ends on a whole letter inside the panel, and
+// no cell of its line lies over the border.
+constexpr int kPickUnitsUnitNameTiles = kPickUnitsPanelLastColumn + 1 - kPickUnitsNameColumn;
+constexpr int kPickUnitsPanelNameWidth = 8 * kPickUnitsUnitNameTiles;
 static_assert(8 * (kPickUnitsItemsRow + 2 * kUnitItemSlots) <= 129, "the items end above the key legends");
 
 // Colours of the list's names.

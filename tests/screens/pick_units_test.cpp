@@ -542,6 +542,41 @@ TEST_F(PickUnitsTest, ALeftNameWithNothingAfterItHasItsWholeLine) {
   ProcTerminate(menu_);
 }
 
+// The highlighted unit's name, wider than the panel's row, ends on a whole
+// letter inside the panel (56 pixels up to its border at column 12), drawn
+// again as the cursor moves, and its line holds no cell past the border.
+// (The list's last row, with nothing after its left name, gives that name
+// its whole line.)
+TEST_F(PickUnitsTest, TheHighlightedNameEndsInsideThePanel) {
+  PrepChapter(3);
+  const std::string names[] = {"Ash", "Bo", "Bramwellington"};
+  for (int character = 1; character <= 3; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  PutReadableMenuTexts(rom_);
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  for (int id = 1; id <= 3; ++id) PrepUnit(id);
+  ASSERT_NE(OpenPickUnits(), nullptr);
+  Tap(kKeyDown, 1);
+  for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+  constexpr int kPanelRoom = 8 * (12 - 5);
+  ASSERT_NE(list_figures::TextWithin(names[2], kPanelRoom), names[2]);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  EXPECT_NE(shown.find("\n" + list_figures::TextWithin(names[2], kPanelRoom) + "\n"), std::string::npos)
+      << shown;
+  // The name's row from the border on: none of the line's tiles.
+  const uint16_t* row = BgMapBuffer(0) + 2 * 32;
+  for (int line = 0; line < 2; ++line)
+    for (int column = 12; column < 16; ++column)
+      EXPECT_EQ(row[32 * line + column] & 0x3FF, 0) << "column " << column << ", tile row " << line;
+  ProcTerminate(menu_);
+}
+
 // The highlighted unit's panel (its name, level and five items) reads
 // whole above the key legends, which stand from line 129 of the picture:
 // the items are not drawn under them.
