@@ -243,13 +243,29 @@ bool FigureDrawn(const PickUnitsState* s, int index) {
   return y >= kPickUnitsSpriteTopY && y <= kPickUnitsSpriteBottomY;
 }
 
+// The hand glides halfway to its place each frame and may stop a pixel
+// short of it: it stands at the place once it is this near.
+constexpr int kPickUnitsHandAtRest = 2;
+
+// Whether the hand has come to rest at a unit's place: the cursor is on it
+// and the list holds still.
+bool HandAt(const PickUnitsState* s, int index) {
+  if (s->cursor != index || s->previousCursor != s->cursor) return false;
+  const int dx = GetPointingHandX() - PointerX(index), dy = GetPointingHandY() - PointerY(s);
+  return dx >= -kPickUnitsHandAtRest && dx <= kPickUnitsHandAtRest && dy >= -kPickUnitsHandAtRest &&
+         dy <= kPickUnitsHandAtRest;
+}
+
 // A left name ends clear of the right column's figures that are drawn: its
 // own row's and the row below's, which reaches up into its row when it is
 // tall. A figure twice as wide as its place grows left, so that it keeps
 // off its own name, and shortens the room of the names whose ends it
 // reaches: those give up their last letters rather than stand under it.
-// Where no figure stands after it (the last row's right place left empty,
-// the row below out of the band) the name has its whole line.
+// The hand pointing at the right column reaches further left than the
+// figure it points at (its box from 14 pixels before it): while it rests
+// there the row's left name ends a gap before it too. Where nothing stands
+// after it (the last row's right place left empty, the row below out of
+// the band, the hand elsewhere) the name has its whole line.
 int LeftNameRoom(const PickUnitsState* s, int index) {
   int room = 8 * kPickUnitsNameLineTiles;
   for (int right = index + 1; right <= index + 3; right += 2) {
@@ -258,6 +274,8 @@ int LeftNameRoom(const PickUnitsState* s, int index) {
     if (right == index + 1 || box.y < 0)
       room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
   }
+  if (index + 1 < Count() && HandAt(s, index + 1))
+    room = std::min(room, kPickUnitsRightX - kPointingHandReach - kNameFigureGap - 8 * kPickUnitsLeftColumn);
   return room;
 }
 

@@ -190,10 +190,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"armory", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by",
      "a fault being mended: the shop's hand, at the far end of its wobble, lies on the ink of the words it "
      "points at"},
-    {"pick units|preparations", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: Pick Units' hand pointing at the right column (x 168, its box from x 154) lies "
-     "on the last letters of the left column's name at its limit, whose room runs up to 4 pixels before "
-     "the right column's figure (x 164)"},
     // Found by longer explorations of the full road.
     {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
      "at (168,8) tile 080 (its tiles by",
@@ -201,13 +197,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "y 24 into the count's row (a 16 x 32 figure from y 8); in languages 2 and 3 the count's words after "
      "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure and "
      "their last letters share a place (background 0 keeps the letters in front of it)"},
-    {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
-     ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: a hand pointing at a list's next column lies on the last letters of the name "
-     "before it: Pick Units' right-column hand (x 168, its box from x 154) on a left name that runs up to "
-     "x 164, and the support viewer's list hand (x 20 + 64 x column, its box from 14 before), reached "
-     "from the pair view, on the previous column's name, whose room runs up to that x, 4 pixels before "
-     "the column's figure"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},
