@@ -263,7 +263,8 @@ bool HandAt(const PickUnitsState* s, int index) {
 // reaches: those give up their last letters rather than stand under it.
 // The hand pointing at the right column reaches further left than the
 // figure it points at (its box from 14 pixels before it): while it rests
-// there the row's left name ends a gap before it too. Where nothing stands
+// there the row's left name ends before that box, which its wobble then
+// takes a gap further right at its far end. Where nothing stands
 // after it (the last row's right place left empty, the row below out of
 // the band, the hand elsewhere) the name has its whole line.
 int LeftNameRoom(const PickUnitsState* s, int index) {
@@ -275,7 +276,7 @@ int LeftNameRoom(const PickUnitsState* s, int index) {
       room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
   }
   if (index + 1 < Count() && HandAt(s, index + 1))
-    room = std::min(room, kPickUnitsRightX - kPointingHandReach - kNameFigureGap - 8 * kPickUnitsLeftColumn);
+    room = std::min(room, kPickUnitsRightX - kPointingHandReach - 8 * kPickUnitsLeftColumn);
   return room;
 }
 

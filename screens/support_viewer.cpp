@@ -280,7 +280,8 @@ bool ListHandAt(const SupportListState* list, int index) {
 // reaches: those give up their last letters rather than stand under it.
 // The hand pointing at the next column reaches further left than that
 // column's figure (its box from 14 pixels before its x, 4 before the
-// figure): while it rests there the name ends a gap before it too. The
+// figure): while it rests there the name ends before that box, which its
+// wobble then takes a gap further right at its far end. The
 // last column's name ends clear of the scroll bar while the bar shows.
 // Where nothing stands after it a name has its whole line.
 int NameRoom(const SupportListState* list, int index) {
@@ -298,8 +299,7 @@ int NameRoom(const SupportListState* list, int index) {
     if (next == index + 1 || box.y < 0) room = std::min(room, box.x - kNameFigureGap - nameX);
   }
   if (index + 1 < gSupportListCount && ListHandAt(list, index + 1))
-    room =
-        std::min(room, spriteX - kViewerSpriteX + kViewerHandX - kPointingHandReach - kNameFigureGap - nameX);
+    room = std::min(room, spriteX - kViewerSpriteX + kViewerHandX - kPointingHandReach - nameX);
   return room;
 }
 

@@ -596,7 +596,7 @@ TEST_F(PickUnitsTest, TheHighlightedNameEndsInsideThePanel) {
 // Names as wide as their lines: the hand pointing at the right column
 // (its box from x 154) would lie on the last letters of the row's left
 // name, whose room runs up to the right figure (x 164): while the hand
-// rests there that name ends a gap before the hand, and has its room again
+// rests there that name ends before the hand's box, and has its room again
 // once the hand has gone, drawn again as it comes and goes.
 TEST_F(PickUnitsTest, ALeftNameEndsBeforeTheRightColumnsHandOnlyWhileItRestsThere) {
   PrepChapter(4);
@@ -618,7 +618,7 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeTheRightColumnsHandOnlyWhileItRestsTher
   ASSERT_NE(screen, nullptr);
   InkTheHand();
   constexpr int kRoom = 40 - kNameFigureGap;
-  constexpr int kBesideTheHand = 168 - kPointingHandReach - kNameFigureGap - 128;
+  constexpr int kBesideTheHand = 168 - kPointingHandReach - 128;
   ASSERT_NE(list_figures::TextWithin(names[0], kRoom), list_figures::TextWithin(names[0], kBesideTheHand));
   ASSERT_NE(list_figures::TextWithin(names[2], kRoom), list_figures::TextWithin(names[2], kBesideTheHand));
   struct Case {

@@ -895,14 +895,14 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSp
 // The hand pointing at the next column (its box from 14 pixels before its
 // x, 4 before that column's figure) would lie on the end of the name
 // before it: while it rests there, reached by the keys or back from the
-// pair view, that name ends a gap before it, and has its room again once
+// pair view, that name ends before its box, and has its room again once
 // the hand has gone.
 TEST_F(SupportViewerWideNamesTest, ANameEndsBeforeTheNextColumnsHandOnlyWhileItRestsThere) {
   SaveImageBuilder image;
   for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
   Open(kSupportViewerSaveMode);
   // The second column's hand points at x 84; the first name stands from x 40.
-  constexpr int kBesideTheHand = 84 - kPointingHandReach - kNameFigureGap - 40;
+  constexpr int kBesideTheHand = 84 - kPointingHandReach - 40;
   ASSERT_NE(ReadableTextWithin(names_[0], 44), ReadableTextWithin(names_[0], kBesideTheHand));
   struct Case {
     const char* state;
