@@ -64,7 +64,6 @@ constexpr int kPickUnitsNameLines = 14;  // seven rows of two
 constexpr int kPickUnitsNameLineTiles = 5;
 constexpr int kPickUnitsItemLines = 6;
 constexpr int kPickUnitsItemLineTiles = 7;
-constexpr int kPickUnitsUnitNameTiles = 10;
 constexpr int kPickUnitsCountLineTiles = 12;
 constexpr int kPickUnitsCountFirstTiles = 9;
 constexpr int kPickUnitsCountSecondTiles = 8;
@@ -97,11 +96,15 @@ constexpr int kPickUnitsLevelRow = 4;
 constexpr int kPickUnitsLevelColumn = 5;
 constexpr int kPickUnitsItemsRow = 6;
 constexpr int kPickUnitsItemsColumn = 1;
-constexpr int kPickUnitsPanelNameWidth = 56;
 // The panel's frame (the ROM's map) ends in a border at column 12, where
 // the list's panel begins: every figure ends by column 11.
 constexpr int kPickUnitsPanelLastColumn = 11;
 static_assert(kPickUnitsLevelColumn + 6 <= kPickUnitsPanelLastColumn, "the experience ends inside the panel");
+// The highlighted unit's name has the row up to the panel's border, and its
+// line no more: a longer name ends on a whole letter inside the panel, and
+// no cell of its line lies over the border.
+constexpr int kPickUnitsUnitNameTiles = kPickUnitsPanelLastColumn + 1 - kPickUnitsNameColumn;
+constexpr int kPickUnitsPanelNameWidth = 8 * kPickUnitsUnitNameTiles;
 static_assert(8 * (kPickUnitsItemsRow + 2 * kUnitItemSlots) <= 129, "the items end above the key legends");
 
 // Colours of the list's names.
@@ -240,13 +243,30 @@ bool FigureDrawn(const PickUnitsState* s, int index) {
   return y >= kPickUnitsSpriteTopY && y <= kPickUnitsSpriteBottomY;
 }
 
+// The hand glides halfway to its place each frame and may stop a pixel
+// short of it: it stands at the place once it is this near.
+constexpr int kPickUnitsHandAtRest = 2;
+
+// Whether the hand has come to rest at a unit's place: the cursor is on it
+// and the list holds still.
+bool HandAt(const PickUnitsState* s, int index) {
+  if (s->cursor != index || s->previousCursor != s->cursor) return false;
+  const int dx = GetPointingHandX() - PointerX(index), dy = GetPointingHandY() - PointerY(s);
+  return dx >= -kPickUnitsHandAtRest && dx <= kPickUnitsHandAtRest && dy >= -kPickUnitsHandAtRest &&
+         dy <= kPickUnitsHandAtRest;
+}
+
 // A left name ends clear of the right column's figures that are drawn: its
 // own row's and the row below's, which reaches up into its row when it is
 // tall. A figure twice as wide as its place grows left, so that it keeps
 // off its own name, and shortens the room of the names whose ends it
 // reaches: those give up their last letters rather than stand under it.
-// Where no figure stands after it (the last row's right place left empty,
-// the row below out of the band) the name has its whole line.
+// The hand pointing at the right column reaches further left than the
+// figure it points at (its box from 14 pixels before it): while it rests
+// there the row's left name ends before that box, which its wobble then
+// takes a gap further right at its far end. Where nothing stands
+// after it (the last row's right place left empty, the row below out of
+// the band, the hand elsewhere) the name has its whole line.
 int LeftNameRoom(const PickUnitsState* s, int index) {
   int room = 8 * kPickUnitsNameLineTiles;
   for (int right = index + 1; right <= index + 3; right += 2) {
@@ -255,6 +275,8 @@ int LeftNameRoom(const PickUnitsState* s, int index) {
     if (right == index + 1 || box.y < 0)
       room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
   }
+  if (index + 1 < Count() && HandAt(s, index + 1))
+    room = std::min(room, kPickUnitsRightX - kPointingHandReach - 8 * kPickUnitsLeftColumn);
   return room;
 }
 

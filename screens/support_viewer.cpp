@@ -258,12 +258,31 @@ bool FigureShown(const SupportListState* list, int index) {
   return index < gSupportListCount && y >= 0 && y <= kViewerFigureLowestY;
 }
 
+// The hand glides halfway to its place each frame and may stop a pixel
+// short of it: it stands at the place once it is this near.
+constexpr int kViewerHandAtRest = 2;
+
+// Whether the list's hand has come to rest at a character's place: the
+// cursor is on it and the list holds still.
+bool ListHandAt(const SupportListState* list, int index) {
+  if (list->cursor != index || list->scrollDir != 0) return false;
+  const int x = kViewerColumnPixels * (index % kSupportListColumns) + kViewerHandX;
+  const int y = kViewerRowPixels * (index / kSupportListColumns) - list->scroll + kViewerListTop;
+  const int dx = GetPointingHandX() - x, dy = GetPointingHandY() - y;
+  return dx >= -kViewerHandAtRest && dx <= kViewerHandAtRest && dy >= -kViewerHandAtRest &&
+         dy <= kViewerHandAtRest;
+}
+
 // A name ends clear of the next column's figures that stand there: its own
 // row's and the row below's, which reaches up into its row when it is
 // tall. A figure twice as wide as its place grows left, so that it keeps
 // off its own name, and shortens the room of the names whose ends it
 // reaches: those give up their last letters rather than stand under it.
-// The last column's name ends clear of the scroll bar while the bar shows.
+// The hand pointing at the next column reaches further left than that
+// column's figure (its box from 14 pixels before its x, 4 before the
+// figure): while it rests there the name ends before that box, which its
+// wobble then takes a gap further right at its far end. The
+// last column's name ends clear of the scroll bar while the bar shows.
 // Where nothing stands after it a name has its whole line.
 int NameRoom(const SupportListState* list, int index) {
   int room = 8 * kViewerNameColumns;
@@ -279,6 +298,8 @@ int NameRoom(const SupportListState* list, int index) {
     const MapFigureBox box = ListFigureBox(ClassListFigureKind(gSupportList[next].klass), spriteX, 0);
     if (next == index + 1 || box.y < 0) room = std::min(room, box.x - kNameFigureGap - nameX);
   }
+  if (index + 1 < gSupportListCount && ListHandAt(list, index + 1))
+    room = std::min(room, spriteX - kViewerSpriteX + kViewerHandX - kPointingHandReach - nameX);
   return room;
 }
 

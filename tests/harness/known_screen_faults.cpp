@@ -179,15 +179,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
      "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
-    // The support viewer's list (the extras' walks open it; B from the pair
-    // view goes back to it), its names on background 2.
-    {"support viewer|support pair|extras", ScreenChecker::kPointerOnWords, ") on BG2 in (",
-     "a fault being mended: the support viewer's list points at a cell of column 1 or 2 with the hand at "
-     "x 64 x column + 20, drawn 14 pixels left of that (from x 70 or 134, wobbling 4 further right, "
-     "gliding there from the cell before), while the column before ends its name (from x 64 x column - 24) "
-     "a gap before the cell's map sprite at 64 x column + 24 (kViewerNameRoom): the hand's box takes the "
-     "last 14 pixels of that room, so a name at the list's limit (the full road's \"ArdanWr\" beside "
-     "\"Brisa\") has its last letter under the hand while the cursor stands on the cell after it"},
     {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault not mended, no placement found: the support pair view's hand steps 8 pixels a level (x 196 + "
@@ -204,10 +195,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "88, a list item's column + 9), and their hand's box starts 12 pixels left of that frame (14 before "
      "the hand's x, 6 before the commands' words): it lies on the last letters of a listed name at its "
      "limit, whose room runs up to the commands' frame"},
-    {"pick units|preparations", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: Pick Units' hand pointing at the right column (x 168, its box from x 154) lies "
-     "on the last letters of the left column's name at its limit, whose room runs up to 4 pixels before "
-     "the right column's figure (x 164)"},
     // Found by longer explorations of the full road.
     {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
      "at (168,8) tile 080 (its tiles by",
@@ -215,13 +202,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "y 24 into the count's row (a 16 x 32 figure from y 8); in languages 2 and 3 the count's words after "
      "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure and "
      "their last letters share a place (background 0 keeps the letters in front of it)"},
-    {"pick units in language 1|pick units in language 2|pick units in language 3|support pair",
-     ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: a hand pointing at a list's next column lies on the last letters of the name "
-     "before it: Pick Units' right-column hand (x 168, its box from x 154) on a left name that runs up to "
-     "x 164, and the support viewer's list hand (x 20 + 64 x column, its box from 14 before), reached "
-     "from the pair view, on the previous column's name, whose room runs up to that x, 4 pixels before "
-     "the column's figure"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},

@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/messages.h"
 #include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
 #include "events/text/face_slots.h"
 #include "link/link_arena.h"
 #include "mapplay/battle_map_main.h"
+#include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_unit_list.h"
@@ -91,6 +96,16 @@ class PickUnitsTest : public PrepScreensTest {
     for (size_t k = 0; k < items.size(); ++k) unit->items[k] = static_cast<uint16_t>((20 + k) | uses << 8);
     PrepUnit(2);
     return unit;
+  }
+
+  // Ink for the hand's first tile, which the test ROM leaves blank, in a
+  // colour of its palette: a name ends before the hand only where it shows.
+  static void InkTheHand() {
+    VideoWriterScope writer("hand", 0);
+    const std::vector<uint8_t> ink(32, 0x11);
+    CopyData(ink.data(), ConsoleAddress<void>(kObjVramBase), ink.size());
+    const uint16_t white[2] = {0, 0x7FFF};
+    LoadPaletteData(white, 16 * 32, sizeof white);
   }
 
   std::vector<int> Team() const {
@@ -478,6 +493,7 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
   for (int id = 1; id <= kUnits; ++id) PrepUnit(id)->unitClass = ClassSheetOf(id == kUnits ? kWideClass : 1);
   Proc* screen = OpenPickUnits();
   ASSERT_NE(screen, nullptr);
+  InkTheHand();
   constexpr int kRoom = 40 - kNameFigureGap;
   ASSERT_NE(list_figures::TextWithin(name, kRoom), list_figures::TextWithin(name, kRoom - 16));
   Tap(kKeyRight, 1);
@@ -563,6 +579,104 @@ TEST_F(PickUnitsTest, ALeftNameWithNothingAfterItHasItsWholeLine) {
                                      line.compare(line.size() - row.size(), row.size(), row) == 0;
                             }))
         << row << " ending a line in " << testing::PrintToString(shown);
+  ProcTerminate(menu_);
+}
+
+// The highlighted unit's name, wider than the panel's row, ends on a whole
+// letter inside the panel (56 pixels up to its border at column 12), drawn
+// again as the cursor moves, and its line holds no cell past the border.
+// (The list's last row, with nothing after its left name, gives that name
+// its whole line.)
+TEST_F(PickUnitsTest, TheHighlightedNameEndsInsideThePanel) {
+  PrepChapter(3);
+  const std::string names[] = {"Ash", "Bo", "Bramwellington"};
+  for (int character = 1; character <= 3; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  PutReadableMenuTexts(rom_);
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  for (int id = 1; id <= 3; ++id) PrepUnit(id);
+  ASSERT_NE(OpenPickUnits(), nullptr);
+  Tap(kKeyDown, 1);
+  for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+  constexpr int kPanelRoom = 8 * (12 - 5);
+  ASSERT_NE(list_figures::TextWithin(names[2], kPanelRoom), names[2]);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  EXPECT_NE(shown.find("\n" + list_figures::TextWithin(names[2], kPanelRoom) + "\n"), std::string::npos)
+      << shown;
+  // The name's row from the border on: none of the line's tiles.
+  const uint16_t* row = BgMapBuffer(0) + 2 * 32;
+  for (int line = 0; line < 2; ++line)
+    for (int column = 12; column < 16; ++column)
+      EXPECT_EQ(row[32 * line + column] & 0x3FF, 0) << "column " << column << ", tile row " << line;
+  ProcTerminate(menu_);
+}
+
+// Names as wide as their lines: the hand pointing at the right column
+// (its box from x 154) would lie on the last letters of the row's left
+// name, whose room runs up to the right figure (x 164): while the hand
+// rests there that name ends before the hand's box, and has its room again
+// once the hand has gone, drawn again as it comes and goes.
+TEST_F(PickUnitsTest, ALeftNameEndsBeforeTheRightColumnsHandOnlyWhileItRestsThere) {
+  PrepChapter(4);
+  const std::string names[] = {"Coleridgeshire", "Bram", "Wolfgangwilhelm", "Dara"};
+  for (int character = 1; character <= 4; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  PutReadableMenuTexts(rom_);
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  for (int id = 1; id <= 4; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  InkTheHand();
+  constexpr int kRoom = 40 - kNameFigureGap;
+  constexpr int kBesideTheHand = 168 - kPointingHandReach - 128;
+  ASSERT_NE(list_figures::TextWithin(names[0], kRoom), list_figures::TextWithin(names[0], kBesideTheHand));
+  ASSERT_NE(list_figures::TextWithin(names[2], kRoom), list_figures::TextWithin(names[2], kBesideTheHand));
+  struct Case {
+    const char* state;
+    uint16_t key;      // pressed from the state before
+    int leftRooms[2];  // of rows 0 and 1
+  };
+  const Case cases[] = {
+      {"the hand on row 0's left", 0, {kRoom, kRoom}},
+      {"the hand on row 0's right", kKeyRight, {kBesideTheHand, kRoom}},
+      {"the hand on row 1's right", kKeyDown, {kRoom, kBesideTheHand}},
+      {"the hand back on row 1's left", kKeyLeft, {kRoom, kRoom}},
+  };
+  for (const Case& c : cases) {
+    if (c.key) Tap(c.key, 1);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+    std::string shown;
+    // The inked hand reads as unknown letters beside the names: they are
+    // none of theirs.
+    for (const PictureTextLine& line : ReadShownText()) {
+      std::string text;
+      for (std::string word : SplitReadWords(line.text)) {
+        word.erase(std::remove(word.begin(), word.end(), '?'), word.end());
+        if (!word.empty()) text += (text.empty() ? "" : "  ") + word;
+      }
+      shown += text + "\n";
+    }
+    for (int row = 0; row < 2; ++row) {
+      const std::string text =
+          list_figures::TextWithin(names[2 * row], c.leftRooms[row]) + "  " + names[2 * row + 1] + "\n";
+      EXPECT_NE(shown.find(text), std::string::npos) << c.state << ": " << text << " in\n" << shown;
+    }
+  }
+  BuildMapSpriteTable(nullptr);
   ProcTerminate(menu_);
 }
 

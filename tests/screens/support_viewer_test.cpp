@@ -892,6 +892,48 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSp
   EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
 }
 
+// The hand pointing at the next column (its box from 14 pixels before its
+// x, 4 before that column's figure) would lie on the end of the name
+// before it: while it rests there, reached by the keys or back from the
+// pair view, that name ends before its box, and has its room again once
+// the hand has gone.
+TEST_F(SupportViewerWideNamesTest, ANameEndsBeforeTheNextColumnsHandOnlyWhileItRestsThere) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  // The second column's hand points at x 84; the first name stands from x 40.
+  constexpr int kBesideTheHand = 84 - kPointingHandReach - 40;
+  ASSERT_NE(ReadableTextWithin(names_[0], 44), ReadableTextWithin(names_[0], kBesideTheHand));
+  struct Case {
+    const char* state;
+    uint16_t key;  // pressed from the state before
+    int rooms[3];
+  };
+  const Case cases[] = {
+      {"the hand on the first column", 0, {44, 44, 48}},
+      {"the hand on the second column", kKeyRight, {kBesideTheHand, 44, 48}},
+      {"the hand on the third column", kKeyRight, {44, kBesideTheHand, 48}},
+      {"the hand back from the third's pair view", kKeyA, {44, kBesideTheHand, 48}},
+      {"the hand back on the second column", kKeyLeft, {kBesideTheHand, 44, 48}},
+  };
+  for (const Case& c : cases) {
+    if (c.key == kKeyA) {
+      OpenPair();
+      driver.Frame(kKeyB);
+    } else if (c.key) {
+      driver.Play(KeyScript().Tap(c.key, 1));
+    }
+    ASSERT_GE(driver.RunUntil([] { return Waiting(List()) && ListOf()->scrollDir == 0; }, 300), 0) << c.state;
+    for (int frame = 0; frame < 12; ++frame) driver.Frame(0);
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+    const std::string row = ReadableTextWithin(names_[0], c.rooms[0]) + "  " +
+                            ReadableTextWithin(names_[1], c.rooms[1]) + "  " +
+                            ReadableTextWithin(names_[2], c.rooms[2]) + "\n";
+    EXPECT_NE(shown.find(row), std::string::npos) << c.state << ": " << row << " in\n" << shown;
+  }
+}
+
 // A class drawn 32 pixels wide in the list's middle column (characters 2
 // and 20), names as wide as their room: its figure grows left and up from
 // its place, beside its name's first letters, which read whole; the names
