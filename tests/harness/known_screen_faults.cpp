@@ -188,7 +188,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "a gap before the cell's map sprite at 64 x column + 24 (kViewerNameRoom): the hand's box takes the "
      "last 14 pixels of that room, so a name at the list's limit (the full road's \"ArdanWr\" beside "
      "\"Brisa\") has its last letter under the hand while the cursor stands on the cell after it"},
-    {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
+    // The extras' walks open the viewer and its pair view.
+    {"SupportViewerSpritesTest|support pair|support viewer|extras", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault not mended, no placement found: the support pair view's hand steps 8 pixels a level (x 196 + "
      "8 x column) and the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or "
@@ -199,12 +200,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "name (5 tiles) and its affinity icon (2 tiles) to x 183, leaving 56 pixels to the screen's edge for "
      "the three marks, which would need 87"},
     // Found by longer explorations.
-    {"map action menu", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+    {"map action menu|map item list", ScreenChecker::kPointerOnWords,
+     "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the map's item commands open over the item list's right part (their frame at x "
      "88, a list item's column + 9), and their hand's box starts 12 pixels left of that frame (14 before "
      "the hand's x, 6 before the commands' words): it lies on the last letters of a listed name at its "
      "limit, whose room runs up to the commands' frame"},
-    {"pick units|preparations", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+    // The unit list opened from Pick Units goes back to it (B); the arena's
+    // team list opens a new team's Pick Units.
+    {"pick units|preparations|unit list from pick units|arena team list", ScreenChecker::kPointerOnWords,
+     "tile 000 (its tiles by earlier contents)",
      "a fault being mended: Pick Units' hand pointing at the right column (x 168, its box from x 154) lies "
      "on the last letters of the left column's name at its limit, whose room runs up to 4 pixels before "
      "the right column's figure (x 164)"},
