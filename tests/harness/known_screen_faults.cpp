@@ -30,12 +30,13 @@ constexpr const char* kShopKeeperOnTheList =
     "the face and whose rows on background 2 two; the main road's opaque window body hides the face's lower "
     "pieces there, and the full road's see-through body (as for the portraits behind windows) shows them "
     "behind the first row's icon and name";
-// The shops' walks reach Pick Units going back to the preparations' menu.
+// The shops' walks reach Pick Units going back to the preparations' menu;
+// the arena's team list opens a new team's Pick Units.
 constexpr const char* kPickUnitsScreens =
     "armory|store|pick units|pick units in language 1|pick units in language 2|pick units in language "
     "3|preparations|unit "
     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
-    "partners|unit status and unit list with every icon place filled";
+    "partners|unit status and unit list with every icon place filled|arena team list";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -154,15 +155,16 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
      "list|armory|store",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
-    // The battle map's menu over the units at cells (1,3) and (1,4) and the
-    // wide figure at (0,5), whose box grows 8 pixels left and 16 up; the
-    // tall figure's first tile is the same picture in every idle frame, so
-    // the frames' uploads leave its owner as it was.
-    {"map action menu", ScreenChecker::kOverlap, "at (16,48) tile 15E (its tiles by",
+    // The battle map's menu (B from the item list goes back to it) over the
+    // units at cells (1,3) and (1,4) and the wide figure at (0,5), whose box
+    // grows 8 pixels left and 16 up; the tall figure's first tile is the
+    // same picture in every idle frame, so the frames' uploads leave its
+    // owner as it was.
+    {"map action menu|map item list", ScreenChecker::kOverlap, "at (16,48) tile 15E (its tiles by",
      kMapSpriteUnderMapWindow},
-    {"map action menu", ScreenChecker::kOverlap, "at (16,48) tile 080 (its tiles by",
+    {"map action menu|map item list", ScreenChecker::kOverlap, "at (16,48) tile 080 (its tiles by",
      kMapSpriteUnderMapWindow},
-    {"map action menu", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
+    {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
     {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "at (4,7) tile 051 (its tiles by earlier contents)",
      "kept as meant: a piece of the give-up question's window of sprites, behind the question's first letter "
@@ -179,7 +181,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
      "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
-    {"SupportViewerSpritesTest|support pair|support viewer", ScreenChecker::kPointerOnWords,
+    // The extras' walks open the viewer and its pair view.
+    {"SupportViewerSpritesTest|support pair|support viewer|extras", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by",
      "a fault not mended, no placement found: the support pair view's hand steps 8 pixels a level (x 196 + "
      "8 x column) and the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or "
@@ -190,7 +193,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "name (5 tiles) and its affinity icon (2 tiles) to x 183, leaving 56 pixels to the screen's edge for "
      "the three marks, which would need 87"},
     // Found by longer explorations.
-    {"map action menu", ScreenChecker::kPointerOnWords, "tile 000 (its tiles by earlier contents)",
+    {"map action menu|map item list", ScreenChecker::kPointerOnWords,
+     "tile 000 (its tiles by earlier contents)",
      "a fault being mended: the map's item commands open over the item list's right part (their frame at x "
      "88, a list item's column + 9), and their hand's box starts 12 pixels left of that frame (14 before "
      "the hand's x, 6 before the commands' words): it lies on the last letters of a listed name at its "
