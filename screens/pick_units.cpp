@@ -480,7 +480,10 @@ void PickUnitsSprites(Proc* screen) {
     PutUnitListFigure(0, PointerX(i), y + kPickUnitsListTop, GetPrepListUnit(i));
   }
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
-  if (s->scroll % kPickUnitsRowHeight != 0) {
+  // The bands hide the list's layer outside the list from the frame the
+  // row that scrolls in is drawn, which is the frame before the scroll
+  // moves: the row would show above or below the frame for that frame.
+  if (s->scroll % kPickUnitsRowHeight != 0 || s->previousCursor != s->cursor) {
     d.windowV[0] = kPickUnitsTopBand;
     d.windowV[1] = kPickUnitsBottomBand;
     d.windowH[0] = d.windowH[1] = 240;

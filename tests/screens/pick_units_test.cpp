@@ -303,6 +303,8 @@ TEST_F(PickUnitsTest, MovingPastTheFifthRowScrollsOneRowFourPixelsAFrame) {
   driver_.Frame(kKeyDown);
   EXPECT_EQ(s->cursor, 10);
   EXPECT_NE(s->previousCursor, s->cursor) << "the list scrolls";
+  EXPECT_NE(gDisplayRegisterShadow.displayControl & 0x6000, 0)
+      << "the row below is drawn before the list moves: the band hides it under the frame already";
   std::vector<int> scrolls;
   bool windowedMidScroll = false;  // the sprite band hides units half out of the list
   for (int n = 0; n < 4; ++n) {
