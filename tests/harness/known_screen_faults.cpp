@@ -41,9 +41,10 @@ constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
     "through the window's body behind the words";
-// The preparations' trade, which the party item list opens (the shops'
+// The preparations' trade, which the party item list and the Items
+// screen's Trade command open (the base's Items screen's too; the shops'
 // walks reach it going back to the preparations' screens).
-constexpr const char* kTradeScreens = "trade|party item list|armory|store";
+constexpr const char* kTradeScreens = "trade|party item list|armory|store|items|base items";
 constexpr const char* kGaugeThroughLevelUpPanel =
     "kept as written: the level-up screen puts the battle gauge behind its panel (the gauge's sprites at "
     "priority 2, the panel's background 2 at 0), where the main road's opaque window body hides it; the full "
@@ -220,7 +221,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // party item list's and the item use screen's (the promotion's item use
     // after the Crest): their lower pieces behind the windows. The armory's
     // and the store's walks reach the trade and the party item list going
-    // back (B) to the preparations' screens.
+    // back (B) to the preparations' screens; the Items screens' walks (the
+    // preparations' and the base's) open the trade with their Trade command,
+    // the Items screen torn down (its faces with it) while the trade runs.
     {kTradeScreens, ScreenChecker::kOverlap, "at (142,28) tile 288 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (142,60) tile 290 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (174,60) tile 2D0 (its tiles by", kPortraitThroughWindow},
@@ -230,7 +233,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {kTradeScreens, ScreenChecker::kOverlap, "at (32,60) tile 350 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (64,60) tile 310 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by", kPortraitThroughWindow},
-    {"trade|party item list|item use|class change|armory|store", ScreenChecker::kOverlap,
+    {"trade|party item list|item use|class change|armory|store|items|base items", ScreenChecker::kOverlap,
      "at (32,28) tile 308 (its tiles by", kPortraitThroughWindow},
     {"party item list|item use|class change|armory|store", ScreenChecker::kOverlap,
      "at (32,-4) tile 300 (its tiles by", kPortraitThroughWindow},
