@@ -235,7 +235,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {kTradeScreens, ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by", kPortraitThroughWindow},
     {"trade|party item list|item use|class change|armory|store|items|base items", ScreenChecker::kOverlap,
      "at (32,28) tile 308 (its tiles by", kPortraitThroughWindow},
-    {"party item list|item use|class change|armory|store", ScreenChecker::kOverlap,
+    // The Items screens' Use command opens the item use screen, whose
+    // portrait's upper piece stands here, behind the name's window.
+    {"party item list|item use|class change|armory|store|items|base items", ScreenChecker::kOverlap,
      "at (32,-4) tile 300 (its tiles by", kPortraitThroughWindow},
     {"party item list|armory|store", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by",
      kPortraitThroughWindow},
