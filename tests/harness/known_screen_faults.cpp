@@ -21,9 +21,10 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
+// The Items screen's walks reach the preparations' shops going back (B).
 constexpr const char* kShopScreens =
     "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|store|base "
-    "armory|world map";
+    "armory|world map|items";
 constexpr const char* kShopKeeperOnTheList =
     "the full road's data: the shopkeeper's portrait (from (32,8), its shoulders reaching x 79 and y 87) "
     "stands behind the list window (from x 48, y 64), whose frame on background 1 lies a priority before "
