@@ -53,8 +53,9 @@
 namespace {
 
 constexpr int kPrepItemsTestSecretKey = 114;
-constexpr int kPrepItemsTestBooster = 93;                  // +2 skill
-constexpr int kPrepItemsTestWideClass = 2;                 // drawn by a 32 x 32 figure
+constexpr int kPrepItemsTestBooster = 93;   // +2 skill
+constexpr int kPrepItemsTestWideClass = 2;  // drawn by a 32 x 32 figure
+const std::string kWideFigureNames[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
 constexpr int kPrepItemsTestBoxPalette = 10;               // the frame sprites' sprite palette
 constexpr uint32_t kPrepItemsTestHelpColors = 0x087B1504;  // the help box's, into sprite palette 5
 
@@ -152,6 +153,25 @@ class PrepItemsTest : public PrepScreensTest {
     map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     rom_.Install();
     BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+  }
+  // The readable units, and units 1 to count named as wide as their rooms
+  // in turn, the wide class's figure 32 pixels wide, its sprite table built.
+  void PutWideFigureUnits(int count) {
+    ReadableUnits();
+    constexpr uint32_t kSpriteTable = 0x08200000;
+    map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+    map_interface_rom::PutArmyColors(rom_.Builder());
+    ClassSheet wide = Class(kPrepItemsTestWideClass);
+    wide.mapSprite = list_figures::kWideSprite;
+    rom_.PutClass(kPrepItemsTestWideClass, wide);
+    for (int character = 1; character <= count; ++character) {
+      CharacterSheet sheet = Character(character, 1);
+      sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+      rom_.PutCharacter(character, sheet);
+      rom_.SetText(sheet.nameTextId, kWideFigureNames[(character - 1) % 3]);
+    }
+    rom_.Install();
+    BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
   }
   // The readable units' first chosen, with the level and experience given,
   // its commands open. The interrupts are on, as the game's start leaves
@@ -1456,22 +1476,8 @@ namespace {
 // the name before it; no figure's box stands over a name's cell, in the
 // grid and with the unit chosen, its panel and commands shown.
 TEST_F(PrepItemsTest, AWideFigureStandsClearOfTheNamesBesideIt) {
-  ReadableUnits();
-  constexpr uint32_t kSpriteTable = 0x08200000;
-  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
-  map_interface_rom::PutArmyColors(rom_.Builder());
-  ClassSheet wide = Class(kPrepItemsTestWideClass);
-  wide.mapSprite = list_figures::kWideSprite;
-  rom_.PutClass(kPrepItemsTestWideClass, wide);
-  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
-  for (int character = 1; character <= 3; ++character) {
-    CharacterSheet sheet = Character(character, 1);
-    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
-    rom_.PutCharacter(character, sheet);
-    rom_.SetText(sheet.nameTextId, names[character - 1]);
-  }
-  rom_.Install();
-  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  PutWideFigureUnits(3);
+  const std::string* names = kWideFigureNames;
   wideUnit_ = 2;
   Open(3);
   std::string shown;
@@ -1496,22 +1502,8 @@ TEST_F(PrepItemsTest, AWideFigureStandsClearOfTheNamesBesideIt) {
 // first name, which ends a gap before its box (x 72) though no hand or
 // marker stands after it; no figure's box stands over a name's cell.
 TEST_F(PrepItemsTest, AWideFigureBelowEndsTheNameItReachesUpBeside) {
-  ReadableUnits();
-  constexpr uint32_t kSpriteTable = 0x08200000;
-  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
-  map_interface_rom::PutArmyColors(rom_.Builder());
-  ClassSheet wide = Class(kPrepItemsTestWideClass);
-  wide.mapSprite = list_figures::kWideSprite;
-  rom_.PutClass(kPrepItemsTestWideClass, wide);
-  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
-  for (int character = 1; character <= 6; ++character) {
-    CharacterSheet sheet = Character(character, 1);
-    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
-    rom_.PutCharacter(character, sheet);
-    rom_.SetText(sheet.nameTextId, names[(character - 1) % 3]);
-  }
-  rom_.Install();
-  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  PutWideFigureUnits(6);
+  const std::string* names = kWideFigureNames;
   wideUnit_ = 5;
   Open(6);
   std::string shown;
