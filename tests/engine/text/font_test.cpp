@@ -118,6 +118,16 @@ class FontTest : public ConsoleTest {
     return index;
   }
 
+  // A full-width line of a sprite font at 0x06012000, its tiles cleared.
+  static TextLine ClearedSpriteLine(GlyphFont* sprites) {
+    InitSpriteFont(sprites, 0x06012000, 3);
+    SelectGlyphSet(0);
+    TextLine line;
+    InitFullWidthTextLine(&line);
+    ClearTextLineTiles(&line);
+    return line;
+  }
+
   RomBuilder rom_;
 };
 
@@ -230,11 +240,7 @@ TEST_F(FontTest, AGlyphThatDoesNotFitItsLineWholeIsNotDrawn) {
   }
 
   GlyphFont sprites{};
-  InitSpriteFont(&sprites, 0x06012000, 3);
-  SelectGlyphSet(0);
-  TextLine line;
-  InitFullWidthTextLine(&line);
-  ClearTextLineTiles(&line);
+  TextLine line = ClearedSpriteLine(&sprites);
   line.width = 2;  // a sprite line of two columns; column 2 belongs to another
   const uint32_t* tiles = ConsoleAddress<uint32_t>(0x06012000);
   SetTextCursorX(&line, 10);
@@ -274,11 +280,7 @@ TEST_F(FontTest, ATextWiderThanAFullWidthLineEndsOnItsLastWholeLetter) {
   }
 
   GlyphFont sprites{};
-  InitSpriteFont(&sprites, 0x06012000, 3);
-  SelectGlyphSet(0);
-  TextLine line;
-  InitFullWidthTextLine(&line);
-  ClearTextLineTiles(&line);
+  TextLine line = ClearedSpriteLine(&sprites);
   SetTextCursorAndColor(&line, 0, 1);
   DrawTextString(&line, text.c_str());
   const uint32_t* tiles = ConsoleAddress<uint32_t>(0x06012000);
