@@ -1376,12 +1376,20 @@ TEST_F(SupportViewerWidePairTest, TheHandPointsAtEachLevelClearOfItsRow) {
     driver.Frame(step.key);
     for (int frame = 0; frame < 16; ++frame) driver.Frame(0);  // the glide comes to rest
     ASSERT_EQ(PairState()->cursor, step.row << 2 | step.column);
-    // The row's cells in use on background 0, left to right.
-    std::vector<int> cells;
-    for (int column = 0; column < 30; ++column) {
-      const uint16_t* map = BgMapBuffer(0) + (3 + 2 * step.row) * 32 + column;
-      if (map[0] != 0 || map[32] != 0) cells.push_back(8 * column);
-    }
+    // A row's cells in use on background 0, left to right.
+    const auto cellsOf = [](int row) {
+      std::vector<int> cells;
+      for (int column = 0; column < 30; ++column) {
+        const uint16_t* map = BgMapBuffer(0) + (3 + 2 * row) * 32 + column;
+        if (map[0] != 0 || map[32] != 0) cells.push_back(8 * column);
+      }
+      return cells;
+    };
+    const std::vector<int> cells = cellsOf(step.row);
+    // The row the hand left has its marks back where the others stand.
+    const std::vector<int> other = cellsOf(1 - step.row);
+    ASSERT_GE(other.size(), 3u);
+    EXPECT_EQ(std::vector<int>(other.end() - 3, other.end()), (std::vector<int>{208, 216, 224}));
     for (int phase = 0; phase < 32; ++phase) {
       driver.Frame(0);
       const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
