@@ -127,16 +127,29 @@ static_assert(kViewerScrollBarX -
               "the last column's name ends as far from the scroll bar as the others from their sprites");
 
 // Pair view layout.
-constexpr int kViewerPairHandX = 196;
 constexpr int kViewerPairHandY = 24;
 constexpr int kViewerPartnerSpriteX = 112;
 constexpr int kViewerPartnerSpriteY = 22;
 // A partner's row from tile column 16, right of its class's map sprite:
 // the name in five columns, the affinity icon in the next two, then the
-// hand's place (x 184-195, pointing at x 196) before the level marks from
-// column 25.
+// level marks and the hand in what is left, from column 23.
+constexpr int kViewerPartnerFirstColumn = 16;
 constexpr int kViewerPartnerNameColumns = 5;
 constexpr int kViewerPartnerIconColumns = 2;
+constexpr int kViewerMarksFirstColumn =
+    kViewerPartnerFirstColumn + kViewerPartnerNameColumns + kViewerPartnerIconColumns;
+// The hand points at the level it chooses from the left, stepping 8 pixels
+// a level. Its box (16 pixels, 4 more while it wobbles right, 1 more where
+// a glide from the left comes to rest) is wider than the marks' 8-pixel
+// pitch, and the row has no room to space the three marks that far apart
+// after the name and the icon. So the chosen row's marks part round the
+// hand: those below the chosen level stand left of it, from the hand's
+// place after the icon, the chosen one and those above right of it, the
+// chosen one just past its tip. The other rows, and every row while no
+// hand is shown, keep the marks where the hand's first place leaves them.
+constexpr int kViewerPairHandX = 8 * kViewerMarksFirstColumn + kPointingHandReach + 1;
+constexpr int kViewerMarksAfterHandColumn = (kViewerPairHandX + kPointingHandClearance + 7) / 8;
+static_assert(8 * kViewerMarksAfterHandColumn + 8 * 2 + 8 <= 240, "the third mark on the screen");
 constexpr int kViewerPageTurnFrames = 10;
 constexpr int kViewerPortraitTile = 512;
 constexpr int kViewerPortraitPalette = 4;
@@ -630,17 +643,52 @@ bool Selectable(const SupportPairState* pair, int row) {
   return (pair->available[row] & 1) != 0 && pair->levels[row] > 0;
 }
 
+bool PairHandShown(const SupportPairState* pair) {
+  return pair->mode == kSupportViewerSaveMode && pair->viewableSum != 0;
+}
+
+// The tile column of a row's level mark (1 to 3), round the hand on the
+// chosen row.
+int MarkColumn(const SupportPairState* pair, int row, int level) {
+  if (PairHandShown(pair) && row == CursorRow(pair) && level <= CursorColumn(pair))
+    return kViewerMarksFirstColumn + level - 1;
+  return kViewerMarksAfterHandColumn + level - 1;
+}
+
+// Every row's level marks, drawn again when the hand moves.
+void DrawPairMarks(const SupportPairState* pair) {
+  const SupportListEntry& entry = EntryOf(pair);
+  for (int j = 0; j < pair->partnerCount; ++j) {
+    uint16_t* row = BgMapBuffer(0) + (3 + 2 * j) * 32;
+    for (int column = kViewerMarksFirstColumn; column < 30; ++column) {
+      row[column] = 0;
+      row[column + 32] = 0;
+    }
+    const int partner = PartnerOf(entry.character, j);
+    const int most = CheckPairTable(entry.character, partner);
+    for (int level = 1; level <= 3; ++level) {
+      uint16_t* place = row + MarkColumn(pair, j, level);
+      if (pair->available[j] == 0) {
+        PutSpecialGlyph(place, 1, kViewerNoPartnerGlyph);
+        continue;
+      }
+      const int glyph = level > most ? kViewerNoPartnerGlyph : kViewerLevelGlyphs[level - 1];
+      const int color = pair->levels[j] >= most ? 4 : pair->levels[j] >= level ? 0 : 1;
+      PutSpecialGlyph(place, color, glyph);
+    }
+  }
+}
+
 void PlacePairHand(const SupportPairState* pair) {
-  if (pair->mode != kSupportViewerSaveMode || pair->viewableSum == 0) {
+  if (!PairHandShown(pair)) {
     HideMenuPointer();
     return;
   }
   PlaceMenuPointer(kViewerPairHandX + 8 * CursorColumn(pair) + pair->slide,
                    kViewerPairHandY + 16 * CursorRow(pair), 0, 0);
-  // The hand alone marks the chosen level: the level marks stand 8 pixels
-  // apart, and the pointer's blinking marker, a 16-pixel frame, drawn round
-  // one of them would lie over half of the next (its left half, "B" of
-  // "C B A"), or over the hand's own tip when moved left of it.
+  // The hand alone marks the chosen level: the pointer's blinking marker, a
+  // 16-pixel frame drawn from the hand's place, would lie over the hand's
+  // own tip and the chosen mark's neighbour.
   SetMenuPointerMarker(0);
 }
 
@@ -662,7 +710,7 @@ void DrawPairView(Proc* proc) {
   for (int j = 0; j < pair->partnerCount; ++j) {
     TextLine* line = &gPartnerLines[j];
     InitTextLine(line, kViewerPartnerNameColumns);
-    uint16_t* map = BgMapBuffer(0) + (3 + 2 * j) * 32 + 16;
+    uint16_t* map = BgMapBuffer(0) + (3 + 2 * j) * 32 + kViewerPartnerFirstColumn;
     const int partner = PartnerOf(entry.character, j);
     if (pair->available[j] != 0) {
       const CharacterSheet* partnerSheet = CharacterSheetOf(partner);
@@ -674,19 +722,13 @@ void DrawPairView(Proc* proc) {
         DrawTextWithin(line, GetMessageText(partnerSheet->nameTextId), 8 * kViewerPartnerNameColumns);
       PutTextLineOnMap(line, map);
       DrawIcon(map + kViewerPartnerNameColumns, GetAffinityIconOfCharacter(partner), kViewerIconBank << 12);
-      const int most = CheckPairTable(entry.character, partner);
-      for (int level = 1; level <= 3; ++level) {
-        const int glyph = level > most ? kViewerNoPartnerGlyph : kViewerLevelGlyphs[level - 1];
-        const int color = pair->levels[j] >= most ? 4 : pair->levels[j] >= level ? 0 : 1;
-        PutSpecialGlyph(map + 8 + level, color, glyph);
-      }
     } else {
       // The dashes run across the name's and the icon's places.
       for (int k = 0; k < kViewerPartnerNameColumns + kViewerPartnerIconColumns; ++k)
         PutSpecialGlyph(map + k, 1, kViewerNoPartnerGlyph);
-      for (int level = 1; level <= 3; ++level) PutSpecialGlyph(map + 8 + level, 1, kViewerNoPartnerGlyph);
     }
   }
+  DrawPairMarks(pair);
   // The header line, on sprite tiles.
   LoadRomColors(kViewerHeaderFontPalette, (16 + kViewerHeaderFontBank) * 32, 16);
   InitSpriteFont(&gHeaderFont, kViewerHeaderFontVram, kViewerHeaderFontBank);
@@ -785,6 +827,8 @@ void PairInput(Proc* proc) {
   }
   if (pair->viewableSum == 0) return;
   if (MoveSupportPairCursor(pair, repeated)) {
+    DrawPairMarks(pair);
+    RequestBgMapUpload(0x1);
     PlacePairHand(pair);
     ViewerSound(kViewerSoundListStep);
   }

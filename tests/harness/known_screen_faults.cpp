@@ -183,17 +183,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
      "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
-    // The extras' walks open the viewer and its pair view.
-    {"SupportViewerSpritesTest|support pair|support viewer|extras", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by",
-     "a fault not mended, no placement found: the support pair view's hand steps 8 pixels a level (x 196 + "
-     "8 x column) and the level marks stand 8 pixels apart from x 200, so the hand pointing at the second or "
-     "third mark, at the far end of its wobble, lies with its fingertip on the left stroke of the mark "
-     "before it. A hand pointing at a mark from the left needs its box (16 pixels, 4 more for the wobble "
-     "and 1 where a glide from the left comes to rest) clear between that mark and the one before, 29 "
-     "pixels a mark with the mark's own 8; the row holds, right of the partner's figure (x 112-127), the "
-     "name (5 tiles) and its affinity icon (2 tiles) to x 183, leaving 56 pixels to the screen's edge for "
-     "the three marks, which would need 87"},
     // Found by longer explorations.
     {"map action menu|map item list", ScreenChecker::kPointerOnWords,
      "tile 000 (its tiles by earlier contents)",

@@ -1219,7 +1219,9 @@ TEST_F(SupportViewerSpritesTest, NothingCoversTheLevelMarksRightOfTheChosenOne) 
   Open(kSupportViewerSaveMode);
   OpenPair();
   constexpr int kMarkRow = 3;  // the first partner's row, 16 pixels tall
-  constexpr int kFirstMarkColumn = 25;
+  // Where the first mark stands with the hand before it: the chosen level's
+  // mark and those above it keep their places right of the hand.
+  constexpr int kFirstMarkColumn = 26;
   for (int column = 0; column < 3; ++column) {
     SCOPED_TRACE(column);
     if (column) {
@@ -1335,6 +1337,88 @@ TEST_F(SupportViewerWidePairTest, TheHeaderAndThePartnersReadTheirNamesFirstLett
   EXPECT_TRUE(reads(ReadableTextWithin(names_[0], 40) + " Pairs")) << all;
   EXPECT_TRUE(reads(names_[1] + " ")) << all;
   EXPECT_TRUE(reads(ReadableTextWithin(names_[2], 40) + " ")) << all;
+}
+
+// The hand pointing at each level of a row with a name as wide as its
+// room, at rest after a glide from either side and at every phase of its
+// wobble, stands clear of the row's name, icon and marks: the marks below
+// the chosen level on its left, the chosen one just past its tip and those
+// above it further right.
+TEST_F(SupportViewerWidePairTest, TheHandPointsAtEachLevelClearOfItsRow) {
+  for (int partner : {2, 3}) {
+    CharacterSheet sheet = *CharacterSheetOf(partner);
+    sheet.affinity = 1;  // an icon after the name
+    rom_.PutCharacter(partner, sheet);
+  }
+  rom_.Install();
+  SaveImageBuilder image;
+  for (int ch : {1, 2, 3}) SetCharacterSeenBit(ch, nullptr);
+  RecordSupportViewed(1, 2, 3);
+  RecordSupportViewed(1, 3, 3);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  struct Step {
+    const char* name;
+    uint16_t key;
+    int row, column;
+  };
+  const Step steps[] = {
+      {"the first level", 0, 0, 0},
+      {"the second, from the left", kKeyRight, 0, 1},
+      {"the third, from the left", kKeyRight, 0, 2},
+      {"the third, a row down", kKeyDown, 1, 2},
+      {"the second, from the right", kKeyLeft, 1, 1},
+      {"the first, from the right", kKeyLeft, 1, 0},
+      {"the first, a row up", kKeyUp, 0, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    driver.Frame(step.key);
+    for (int frame = 0; frame < 16; ++frame) driver.Frame(0);  // the glide comes to rest
+    ASSERT_EQ(PairState()->cursor, step.row << 2 | step.column);
+    // A row's cells in use on background 0, left to right.
+    const auto cellsOf = [](int row) {
+      std::vector<int> cells;
+      for (int column = 0; column < 30; ++column) {
+        const uint16_t* map = BgMapBuffer(0) + (3 + 2 * row) * 32 + column;
+        if (map[0] != 0 || map[32] != 0) cells.push_back(8 * column);
+      }
+      return cells;
+    };
+    const std::vector<int> cells = cellsOf(step.row);
+    // The row the hand left has its marks back where the others stand.
+    const std::vector<int> other = cellsOf(1 - step.row);
+    ASSERT_GE(other.size(), 3u);
+    EXPECT_EQ(std::vector<int>(other.end() - 3, other.end()), (std::vector<int>{208, 216, 224}));
+    for (int phase = 0; phase < 32; ++phase) {
+      driver.Frame(0);
+      const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+      int hands = 0;
+      for (int n = 0; n < 128; ++n) {
+        const uint16_t a0 = oam[4 * n], a1 = oam[4 * n + 1];
+        if ((a0 & 0x300) == 0x200 || (a0 >> 14) != 0 || (a1 >> 14) != 1 || (oam[4 * n + 2] & 0xF3FF) != 0)
+          continue;
+        ++hands;
+        const int left = a1 & 0x1FF, right = left + 15;
+        int before = 0, after = 0, gap = 240;
+        for (int x : cells) {
+          EXPECT_FALSE(x <= right && x + 7 >= left)
+              << "the hand from x " << left << " on the cell at x " << x;
+          if (x + 7 < left) ++before;
+          if (x > right) {
+            ++after;
+            gap = std::min(gap, x - right);
+          }
+        }
+        EXPECT_EQ(before, 5 + 2 + step.column) << "the name, the icon and the levels below";
+        EXPECT_EQ(after, 3 - step.column) << "the chosen level and those above";
+        // At most a cell past the hand's box, and one pixel more where a
+        // glide from the left comes to rest.
+        EXPECT_LE(gap, 8 + 1) << "the hand's tip beside the chosen level";
+      }
+      ASSERT_EQ(hands, 1);
+    }
+  }
 }
 
 }  // namespace
