@@ -522,11 +522,16 @@ TEST_F(PickUnitsTest, TheCountsWordsStandClearOfTheTopRowsFigures) {
       for (const uint16_t key : {kKeyDown, kKeyUp}) {
         for (int n = 0; n < (key == kKeyDown ? 4 : 3); ++n) Tap(key, 1);
         driver_.Frame(key);
+        std::vector<int> scrolls;
         for (int frame = 0; frame < 6; ++frame) {
           driver_.Frame();
+          scrolls.push_back(s->scroll);
           SCOPED_TRACE(testing::Message() << "scroll " << s->scroll);
           EXPECT_EQ(list_figures::FiguresOverInk(0), "");
         }
+        const std::vector<int> expected =
+            key == kKeyDown ? std::vector<int>{4, 8, 12, 16, 16, 16} : std::vector<int>{12, 8, 4, 0, 0, 0};
+        EXPECT_EQ(scrolls, expected) << "a row down, then back";
       }
       EXPECT_EQ(s->cursor, 2);
       EXPECT_EQ(s->scroll, 0) << "the list is back at its top";
