@@ -79,17 +79,29 @@ constexpr int kPickUnitsTileRingRows = 16;
 // line comes first; the name and the level stand beside the portrait's
 // window below it; then the items. The deployed count and the cap end the
 // count's row at the screen's right, above the list.
+//
+// The count's row lies where the top visible row's figures rise: a tall
+// figure reaches 16 pixels above its row (from y 8), and the figures of a
+// row that scrolls in or out pass through the whole row. Its words keep to
+// the places no figure reaches: left of the left column's widest figure
+// (from x 96) and right of the right column's (to x 183). The count's line
+// therefore starts at the panel's left edge, so that its twelve tiles end
+// in the panel's last column.
 constexpr int kPickUnitsCountRow = 0;
-constexpr int kPickUnitsCountColumn = 1;
-constexpr int kPickUnitsNumbersColumn = 23;  // the cap ends at column 28, over the list's right edge
-// In text languages 1-3 message 1442's line may reach column 25 of the
-// count's row: the deployed count and the cap stay at the row's end, where
-// every language shows them, while its words end before them, and only
-// words that would run into them send them under the list's right half
-// (tile rows 16-17, ending at column 27), clear of the Start legend on
-// their left and of the scroll bar on their right.
-constexpr int kPickUnitsSplitNumbersRow = 16;
-constexpr int kPickUnitsSplitNumbersColumn = 22;
+constexpr int kPickUnitsCountColumn = 0;
+constexpr int kPickUnitsNumbersColumn = 23;  // the cap ends at column 28, clear of the right column's figures
+// In text languages 1-3 the remaining number stands between two messages,
+// the line after it placed by the language at column 16, 17 or 18 of one
+// row: wherever that row lies, its words meet the right column's figures
+// (over the list) or the list key and the Start legend (at the foot, in
+// columns 16-19). The sentence takes two rows of its own at the picture's
+// foot right of the legends instead, its words before the number on the
+// first and the number leading the words after it on the second; the
+// deployed count and the cap stay at the count row's end, where every
+// language shows them.
+constexpr int kPickUnitsSplitColumn = 21;
+constexpr int kPickUnitsSplitFirstRow = 16;
+constexpr int kPickUnitsSplitSecondRow = 18;
 constexpr int kPickUnitsNameRow = 2;
 constexpr int kPickUnitsNameColumn = 5;
 constexpr int kPickUnitsLevelRow = 4;
@@ -106,6 +118,11 @@ static_assert(kPickUnitsLevelColumn + 6 <= kPickUnitsPanelLastColumn, "the exper
 constexpr int kPickUnitsUnitNameTiles = kPickUnitsPanelLastColumn + 1 - kPickUnitsNameColumn;
 constexpr int kPickUnitsPanelNameWidth = 8 * kPickUnitsUnitNameTiles;
 static_assert(8 * (kPickUnitsItemsRow + 2 * kUnitItemSlots) <= 129, "the items end above the key legends");
+static_assert(kPickUnitsCountColumn + kPickUnitsCountLineTiles <= kPickUnitsPanelLastColumn + 1,
+              "the count's line ends inside the panel");
+static_assert(kPickUnitsSplitColumn + kPickUnitsCountFirstTiles <= 30 &&
+                  kPickUnitsSplitColumn + kPickUnitsCountSecondTiles <= 30,
+              "the split count's lines end on the picture");
 
 // Colours of the list's names.
 constexpr int kPickUnitsColorDeployed = 0;
@@ -183,6 +200,8 @@ constexpr int16_t kPickUnitsListKeyX = 128;
 constexpr int16_t kPickUnitsListKeyY = 143;
 constexpr int16_t kPickUnitsStartLegendX = 128;
 constexpr int16_t kPickUnitsStartLegendY = 130;
+static_assert(8 * kPickUnitsSplitColumn > kPickUnitsStartLegendX + 32,
+              "the split count stands clear of the Start legend");
 constexpr int kPickUnitsStartBlinkBit = 4;  // bit 2 of the blink counter
 constexpr int kPickUnitsHelpBoxObjOffset = 0x4800;
 constexpr int kPickUnitsHelpBoxPalette = 5;
@@ -364,33 +383,10 @@ void DrawPortraitPanel(Proc* screen) {
   RequestBgMapUpload(1 << 0);
 }
 
-// The column where message 1442's line starts, by text language 1-3.
-constexpr int kSplitSecondColumn[] = {0, 17, 18, 16};
-
-// Whether message 1442's words, after the remaining number, end past the
-// column before the deployed count's first place on the count's row.
-bool SplitWordsReachCounts(int language, int remaining) {
-  if (language < 1 || language > 3) return false;
-  const int start = 8 * kSplitSecondColumn[language] + (remaining >= 10 ? 19 : 11);
-  return start + TextWidth(GetMessageText(kPickUnitsCountAfterSplit)) > 8 * (kPickUnitsNumbersColumn + 1);
-}
-
-uint16_t* CountsPlace(bool low) {
-  return low ? BgMapBuffer(0) + kPickUnitsSplitNumbersRow * 32 + kPickUnitsSplitNumbersColumn
-             : BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
-}
-
 void DrawCountPanel(PickUnitsState* s) {
   const int remaining = s->cap - s->deployedCount;
   const bool full = s->deployedCount == s->cap;
   const int language = TextLanguage();
-  // Counts that change their place leave none behind at the old one; it is
-  // cleared before the words are drawn again over their own columns.
-  const bool low = SplitWordsReachCounts(language, remaining);
-  if (s->lastRemaining != 255 && SplitWordsReachCounts(language, s->lastRemaining) != low) {
-    uint16_t* old = CountsPlace(!low);
-    for (int place = 1; place <= 5; ++place) PutSpecialGlyph(old + place, 0, kNoSpecialGlyph);
-  }
   const bool twoDigits = remaining >= 10;
   uint16_t* map = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsCountColumn;
   uint16_t* number;  // where the remaining number's last digit goes
@@ -398,20 +394,21 @@ void DrawCountPanel(PickUnitsState* s) {
     // The number stands right before message 1442, which its line starts
     // 11 pixels in for one digit and 19 for two: the digits take the
     // line's first column or two.
-    uint16_t* secondPlace = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kSplitSecondColumn[language];
+    uint16_t* first = BgMapBuffer(0) + kPickUnitsSplitFirstRow * 32 + kPickUnitsSplitColumn;
+    uint16_t* second = BgMapBuffer(0) + kPickUnitsSplitSecondRow * 32 + kPickUnitsSplitColumn;
     const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != twoDigits;
     if (widthChanged) {
-      TextLine* first = &sPickUnitsText.countSplit[0];
-      TextLine* second = &sPickUnitsText.countSplit[1];
-      ClearTextLine(first);
-      DrawTextString(first, GetMessageText(kPickUnitsCountBeforeSplit));
-      PutTextLineOnMap(first, map);
-      ClearTextLine(second);
-      SetTextCursorX(second, twoDigits ? 19 : 11);
-      DrawTextString(second, GetMessageText(kPickUnitsCountAfterSplit));
-      PutTextLineOnMap(second, secondPlace);
+      TextLine* before = &sPickUnitsText.countSplit[0];
+      TextLine* after = &sPickUnitsText.countSplit[1];
+      ClearTextLine(before);
+      DrawTextString(before, GetMessageText(kPickUnitsCountBeforeSplit));
+      PutTextLineOnMap(before, first);
+      ClearTextLine(after);
+      SetTextCursorX(after, twoDigits ? 19 : 11);
+      DrawTextString(after, GetMessageText(kPickUnitsCountAfterSplit));
+      PutTextLineOnMap(after, second);
     }
-    number = secondPlace + (twoDigits ? 1 : 0);
+    number = second + (twoDigits ? 1 : 0);
   } else {
     // Between message 1411 (6 pixels in) and 1412 (41 pixels in): the
     // digits end in the line's fifth column, short of 1412.
@@ -427,7 +424,7 @@ void DrawCountPanel(PickUnitsState* s) {
     number = map + 4;
   }
   PrintNumberOrDashes(number, full ? 1 : kPickUnitsColorNumber, remaining);
-  uint16_t* numbers = CountsPlace(SplitWordsReachCounts(language, remaining));
+  uint16_t* numbers = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
   const int color = full ? 4 : kPickUnitsColorNumber;
   // The last count's digits go first: a count that loses one leaves none.
   for (int place = 1; place <= 5; ++place) PutSpecialGlyph(numbers + place, 0, kNoSpecialGlyph);

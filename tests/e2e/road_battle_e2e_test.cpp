@@ -249,8 +249,9 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
 }
 
 // In Deutsch, whose Pick Units splits its count round the remaining
-// number: the count reads in the road's words at the count row's end, the
-// deployed units and the cap with it, as a unit leaves and comes back.
+// number: the count reads in the road's words on two rows at the foot, the
+// deployed units and the cap at the count row's end, as a unit leaves and
+// comes back.
 // Ardan walks up to Corvo as above; R on the action menu's Attack shows its
 // help in words. Items lists his sword with its icon in its colours, and R
 // there shows the sword's help. B back to the commands, Wait: the red
@@ -265,24 +266,27 @@ TEST_F(RoadBattleEndToEndTest, HelpIconsAndNoSquaresLeftAfterWait) {
       << "no preparations; " << Capture().TextShown() << Log();
 
   // Pick Units, the main menu's first entry, the hand on Ardan: the top
-  // row reads the words before and after the remaining number, and ends
-  // with the deployed units out of the cap; no other line shows them. A
-  // takes him out and puts him back.
+  // row ends with the deployed units out of the cap, and no other line
+  // shows them; at the foot the words before the remaining number read on
+  // a row of their own and the number leads the words after it on the row
+  // under it. A takes him out and puts him back.
   ASSERT_TRUE(WaitForProgram([&] { return Capture().LineOf(kHandColor) >= 0; }, kLongWait)) << "the hand";
   const auto countRow = [&](const Picture& p, int deployed) {
     const std::string remaining = std::to_string(2 - deployed) + deutsch.after;
     const std::string counts = std::to_string(deployed) + "/ 2";
-    int rows = 0, elsewhere = 0;
+    constexpr int kFoot = 120;
+    int rows = 0, elsewhere = 0, beforeY = -1, afterY = -1;
     for (const PictureTextLine& line : p.Text()) {
       const bool ends = line.text.size() >= counts.size() &&
                         line.text.compare(line.text.size() - counts.size(), counts.size(), counts) == 0;
-      if (line.y < 8 && line.text.find(deutsch.before) == 0 &&
-          line.text.find(remaining) != std::string::npos && ends)
+      if (line.y < 8 && ends)
         ++rows;
       else if (line.text.find("/ 2") != std::string::npos)
         ++elsewhere;
+      if (line.y >= kFoot && line.text.find(deutsch.before) != std::string::npos) beforeY = line.y;
+      if (line.y >= kFoot && line.text.find(remaining) != std::string::npos) afterY = line.y;
     }
-    return rows == 1 && elsewhere == 0;
+    return rows == 1 && elsewhere == 0 && beforeY >= 0 && afterY > beforeY;
   };
   for (const int deployed : {2, 1, 2}) {
     const bool read = TapOnceUntil(

@@ -190,13 +190,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "88, a list item's column + 9), and their hand's box starts 12 pixels left of that frame (14 before "
      "the hand's x, 6 before the commands' words): it lies on the last letters of a listed name at its "
      "limit, whose room runs up to the commands' frame"},
-    // Found by longer explorations of the full road.
-    {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
-     "at (168,8) tile 080 (its tiles by",
-     "a fault being mended: Pick Units grows the top visible row's map figures up from their foot cells at "
-     "y 24 into the count's row (a 16 x 32 figure from y 8); in languages 2 and 3 the count's words after "
-     "the number (their 8 tiles from column 16 or 18) reach x 168, so the right column's tall figure and "
-     "their last letters share a place (background 0 keeps the letters in front of it)"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},

@@ -465,6 +465,83 @@ TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
   ProcTerminate(menu_);
 }
 
+// The count's words as wide as their lines hold them and its numbers at
+// their most digits (ten of twenty deployed), in each text language, with
+// the top visible row's figures as tall as they come in both columns (a 16
+// x 32 one in one place and a 32 x 32 one in the other, both ways round):
+// no figure stands over a cell of the count's words, at rest, where a tall
+// figure rises 16 pixels above its row, nor on any frame of the list
+// scrolling a row down and back, when the row that leaves and the row that
+// comes in pass through the count's row.
+TEST_F(PickUnitsTest, TheCountsWordsStandClearOfTheTopRowsFigures) {
+  constexpr int kTallClass = 2;
+  constexpr int kWideClass = 3;
+  constexpr int kTallSprite = 91;  // an example record of the 16 x 32 kind
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  constexpr int kUnits = 20;
+  ReadScreens();  // a font whose letters have widths
+  PrepChapter(kUnits);
+  ClassSheet tall = Class(kTallClass);
+  tall.mapSprite = kTallSprite;
+  rom_.PutClass(kTallClass, tall);
+  ClassSheet wide = Class(kWideClass);
+  wide.mapSprite = list_figures::kWideSprite;
+  rom_.PutClass(kWideClass, wide);
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  // Language 0's words before the number end where its two digits start
+  // (the line's fourth column), the words after it fill the rest of the line
+  // from 41 pixels in; languages 1-3's words before the number fill their
+  // nine tiles, the words after it the eight tiles after two digits.
+  for (int language = 0; language <= 3; ++language) {
+    const int base = language * kMessagesPerLanguage;
+    if (language == 0) {
+      rom_.SetText(1411 + base, ReadableWidened("Add", 8 * 3 - 6));
+      rom_.SetText(1412 + base, ReadableWidened("more", 8 * 12 - 41));
+    } else {
+      rom_.SetText(1441 + base, ReadableWidened("Add", 8 * 9));
+      rom_.SetText(1442 + base, ReadableWidened("more", 8 * 8 - 19));
+    }
+  }
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  for (int language = 0; language <= 3; ++language) {
+    for (const bool wideOnTheRight : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "language " << language << ", the 32 x 32 figure on the "
+                                      << (wideOnTheRight ? "right" : "left"));
+      SetLanguage(language);
+      for (int id = 1; id <= kUnits; ++id) PrepUnit(id, id <= kUnits / 2 ? 0 : kUnitUndeployed | 2);
+      PrepUnit(1)->unitClass = ClassSheetOf(wideOnTheRight ? kTallClass : kWideClass);
+      PrepUnit(2)->unitClass = ClassSheetOf(wideOnTheRight ? kWideClass : kTallClass);
+      Proc* screen = OpenPickUnits();
+      ASSERT_NE(screen, nullptr);
+      const PickUnitsState* s = State(screen);
+      ASSERT_EQ(s->cap - s->deployedCount, 10);
+      EXPECT_EQ(list_figures::FiguresOverInk(0), "") << "at rest";
+      // Down to the fifth row, then to the sixth: the list scrolls a row
+      // down; then up to the third row, then to the second: it scrolls back.
+      for (const uint16_t key : {kKeyDown, kKeyUp}) {
+        for (int n = 0; n < (key == kKeyDown ? 4 : 3); ++n) Tap(key, 1);
+        driver_.Frame(key);
+        std::vector<int> scrolls;
+        for (int frame = 0; frame < 6; ++frame) {
+          driver_.Frame();
+          scrolls.push_back(s->scroll);
+          SCOPED_TRACE(testing::Message() << "scroll " << s->scroll);
+          EXPECT_EQ(list_figures::FiguresOverInk(0), "");
+        }
+        const std::vector<int> expected =
+            key == kKeyDown ? std::vector<int>{4, 8, 12, 16, 16, 16} : std::vector<int>{12, 8, 4, 0, 0, 0};
+        EXPECT_EQ(scrolls, expected) << "a row down, then back";
+      }
+      EXPECT_EQ(s->cursor, 2);
+      EXPECT_EQ(s->scroll, 0) << "the list is back at its top";
+      ProcTerminate(menu_);
+    }
+  }
+  SetLanguage(0);
+  BuildMapSpriteTable(nullptr);
+}
+
 // Fourteen units, names as wide as their lines, the last one drawn 32
 // pixels wide in the seventh row's right place: its figure, drawn only once
 // that row scrolls into the band, shortens the sixth row's left name then
@@ -765,27 +842,30 @@ TEST_F(PickUnitsTest, AnItemsNameEndsAGapBeforeItsUsesFirstPlace) {
 }
 
 // The remaining number stands between its words in every text language:
-// after 1411 and ending short of 1412, 41 pixels on, in languages 0 and 4;
-// right before 1442 (its line at column 17, 18 or 16 in languages 1, 2 and
-// 3, the words 11 or 19 pixels in) in languages 1-3. In language 0 the line
-// reads so, over none of the letters, and neither the remaining number nor
-// the deployed count that loses a digit leaves one behind.
+// after 1411 and ending short of 1412, 41 pixels on, in languages 0 and 4,
+// on the count's row from the panel's left edge; in languages 1-3 after
+// 1441 on a row of its own at the foot right of the legends, leading 1442
+// on the row under it (the words 11 or 19 pixels into their line). In
+// language 0 the line reads so, over none of the letters, and neither the
+// remaining number nor the deployed count that loses a digit leaves one
+// behind.
 TEST_F(PickUnitsTest, TheRemainingNumberStandsBetweenItsWordsInEveryLanguage) {
   ReadScreens();
   PrepChapter(12);
   for (const int id : {1411, 1441}) rom_.SetText(id, "Add");
   for (const int id : {1412, 1442}) rom_.SetText(id, "more");
   rom_.Install();
-  static constexpr int kNumberEnds[] = {5, 17, 18, 16, 5};  // the one-digit number's column, by language
+  // The one-digit number's cell, by language.
+  static constexpr int kNumberEnds[] = {4, 32 * 18 + 21, 32 * 18 + 21, 32 * 18 + 21, 4};
   const auto expectCount = [](int language, int remaining, int deployed) {
     SCOPED_TRACE(testing::Message() << remaining << " remaining");
-    uint16_t expected[64] = {};
+    uint16_t expected[32 * 20] = {};
     const int last = kNumberEnds[language] + (language >= 1 && language <= 3 && remaining >= 10 ? 1 : 0);
     PrintNumberOrDashes(expected + last, 2, remaining);
     for (int x = last - (remaining >= 10 ? 1 : 0); x <= last; ++x)
       for (int row = 0; row < 2; ++row)
         EXPECT_EQ(BgMapBuffer(0)[32 * row + x], expected[32 * row + x])
-            << "column " << x << ", tile row " << row;
+            << "cell " << x << ", tile row " << row;
     if (language != 0) return;
     std::string line;
     for (const PictureTextLine& read : ReadShownText())
@@ -1008,15 +1088,16 @@ TEST_F(PickUnitsTest, TheSplitCountLineReadsWholeBesideTheCounts) {
     rom_.SetText(1442 + language * kMessagesPerLanguage, "moremoremoremore");
   }
   rom_.Install();
-  static constexpr int kSecondColumn[] = {0, 17, 18, 16};
+  constexpr int kLineRow = 18;  // message 1442's line, from column 21
+  constexpr int kLineColumn = 21;
   for (int language = 1; language <= 3; ++language) {
     SCOPED_TRACE(testing::Message() << "language " << language);
     SetLanguage(language);
     for (int id = 1; id <= 12; ++id) PrepUnit(id, id <= 10 ? 0 : kUnitUndeployed | 2);
     Proc* screen = OpenPickUnits();
     ASSERT_NE(screen, nullptr);
-    const uint16_t* map = BgMapBuffer(0);
-    const int first = kSecondColumn[language];
+    const uint16_t* map = BgMapBuffer(0) + 32 * kLineRow;
+    const int first = kLineColumn;
     // The remaining number (2) takes the line's first column.
     for (int column = first + 2; column < first + 8; ++column)
       for (int row = 0; row < 2; ++row)
@@ -1028,9 +1109,9 @@ TEST_F(PickUnitsTest, TheSplitCountLineReadsWholeBesideTheCounts) {
     PrintNumberOrDashes(glyphs + 4, 2, 12);
     int found = -1;
     for (int cell = 0; cell < 32 * 20 - 4 && found < 0; ++cell)
-      if (std::equal(glyphs, glyphs + 5, map + cell)) found = cell;
+      if (std::equal(glyphs, glyphs + 5, BgMapBuffer(0) + cell)) found = cell;
     ASSERT_GE(found, 0) << "the counts 10/12";
-    const bool onLineRow = found / 32 <= 1 || found / 32 == 31;
+    const bool onLineRow = found / 32 == kLineRow || found / 32 == kLineRow + 1;
     const int column = found % 32;
     EXPECT_FALSE(onLineRow && column + 4 >= first && column < first + 8) << "the counts at cell " << found;
     ProcTerminate(menu_);
@@ -1038,30 +1119,24 @@ TEST_F(PickUnitsTest, TheSplitCountLineReadsWholeBesideTheCounts) {
   SetLanguage(0);
 }
 
-// Text languages 1 and 2: message 1442's words start 11 pixels into their
+// Text languages 1-3: message 1442's words start 11 pixels into their
 // 64-pixel line after a one-digit remaining number and 19 after two. The
-// widest words that end short of the counts' place (x 192) after one digit
-// reach it after two: the counts then leave the row, and the words read
-// whole either way. (In language 3, whose line starts at column 16, words
-// that the line holds after two digits end short of the counts either way.)
-TEST_F(PickUnitsTest, SplitWordsThatReachTheCountsOnlyAfterTwoDigitsReadWhole) {
+// widest words the line holds after two digits read whole after one digit
+// and after two, after the number, and the deployed count and the cap read
+// beside none of them.
+TEST_F(PickUnitsTest, TheWidestSplitWordsReadWholeAfterOneDigitAndAfterTwo) {
   ReadScreens();  // a font whose letters have widths
   PrepChapter(12);
-  static constexpr int kSecondColumn[] = {0, 17, 18};
-  constexpr int kCountsX = 192;
   constexpr int kLineWidth = 64;
-  std::string words[3];
-  for (int language = 1; language <= 2; ++language) {
-    words[language] = "Add";
-    while (8 * kSecondColumn[language] + 11 + ReadableTextWidth(words[language] + "e") <= kCountsX)
-      words[language] += 'e';
-    ASSERT_LE(19 + ReadableTextWidth(words[language]), kLineWidth) << "the line holds the words";
-    ASSERT_GT(8 * kSecondColumn[language] + 19 + ReadableTextWidth(words[language]), kCountsX);
-    rom_.SetText(1441 + language * kMessagesPerLanguage, "Add");
+  std::string words[4];
+  const std::string before = ReadableWidened("Add", 8 * 9);
+  for (int language = 1; language <= 3; ++language) {
+    words[language] = ReadableWidened("more", kLineWidth - 19);
+    rom_.SetText(1441 + language * kMessagesPerLanguage, before);
     rom_.SetText(1442 + language * kMessagesPerLanguage, words[language]);
   }
   rom_.Install();
-  for (int language = 1; language <= 2; ++language) {
+  for (int language = 1; language <= 3; ++language) {
     for (const int remaining : {9, 10}) {
       SCOPED_TRACE(testing::Message() << "language " << language << ", " << remaining << " remaining");
       SetLanguage(language);
@@ -1079,6 +1154,7 @@ TEST_F(PickUnitsTest, SplitWordsThatReachTheCountsOnlyAfterTwoDigitsReadWhole) {
       const auto reads = [&read](const std::string& word) {
         return std::find(read.begin(), read.end(), word) != read.end();
       };
+      EXPECT_TRUE(reads(before)) << all;
       EXPECT_TRUE(reads(std::to_string(remaining) + words[language])) << all;
       EXPECT_TRUE(reads(std::to_string(deployed) + "/12")) << all;
       ProcTerminate(menu_);
