@@ -41,6 +41,12 @@ constexpr int kStatusLeftLabelHandX = kStatusPageX + 8 * 1 - kPointingHandCleara
 constexpr int kStatusRightLabelHandX = kStatusPageX + 8 * 9 - kPointingHandClearance;
 constexpr int kStatusItemLabelHandX = kStatusPageX + 8 * 2 + 6 - kPointingHandClearance;
 constexpr int kStatusRangeLabelHandX = kStatusPageX + 8 * 9 + 6 - kPointingHandClearance;
+// The item rows and the weapon ranks begin with their icon (columns 1 and
+// 9), the supports' first row with the partner's affinity icon (column 4):
+// the hand stands clear of the icon it points at in the same way.
+constexpr int kStatusLeftIconHandX = kStatusPageX + 8 * 1 - kPointingHandClearance;
+constexpr int kStatusRightIconHandX = kStatusPageX + 8 * 9 - kPointingHandClearance;
+constexpr int kStatusSupportIconHandX = kStatusPageX + 8 * 4 - kPointingHandClearance;
 
 constexpr const HelpItem* P0(int entry) { return &kStatusHelpPage0[entry]; }
 constexpr const HelpItem* P1(int entry) { return &kStatusHelpPage1[entry]; }
@@ -99,16 +105,16 @@ const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
      kHelpTextExperience, nullptr, nullptr},  // experience
     {P1(kStatusHelpLevel), nullptr, nullptr, P1(kStatusHelpHit), 6, 136, kHelpTextHitPoints, nullptr,
      nullptr},  // hit points
-    {nullptr, P1(kStatusHelpItem2), P1(kStatusHelpName), nullptr, 104, 24, 0, HelpItemSkipEmptySlot,
-     HelpItemUnitItem},  // item 1
-    {P1(kStatusHelpItem1), P1(kStatusHelpItem3), P1(kStatusHelpName), nullptr, 104, 40, 1,
+    {nullptr, P1(kStatusHelpItem2), P1(kStatusHelpName), nullptr, kStatusLeftIconHandX, 24, 0,
+     HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 1
+    {P1(kStatusHelpItem1), P1(kStatusHelpItem3), P1(kStatusHelpName), nullptr, kStatusLeftIconHandX, 40, 1,
      HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 2
-    {P1(kStatusHelpItem2), P1(kStatusHelpItem4), P1(kStatusHelpName), nullptr, 104, 56, 2,
+    {P1(kStatusHelpItem2), P1(kStatusHelpItem4), P1(kStatusHelpName), nullptr, kStatusLeftIconHandX, 56, 2,
      HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 3
-    {P1(kStatusHelpItem3), P1(kStatusHelpItem5), P1(kStatusHelpName), nullptr, 104, 72, 3,
+    {P1(kStatusHelpItem3), P1(kStatusHelpItem5), P1(kStatusHelpName), nullptr, kStatusLeftIconHandX, 72, 3,
      HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 4
-    {P1(kStatusHelpItem4), P1(kStatusHelpAttack), P1(kStatusHelpName), P1(kStatusHelpRange), 104, 88, 4,
-     HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 5
+    {P1(kStatusHelpItem4), P1(kStatusHelpAttack), P1(kStatusHelpName), P1(kStatusHelpRange),
+     kStatusLeftIconHandX, 88, 4, HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 5
     {P1(kStatusHelpItem5), P1(kStatusHelpHit), P1(kStatusHelpExperience), P1(kStatusHelpCritical),
      kStatusItemLabelHandX, 120, kHelpTextAttack, nullptr, nullptr},  // attack
     {P1(kStatusHelpAttack), nullptr, P1(kStatusHelpHitPoints), P1(kStatusHelpAvoid), kStatusItemLabelHandX,
@@ -135,15 +141,15 @@ const HelpItem kStatusHelpPage2[kStatusHelpPage2Count] = {
      kHelpTextExperience, nullptr, nullptr},  // experience
     {P2(kStatusHelpLevel), nullptr, nullptr, P2(kStatusHelpSupports), 6, 136, kHelpTextHitPoints, nullptr,
      nullptr},  // hit points
-    {nullptr, P2(kStatusHelpRank2), P2(kStatusHelpName), P2(kStatusHelpRank3), 104, 24, 0, nullptr,
-     HelpItemMagicVariant},  // rank 1
-    {P2(kStatusHelpRank1), P2(kStatusHelpSupports), P2(kStatusHelpName), P2(kStatusHelpRank4), 104, 40, 1,
-     nullptr, HelpItemMagicVariant},  // rank 2
-    {nullptr, P2(kStatusHelpRank4), P2(kStatusHelpRank1), nullptr, 168, 24, 2, nullptr,
+    {nullptr, P2(kStatusHelpRank2), P2(kStatusHelpName), P2(kStatusHelpRank3), kStatusLeftIconHandX, 24, 0,
+     nullptr, HelpItemMagicVariant},  // rank 1
+    {P2(kStatusHelpRank1), P2(kStatusHelpSupports), P2(kStatusHelpName), P2(kStatusHelpRank4),
+     kStatusLeftIconHandX, 40, 1, nullptr, HelpItemMagicVariant},  // rank 2
+    {nullptr, P2(kStatusHelpRank4), P2(kStatusHelpRank1), nullptr, kStatusRightIconHandX, 24, 2, nullptr,
      HelpItemMagicVariant},  // rank 3
-    {P2(kStatusHelpRank3), P2(kStatusHelpSupports), P2(kStatusHelpRank2), nullptr, 168, 40, 3, nullptr,
-     HelpItemMagicVariant},  // rank 4
-    {P2(kStatusHelpRank2), P2(kStatusHelpName), P2(kStatusHelpName), nullptr, 128, 64, kHelpTextSupports,
-     HelpItemSkipWithoutSupports, nullptr},  // supports
+    {P2(kStatusHelpRank3), P2(kStatusHelpSupports), P2(kStatusHelpRank2), nullptr, kStatusRightIconHandX, 40,
+     3, nullptr, HelpItemMagicVariant},  // rank 4
+    {P2(kStatusHelpRank2), P2(kStatusHelpName), P2(kStatusHelpName), nullptr, kStatusSupportIconHandX, 64,
+     kHelpTextSupports, HelpItemSkipWithoutSupports, nullptr},  // supports
 };
 static_assert(std::size(kStatusHelpPage2) == 10);

@@ -865,3 +865,69 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryEntrysWordsAtEveryPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The item rows, the weapon ranks and the supports each begin with an icon:
+// the hand pointing at one stands clear of its ink, and of every other
+// icon's, at every phase of its wobble, on every page. Every icon here is
+// inked whole, five items fill the list and a partner fills a support row.
+TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryIconAtEveryPhase) {
+  constexpr uint32_t kIconGraphicsRom = 0x087A39C0;
+  constexpr int kInkedIcons = 160;  // past the weapon kinds' and the affinities'
+  constexpr int kIconBytes = 128;
+  rom_.PutBytes(kIconGraphicsRom, std::vector<uint8_t>(kInkedIcons * kIconBytes, 0x11));
+  ItemSheet weapon{};
+  weapon.number = 1;
+  weapon.iconId = 1;
+  weapon.maxUses = 45;
+  rom_.PutItem(1, weapon);
+  CharacterSheet partner = Character(2, kStatusTestPlainClass);
+  partner.affinity = 1;
+  rom_.PutCharacter(2, partner);
+  CharacterSupports supports{};
+  supports.partners[0] = 2;
+  supports.partnerCount = 1;
+  CharacterSheet supported = Character(1, kStatusTestPlainClass);
+  supported.affinity = 1;
+  supported.supportList = rom_.AddSupportList(supports);
+  rom_.PutCharacter(1, supported);
+  rom_.Install();
+  const HelpItem* pages[3] = {kStatusHelpPage0, kStatusHelpPage1, kStatusHelpPage2};
+  const int counts[3] = {kStatusHelpPage0Count, kStatusHelpPage1Count, kStatusHelpPage2Count};
+  for (int page = 0; page < 3; ++page) {
+    ProcSystemInit();
+    MapUnit* unit = Unit(1);
+    for (int slot = 0; slot < kUnitItemSlots; ++slot) unit->items[slot] = static_cast<uint16_t>(1 | 45 << 8);
+    for (int kind = 0; kind < 8; ++kind) unit->weaponExp[kind] = 40;
+    unit->supports[0] = 200;
+    gPlayState.flags = static_cast<uint8_t>(page);
+    Open(unit);
+    SettleScreen();
+    for (int entry = kStatusHelpPanelCount; entry < counts[page]; ++entry) {
+      const HelpItem* item = &pages[page][entry];
+      static constexpr ProcCommand kHolder[] = {ProcCmdHalt(), ProcCmdEnd()};
+      Proc* holder = ProcSpawn(kHolder, 3);
+      StartHelpItemBrowser(item, holder);
+      for (int n = 0; n < 8; ++n) Frame();
+      for (int phase = 0; phase < 32; ++phase) {
+        TickPlayFrameCounter();
+        Frame();
+        RunVramTransferQueue();  // the icons' graphics
+        ASSERT_EQ(QueuedInLayer(2).size(), 1u);
+        const QueuedSprite hand = QueuedInLayer(2)[0];
+        // The hand's 16 rows reach into a third map row when they do not
+        // start on one.
+        for (int row = hand.y / 8; row <= (hand.y + 15) / 8 - 1; ++row) {
+          EXPECT_EQ(BgInkColumns(0, row, hand.x, hand.x + 16), std::vector<int>{})
+              << "page " << page << ", entry " << entry << " at " << int(item->x) << ", phase " << phase;
+        }
+      }
+      ProcTerminate(holder);
+      RemoveHelpBox();
+      Frame();
+    }
+  }
+}
+
+}  // namespace
