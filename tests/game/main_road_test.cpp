@@ -39,6 +39,8 @@
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
 #include "engine/ui/menu.h"
 #include "events/event_flags.h"
 #include "flow/boot_screens.h"
@@ -962,6 +964,19 @@ TEST_F(MainRoadTest, TheMapsWindowsMenusAndForecastShowOnlyTheKnownScreenFaults)
   ASSERT_NO_FATAL_FAILURE(mapMenuEntry(2));
   ASSERT_NO_FATAL_FAILURE(guideKey(0, "the guide"));
   EXPECT_TRUE(shows("The map")) << "the first group";
+  // The road's own permanent flags leave the guide's unlock flags alone:
+  // each entry the guide lists is one the road gave its title and its
+  // topics' names, so that no listed row stands blank.
+  // (Decoded into a buffer of the test's own, leaving the screen's alone.)
+  std::vector<char> words(kDecodedMessageBytes);
+  const auto width = [&](int id) { return TextWidth(GetMessageTextInto(id, words.data())); };
+  for (const GuideEntry* e = GuideEntryTable(); e->group != kGuideTableEnd; ++e) {
+    if (!EventFlagIsSet(e->unlockFlag)) continue;
+    const long entry = e - GuideEntryTable();
+    EXPECT_GT(width(e->titleId), 0) << "entry " << entry << "'s title";
+    EXPECT_GT(width(kGuideGroupNames[e->group]), 0) << "entry " << entry << "'s group";
+    EXPECT_GT(width(kGuideCategoryNames[e->category]), 0) << "entry " << entry << "'s category";
+  }
   state("guide: the group's entries");
   ASSERT_NO_FATAL_FAILURE(guideKey(kKeyA, "the group's entries"));
   state("guide: an entry's text");

@@ -267,13 +267,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // The battle's level-up panel over the gauge, on the full road.
     {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
     {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
-    // Texts cut short, found by tools/explore.sh's longer walks.
-    {"guide", ScreenChecker::kMisread, "cut short of its line's end with room to spare: text line",
-     "a fault being mended: the guide draws its topics again as the topic cursor moves, in the rooms the "
-     "entries still shown beside them leave (a space before each title), and its redraw script clears the "
-     "entries a frame later and lists the new topic's two frames after that: with the cursor held down a "
-     "look falls between, where a topic as wide as its line (the full road's \"The mapWWWWW\") ends a "
-     "space before a title no longer there"},
 };
 
 }  // namespace

@@ -78,8 +78,11 @@ void PutGoldIndicator(RomBuilder& rom);
 
 // The permanent event flag the opening raises with its gold. A game saved
 // in the preparations holds it, and a load of that game, whose opening leads
-// into the preparations again, finds the gold given already.
-constexpr int kGoldGivenFlag = 200;
+// into the preparations again, finds the gold given already. It lies clear
+// of the flags the game itself reads: the guide's listing (179), its
+// entries' unlock flags (180 to 235) and read flags (240 to 295); one of
+// those would list an entry the road never gave words.
+constexpr int kGoldGivenFlag = 170;
 
 // What chapter 2's opening does after its units are in: the recruit joins,
 // the party receives `gold` unless `kGoldGivenFlag` says it has, then `more`

@@ -636,6 +636,57 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
   EndProcsOfScript(kGuideTestScreen);
 }
 
+// With the cursor held down the topics, every frame's picture ends each
+// topic a space before the title shown beside it and shows it whole where
+// none is: the entries are cleared and listed anew frames after the
+// cursor moves, and the topics follow them in the frames they go up.
+TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEveryFrame) {
+  constexpr int kLine = 9 * 8;
+  const std::string topic = ReadableWidened("Map", kLine);
+  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
+  for (int e = 0; e < kGuideEntryCount; ++e) rom.SetText(1493 + e, ReadableWidened("Moving", 18 * 8));
+  rom.Install();
+  ProcSystemInit();
+  // Groups 1 to 8 list 2, 1, 2, 1, 3, 1, 1 and 2 entries: more topics than
+  // the pane shows, and rows beside which a title comes and goes.
+  Unlock({0, 1, 3, 5, 6, 16, 18, 19, 20, 25, 34, 40, 41});
+  Open();
+  const std::string beside = ReadableTextWithin(topic, kLine - std::max(kNameFigureGap, TextWidth(" ")));
+  ASSERT_NE(beside, topic);
+  // The words the picture shows on background 1 from tile column `from`
+  // up to `to`, by map row: its map as uploaded, not its buffer.
+  const auto shownWords = [](int from, int to) {
+    const auto* shown = ConsoleAddress<const uint16_t>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(1)));
+    std::vector<uint16_t> map(shown, shown + 32 * 32);
+    for (size_t cell = 0; cell < map.size(); ++cell)
+      if (static_cast<int>(cell % 32) < from || static_cast<int>(cell % 32) >= to) map[cell] = 0;
+    const int base = BgTileBaseOffset(1);
+    std::map<int, std::string> rows;
+    for (const ReadTextLine& line :
+         ReadMapText(map.data(), 32, ConsoleAddress<const uint8_t>(kVramBase + base),
+                     0x10000 - static_cast<size_t>(base))) {
+      std::string text = OneSpaced(line.text);
+      text.erase(0, text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows[line.row] = text;
+    }
+    return rows;
+  };
+  // The first move, twelve frames to the key's repeat and six more moves
+  // four frames apart, then the last redraw's frames.
+  for (int frame = 0; frame < 48; ++frame) {
+    driver.Frame(kKeyDown);
+    std::map<int, std::string> topics = shownWords(2, 11), titles = shownWords(11, 29);
+    for (int r = 0; r < kGuideVisibleRows; ++r) {
+      const int row = 5 + 2 * r;
+      EXPECT_EQ(topics[row], titles.count(row) ? beside : topic)
+          << "frame " << frame << ", cursor " << int{gGuideScreen.topicCursor} << ", topic row " << r;
+    }
+  }
+  EXPECT_EQ(gGuideScreen.topicCursor, 7);
+  EndProcsOfScript(kGuideTestScreen);
+}
+
 // Each hand stands beside the words of the row it points at, never on
 // their ink: the topics' moving hand, then, with the entries holding the
 // cursor, the topics' still hand and the entries' moving one, through
