@@ -140,9 +140,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "bodies are see-through save for their marks (as for the portraits behind windows), so the figure shows "
      "through behind the class name and level"},
     // The linked wait screen's and the linked rules display's walks go on
-    // into the linked battle and its give-up question (Start on the map).
+    // into the linked battle and its give-up question (Start on the map);
+    // the arena results' go back to the lobby and into a practice battle.
     {"link arena's giving up|linked exchange|linked wait screen|linked rules display|practice "
-     "battle|ArenaPracticeE2eTest",
+     "battle|ArenaPracticeE2eTest|arena results",
      ScreenChecker::kOverlap, "tile 15E (its tiles by",
      "kept as written: the arena battle's questions (give up, a draw) are map events whose words have no "
      "speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its home "
