@@ -441,6 +441,7 @@ void EndSellScreen(Proc*) {
 constexpr LineHookTable kSellScreenLineHook = MakeSellLineHook();
 
 const ProcCommand kSellScreenScript[] = {
+    ProcCmdName("Sell Screen"),
     ProcCmdYield(),
     ProcCmdLabel(kSellLabelStart),
     ProcCmdCall(ResetSellScreenState),

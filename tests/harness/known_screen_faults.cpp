@@ -81,14 +81,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "map|preparations|road preparations|armory|support pair|base items|base armory|base convoy|party item "
      "list|convoy|trade|"
      "file menu|item use result|options|practice battle|linked wait screen|linked exchange|linked rules "
-     "display|link arena|arena rules|arena team list|arena name entry",
+     "display|link arena|arena rules|arena team list|arena name entry|arena results",
      ScreenChecker::kUnseenColours, "background palette bank 0; colour 14 cycles",
      "kept as written: only colour 14 moves, the text colour cycle that the unit list, the sound room, pick "
      "units, the status records, the stores, the items screens, the map's windows and every menu (the "
      "preparations' and the base's, which the item screens and the base's armory and convoy go back to, "
      "and the arena battle's weapon menu, which a unit picked and its foe chosen open in the practice "
-     "battle and the linked battle) start for their whole run (the link arena's walks reach an arena "
-     "team's Pick Units and unit status, and the arena map's item window); it turns the ink of text "
+     "battle and the linked battle) start for their whole run (the link arena's walks, and the arena "
+     "results' going back to the arena's lobby, reach an arena team's Pick Units, unit list and unit status, "
+     "and the arena map's item window); it turns the ink of text "
      "colour 4 while no text of that colour is shown. The cycle is left running by the screens' own rule: "
      "a second start ends itself while one runs, and nothing ends it while its screen shows"},
     // The base's armory and items go back to the world map, whose Save
@@ -139,9 +140,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "bodies are see-through save for their marks (as for the portraits behind windows), so the figure shows "
      "through behind the class name and level"},
     // The linked wait screen's and the linked rules display's walks go on
-    // into the linked battle and its give-up question (Start on the map).
+    // into the linked battle and its give-up question (Start on the map);
+    // the arena results' go back to the lobby and into a practice battle.
     {"link arena's giving up|linked exchange|linked wait screen|linked rules display|practice "
-     "battle|ArenaPracticeE2eTest",
+     "battle|ArenaPracticeE2eTest|arena results",
      ScreenChecker::kOverlap, "tile 15E (its tiles by",
      "kept as written: the arena battle's questions (give up, a draw) are map events whose words have no "
      "speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its home "

@@ -97,13 +97,16 @@ bool MapTradeUp() { return ProcNamedRuns("TRADE"); }
 bool ChapterStatusUp() { return ProcNamedRuns("chapter status"); }
 // The preparations' Items screen runs under the screens its commands open.
 bool ItemsScreenUp() { return ProcNamedRuns("Prep Items"); }
+// The sell screen opens from the Items screens (the preparations' and the
+// base's), whose walks begin in many start states.
+bool SellScreenUp() { return ProcNamedRuns("Sell Screen"); }
 constexpr const char* kChapterStatusMarkerBehind =
     "the chapter status' selection marker frames the half of the top panel its unit belongs to, behind the "
     "turn, the gold and the goal written in it";
 constexpr WordBackdrop kWordBackdrops[] = {
     // Backdrops.
-    {"sell screen", "face", 0x280, 0x3FF, true, kAnyPlace,
-     "the unit's portrait stands translucent behind the item rows, the rows written over it"},
+    {nullptr, "face", 0x280, 0x3FF, true, kAnyPlace,
+     "the unit's portrait stands translucent behind the item rows, the rows written over it", SellScreenUp},
     // The Items screen's faces, on every walk that passes through it: the
     // screen itself, the screens its commands open (the trade, the use, the
     // list, the store, the shops, the promotion) and the base's picker.
