@@ -354,14 +354,90 @@ uint8_t ItemListSlotAvailability(const MenuItemDef* definition, int) {
   return ItemHasUsableTargets(ListUnit(), item) ? kMenuItemUsable : kMenuItemGreyed;
 }
 
-void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
+namespace {
+
+int ListSlotItem(const MenuItemProc* item) {
+  return ListUnit()->items[item->definition->itemId - kFirstItemListId];
+}
+
+// A weapon the unit may wield, or another item that is no ring and has a
+// use now.
+bool ListSlotEnabled(int value) {
   MapUnit* unit = ListUnit();
-  const int value = unit->items[item->definition->itemId - kFirstItemListId];
-  const bool enabled = IsWeapon(value)
-                           ? UnitMayWieldWeapon(unit, value)
-                           : ItemWeaponType(value) != kWeaponTypeRing && ItemHasUsableTargets(unit, value);
-  PrintItemEntry(&item->textLine, value, enabled,
-                 BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
+  return IsWeapon(value) ? UnitMayWieldWeapon(unit, value)
+                         : ItemWeaponType(value) != kWeaponTypeRing && ItemHasUsableTargets(unit, value);
+}
+
+uint16_t* ListSlotMap(const MenuProc* list, const MenuItemProc* item) {
+  return BgMapBuffer(TextLayerOf(list)) + item->row * kMapBufferWidth + item->column;
+}
+
+// The sub-menu opens over the item list's right part, its rows on the
+// list's, and its hand points at its words from further left (its box from
+// kPointingHandReach pixels before the hand's x): a name as wide as its room
+// would run on under it. While the hand stands at a command, the list's name
+// on that command's row ends on a whole letter before the hand's box, its
+// wobble then keeping a gap from it at its far end; the name takes its whole
+// room again once the hand leaves that row or the sub-menu closes. The index
+// of that name's list item, -1 when none is short.
+int gNameBesideHand = -1;
+
+MenuProc* ListOf(const MenuProc* subMenu) {
+  Proc* parent = subMenu->proc->parent;
+  if (!parent) return nullptr;
+  MenuProc* list = MenuOfProc(parent);
+  if (list->definition != &kItemListMenu || (list->flags & kMenuFlagClosing)) return nullptr;
+  return list;
+}
+
+// The list's name again, within `room` pixels and on the map columns up to
+// the sub-menu's frame, in the default font whose columns it was given.
+void RedrawListName(MenuProc* list, int index, int room, int columns) {
+  MenuItemProc* item = list->items[index];
+  const int value = ListSlotItem(item);
+  GlyphFont* font = CurrentFont();
+  SelectFont(nullptr);
+  RedrawItemEntryName(&item->textLine, value, ListSlotEnabled(value), ListSlotMap(list, item), room, columns);
+  SelectFont(font);
+  RequestBgMapUpload(1 << TextLayerOf(list));
+}
+
+// The columns a list name may show on while the sub-menu stands at `x`.
+int NameColumnsBefore(const MenuItemProc* item, int x) { return x - (item->column + kItemEntryNameColumn); }
+
+void GiveBackNameBesideHand(MenuProc* subMenu) {
+  const int index = gNameBesideHand;
+  gNameBesideHand = -1;
+  MenuProc* list = ListOf(subMenu);
+  if (!list || index < 0 || index >= list->itemCount) return;
+  RedrawListName(list, index, ItemEntryNameRoom(), NameColumnsBefore(list->items[index], subMenu->x));
+}
+
+}  // namespace
+
+void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
+  const int value = ListSlotItem(item);
+  PrintItemEntry(&item->textLine, value, ListSlotEnabled(value), ListSlotMap(menu, item));
+}
+
+void ItemSubMenuSwitchIn(MenuProc* menu, MenuItemProc* command) {
+  GiveBackNameBesideHand(menu);
+  MenuProc* list = ListOf(menu);
+  if (!list) return;
+  for (int i = 0; i < list->itemCount; ++i) {
+    const MenuItemProc* item = list->items[i];
+    if (item->row != command->row) continue;
+    const int handBox = command->column * 8 - kPointingHandClearance - kPointingHandReach;
+    RedrawListName(list, i, handBox - 8 * (item->column + kItemEntryNameColumn),
+                   NameColumnsBefore(item, menu->x));
+    gNameBesideHand = i;
+    return;
+  }
+}
+
+void ItemSubMenuSwitchOut(MenuProc* menu, MenuItemProc*) {
+  // A closing sub-menu's callers draw the list again or clear it.
+  if (!(menu->flags & kMenuFlagClosing)) GiveBackNameBesideHand(menu);
 }
 
 void ItemListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
@@ -381,6 +457,7 @@ MenuAction ItemListSlotSelect(MenuProc* menu, MenuItemProc* item) {
   SelectFont(&gSubMenuFont);
   const int column = item->column + kSubMenuColumnOffset;
   const int row = item->row - 1;
+  gNameBesideHand = -1;
   SaveMenuTiles(column, row);
   OpenMenuAtWithParent(&kItemSubMenu, PackMenuRect(column, row, kItemSubMenu.width, kItemSubMenu.height),
                        menu->proc);
@@ -490,6 +567,7 @@ MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item) {
   // font too: taken from the sub-menu's, they would be drawn over the item
   // list's names.
   SelectFont(nullptr);
+  GiveBackNameBesideHand(menu);
   const int column = menu->x + kQuestionColumnOffset;
   MenuProc* question = OpenMenuAtWithParent(
       &kDiscardQuestionMenu,
@@ -506,8 +584,9 @@ MenuAction DiscardYesSelect(MenuProc*, MenuItemProc*) {
   return ReturnAfterDiscard();
 }
 
-MenuAction CloseItemSubMenu(MenuProc*, MenuItemProc*) {
+MenuAction CloseItemSubMenu(MenuProc* menu, MenuItemProc*) {
   SelectFont(nullptr);
+  GiveBackNameBesideHand(menu);
   RestoreMenuTiles();
   UploadMenuLayers();
   return kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel;
