@@ -194,13 +194,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "pixels a mark with the mark's own 8; the row holds, right of the partner's figure (x 112-127), the "
      "name (5 tiles) and its affinity icon (2 tiles) to x 183, leaving 56 pixels to the screen's edge for "
      "the three marks, which would need 87"},
-    // Found by longer explorations.
-    {"map action menu|map item list", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: the map's item commands open over the item list's right part (their frame at x "
-     "88, a list item's column + 9), and their hand's box starts 12 pixels left of that frame (14 before "
-     "the hand's x, 6 before the commands' words): it lies on the last letters of a listed name at its "
-     "limit, whose room runs up to the commands' frame"},
     // Found by longer explorations of the full road.
     {"pick units in language 2|pick units in language 3", ScreenChecker::kOverlap,
      "at (168,8) tile 080 (its tiles by",
