@@ -99,8 +99,10 @@ constexpr MenuItemDef kItemSubMenuItems[] = {
 static_assert(std::size(kItemSubMenuItems) == 5);
 
 constexpr MenuItemDef kDiscardQuestionItems[] = {
-    {"はい", 0x825, 0, 0, 0x32, MenuItemAlwaysUsable, nullptr, DiscardYesSelect, nullptr, nullptr, nullptr},
-    {"いいえ", 0x826, 0, 0, 0x33, MenuItemAlwaysUsable, nullptr, CloseItemSubMenu, nullptr, nullptr, nullptr},
+    {"はい", 0x825, 0, 0, 0x32, MenuItemAlwaysUsable, nullptr, DiscardYesSelect, nullptr, ItemSubMenuSwitchIn,
+     ItemSubMenuSwitchOut},
+    {"いいえ", 0x826, 0, 0, 0x33, MenuItemAlwaysUsable, nullptr, CloseItemSubMenu, nullptr,
+     ItemSubMenuSwitchIn, ItemSubMenuSwitchOut},
     {},
 };
 static_assert(std::size(kDiscardQuestionItems) == 3);

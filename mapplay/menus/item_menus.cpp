@@ -238,7 +238,6 @@ constexpr uint32_t kItemUndiscardable = 0x10;
 constexpr uint32_t kSubMenuFontVram = kVramBase + 0x4000;
 constexpr int kSubMenuFontTile = 0x200;
 constexpr int kSubMenuColumnOffset = 9;
-constexpr int kQuestionColumnOffset = 3;
 
 constexpr int kHelpCannotEquip = 2095;
 constexpr int kHelpCannotDiscard = 2097;
@@ -568,7 +567,15 @@ MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item) {
   // list's names.
   SelectFont(nullptr);
   GiveBackNameBesideHand(menu);
-  const int column = menu->x + kQuestionColumnOffset;
+  // The sub-menu's tiles go as it closes, and the question stands at its
+  // column: three columns further right, its hand (its box from 12 pixels
+  // left of the question's frame) would lie on the first letters of the
+  // commands the sub-menu leaves there, or, with the list put back, on the
+  // uses of the items on its rows. At the sub-menu's column its hand stands
+  // where the sub-menu's did, and the name on its row ends before it.
+  RestoreMenuTiles();
+  UploadMenuLayers();
+  const int column = menu->x;
   MenuProc* question = OpenMenuAtWithParent(
       &kDiscardQuestionMenu,
       PackMenuRect(column, menu->y, kDiscardQuestionMenu.width, kDiscardQuestionMenu.height),

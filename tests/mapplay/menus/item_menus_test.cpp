@@ -355,11 +355,12 @@ TEST_F(ItemSubMenuTest, TheDiscardQuestionShowsTilesOfItsOwnNotTheItemList) {
 // The sub-menu opens over the list's right part (its frame 9 columns past a
 // list item's) and its hand's box starts 14 pixels before the hand: with
 // names as wide as their room, which runs up to that frame, the hand lay on
-// the last letters of the name on its row. While the hand stands at a
-// command, at every phase of its wobble, no letter of the list lies under
-// its box, and the name on its row shows its first letters and ends on a
-// whole letter before it; the other names, and every name once the sub-menu
-// closes, show whole.
+// the last letters of the name on its row; the discard question's, three
+// columns further right, lay on the commands' first letters. While either
+// hand stands at an entry, at every phase of its wobble, no letter lies
+// under its box, and the list's name on its row shows its first letters and
+// ends on a whole letter before it; the other names, and every name once
+// the question is left, show whole.
 TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
   constexpr int kFirstWeapon = 40;
   std::vector<uint16_t> items;
@@ -371,6 +372,10 @@ TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
                  ReadableWidened(std::string(1, static_cast<char>('A' + i)), ItemEntryNameRoom()));
     items.push_back(static_cast<uint16_t>(30 << 8 | (kFirstWeapon + i)));
   }
+  rom_.SetText(0x679, "Equip");
+  rom_.SetText(0x67B, "Discard");
+  rom_.SetText(0x825, "Yes");
+  rom_.SetText(0x826, "No");
   rom_.Install();
   InitDefaultFont();
   for (size_t i = 0; i < kUnitItemSlots; ++i) Unit()->items[i] = items[i];
@@ -386,14 +391,29 @@ TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
     whole.push_back(BgInkColumns(0, list->items[i]->row, 0, kListRight));
   Press(kKeyDown);  // the second item: the sub-menu's rows lie on the second and third names
   Press(kKeyA);
-  MenuProc* commands = MenuOf(&kItemSubMenu);
-  ASSERT_NE(commands, nullptr);
-  ASSERT_EQ(commands->itemCount, 2) << "equip and discard";
-  const int frameX = 8 * commands->x;
-  for (int command = 0; command < commands->itemCount; ++command) {
-    SCOPED_TRACE(testing::Message() << "command " << command);
-    if (command > 0) Press(kKeyDown);
+  ASSERT_NE(MenuOf(&kItemSubMenu), nullptr);
+  ASSERT_EQ(MenuOf(&kItemSubMenu)->itemCount, 2) << "equip and discard";
+  const int frameX = 8 * MenuOf(&kItemSubMenu)->x;
+  struct Step {
+    const char* state;
+    uint16_t key;  // pressed from the step before
+    const MenuDef* menu;
+    int entry;
+  };
+  const Step steps[] = {
+      {"the hand on equip", 0, &kItemSubMenu, 0},
+      {"the hand on discard", kKeyDown, &kItemSubMenu, 1},
+      {"the discard question's hand on no", kKeyA, &kDiscardQuestionMenu, 1},
+      {"the discard question's hand on yes", kKeyUp, &kDiscardQuestionMenu, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.state);
+    if (step.key) Press(step.key);
     for (int frame = 0; frame < 8; ++frame) Frame(0);  // the glide
+    const MenuProc* commands = MenuOf(step.menu);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(commands->current, step.entry);
+    const int command = step.entry;
     const int row = commands->items[command]->row;
     for (int phase = 0; phase < 32; ++phase) {
       ResetSpriteLists();
@@ -421,7 +441,7 @@ TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
     }
   }
   Press(kKeyB);
-  ASSERT_EQ(MenuOf(&kItemSubMenu), nullptr);
+  ASSERT_EQ(MenuOf(&kDiscardQuestionMenu), nullptr);
   for (int i = 0; i < list->itemCount; ++i)
     EXPECT_EQ(BgInkColumns(0, list->items[i]->row, 0, kListRight), whole[static_cast<size_t>(i)])
         << "name " << i << " whole again";
