@@ -1,5 +1,7 @@
 #include "mapplay/menus/item_menus.h"
 
+#include <algorithm>
+
 #include "data/item_menu_data.h"
 #include "data/target_selection_defs.h"
 #include "engine/core/key_state.h"
@@ -371,18 +373,20 @@ uint16_t* ListSlotMap(const MenuProc* list, const MenuItemProc* item) {
   return BgMapBuffer(TextLayerOf(list)) + item->row * kMapBufferWidth + item->column;
 }
 
-// The sub-menu opens over the item list's right part, its rows on the
-// list's, and its hand points at its words from further left (its box from
-// kPointingHandReach pixels before the hand's x): a name as wide as its room
-// would run on under it. While the hand stands at a command, the list's name
-// on that command's row ends on a whole letter before the hand's box, its
-// wobble then keeping a gap from it at its far end; the name takes its whole
-// room again once the hand leaves that row or the sub-menu closes. The index
-// of that name's list item, -1 when none is short.
-int gNameBesideHand = -1;
+// The sub-menu (and the discard question after it) opens over the item
+// list's right part, its rows on the list's: a name as wide as its room,
+// which runs a few pixels past the window's frame, would lose the far part
+// of its last letter under the frame, and its hand points at its words from
+// further left (its box from kPointingHandReach pixels before the hand's
+// x), where it would lie on the name's last letters. While the window
+// stands there, each name on its rows ends on a whole letter before its
+// frame, and the one on the hand's row before the hand's box, its wobble
+// then keeping a gap from it at its far end; the names take their whole
+// room again as the hand leaves their row or the window closes.
+bool gNamesFitted = false;
 
-MenuProc* ListOf(const MenuProc* subMenu) {
-  Proc* parent = subMenu->proc->parent;
+MenuProc* ListOf(const MenuProc* window) {
+  Proc* parent = window->proc->parent;
   if (!parent) return nullptr;
   MenuProc* list = MenuOfProc(parent);
   if (list->definition != &kItemListMenu || (list->flags & kMenuFlagClosing)) return nullptr;
@@ -390,9 +394,8 @@ MenuProc* ListOf(const MenuProc* subMenu) {
 }
 
 // The list's name again, within `room` pixels and on the map columns up to
-// the sub-menu's frame, in the default font whose columns it was given.
-void RedrawListName(MenuProc* list, int index, int room, int columns) {
-  MenuItemProc* item = list->items[index];
+// the window's frame, in the default font whose columns it was given.
+void RedrawListName(MenuProc* list, MenuItemProc* item, int room, int columns) {
   const int value = ListSlotItem(item);
   GlyphFont* font = CurrentFont();
   SelectFont(nullptr);
@@ -401,15 +404,29 @@ void RedrawListName(MenuProc* list, int index, int room, int columns) {
   RequestBgMapUpload(1 << TextLayerOf(list));
 }
 
-// The columns a list name may show on while the sub-menu stands at `x`.
-int NameColumnsBefore(const MenuItemProc* item, int x) { return x - (item->column + kItemEntryNameColumn); }
+// The list's names on the window's rows drawn again: fitted before the
+// window's frame and before the hand on `handRow`, or with their whole room.
+void RedrawNamesUnder(const MenuProc* window, bool fitted, int handRow) {
+  MenuProc* list = ListOf(window);
+  if (!list) return;
+  for (int i = 0; i < list->itemCount; ++i) {
+    MenuItemProc* item = list->items[i];
+    if (item->row < window->y || item->row >= window->y + window->height) continue;
+    const int nameColumn = item->column + kItemEntryNameColumn;
+    int room = ItemEntryNameRoom();
+    if (fitted) room = std::min(room, 8 * (window->x - nameColumn));
+    if (fitted && item->row == handRow) {
+      const int handX = 8 * (window->x + 1) - kPointingHandClearance;
+      room = std::min(room, handX - kPointingHandReach - 8 * nameColumn);
+    }
+    RedrawListName(list, item, room, window->x - nameColumn);
+  }
+}
 
-void GiveBackNameBesideHand(MenuProc* subMenu) {
-  const int index = gNameBesideHand;
-  gNameBesideHand = -1;
-  MenuProc* list = ListOf(subMenu);
-  if (!list || index < 0 || index >= list->itemCount) return;
-  RedrawListName(list, index, ItemEntryNameRoom(), NameColumnsBefore(list->items[index], subMenu->x));
+void GiveBackNamesUnder(const MenuProc* window) {
+  if (!gNamesFitted) return;
+  gNamesFitted = false;
+  RedrawNamesUnder(window, false, -1);
 }
 
 }  // namespace
@@ -420,23 +437,13 @@ void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
 }
 
 void ItemSubMenuSwitchIn(MenuProc* menu, MenuItemProc* command) {
-  GiveBackNameBesideHand(menu);
-  MenuProc* list = ListOf(menu);
-  if (!list) return;
-  for (int i = 0; i < list->itemCount; ++i) {
-    const MenuItemProc* item = list->items[i];
-    if (item->row != command->row) continue;
-    const int handBox = command->column * 8 - kPointingHandClearance - kPointingHandReach;
-    RedrawListName(list, i, handBox - 8 * (item->column + kItemEntryNameColumn),
-                   NameColumnsBefore(item, menu->x));
-    gNameBesideHand = i;
-    return;
-  }
+  RedrawNamesUnder(menu, true, command->row);
+  gNamesFitted = true;
 }
 
 void ItemSubMenuSwitchOut(MenuProc* menu, MenuItemProc*) {
-  // A closing sub-menu's callers draw the list again or clear it.
-  if (!(menu->flags & kMenuFlagClosing)) GiveBackNameBesideHand(menu);
+  // A closing window's callers draw the list again or clear it.
+  if (!(menu->flags & kMenuFlagClosing)) GiveBackNamesUnder(menu);
 }
 
 void ItemListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
@@ -456,7 +463,7 @@ MenuAction ItemListSlotSelect(MenuProc* menu, MenuItemProc* item) {
   SelectFont(&gSubMenuFont);
   const int column = item->column + kSubMenuColumnOffset;
   const int row = item->row - 1;
-  gNameBesideHand = -1;
+  gNamesFitted = false;
   SaveMenuTiles(column, row);
   OpenMenuAtWithParent(&kItemSubMenu, PackMenuRect(column, row, kItemSubMenu.width, kItemSubMenu.height),
                        menu->proc);
@@ -566,7 +573,7 @@ MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item) {
   // font too: taken from the sub-menu's, they would be drawn over the item
   // list's names.
   SelectFont(nullptr);
-  GiveBackNameBesideHand(menu);
+  GiveBackNamesUnder(menu);
   // The sub-menu's tiles go as it closes, and the question stands at its
   // column: three columns further right, its hand (its box from 12 pixels
   // left of the question's frame) would lie on the first letters of the
@@ -593,7 +600,7 @@ MenuAction DiscardYesSelect(MenuProc*, MenuItemProc*) {
 
 MenuAction CloseItemSubMenu(MenuProc* menu, MenuItemProc*) {
   SelectFont(nullptr);
-  GiveBackNameBesideHand(menu);
+  GiveBackNamesUnder(menu);
   RestoreMenuTiles();
   UploadMenuLayers();
   return kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel;

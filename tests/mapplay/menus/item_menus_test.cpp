@@ -354,13 +354,15 @@ TEST_F(ItemSubMenuTest, TheDiscardQuestionShowsTilesOfItsOwnNotTheItemList) {
 
 // The sub-menu opens over the list's right part (its frame 9 columns past a
 // list item's) and its hand's box starts 14 pixels before the hand: with
-// names as wide as their room, which runs up to that frame, the hand lay on
-// the last letters of the name on its row; the discard question's, three
-// columns further right, lay on the commands' first letters. While either
-// hand stands at an entry, at every phase of its wobble, no letter lies
-// under its box, and the list's name on its row shows its first letters and
-// ends on a whole letter before it; the other names, and every name once
-// the question is left, show whole.
+// names as wide as their room, which runs a few pixels past that frame, the
+// frame cut their last letters and the hand lay on the last letters of the
+// name on its row; the discard question's, three columns further right, lay
+// on the commands' first letters. While either hand stands at an entry, at
+// every phase of its wobble, no letter lies under its box, and the list's
+// name on its row shows its first letters and ends on a whole letter before
+// it; the other names under the window end on a whole letter before its
+// frame, those elsewhere show whole, and every name shows whole again once
+// the question is left.
 TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
   constexpr int kFirstWeapon = 40;
   std::vector<uint16_t> items;
@@ -429,15 +431,21 @@ TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
       for (const int x : whole[static_cast<size_t>(i)]) {
         if (x < frameX) expected.push_back(x);
       }
-      if (list->items[i]->row != row) {
+      const int itemRow = list->items[i]->row;
+      if (itemRow < commands->y || itemRow >= commands->y + commands->height) {
         EXPECT_EQ(shown, expected) << "whole";
         continue;
       }
+      // Under the window: whole letters before its frame, or before the
+      // hand's box on the hand's row.
+      const int end = itemRow == row
+                          ? commands->items[command]->column * 8 - kPointingHandClearance - kPointingHandReach
+                          : frameX;
       ASSERT_FALSE(shown.empty());
       EXPECT_EQ(shown.front(), expected.front()) << "its first letter";
       EXPECT_TRUE(std::equal(shown.begin(), shown.end(), expected.begin())) << "its first letters, whole";
-      EXPECT_LT(shown.back(),
-                commands->items[command]->column * 8 - kPointingHandClearance - kPointingHandReach);
+      EXPECT_LT(shown.back(), end);
+      EXPECT_GT(shown.back(), end - 12) << "no more letters given up than one";
     }
   }
   Press(kKeyB);
