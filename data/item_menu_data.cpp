@@ -86,20 +86,23 @@ constexpr MenuItemDef kRepairListItems[] = {
 static_assert(std::size(kRepairListItems) == 6);
 
 constexpr MenuItemDef kItemSubMenuItems[] = {
-    {"使う", 0x678, 0x6BD, 0, 0x34, ItemUseAvailability, nullptr, ItemUseSelect, nullptr, nullptr, nullptr},
-    {"装備", 0x679, 0x6BC, 4, 0x35, ItemEquipAvailability, nullptr, ItemEquipSelect, nullptr, nullptr,
-     nullptr},
-    {"交換", 0x67A, 0x6B6, 4, 0x36, ItemTradeAvailability, nullptr, ItemTradeSelect, nullptr, nullptr,
-     nullptr},
-    {"捨てる", 0x67B, 0x6BE, 4, 0x37, ItemDiscardAvailability, nullptr, ItemDiscardSelect, nullptr, nullptr,
-     nullptr},
+    {"使う", 0x678, 0x6BD, 0, 0x34, ItemUseAvailability, nullptr, ItemUseSelect, nullptr, ItemSubMenuSwitchIn,
+     ItemSubMenuSwitchOut},
+    {"装備", 0x679, 0x6BC, 4, 0x35, ItemEquipAvailability, nullptr, ItemEquipSelect, nullptr,
+     ItemSubMenuSwitchIn, ItemSubMenuSwitchOut},
+    {"交換", 0x67A, 0x6B6, 4, 0x36, ItemTradeAvailability, nullptr, ItemTradeSelect, nullptr,
+     ItemSubMenuSwitchIn, ItemSubMenuSwitchOut},
+    {"捨てる", 0x67B, 0x6BE, 4, 0x37, ItemDiscardAvailability, nullptr, ItemDiscardSelect, nullptr,
+     ItemSubMenuSwitchIn, ItemSubMenuSwitchOut},
     {},
 };
 static_assert(std::size(kItemSubMenuItems) == 5);
 
 constexpr MenuItemDef kDiscardQuestionItems[] = {
-    {"はい", 0x825, 0, 0, 0x32, MenuItemAlwaysUsable, nullptr, DiscardYesSelect, nullptr, nullptr, nullptr},
-    {"いいえ", 0x826, 0, 0, 0x33, MenuItemAlwaysUsable, nullptr, CloseItemSubMenu, nullptr, nullptr, nullptr},
+    {"はい", 0x825, 0, 0, 0x32, MenuItemAlwaysUsable, nullptr, DiscardYesSelect, nullptr, ItemSubMenuSwitchIn,
+     ItemSubMenuSwitchOut},
+    {"いいえ", 0x826, 0, 0, 0x33, MenuItemAlwaysUsable, nullptr, CloseItemSubMenu, nullptr,
+     ItemSubMenuSwitchIn, ItemSubMenuSwitchOut},
     {},
 };
 static_assert(std::size(kDiscardQuestionItems) == 3);

@@ -1,5 +1,6 @@
 #include "rules/item_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/display/icons.h"
@@ -52,7 +53,7 @@ bool KindIn(const uint8_t* kinds, size_t count, int kind) {
 
 // The entries' places, in map columns from the icon: the name two tiles
 // right of it, and the uses (two places, drawn leftwards from their last).
-constexpr int kEntryNameColumn = 2;
+constexpr int kEntryNameColumn = kItemEntryNameColumn;
 constexpr int kEntryUsesColumn = kItemEntryUsesColumn;
 constexpr int kEntryShortUsesColumn = 10;  // the entry with uses and maximum
 constexpr int kEntryFigurePlaces = 2;
@@ -140,6 +141,15 @@ void PrintItemEntryWithUsesAt(TextLine* line, int item, bool usable, uint16_t* m
   DrawItemName(line, item, map, ItemNameRoom(usesColumn));
   PrintNumberOrDashes(map + usesColumn, usable ? 2 : 1, ItemUsesLeft(item));
   DrawIcon(map, ItemIconId(item), kIconTileBase);
+}
+
+int ItemEntryNameRoom() { return ItemNameRoom(kEntryUsesColumn); }
+
+void RedrawItemEntryName(TextLine* line, int item, bool usable, uint16_t* map, int room, int columns) {
+  ClearTextLine(line);
+  SetTextColor(line, usable ? 0 : 1);
+  DrawTextWithin(line, ItemNameText(item), std::min(room, ItemNameRoom(kEntryUsesColumn)));
+  PutTextLineOnMapClipped(line, map + kEntryNameColumn, columns);
 }
 
 void DrawItemEntryWithUses(TextLine* line, int item, bool usable, uint16_t* map) {

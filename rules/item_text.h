@@ -28,6 +28,15 @@ constexpr int kItemEntryUsesColumn = 11;
 // kItemEntryUsesColumn), for a list whose figures further right need the
 // room: the name ends before the uses there.
 void PrintItemEntryWithUsesAt(TextLine* line, int item, bool usable, uint16_t* map, int usesColumn);
+// The name's first map column from the icon, and the pixels its whole
+// letters may take in PrintItemEntry's line (up to a gap before the uses).
+constexpr int kItemEntryNameColumn = 2;
+int ItemEntryNameRoom();
+// The name of PrintItemEntry's line alone again, its whole letters within
+// `room` pixels, the line shown on at most `columns` map columns from the
+// name's: for a list over whose line's far part another window stands for a
+// while, whose map cells there it leaves as they are.
+void RedrawItemEntryName(TextLine* line, int item, bool usable, uint16_t* map, int room, int columns);
 void DrawItemEntryWithUses(TextLine* line, int item, bool usable, uint16_t* map);
 void DrawItemEntryShort(TextLine* line, int item, uint16_t* map);
 void DrawItemEntryForStatus(TextLine* line, int item, int color, uint16_t* map);

@@ -1,5 +1,7 @@
 #include "mapplay/menus/item_menus.h"
 
+#include <algorithm>
+
 #include "data/item_menu_data.h"
 #include "data/target_selection_defs.h"
 #include "engine/core/key_state.h"
@@ -238,7 +240,6 @@ constexpr uint32_t kItemUndiscardable = 0x10;
 constexpr uint32_t kSubMenuFontVram = kVramBase + 0x4000;
 constexpr int kSubMenuFontTile = 0x200;
 constexpr int kSubMenuColumnOffset = 9;
-constexpr int kQuestionColumnOffset = 3;
 
 constexpr int kHelpCannotEquip = 2095;
 constexpr int kHelpCannotDiscard = 2097;
@@ -354,14 +355,95 @@ uint8_t ItemListSlotAvailability(const MenuItemDef* definition, int) {
   return ItemHasUsableTargets(ListUnit(), item) ? kMenuItemUsable : kMenuItemGreyed;
 }
 
-void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
+namespace {
+
+int ListSlotItem(const MenuItemProc* item) {
+  return ListUnit()->items[item->definition->itemId - kFirstItemListId];
+}
+
+// A weapon the unit may wield, or another item that is no ring and has a
+// use now.
+bool ListSlotEnabled(int value) {
   MapUnit* unit = ListUnit();
-  const int value = unit->items[item->definition->itemId - kFirstItemListId];
-  const bool enabled = IsWeapon(value)
-                           ? UnitMayWieldWeapon(unit, value)
-                           : ItemWeaponType(value) != kWeaponTypeRing && ItemHasUsableTargets(unit, value);
-  PrintItemEntry(&item->textLine, value, enabled,
-                 BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
+  return IsWeapon(value) ? UnitMayWieldWeapon(unit, value)
+                         : ItemWeaponType(value) != kWeaponTypeRing && ItemHasUsableTargets(unit, value);
+}
+
+uint16_t* ListSlotMap(const MenuProc* list, const MenuItemProc* item) {
+  return BgMapBuffer(TextLayerOf(list)) + item->row * kMapBufferWidth + item->column;
+}
+
+// The sub-menu (and the discard question after it) opens over the item
+// list's right part, its rows on the list's: a name as wide as its room,
+// which runs a few pixels past the window's frame, would lose the far part
+// of its last letter under the frame, and its hand points at its words from
+// further left (its box from kPointingHandReach pixels before the hand's
+// x), where it would lie on the name's last letters. While the window
+// stands there, each name on its rows ends on a whole letter before its
+// frame, and the one on the hand's row before the hand's box, its wobble
+// then keeping a gap from it at its far end; the names take their whole
+// room again as the hand leaves their row or the window closes.
+bool gNamesFitted = false;
+
+MenuProc* ListOf(const MenuProc* window) {
+  Proc* parent = window->proc->parent;
+  if (!parent) return nullptr;
+  MenuProc* list = MenuOfProc(parent);
+  if (list->definition != &kItemListMenu || (list->flags & kMenuFlagClosing)) return nullptr;
+  return list;
+}
+
+// The list's name again, within `room` pixels and on the map columns up to
+// the window's frame, in the default font whose columns it was given.
+void RedrawListName(MenuProc* list, MenuItemProc* item, int room, int columns) {
+  const int value = ListSlotItem(item);
+  GlyphFont* font = CurrentFont();
+  SelectFont(nullptr);
+  RedrawItemEntryName(&item->textLine, value, ListSlotEnabled(value), ListSlotMap(list, item), room, columns);
+  SelectFont(font);
+  RequestBgMapUpload(1 << TextLayerOf(list));
+}
+
+// The list's names on the window's rows drawn again: fitted before the
+// window's frame and before the hand on `handRow`, or with their whole room.
+void RedrawNamesUnder(const MenuProc* window, bool fitted, int handRow) {
+  MenuProc* list = ListOf(window);
+  if (!list) return;
+  for (int i = 0; i < list->itemCount; ++i) {
+    MenuItemProc* item = list->items[i];
+    if (item->row < window->y || item->row >= window->y + window->height) continue;
+    const int nameColumn = item->column + kItemEntryNameColumn;
+    int room = ItemEntryNameRoom();
+    if (fitted) room = std::min(room, 8 * (window->x - nameColumn));
+    if (fitted && item->row == handRow) {
+      const int handX = 8 * (window->x + 1) - kPointingHandClearance;
+      room = std::min(room, handX - kPointingHandReach - 8 * nameColumn);
+    }
+    RedrawListName(list, item, room, window->x - nameColumn);
+  }
+}
+
+void GiveBackNamesUnder(const MenuProc* window) {
+  if (!gNamesFitted) return;
+  gNamesFitted = false;
+  RedrawNamesUnder(window, false, -1);
+}
+
+}  // namespace
+
+void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
+  const int value = ListSlotItem(item);
+  PrintItemEntry(&item->textLine, value, ListSlotEnabled(value), ListSlotMap(menu, item));
+}
+
+void ItemSubMenuSwitchIn(MenuProc* menu, MenuItemProc* command) {
+  RedrawNamesUnder(menu, true, command->row);
+  gNamesFitted = true;
+}
+
+void ItemSubMenuSwitchOut(MenuProc* menu, MenuItemProc*) {
+  // A closing window's callers draw the list again or clear it.
+  if (!(menu->flags & kMenuFlagClosing)) GiveBackNamesUnder(menu);
 }
 
 void ItemListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
@@ -381,6 +463,7 @@ MenuAction ItemListSlotSelect(MenuProc* menu, MenuItemProc* item) {
   SelectFont(&gSubMenuFont);
   const int column = item->column + kSubMenuColumnOffset;
   const int row = item->row - 1;
+  gNamesFitted = false;
   SaveMenuTiles(column, row);
   OpenMenuAtWithParent(&kItemSubMenu, PackMenuRect(column, row, kItemSubMenu.width, kItemSubMenu.height),
                        menu->proc);
@@ -490,7 +573,16 @@ MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item) {
   // font too: taken from the sub-menu's, they would be drawn over the item
   // list's names.
   SelectFont(nullptr);
-  const int column = menu->x + kQuestionColumnOffset;
+  GiveBackNamesUnder(menu);
+  // The sub-menu's tiles go as it closes, and the question stands at its
+  // column: three columns further right, its hand (its box from 12 pixels
+  // left of the question's frame) would lie on the first letters of the
+  // commands the sub-menu leaves there, or, with the list put back, on the
+  // uses of the items on its rows. At the sub-menu's column its hand stands
+  // where the sub-menu's did, and the name on its row ends before it.
+  RestoreMenuTiles();
+  UploadMenuLayers();
+  const int column = menu->x;
   MenuProc* question = OpenMenuAtWithParent(
       &kDiscardQuestionMenu,
       PackMenuRect(column, menu->y, kDiscardQuestionMenu.width, kDiscardQuestionMenu.height),
@@ -506,8 +598,9 @@ MenuAction DiscardYesSelect(MenuProc*, MenuItemProc*) {
   return ReturnAfterDiscard();
 }
 
-MenuAction CloseItemSubMenu(MenuProc*, MenuItemProc*) {
+MenuAction CloseItemSubMenu(MenuProc* menu, MenuItemProc*) {
   SelectFont(nullptr);
+  GiveBackNamesUnder(menu);
   RestoreMenuTiles();
   UploadMenuLayers();
   return kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel;

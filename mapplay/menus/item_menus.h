@@ -52,6 +52,10 @@ uint8_t ItemUseAvailability(const MenuItemDef* item, int index);
 uint8_t ItemEquipAvailability(const MenuItemDef* item, int index);
 uint8_t ItemTradeAvailability(const MenuItemDef* item, int index);
 uint8_t ItemDiscardAvailability(const MenuItemDef* item, int index);
+// The sub-menu's commands: the item list's name on the hand's row ends
+// before the hand while it stands there.
+void ItemSubMenuSwitchIn(MenuProc* menu, MenuItemProc* item);
+void ItemSubMenuSwitchOut(MenuProc* menu, MenuItemProc* item);
 MenuAction ItemUseSelect(MenuProc* menu, MenuItemProc* item);
 MenuAction ItemEquipSelect(MenuProc* menu, MenuItemProc* item);
 MenuAction ItemTradeSelect(MenuProc* menu, MenuItemProc* item);

@@ -185,13 +185,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
      "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
-    // Found by longer explorations.
-    {"map action menu|map item list", ScreenChecker::kPointerOnWords,
-     "tile 000 (its tiles by earlier contents)",
-     "a fault being mended: the map's item commands open over the item list's right part (their frame at x "
-     "88, a list item's column + 9), and their hand's box starts 12 pixels left of that frame (14 before "
-     "the hand's x, 6 before the commands' words): it lies on the last letters of a listed name at its "
-     "limit, whose room runs up to the commands' frame"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},

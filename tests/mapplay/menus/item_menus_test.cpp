@@ -20,10 +20,12 @@
 #include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
+#include "engine/ui/window.h"
 #include "events/event_triggers.h"
 #include "events/text/face_slots.h"
 #include "mapplay/menus/item_discard.h"
@@ -34,6 +36,7 @@
 #include "rules/active_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/item_effects.h"
+#include "rules/item_text.h"
 #include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_camera.h"
@@ -42,6 +45,7 @@
 #include "rules/unit_actions.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -245,6 +249,7 @@ class ItemSubMenuTest : public ItemMenusTest {
     rom_.PutItem(kPlainItem, Item(kPlainItem, 0, 9, 3, 0));
     rom_.PutItem(kLockedItem, Item(kLockedItem, 0x10, 9, 3, 0));
     PutHelpBoxGraphics(rom_.Builder());
+    PutReadableFont(rom_.Builder());
     rom_.Install();
     InitKeyState(gKeyState);
     InitDefaultFont();
@@ -345,6 +350,109 @@ TEST_F(ItemSubMenuTest, TheDiscardQuestionShowsTilesOfItsOwnNotTheItemList) {
       EXPECT_FALSE(listLineHolds(map[32 + column] & 0x3FF)) << "column " << column;
     }
   }
+}
+
+// The sub-menu opens over the list's right part (its frame 9 columns past a
+// list item's) and its hand's box starts 14 pixels before the hand: with
+// names as wide as their room, which runs a few pixels past that frame, the
+// frame cut their last letters and the hand lay on the last letters of the
+// name on its row; the discard question's, three columns further right, lay
+// on the commands' first letters. While either hand stands at an entry, at
+// every phase of its wobble, no letter lies under its box, and the list's
+// name on its row shows its first letters and ends on a whole letter before
+// it; the other names under the window end on a whole letter before its
+// frame, those elsewhere show whole, and every name shows whole again once
+// the question is left.
+TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
+  constexpr int kFirstWeapon = 40;
+  std::vector<uint16_t> items;
+  for (int i = 0; i < 5; ++i) {
+    ItemSheet weapon = Item(kFirstWeapon + i, kItemWeapon, 0, 30, 0);
+    weapon.nameTextId = static_cast<uint16_t>(0xB10 + i);
+    rom_.PutItem(kFirstWeapon + i, weapon);
+    rom_.SetText(weapon.nameTextId,
+                 ReadableWidened(std::string(1, static_cast<char>('A' + i)), ItemEntryNameRoom()));
+    items.push_back(static_cast<uint16_t>(30 << 8 | (kFirstWeapon + i)));
+  }
+  rom_.SetText(0x679, "Equip");
+  rom_.SetText(0x67B, "Discard");
+  rom_.SetText(0x825, "Yes");
+  rom_.SetText(0x826, "No");
+  rom_.Install();
+  InitDefaultFont();
+  for (size_t i = 0; i < kUnitItemSlots; ++i) Unit()->items[i] = items[i];
+  OpenItemList(Unit());
+  Frame(0);
+  MenuProc* list = MenuOf(&kItemListMenu);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->itemCount, 5);
+  // Each name's ink left of the stat window, whole.
+  constexpr int kListRight = 120;
+  std::vector<std::vector<int>> whole;
+  for (int i = 0; i < list->itemCount; ++i)
+    whole.push_back(BgInkColumns(0, list->items[i]->row, 0, kListRight));
+  Press(kKeyDown);  // the second item: the sub-menu's rows lie on the second and third names
+  Press(kKeyA);
+  ASSERT_NE(MenuOf(&kItemSubMenu), nullptr);
+  ASSERT_EQ(MenuOf(&kItemSubMenu)->itemCount, 2) << "equip and discard";
+  const int frameX = 8 * MenuOf(&kItemSubMenu)->x;
+  struct Step {
+    const char* state;
+    uint16_t key;  // pressed from the step before
+    const MenuDef* menu;
+    int entry;
+  };
+  const Step steps[] = {
+      {"the hand on equip", 0, &kItemSubMenu, 0},
+      {"the hand on discard", kKeyDown, &kItemSubMenu, 1},
+      {"the discard question's hand on no", kKeyA, &kDiscardQuestionMenu, 1},
+      {"the discard question's hand on yes", kKeyUp, &kDiscardQuestionMenu, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.state);
+    if (step.key) Press(step.key);
+    for (int frame = 0; frame < 8; ++frame) Frame(0);  // the glide
+    const MenuProc* commands = MenuOf(step.menu);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(commands->current, step.entry);
+    const int command = step.entry;
+    const int row = commands->items[command]->row;
+    for (int phase = 0; phase < 32; ++phase) {
+      ResetSpriteLists();
+      Frame(0);
+      const std::vector<QueuedSprite> hand = QueuedInLayer(kPointingHandLayer);
+      ASSERT_EQ(hand.size(), 1u);
+      EXPECT_EQ(BgInkColumns(0, row, hand[0].x, hand[0].x + 16), std::vector<int>{}) << "phase " << phase;
+    }
+    for (int i = 0; i < list->itemCount; ++i) {
+      SCOPED_TRACE(testing::Message() << "name " << i);
+      const std::vector<int> shown = BgInkColumns(0, list->items[i]->row, 0, frameX);
+      std::vector<int> expected;
+      for (const int x : whole[static_cast<size_t>(i)]) {
+        if (x < frameX) expected.push_back(x);
+      }
+      const int itemRow = list->items[i]->row;
+      if (itemRow < commands->y || itemRow >= commands->y + commands->height) {
+        EXPECT_EQ(shown, expected) << "whole";
+        continue;
+      }
+      // Under the window: whole letters before its frame, or before the
+      // hand's box on the hand's row.
+      const int end = itemRow == row
+                          ? commands->items[command]->column * 8 - kPointingHandClearance - kPointingHandReach
+                          : frameX;
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.front(), expected.front()) << "its first letter";
+      EXPECT_TRUE(std::equal(shown.begin(), shown.end(), expected.begin())) << "its first letters, whole";
+      EXPECT_LT(shown.back(), end);
+      EXPECT_GT(shown.back(), end - 12) << "no more letters given up than one";
+    }
+  }
+  Press(kKeyB);
+  ASSERT_EQ(MenuOf(&kDiscardQuestionMenu), nullptr);
+  for (int i = 0; i < list->itemCount; ++i)
+    EXPECT_EQ(BgInkColumns(0, list->items[i]->row, 0, kListRight), whole[static_cast<size_t>(i)])
+        << "name " << i << " whole again";
 }
 
 TEST_F(ItemSubMenuTest, AnUndiscardableItemAnswersWithHelp) {
