@@ -55,9 +55,10 @@ constexpr const char* kGaugeThroughLevelUpPanel =
 // The map's unit sprites stay drawn while a window stands over the map.
 constexpr const char* kMapSpriteUnderMapWindow =
     "the full road's data: the map's unit sprites stay drawn under the windows opened over the map (the "
-    "preparations map's menu, the battle map's menu, and a unit's item, attack and steal lists with their "
-    "command windows), behind them: the windows' backgrounds 0 and 1 stand in front of the map sprites, and "
-    "the main road's opaque window bodies hide a unit standing there; the full road's window bodies are "
+    "preparations map's menu, the battle map's menu, a unit's item, attack and steal lists with their "
+    "command windows, and the trade the item list's Trade opens), behind them: the windows' backgrounds 0 "
+    "and 1 stand in front of the map sprites, and the main road's opaque window bodies hide a unit standing "
+    "there; the full road's window bodies are "
     "see-through save for their numbered marks (as for the portraits behind windows), so the unit shows "
     "behind the entry's words";
 
@@ -168,6 +169,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kMapSpriteUnderMapWindow},
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
+    // The map's trade, which the item list's Trade opens: the unit standing
+    // at (64,64) lies under the acting unit's first item.
+    {"map item list", ScreenChecker::kOverlap, "at (64,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "at (4,7) tile 051 (its tiles by earlier contents)",
      "kept as meant: a piece of the give-up question's window of sprites, behind the question's first letter "
      "(the sweep knows the window by its load; here its tiles were loaded before the checker began)"},
@@ -253,14 +257,18 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(its tiles by earlier contents); its box over text line (font 06017000",
      "the test's ROM holds no slot titles: the slot panels' title tiles keep the support viewer's header "
      "words, and the panels' plates stand behind them"},
-    // The item screens and the base's screens go back to a menu with Save.
-    {"preparations|slot picker|link arena|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|items|store|armory|party item list|world map|base items|base armory",
+    // The item screens and the base's screens go back to a menu with Save;
+    // the extras list and the link arena go back (B) to the file menu,
+    // whose Load opens the same slot view.
+    {"preparations|slot picker|link arena|extras|pick units|pick units in language 1|pick units in language "
+     "2|pick units in language 3|items|store|armory|party item list|world map|base items|base armory",
      ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",
      "kept as written: R on a slot opens the leader's help box at (80, 44 + 32 x slot), and the box's label "
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
-     "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
+     "bank 0, which the label keeps as the game has it; these screens load no colours into that bank (nor "
+     "does the new game's mode choice, which the extras' walks open and leave before Load), so it holds "
+     "the black an earlier fade or no load left"},
     // The talk box of the support viewer's conversations (the extras'
     // walks open the viewer and play one).
     {"support viewer|support pair|extras", ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
