@@ -21,10 +21,11 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
-// The Items screen's walks reach the preparations' shops going back (B).
+// The Items screen's and the party item list's walks reach the
+// preparations' shops going back (B) to the main menu.
 constexpr const char* kShopScreens =
     "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|store|base "
-    "armory|world map|items";
+    "armory|world map|items|party item list";
 constexpr const char* kShopKeeperOnTheList =
     "the full road's data: the shopkeeper's portrait (from (32,8), its shoulders reaching x 79 and y 87) "
     "stands behind the list window (from x 48, y 64), whose frame on background 1 lies a priority before "
@@ -149,14 +150,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
     {"unit status|unit status in language 2|preparations|map attack list|map steal list",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
-    // The preparations map's menu, which B from Pick Units and from the
-    // Items screen (and so from the armory and the store, which go back to
-    // it) reaches
+    // The preparations map's menu, which B from Pick Units, from the Items
+    // screen and from the party item list (and so from the armory and the
+    // store, which go back to it) reaches
     // through the main menu (the unit at cell (7,4)
     // under its third entry), and the battle map's item list's command
     // window over a unit at the same cell.
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
-     "list|armory|store",
+     "list|armory|store|party item list",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The battle map's menu (B from the item list goes back to it) over the
     // units at cells (1,3) and (1,4) and the wide figure at (0,5), whose box
