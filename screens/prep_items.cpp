@@ -152,7 +152,9 @@ constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 // and rows 3-4 would put them 4 pixels under the names of the grid's second
 // row, which the panel leaves shown. The level and experience stand on the
 // name's line, right of it: the name in the panel's columns 3-7, the level
-// from column 9, both left of the grid's last column (x 152).
+// from column 9, the experience's last digit in column 15 (x 128-135), left
+// of the grid's last column and of the 32-pixel figure that grows 16 pixels
+// left from its place there (from x 136), which the panel leaves shown.
 // A decoration of the frame sprites stands over the panel's corner while
 // the panel is shown, a 32 x 16 sprite at (0,31) drawn from the sheet's
 // picture past the boxes' fourteen pieces (its tile 16, and 48 on the row
@@ -162,6 +164,7 @@ constexpr int kItemsPanelNameRow = 4;
 constexpr int kItemsPanelNameColumn = 3;
 constexpr int kItemsPanelLevelRow = kItemsPanelNameRow;
 constexpr int kItemsPanelLevelColumn = kItemsPanelNameColumn + 6;
+constexpr int kItemsPanelFigureTiles = 7;  // the level's and experience's
 constexpr int kItemsPanelColumn = 1;
 constexpr int kItemsPanelNameWidth = 40;
 constexpr int kItemsPanelNameTiles = 5;
@@ -446,7 +449,8 @@ uint16_t* PanelAt(int row, int column) { return BgMapBuffer(0) + row * 32 + kIte
 void ClearChosenPanel() {
   ClearTextLineFromMap(&sPrepItemsText.panelName, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
   for (int row = 0; row < 2; ++row)
-    for (int x = 0; x < 8; ++x) PanelAt(kItemsPanelLevelRow + row, kItemsPanelLevelColumn + x)[0] = 0;
+    for (int x = 0; x < kItemsPanelFigureTiles; ++x)
+      PanelAt(kItemsPanelLevelRow + row, kItemsPanelLevelColumn + x)[0] = 0;
   RequestOneBgMapUpload(0);
 }
 
@@ -459,11 +463,12 @@ void DrawChosenPanel(const MapUnit* unit) {
   PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, kItemsPanelNameColumn));
   uint16_t* level = PanelAt(kItemsPanelLevelRow, kItemsPanelLevelColumn);
   PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);
-  // The experience a column apart from the level's digits, so that the two
-  // read as two figures.
   PrintNumber(level + 3, kTextColorValue, unit->level);
-  PutIcon(level + 5, kTextColorLabel, kItemsPanelExpGlyph);
-  PrintNumberOrDashes(level + 7, kTextColorValue, unit->exp);
+  // The experience's mark right after the level's digits: a column between
+  // them would put the experience's last digit under a wide figure of the
+  // grid's last column. The mark's colour parts the two figures.
+  PutIcon(level + 4, kTextColorLabel, kItemsPanelExpGlyph);
+  PrintNumberOrDashes(level + 6, kTextColorValue, unit->exp);
   RequestOneBgMapUpload(0);
 }
 

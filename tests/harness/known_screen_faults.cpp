@@ -21,10 +21,11 @@ constexpr const char* kFileMenuHighlightCycle =
     "support viewer's and bonus items' walks find it in the extras list before their screens open (the "
     "extra's own screen ends the drawing)";
 
-// The Items screen's walks reach the preparations' shops going back (B).
+// The Items screen's and the party item list's walks reach the
+// preparations' shops going back (B) to the main menu.
 constexpr const char* kShopScreens =
     "armory at the base|armory buy|armory sell|vendor at the base|road preparations|armory|store|base "
-    "armory|world map|items";
+    "armory|world map|items|party item list";
 constexpr const char* kShopKeeperOnTheList =
     "the full road's data: the shopkeeper's portrait (from (32,8), its shoulders reaching x 79 and y 87) "
     "stands behind the list window (from x 48, y 64), whose frame on background 1 lies a priority before "
@@ -55,9 +56,10 @@ constexpr const char* kGaugeThroughLevelUpPanel =
 // The map's unit sprites stay drawn while a window stands over the map.
 constexpr const char* kMapSpriteUnderMapWindow =
     "the full road's data: the map's unit sprites stay drawn under the windows opened over the map (the "
-    "preparations map's menu, the battle map's menu, and a unit's item, attack and steal lists with their "
-    "command windows), behind them: the windows' backgrounds 0 and 1 stand in front of the map sprites, and "
-    "the main road's opaque window bodies hide a unit standing there; the full road's window bodies are "
+    "preparations map's menu, the battle map's menu, a unit's item, attack and steal lists with their "
+    "command windows, and the trade the item list's Trade opens), behind them: the windows' backgrounds 0 "
+    "and 1 stand in front of the map sprites, and the main road's opaque window bodies hide a unit standing "
+    "there; the full road's window bodies are "
     "see-through save for their numbered marks (as for the portraits behind windows), so the unit shows "
     "behind the entry's words";
 
@@ -150,14 +152,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
     {"unit status|unit status in language 2|preparations|map attack list|map steal list",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
-    // The preparations map's menu, which B from Pick Units and from the
-    // Items screen (and so from the armory and the store, which go back to
-    // it) reaches
+    // The preparations map's menu, which B from Pick Units, from the Items
+    // screen and from the party item list (and so from the armory and the
+    // store, which go back to it) reaches
     // through the main menu (the unit at cell (7,4)
     // under its third entry), and the battle map's item list's command
     // window over a unit at the same cell.
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
-     "list|armory|store",
+     "list|armory|store|party item list",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The battle map's menu (B from the item list goes back to it) over the
     // units at cells (1,3) and (1,4) and the wide figure at (0,5), whose box
@@ -170,6 +172,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kMapSpriteUnderMapWindow},
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
+    // The map's trade, which the item list's Trade opens: the unit standing
+    // at (64,64) lies under the acting unit's first item.
+    {"map item list", ScreenChecker::kOverlap, "at (64,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "at (4,7) tile 051 (its tiles by earlier contents)",
      "kept as meant: a piece of the give-up question's window of sprites, behind the question's first letter "
      "(the sweep knows the window by its load; here its tiles were loaded before the checker began)"},
@@ -230,14 +235,18 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(its tiles by earlier contents); its box over text line (font 06017000",
      "the test's ROM holds no slot titles: the slot panels' title tiles keep the support viewer's header "
      "words, and the panels' plates stand behind them"},
-    // The item screens and the base's screens go back to a menu with Save.
-    {"preparations|slot picker|link arena|pick units|pick units in language 1|pick units in language 2|pick "
-     "units in language 3|items|store|armory|party item list|world map|base items|base armory",
+    // The item screens and the base's screens go back to a menu with Save;
+    // the extras list and the link arena go back (B) to the file menu,
+    // whose Load opens the same slot view.
+    {"preparations|slot picker|link arena|extras|pick units|pick units in language 1|pick units in language "
+     "2|pick units in language 3|items|store|armory|party item list|world map|base items|base armory",
      ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",
      "kept as written: R on a slot opens the leader's help box at (80, 44 + 32 x slot), and the box's label "
      "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
      "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
-     "bank 0, which the label keeps as the game has it; these screens load no colours into that bank"},
+     "bank 0, which the label keeps as the game has it; these screens load no colours into that bank (nor "
+     "does the new game's mode choice, which the extras' walks open and leave before Load), so it holds "
+     "the black an earlier fade or no load left"},
     // The talk box of the support viewer's conversations (the extras'
     // walks open the viewer and play one).
     {"support viewer|support pair|extras", ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",

@@ -559,10 +559,12 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     uint16_t figures[64] = {};
     PrintSpecialGlyphPair(figures + 1, 3, 36, 37);
     PrintNumber(figures + 4, 2, c.level);
-    PutIcon(figures + 6, 3, 29);
-    PrintNumberOrDashes(figures + 8, 2, c.exp);
+    // The experience's mark right after the level's digits, its last digit
+    // in column 16 (x 128-135).
+    PutIcon(figures + 5, 3, 29);
+    PrintNumberOrDashes(figures + 7, 2, c.exp);
     for (int row = 0; row < 2; ++row)
-      EXPECT_EQ(std::memcmp(at(4 + row, 10), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
+      EXPECT_EQ(std::memcmp(at(4 + row, 10), figures + 32 * row + 1, 7 * sizeof(uint16_t)), 0)
           << "level and experience, tile row " << row;
     // The name in the panel's last five columns, right of the decoration
     // over the panel's corner.
@@ -583,7 +585,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int row = 17; row <= 18; ++row)
       for (int column = first; column < 30; ++column)
         EXPECT_EQ(*at(row, column), 0) << "the gold goes: tile row " << row << ", column " << column;
-    EXPECT_EQ(*at(4, 17), 0) << "the panel goes";
+    EXPECT_EQ(*at(4, 16), 0) << "the panel goes";
     EXPECT_TRUE(frameSpritesBesideTheBox().empty()) << "the decoration goes with the panel";
   }
 }
@@ -1513,6 +1515,24 @@ TEST_F(PrepItemsTest, AWideFigureBelowEndsTheNameItReachesUpBeside) {
                           list_figures::TextWithin(names[2], 40);
   EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+}
+
+// A unit drawn 32 pixels wide in the last column of the rows the chosen
+// unit's panel stands across (the view's third and fourth rows), whose
+// figure grows left from x 136: the panel's level and experience, at their
+// widest, end before it, with the commands open.
+TEST_F(PrepItemsTest, AWideFigureInTheLastColumnStandsClearOfTheChosenUnitsFigures) {
+  PutWideFigureUnits(12);
+  wideUnit_ = 9;  // row 2, column 2
+  Open(12);
+  PrepUnit(12)->unitClass = ClassSheetOf(kPrepItemsTestWideClass);  // row 3, column 2
+  MapUnit* unit = UnitBySlot(1);
+  unit->level = 20;
+  unit->exp = 99;
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
+  EXPECT_EQ(list_figures::FiguresOverInk(0), "");
 }
 
 // The rightmost inked pixel of a grid name's cells (its row's two tile rows
