@@ -7,6 +7,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/numbers.h"
 #include "engine/text/line.h"
+#include "engine/text/messages.h"
 #include "events/text/dialogue_text.h"
 #include "events/text/face_slots.h"
 #include "flow/game_controller.h"
@@ -66,6 +67,14 @@ struct BoundedText {
   BoundedText& operator++() { return *this += 1; }
 };
 
+// A choice's room: never less than the box has always kept for one, and as
+// wide as its options when they need more.
+int ChoiceRoom(const DialogueChoiceDef& def) {
+  const int options = MeasureDialogueChoiceWidth(static_cast<uint32_t>(def.options[0].messageId),
+                                                 static_cast<uint32_t>(def.options[1].messageId));
+  return options > kDialogueChoiceRoom ? options : kDialogueChoiceRoom;
+}
+
 // Walks until the end of the text or of the walk.
 void Walk(WidthWalk& walk, const char* text) {
   BoundedText p{reinterpret_cast<const uint8_t*>(text),
@@ -118,7 +127,7 @@ void Walk(WidthWalk& walk, const char* text) {
       case 0x19:
       case 0x1A:
       case 0x1B:
-        walk.line += kDialogueChoiceRoom;
+        walk.line += ChoiceRoom(code <= 0x19 ? kPlainDialogueChoice : kShopDialogueChoice);
         ++p;
         continue;
       default: break;
@@ -177,6 +186,15 @@ int DialogueSpeakerX(int position) {
   if (position < 0 || position >= kDialogueSpeakerCount) return kSpeakerX[0];
   if (IsBattleAnimActive()) return position <= 2 ? kBattleLeftX : kBattleRightX;
   return kSpeakerX[position];
+}
+
+int MeasureDialogueChoiceWidth(uint32_t firstMessage, uint32_t secondMessage) {
+  // Decoded aside: the text being measured may lie in the shared buffer.
+  char option[kDecodedMessageBytes];
+  int width = 2 * kDialogueChoiceHandRoom;
+  width += TextWidth(GetMessageTextInto(static_cast<int>(firstMessage), option));
+  width += TextWidth(GetMessageTextInto(static_cast<int>(secondMessage), option));
+  return width;
 }
 
 int MeasureDialogueWidth(const char* text, bool stopAtFirstChange) {

@@ -118,10 +118,14 @@ void SetDialogueStringArg(const char* text);  // copied with a bound
 // from x - kPointingHandClearance; its place holds its box at every phase of
 // its wobble, and a pixel more on the left, where a hand that glides in
 // from the left comes to rest. Options up to kDialogueChoiceWordRoom wide
-// keep within the measured room.
+// keep within that room; wider ones widen it to their own measure.
 constexpr int kDialogueChoiceRoom = 128;
 constexpr int kDialogueChoiceHandRoom = 21;
 constexpr int kDialogueChoiceWordRoom = kDialogueChoiceRoom / 2 - kDialogueChoiceHandRoom;
+// The pixels a choice's two options take from its start, each past its
+// hand's place, in the current font; every box that holds a choice counts
+// them when it measures its text.
+int MeasureDialogueChoiceWidth(uint32_t firstMessage, uint32_t secondMessage);
 int GetDialogueChoice();  // 1 first option, 2 second, 0 cancelled
 void SetDialogueChoice(int result);
 int SkipVetoQuery();  // the event skip asks before fading; never vetoed

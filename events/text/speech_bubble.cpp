@@ -729,9 +729,10 @@ bool IsBubbleRunning() { return FindBubble() != nullptr; }
 Proc* StartBubbleChoice(const uint32_t* def, TextLine* line, int x, int y, int color, int preselected,
                         Proc* parent) {
   // Each option stands past its hand's place, as the dialogue's do: the
-  // first from the line's start, the second from the first's end, each hand
-  // clear of both options' words.
-  const int16_t first = kDialogueChoiceHandRoom;
+  // first after the words already on the line (none on the bubble's fresh
+  // line; the talk's choice shares its line), the second from the first's
+  // end, each hand clear of both options' words.
+  const auto first = static_cast<int16_t>(TextCursorX(line) + kDialogueChoiceHandRoom);
   DrawTextAt(line, first, color, GetMessageText(static_cast<int>(def[0])));
   const auto second = static_cast<int16_t>(TextCursorX(line) + kDialogueChoiceHandRoom);
   DrawTextAt(line, second, color, GetMessageText(static_cast<int>(def[1])));
@@ -766,6 +767,11 @@ void MeasureBubbleText(const char* text, int* width, int* height) {
       if (c == kCodeWaitKey) lineWidth += 8;
       if (lineWidth > widest) widest = lineWidth;
       lineWidth = 0;
+    }
+    if (c == 0x18 || c == 0x19) {
+      // The options take the line the choice moves to.
+      const uint32_t* def = kChoiceMessages[(gBubble.flags & kBubbleAltChoice) ? 1 : 0];
+      lineWidth = MeasureDialogueChoiceWidth(def[0], def[1]);
     }
     if (c == kCodeNewline || c == 0x18 || c == 0x19) pageHeight += 16;
     if (c == kCodeEnd || c == kCodeNewPage) {

@@ -100,8 +100,8 @@ Proc* StartBubbleTextString(int x, int y, int width, int height, const char* tex
 void SetBubbleTextAttr(uint32_t attributes);  // bits 10 and up of the flags
 void EndBubbleText();
 bool IsBubbleRunning();
-// Two options (message ids in def[0] and def[1]) on a line; the result goes
-// to the dialogue's choice.
+// Two options (message ids in def[0] and def[1]) on a line after the words
+// already on it; the result goes to the dialogue's choice.
 Proc* StartBubbleChoice(const uint32_t* def, TextLine* line, int x, int y, int color, int preselected,
                         Proc* parent);
 

@@ -184,6 +184,8 @@ void LogRanOut(const char* what, const TalkReader& reader) {
   if (reader.end && reader.at >= reader.end) LogWarning("%s: the text runs to the end of its buffer", what);
 }
 
+int TalkChoiceWidth() { return MeasureDialogueChoiceWidth(kTalkChoice[0], kTalkChoice[1]); }
+
 void MeasureBounded(TalkReader reader, int* width, int* height) {
   int maxWidth = 0;
   int maxHeight = 0;
@@ -220,7 +222,8 @@ void MeasureBounded(TalkReader reader, int* width, int* height) {
       case kCodePause64: reader.Skip(1); break;
       case kCodeChoiceFirst:
       case kCodeChoiceFirst + 1:
-        line = 0;
+        // The options follow the words on their line.
+        line += TalkChoiceWidth();
         reader.Skip(1);
         break;
       case kCodeEscape: reader.SkipEscape(); break;
@@ -243,8 +246,10 @@ int LineWidthBounded(TalkReader reader) {
     }
     const uint8_t code = reader.Peek(0);
     if (code == kCodeEnd || code == kCodeWaitKey) break;
-    if (code == kCodeNewline || code == kCodeChoiceFirst || code == kCodeChoiceFirst + 1) {
+    if (code == kCodeNewline) {
       width = 0;
+    } else if (code == kCodeChoiceFirst || code == kCodeChoiceFirst + 1) {
+      width += TalkChoiceWidth();
     } else if (code == kCodeEscape) {
       reader.SkipEscape();
       continue;

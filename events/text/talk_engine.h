@@ -111,7 +111,8 @@ void EndTalk();                // every talk process
 bool IsTalkRunning();          // a main process exists
 bool IsTalkLocked();           // the lock exists: typing, not yet shrunk away or paused
 
-// Widest line and height of a text, both in pixels, as the box sizes itself.
+// Widest line and height of a text, both in pixels, as the box sizes itself;
+// a choice's options count on the line they share.
 void MeasureTalkText(const char* text, int* width, int* height);
 // The width of the line up to the next key wait or end, + 2 for the arrow.
 int MeasureTalkLineWidth(const char* text);

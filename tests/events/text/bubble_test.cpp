@@ -36,7 +36,7 @@ class BubbleTest : public ConsoleTest {
     ProcSystemInit();
     InitKeyState(gKeyState);
     ResetSpriteLists();
-    RomBuilder rom;
+    RomBuilder& rom = rom_;
     rom.Put32(kSecondGlyphs + 4 * 255, 0);
     for (const int code : {static_cast<int>('A'), static_cast<int>('B'), kMissingGlyph}) {
       std::vector<uint8_t> record(72, 0);
@@ -78,6 +78,8 @@ class BubbleTest : public ConsoleTest {
     return proc ? ProcUserArea<BubbleMainProc>(proc) : nullptr;
   }
   static int Cursor(int line) { return gBubble.lines[line].cursorX; }
+
+  RomBuilder rom_;
 };
 
 // SetBubbleTextAttr packs its value from bit 10 and keeps the blend rows; a
@@ -288,7 +290,7 @@ TEST_F(BubbleTest, MeasureTexts) {
        "A\x02"
        "B",
        8, 32},
-      {"choice adds a line", "A\x18", 8, 32},
+      {"choice adds a line of its options", "A\x18", 2 * kDialogueChoiceHandRoom + 8 + 5, 32},
       {"pauses and smiles are skipped",
        "\x04"
        "A\x16\x17\x07",
@@ -425,6 +427,30 @@ TEST_F(BubbleTest, Choices) {
     Frames(6);
     EXPECT_EQ(ProcFindByScript(kBubbleChoiceScript), nullptr);
     EXPECT_EQ(ProcFindByScript(kBubbleTextScript), nullptr) << "the text goes on to its end";
+  }
+}
+
+// A measured bubble holding a choice is as wide as both options, each past
+// its hand's place, whatever its other lines: with options as wide as a
+// bubble the screen holds leaves them (28 columns inside the frame), the
+// second option shows whole inside the box and the box on the screen.
+TEST_F(BubbleTest, AMeasuredBubbleHoldsItsChoicesWidestOptions) {
+  const std::string widest(11, 'A');
+  static_assert(2 * kDialogueChoiceHandRoom + 2 * 11 * 8 <= 28 * 8);
+  PlaceMessageTable(rom_, {{0x825, widest}, {0x826, widest}, {0x829, widest}, {0x82A, widest}});
+  rom_.Install();
+  for (const uint32_t flags : {0u, kBubbleAltChoice}) {
+    SCOPED_TRACE(flags);
+    ProcSystemInit();
+    Start("A\x18", -1, 18, -1, -1);
+    SetBubbleTextAttr((flags | kBubbleNoFadeIn | kBubbleNoSkip | 1u << kBubbleLayerShift) >> 10);
+    Frame();
+    ASSERT_NE(ProcFindByScript(kBubbleChoiceScript), nullptr);
+    const BubbleMainProc* b = Main();
+    EXPECT_EQ(Cursor(1), 2 * kDialogueChoiceHandRoom + 2 * 8 * 11);
+    EXPECT_GE(8 * b->width, Cursor(1)) << "the second option inside the box";
+    EXPECT_GE(b->x - 1, 0) << "the frame's left column on the screen";
+    EXPECT_LE(b->x + b->width + 1, 30) << "the frame's right column on the screen";
   }
 }
 

@@ -510,6 +510,33 @@ TEST_F(DialogueTest, TheChoicesHandsStandBesideBothOptionsAtEveryPhase) {
   }
 }
 
+// A speaker's box holding a choice is as wide as the words before it and
+// both options, each past its hand's place, when the options need more
+// than the room the box keeps for a choice: with options as wide as the
+// widest box the screen holds leaves them, the second shows whole inside
+// the box and the box on the screen.
+TEST_F(DialogueTest, TheBoxHoldsItsChoicesWidestOptions) {
+  // 28 columns across the screen, 26 inside the frame: 8 + 42 + 2 x 77 <= 208.
+  const std::string widest = "#######";
+  static_assert(8 + 2 * kDialogueChoiceHandRoom + 2 * 7 * 11 <= 26 * 8);
+  PlaceMessageTable(rom_, {{0x825, widest}, {0x826, widest}, {0x827, widest}, {0x828, widest}});
+  rom_.Install();
+  for (const char code : {'\x18', '\x1a'}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    ProcSystemInit();
+    ClearDialogueLines();
+    Open(std::string("\x08Q") + code, 0, kDialogueNoSkip);
+    RunToWait();
+    ASSERT_NE(ProcFindByScript(kDialogueChoiceScript), nullptr);
+    const int optionsEnd = TextCursorX(DialogueTextLine(0));
+    EXPECT_EQ(optionsEnd, 8 + 2 * kDialogueChoiceHandRoom + 2 * 7 * 11);
+    EXPECT_GE(8 * (gDialogue.boxWidth - 2), optionsEnd) << "the second option inside the box";
+    const int left = gDialogue.textX - 1;
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + gDialogue.boxWidth, 30) << "the box on the screen";
+  }
+}
+
 TEST_F(DialogueTest, SkipEndsTheDialogueUnlessForbidden) {
   struct Case {
     const char* name;

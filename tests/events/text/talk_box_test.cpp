@@ -9,6 +9,7 @@
 #include "engine/display/palette.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
+#include "events/text/dialogue_box.h"
 #include "events/text/talk_engine.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -32,7 +33,9 @@ TEST_F(TalkTest, MeasuresWidestLineAndHeight) {
       {"a page keeps the taller page", std::string("AB\x01") + "AB\x02\x01" + "ABC", 24, 32, 26},
       {"a key wait leaves room for the arrow", std::string("ABC\x03\x01") + "A", 32, 16, 26},
       {"pauses add nothing", std::string("AB\x04\x05\x06\x07") + "AB", 32, 16, 34},
-      {"a choice restarts the line unrecorded", std::string("ABCDEF\x18") + "AB", 16, 16, 18},
+      {"a choice's room follows the words of its line (its options have no text here)",
+       std::string("ABCDEF\x18") + "AB", 48 + 2 * kDialogueChoiceHandRoom + 16, 16,
+       48 + 2 * kDialogueChoiceHandRoom + 16 + 2},
       {"escapes skip their byte", std::string("AB\x80\x21") + "AB", 32, 16, 34},
       {"a resize code ends the measure", std::string("AB\x12") + "ABCDEFGH", 16, 16, 82},
       {"an escape at the end", std::string("AB\x80"), 16, 16, 18},

@@ -10,6 +10,8 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/ui/common.h"
+#include "events/text/dialogue_box.h"
+#include "events/text/speech_bubble.h"
 #include "events/text/talk_engine.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -316,6 +318,44 @@ TEST_F(TalkTest, AMessageIdReadsTheExpandedMessage) {
   EXPECT_EQ(Box()->targetHeight, 32);
   SetTextSpeed(3);
   EXPECT_LT(FramesUntil([] { return !IsTalkRunning(); }), 100);
+}
+
+// The talk's choice shares its line: its options follow the words before
+// them, each past its hand's place, and the box is as wide as that line,
+// whatever the other lines; with options as wide as the widest box leaves
+// them, the second shows whole inside the box and the box on the screen.
+TEST_F(TalkTest, TheBoxHoldsItsChoicesOptionsAfterTheWordsOfTheirLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string first, second;
+    int line;
+    int optionsEnd;  // the line's cursor once both options are drawn
+  };
+  const Case cases[] = {
+      {"the widest options on a line of their own", "A\x01\x18", std::string(9, 'A'), std::string(10, 'A'), 1,
+       2 * kDialogueChoiceHandRoom + 19 * 8},
+      {"after the words of their line", "ABCD\x18", "Y", "N", 0, 4 * 8 + 2 * kDialogueChoiceHandRoom + 2 * 8},
+  };
+  static_assert(2 * kDialogueChoiceHandRoom + 19 * 8 <= kTalkMaxWidth + 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndTalk();
+    PlaceMessageTable(rom_, {{0x825, c.first}, {0x826, c.second}});
+    rom_.Install();
+    SetTextSpeed(3);
+    Start(c.text.c_str());
+    FramesUntil([] { return ProcFindByScript(kBubbleChoiceScript) != nullptr; });
+    ASSERT_NE(ProcFindByScript(kBubbleChoiceScript), nullptr);
+    EXPECT_EQ(gTalk.lines[c.line].cursorX, c.optionsEnd);
+    const TalkBoxProc* box = Box();
+    ASSERT_NE(box, nullptr);
+    // The text shows over the box's columns: (width + 7) / 8 + 1 of them.
+    const int inside = 8 * ((box->targetWidth + 7) / 8 + 1);
+    EXPECT_GE(inside, c.optionsEnd) << "the second option inside the box";
+    EXPECT_GE(box->x - 8, 0);
+    EXPECT_LE(box->x + inside, 240);
+  }
 }
 
 TEST_F(TalkTest, AParentWaitsForTheTalkUntilItEndsOrIsEnded) {
