@@ -134,8 +134,10 @@ const MenuDef kStaffListMenu = {1,
                                 StartMenuHelpMode,
                                 ShowStaffListSlotHelp};
 // Wider than the other lists: its lines show current and maximum uses.
-const MenuDef kRepairListMenu = {0,
-                                 1,
+// It stands from the menus' first column and a row higher than the other
+// lists: its stat window stands under it.
+const MenuDef kRepairListMenu = {kMenuFirstColumn,
+                                 0,
                                  16,
                                  0,
                                  0,

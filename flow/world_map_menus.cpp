@@ -22,11 +22,11 @@ constexpr uint32_t kMenuFontVram = 0x06001000;
 constexpr int kMenuFontFirstTile = 128;
 constexpr int kMenuFontPalette = 0;
 
-constexpr int kFieldMenuColumn = 1;
+constexpr int kFieldMenuColumn = kMenuFirstColumn;  // room for the hand left of the words
 constexpr int kFieldMenuRow = 1;
 constexpr int kFieldMenuWidth = 7;
 constexpr int kNodeMenuRightColumn = 19;
-constexpr int kNodeMenuLeftColumn = 1;
+constexpr int kNodeMenuLeftColumn = kMenuFirstColumn;
 constexpr int kNodeMenuRow = 1;
 constexpr int kNodeMenuWidth = 10;
 constexpr int kNodeMenuSideX = 152;  // cursor screen x below it: the menu on the right

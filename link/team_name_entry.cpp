@@ -61,10 +61,13 @@ constexpr int kNameEntryDialogQuestion = 296;
 constexpr int kNameEntryFadeSteps = 8;
 constexpr int kNameEntryVariants = 3;
 constexpr int kNameEntryShownPages = 2;  // the cursor shows at most page 2
-// The page switch blends the labels (background 1) over the keyboard
-// (background 2) from this line down.
+// The page switch blends the labels (background 1) over what stands behind
+// them from this line down: the keyboard (background 2) and, on the chosen
+// key, its highlight, a sprite behind the labels. Were the sprites not a
+// second target too, the label on the highlighted key would have nothing to
+// blend with and stay whole while every other label faded.
 constexpr int kNameEntryFadeFirstLine = 40;
-constexpr uint16_t kNameEntryFadeBlend = 0x0442;
+constexpr uint16_t kNameEntryFadeBlend = 0x1442;
 constexpr uint16_t kNameEntryTopBlend = 0x0840;
 constexpr uint16_t kNameEntryTopWeights = 0x0F08;
 constexpr uint16_t kNameEntryDirectionKeys[4] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight};

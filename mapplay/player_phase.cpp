@@ -51,7 +51,7 @@ constexpr int kSoundArrowStart = 105;
 constexpr int kStatusFilterAllUnits = 31;
 
 // The map menu opens on the side away from the cursor.
-constexpr int kIdleMenuLeftColumn = 1;
+constexpr int kIdleMenuLeftColumn = kMenuFirstColumn;  // room for the hand left of the words
 constexpr int kIdleMenuRightColumn = 23;
 
 constexpr int kCursorStyleFree = 0;

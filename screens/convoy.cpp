@@ -141,7 +141,12 @@ constexpr int kConvoyLabelLayer = 4;
 constexpr int kConvoyLabelBoxX = 64;
 constexpr int kConvoyLabelBoxTop = 32;
 constexpr int kConvoyLabelBoxTakeTop = 48;
-constexpr int kConvoyLabelX = 72;
+// The labels stand two pixels further in than the box's inner edge (x 72):
+// the menu's hand at x 68 reaches x 73 at the far end of its wobble, and
+// further left it would stand on the count's digits. From x 74 the labels'
+// 32-pixel lines still end inside the box (x 111).
+constexpr int kConvoyLabelX = kConvoyMenuHandX + kPointingHandClearance;
+static_assert(kConvoyLabelX + 32 <= kConvoyLabelBoxX + 48);
 constexpr int kConvoyGiveLabelY = 37;
 constexpr int kConvoyTakeLabelY = 53;
 // The frame sprites where the set-up loads them (sprite tile 0x40), in the

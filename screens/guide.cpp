@@ -50,17 +50,21 @@ constexpr size_t kGuideFrameScratchBytes = 0x800;
 // Where things are: the panes' rows are 16 pixels (two tile rows) from y 40.
 constexpr int kPaneFirstTileRow = 5;
 constexpr int kPaneTileRows = 2 * kGuideVisibleRows;
-constexpr int kTopicColumn = 2;
-constexpr int kTopicColumns = 9;
+// The topics stand a column into their 9-column pane: the topics' hand
+// beside them, its box from 14 pixels before it and ending short of their
+// first letter at the far end of its wobble, needs 20 pixels, which topics
+// from column 2 could only give with the hand off the screen's left edge.
+constexpr int kTopicColumn = 3;
+constexpr int kTopicColumns = 8;
 constexpr int kEntryColumn = 11;
 constexpr int kEntryColumns = 18;
 constexpr int kHeaderColumn = 4;
 constexpr int kHeaderRow = 18;
 constexpr int kFirstRowY = 40;
 // Each hand stands before its pane's words, far enough left that its box
-// ends short of them at the far end of its wobble: the topics' hand at x
-// 12 would lie on a topic's first letter (from x 16).
+// ends short of them at the far end of its wobble, and on the screen.
 constexpr int kTopicHandX = 8 * kTopicColumn - kPointingHandClearance;
+static_assert(kTopicHandX - kPointingHandReach >= 0);
 constexpr int kEntryHandX = 80;
 static_assert(kEntryHandX + kPointingHandClearance <= 8 * kEntryColumn);
 constexpr int kGuideArrowTiles = 0x30E0;

@@ -2,6 +2,8 @@
 // input routine, the help modes and closing.
 #include "engine/ui/menu.h"
 
+#include <algorithm>
+
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
@@ -39,6 +41,8 @@ void SetLayersScroll(int frameLayer, int textLayer, int y) {
 }
 
 // Where the hand points at the current item, before any scroll.
+static_assert(8 * (kMenuFirstColumn + 1) - kPointingHandClearance - kPointingHandReach >= 0,
+              "the hand of a menu at its first column stands on the screen");
 void HandPosition(const MenuProc* menu, int* x, int* y) {
   const MenuItemProc* item = CurrentItem(menu);
   // The item's words start at its column. A hand pointing there, or 4
@@ -174,7 +178,7 @@ MenuProc* FindMenu() {
 
 MenuProc* CreateMenuFromDef(const MenuDef* definition, uint32_t rect, int frameLayer, int frameTileBase,
                             int textLayer, int userValue, Proc* parent) {
-  const int x = static_cast<int8_t>(rect);
+  const int x = std::max<int>(static_cast<int8_t>(rect), kMenuFirstColumn);
   const int y = static_cast<int8_t>(rect >> 8);
   const int width = static_cast<int8_t>(rect >> 16);
   int height = static_cast<int8_t>(rect >> 24);

@@ -41,6 +41,12 @@ constexpr uint8_t kMenuFlagFrozen = 0x40;
 constexpr uint8_t kMenuFlagCloseNextFrame = 0x80;
 
 constexpr int kMenuMaxItems = 11;
+// A menu's window stands from this column at the least: its words start a
+// column further in, and the moving hand beside them (its 16-pixel box and
+// 4 pixels of wobble, ending clear of the words) needs 20 pixels left of
+// them, which a window at column 0 or 1 cannot give without the hand running
+// off the screen's left edge. A window asked for further left is moved in.
+constexpr int kMenuFirstColumn = 2;
 constexpr int kMenuOverrideCount = 16;
 
 using MenuItemAvailability = uint8_t (*)(const MenuItemDef* item, int index);

@@ -321,7 +321,8 @@ void StartItemDiscard(MapUnit* unit, int item, Proc* parent) {
   gMapScreenState.PendingNewItem = static_cast<uint16_t>(item);
   StartFace(0, UnitPortraitId(unit), 176, 4, 2);
   SetFaceSlotBlinkKind(0, 5);
-  StartItemStatWindow(parent, unit, 15, 10);
+  // Right of the discard menu (14 wide, from the menus' first column).
+  StartItemStatWindow(parent, unit, kMenuFirstColumn + 14, 10);
   ShowHelpMessageBox(parent, ConvoyTakesItems() ? kMessageConvoyReachable : kMessageConvoyOutOfReach);
   SetDialogueChoice(kDialogueChoiceNo);
   ProcSpawnBlockingOrTree3(kItemDiscardScript, parent);

@@ -927,10 +927,14 @@ const ProcCommand kTorchTilePickScript[] = {
 namespace {
 
 constexpr int kFirstRepairListId = 0x1A;
-constexpr int kRepairFaceX = 184;
+// The repair list is two columns wider than the other lists and stands from
+// the menus' first column too: its face stands two columns further right
+// than theirs, and its stat window, which finds no room right of the list,
+// under it (the list stands a row higher than the others to leave it room).
+constexpr int kRepairFaceX = kListFaceX + 16;
 constexpr int kRepairFaceY = 12;
 constexpr int kRepairStatColumn = 16;
-constexpr int kRepairStatRow = 11;
+constexpr int kRepairStatRow = 12;
 
 // Items no repair reaches: unbreakable ones and those that never wear.
 constexpr uint32_t kItemNeverRepaired = kItemUnbreakable | kItemNeverWornA | kItemSpecialWeapon;

@@ -58,7 +58,7 @@ namespace {
 
 // Columns of the menu's left edge: the screen's left side while the cursor
 // is on the right half, else the right side.
-constexpr int kColumnLeft = 1;
+constexpr int kColumnLeft = kMenuFirstColumn;  // room for the hand left of the words
 constexpr int kColumnRight = 22;
 constexpr int kTilePixels = 16;
 

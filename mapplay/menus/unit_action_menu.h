@@ -12,7 +12,9 @@
 // Where the item lists put the unit's face and its stat window.
 constexpr int kListFaceX = 176;
 constexpr int kListFaceY = 12;
-constexpr int kStatWindowColumn = 15;
+// The lists (14 wide) stand from the menus' first column; their stat window
+// (14 wide) stands right of them, at the screen's right edge.
+constexpr int kStatWindowColumn = kMenuFirstColumn + 14;
 constexpr int kStatWindowRow = 11;
 
 struct MapUnit;

@@ -116,7 +116,7 @@ TEST_F(WorldMapMenusTest, TheNodeMenuStandsAwayFromTheCursor) {
     int column;
   };
   const Case cases[] = {
-      {0, 0, 19}, {151, 0, 19}, {152, 0, 1}, {239, 0, 1}, {300, 150, 19}, {302, 150, 1}, {479, 240, 1},
+      {0, 0, 19}, {151, 0, 19}, {152, 0, 2}, {239, 0, 2}, {300, 150, 19}, {302, 150, 2}, {479, 240, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cursorX);

@@ -399,8 +399,8 @@ TEST_F(TeamNameEntryTest, ThePageSwitchFadesTheLabelsBelowLine40) {
     const Line lines[] = {
         {0, 0x0840, 0x0F08},
         {38, 0x0840, 0x0F08},
-        {39, 0x0442, static_cast<uint16_t>((15 - level) << 8 | level)},
-        {159, 0x0442, static_cast<uint16_t>((15 - level) << 8 | level)},
+        {39, 0x1442, static_cast<uint16_t>((15 - level) << 8 | level)},
+        {159, 0x1442, static_cast<uint16_t>((15 - level) << 8 | level)},
         {160, 0x0840, 0x0F08},
         {227, 0x0840, 0x0F08},
     };
@@ -412,6 +412,18 @@ TEST_F(TeamNameEntryTest, ThePageSwitchFadesTheLabelsBelowLine40) {
     }
   };
   EXPECT_EQ(kHBlankHookA.Get(), &NameEntryPageSwitchHook);
+  // The labels fade into whatever stands right behind them, the key
+  // highlight on the chosen key as much as the keyboard elsewhere: with a
+  // sprite drawn behind background 1, the sprites must be among the second
+  // targets, or the label on the highlighted key pops instead of fading.
+  const int labelPriority = gDisplayRegisterShadow.bgControl[1] & 3;
+  int behindLabels = 0;
+  for (const QueuedSprite& sprite : QueuedInLayer(kNameCursorLayer))
+    behindLabels += (sprite.tileBase >> 10 & 3) > labelPriority;
+  ASSERT_GT(behindLabels, 0) << "the key highlight stands behind the labels";
+  Reg16(kRegLineCounter) = 100;
+  RunHBlankHooks();
+  EXPECT_NE(Reg16(kRegBlendControl) & 0x1000, 0) << "sprites are a second target of the fade";
   check(15);
   check(6);
   check(0);

@@ -478,7 +478,7 @@ TEST_F(PlayerActionTest, ActionMenuOpensAwayFromTheCursorAndAnswersWaitAndB) {
   };
   const Case cases[] = {
       {"cursor at 119 on screen: right side, Wait", 7, -7, 22, kKeyA, kUnitActionWait},
-      {"cursor at 120 on screen: left side, B", 8, 8, 1, kKeyB, kUnitActionNone},
+      {"cursor at 120 on screen: left side, B", 8, 8, kMenuFirstColumn, kKeyB, kUnitActionNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -515,7 +515,7 @@ TEST_F(PlayerActionTest, MapMenuEndEndsThePlayerPhaseAndBOnlyCloses) {
   EXPECT_EQ(ProcFindByScript(kPlayerPhaseScript), phase);
 
   OpenMapMenu(1);
-  EXPECT_EQ(FindMenu()->x, 1);
+  EXPECT_EQ(FindMenu()->x, kMenuFirstColumn) << "moved in: room for the hand";
   Frame(0);
   Frame(0);
   Press(kKeyUp);  // End, the last entry, one step up from the first

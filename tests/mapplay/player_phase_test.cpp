@@ -203,7 +203,7 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
   const Case cases[] = {
       {"A on an empty tile: the map menu on the right, with its opening sound", 4, 6, kKeyA, true, "104",
        false, 23},
-      {"A right of the middle: the map menu on the left", 8, 6, kKeyA, true, "104", false, 1},
+      {"A right of the middle: the map menu on the left", 8, 6, kKeyA, true, "104", false, kMenuFirstColumn},
       {"Start: the minimap", 4, 6, kKeyStart, false, ""},
       {"Start with Select held: nothing", 4, 6, kKeyStart | kKeySelect, false, ""},
       {"L: the next unit", 4, 6, kKeyL, false, "107"},

@@ -633,13 +633,13 @@ TEST_F(ConvoyScreenLabelTest, TheLabelsShowTheirWordsAloneOverWhatTheirTilesHeld
   driver_.Frame();
   const std::vector<uint32_t> picture = RenderShownPicture();
   const uint32_t ink = BgrToAbgr(Rgb(31, 31, 31));
-  // Each label is a 32 x 16 sprite at x 72; its letters take rows 6 to 12.
+  // Each label is a 32 x 16 sprite at x 74; its letters take rows 6 to 12.
   for (const int top : {37, 53}) {
     SCOPED_TRACE(top);
     int stray = 0;
     for (int y = top; y < top + 16; ++y) {
-      for (int x = 72; x < 104; ++x) {
-        const bool letters = y >= top + 6 && y <= top + 12 && x < 72 + 24;
+      for (int x = 74; x < 106; ++x) {
+        const bool letters = y >= top + 6 && y <= top + 12 && x < 74 + 24;
         if (!letters) stray += picture[static_cast<size_t>(240 * y + x)] == ink;
       }
     }
@@ -861,6 +861,34 @@ TEST_F(ConvoyScreenPictureTest, TheGiveTakeBoxEndsAboveTheFirstItemRow) {
     if (c.label == kConvoyLabelMenuInput) continue;
     Press(kKeyB);
     ASSERT_GE(driver_.RunUntil([&] { return Label(screen_) == kConvoyLabelMenuInput; }, 10), 0);
+  }
+}
+
+// The menu's hand stands beside the Give and Take labels at every phase of
+// its wobble, on either entry, and the labels stay inside their box (x 64 to
+// 111): the hand's 16 x 16 box never meets a label's 32 x 16 one.
+TEST_F(ConvoyScreenPictureTest, TheMenusHandStandsClearOfTheLabelsAtEveryPhase) {
+  Give({ConvoyHeld(1)});
+  OpenFromPrep();
+  for (const bool take : {false, true}) {
+    SCOPED_TRACE(take ? "Take" : "Give");
+    if (take) Press(kKeyDown);
+    for (int frame = 0; frame < 8; ++frame) driver_.Frame(0);  // the hand's glide ends
+    for (int phase = 0; phase < 32; ++phase) {
+      driver_.Frame(0);
+      const std::vector<ConvoyOamSprite> hands = ConvoySpritesOfTiles(0, 1);
+      const std::vector<ConvoyOamSprite> labels = ConvoySpritesOfTiles(0x6800 / 32, 8);
+      ASSERT_EQ(hands.size(), 1u) << phase;
+      ASSERT_EQ(labels.size(), 2u) << phase;
+      const ConvoyOamSprite& hand = hands[0];
+      for (const ConvoyOamSprite& label : labels) {
+        const bool meet = hand.x < label.x + label.width && label.x < hand.x + hand.width &&
+                          hand.y < label.y + label.height && label.y < hand.y + hand.height;
+        EXPECT_FALSE(meet) << "phase " << phase << ": hand from x " << hand.x << ", label from x " << label.x;
+        EXPECT_GE(label.x, 64) << phase;
+        EXPECT_LE(label.x + label.width, 64 + 48) << phase;
+      }
+    }
   }
 }
 

@@ -214,7 +214,8 @@ TEST_F(DebugMapMenuTest, TheChapterRowShowsTheChapterLineAlone) {
   ASSERT_EQ(menu->items[0]->row, 2);
   ProcRunTree(gProcTreeRoots[3]);
   EXPECT_EQ(Bg0(7, 2, 20, 2), ChapterLine(1, "ROUTE 1"));
-  EXPECT_EQ(Bg0(menu->items[0]->column, 2, 7 - menu->items[0]->column, 2), std::vector<uint16_t>(10, 0))
+  const int labelRoom = 7 - menu->items[0]->column;
+  EXPECT_EQ(Bg0(menu->items[0]->column, 2, labelRoom, 2), std::vector<uint16_t>(2u * labelRoom, 0))
       << "no label";
   EXPECT_NE(Bg0(menu->items[1]->column, 4, 5, 2), std::vector<uint16_t>(10, 0)) << "the next row's label";
 }

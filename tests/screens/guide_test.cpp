@@ -552,7 +552,7 @@ TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole)
 namespace {
 
 // Topics and entry titles at their limits, each in the room its state
-// leaves it. A topic stands from x 16 in its 9-tile line, up to x 88, where
+// leaves it. A topic stands from x 24 in its 8-tile line, up to x 88, where
 // the entries' titles begin: beside a title it ends a space before it;
 // beside the entry hand (drawn at x 80 while the entries have the cursor,
 // its box from x 66) it ends before the box; beside nothing it takes its
@@ -579,8 +579,8 @@ class GuideTopicsTest : public GuideTest {
 };
 
 TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThemNow) {
-  constexpr int kLine = 9 * 8;
-  constexpr int kHand = 80 - kPointingHandReach - 16 + 1;
+  constexpr int kLine = 8 * 8;
+  constexpr int kHand = 80 - kPointingHandReach - 24 + 1;
   constexpr int kTitleLine = 18 * 8;
   constexpr int kTitleBeforeBar = 224 - 88 + 1;
   constexpr int kBeside = -1;  // a space before the title beside it
@@ -624,7 +624,7 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
       const std::string& row = rows[5 + 2 * r];
       EXPECT_EQ(row.substr(0, shown.size() + 1), row.size() > shown.size() ? shown + " " : shown)
           << "topic row " << r << ": " << row;
-      EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 16 + room, 88), std::vector<int>{}) << "topic row " << r;
+      EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 24 + room, 88), std::vector<int>{}) << "topic row " << r;
       const bool titled = step.titleRoom != 0 && step.topicRoom[r] != kLine;
       if (titled) {
         const std::string whole = ReadableTextWithin(title, step.titleRoom);
@@ -688,11 +688,11 @@ TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEve
 }
 
 // Each hand stands beside the words of the row it points at, never on
-// their ink: the topics' moving hand, then, with the entries holding the
-// cursor, the topics' still hand and the entries' moving one, through
-// every phase of the wobble.
+// their ink, and wholly on the screen: the topics' moving hand, then, with
+// the entries holding the cursor, the topics' still hand and the entries'
+// moving one, through every phase of the wobble.
 TEST_F(GuideTopicsTest, TheHandsStandBesideTheirRowsWordsAtEveryPhase) {
-  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, ReadableWidened("Map", 9 * 8));
+  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, ReadableWidened("Map", 8 * 8));
   rom.SetText(1493, ReadableWidened("Moving", 18 * 8));
   rom.Install();
   ProcSystemInit();
@@ -703,6 +703,7 @@ TEST_F(GuideTopicsTest, TheHandsStandBesideTheirRowsWordsAtEveryPhase) {
     std::vector<int> ink;
     for (const QueuedSprite& hand : QueuedInLayer(layer)) {
       for (const int x : BgInkColumns(1, hand.y / 8, hand.x, hand.x + 16)) ink.push_back(x);
+      if (hand.x < 0 || hand.x + 16 > 240) ink.push_back(hand.x);  // off the screen
     }
     return ink;
   };

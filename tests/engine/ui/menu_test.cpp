@@ -173,7 +173,7 @@ TEST_F(MenuTest, AvailabilityShapesTheRowsAndOverridesComeFirst) {
   const int ids[] = {1, 3, 5};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(menu->items[i]->row, rows[i]);
-    EXPECT_EQ(menu->items[i]->column, 1);
+    EXPECT_EQ(menu->items[i]->column, kMenuFirstColumn + 1) << "asked for at column 0, moved in";
     EXPECT_EQ(menu->items[i]->definition->itemId, ids[i]);
   }
   EXPECT_EQ(menu->items[0]->availability, kMenuItemGreyed);
@@ -182,8 +182,10 @@ TEST_F(MenuTest, AvailabilityShapesTheRowsAndOverridesComeFirst) {
   EXPECT_EQ(menu->items[0]->textLine.color, 1) << "greyed items draw in colour 1";
   EXPECT_EQ(menu->items[2]->textLine.color, 0);
   // The text line is on the text layer at the item's place, the bar under the first row.
-  EXPECT_EQ(BgMapBuffer(0)[5 * 32 + 1], gDefaultFont.tileBase + 2 * menu->items[0]->textLine.firstColumn);
-  EXPECT_EQ(BgMapBuffer(1)[6 * 32 + 1], 0x107A);
+  constexpr int kColumn = kMenuFirstColumn + 1;
+  EXPECT_EQ(BgMapBuffer(0)[5 * 32 + kColumn],
+            gDefaultFont.tileBase + 2 * menu->items[0]->textLine.firstColumn);
+  EXPECT_EQ(BgMapBuffer(1)[6 * 32 + kColumn], 0x107A);
 }
 
 TEST_F(MenuTest, KeysAnswerWithOverridesCallbacksAndDefaults) {
@@ -316,24 +318,36 @@ TEST_F(MenuTest, AClosingAnswerWithoutHandledStillPointsTheHand) {
 
 // An item's words start at its column. The hand pointing at it, plain
 // menu or framed, moving through every phase of its wobble or still, ends
-// its 16-pixel box before them.
-TEST_F(MenuTest, TheHandEndsBeforeItsItemsWordsAtEveryPhase) {
-  for (const MenuDef* definition : {&kThreeItemMenu, &kCancelMenu}) {
-    SCOPED_TRACE(testing::Message() << "frame style " << int{definition->frameStyle});
+// its 16-pixel box before them and stays on the screen, for a window asked
+// for at the screen's left edge or a column in (it is moved in) as much as
+// for one further in, and for one at the right edge.
+TEST_F(MenuTest, TheHandEndsBeforeItsItemsWordsOnTheScreenAtEveryPhase) {
+  constexpr MenuDef kRightEdgeMenu = {23,      2,       7,       0,       0,       kThreeItems,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  for (const MenuDef* definition :
+       {&kThreeItemMenu, &kCancelMenu, &kBareMenu, &kMixedMenu, &kRightEdgeMenu}) {
+    SCOPED_TRACE(testing::Message() << "window at column " << int{definition->x} << ", frame style "
+                                    << int{definition->frameStyle});
     OpenMenuDefault(definition);
     Frame(0);
-    const int wordsX = (definition->x + 1) * 8;
+    ASSERT_NE(FindMenu(), nullptr);
+    const int wordsX = FindMenu()->items[0]->column * 8;
+    EXPECT_GE(FindMenu()->x, kMenuFirstColumn);
+    EXPECT_EQ(FindMenu()->items[0]->column, FindMenu()->x + 1);
     for (int phase = 0; phase < 32; ++phase) {
       Frame(0);
       const std::vector<QueuedSprite> hand = QueuedInLayer(kPointingHandLayer);
       ASSERT_EQ(hand.size(), 1u);
       EXPECT_LT(hand[0].x + 15, wordsX) << "phase " << phase;
+      EXPECT_GE(hand[0].x, 0) << "phase " << phase;
+      EXPECT_LE(hand[0].x + 16, 240) << "phase " << phase;
     }
     FreezeMenu();
     Frame(0);
     const std::vector<QueuedSprite> still = QueuedInLayer(kStaticPointingHandLayer);
     ASSERT_EQ(still.size(), 1u);
     EXPECT_LT(still[0].x + 15, wordsX) << "still";
+    EXPECT_GE(still[0].x, 0) << "still";
     CloseAllMenus();
     Frame(0);
   }

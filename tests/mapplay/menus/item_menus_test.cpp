@@ -683,18 +683,21 @@ TEST_F(RepairListTest, TheStatWindowOpensAndClosesWithEachList) {
     const MenuDef* list;
     int unit;
     int column;
+    int row;
   };
   const Case cases[] = {
-      {"item list", [] { OpenItemList(Unit()); }, &kItemListMenu, kItemMenusUnit, 15},
-      {"staff list", [] { OpenStaffList(Unit()); }, &kStaffListMenu, kItemMenusUnit, 15},
+      {"item list", [] { OpenItemList(Unit()); }, &kItemListMenu, kItemMenusUnit, kStatWindowColumn,
+       kStatWindowRow},
+      {"staff list", [] { OpenStaffList(Unit()); }, &kStaffListMenu, kItemMenusUnit, kStatWindowColumn,
+       kStatWindowRow},
       {"weapon list",
        [] {
          MenuItemProc attack{};
          attack.availability = kMenuItemUsable;
          EXPECT_EQ(AttackSelect(nullptr, &attack), 0x17);
        },
-       &kWeaponListMenu, kItemMenusUnit, 15},
-      {"repair list", [this] { ChooseTarget(); }, &kRepairListMenu, kTarget, 16},
+       &kWeaponListMenu, kItemMenusUnit, kStatWindowColumn, kStatWindowRow},
+      {"repair list", [this] { ChooseTarget(); }, &kRepairListMenu, kTarget, 16, 12},
   };
   Unit()->items[0] = kWornLance;
   for (const Case& c : cases) {
@@ -711,7 +714,17 @@ TEST_F(RepairListTest, TheStatWindowOpensAndClosesWithEachList) {
     const ItemStatWindowProc* state = ProcUserArea<ItemStatWindowProc>(window);
     EXPECT_EQ(state->unit, UnitBySlot(c.unit));
     EXPECT_EQ(state->column, c.column);
-    EXPECT_EQ(state->row, 11);
+    EXPECT_EQ(state->row, c.row);
+    // The list, moved in from the screen's left edge for its hand, and its
+    // stat window (14 x 8) stand side by side or one under the other, both
+    // on the screen.
+    const MenuProc* menu = MenuOf(c.list);
+    EXPECT_GE(menu->x, kMenuFirstColumn);
+    EXPECT_TRUE(menu->x + menu->width <= state->column || menu->y + menu->height <= state->row)
+        << "the list " << int{menu->x} << ".." << menu->x + menu->width - 1 << " rows " << int{menu->y}
+        << ".." << menu->y + menu->height - 1;
+    EXPECT_LE(state->column + 14, 30);
+    EXPECT_LE(state->row + 8, 20);
 
     CloseAllMenus();
     EXPECT_EQ(ProcFindByScript(kItemStatWindowScript), nullptr);
