@@ -62,13 +62,13 @@ constexpr uint8_t kUnitListTag = 8;
 constexpr int kLinkArenaDeployLimit = 5;
 constexpr int kHeadingY = 40;
 // The hand in the heading row stands on the line above the headings, at
-// its column's x, its finger over the heading's first letters. Beside a
-// heading on its own line it would need 20 pixels before each heading
-// (its box reaches 14 before its x and wobbles 4 past), and the stats
-// page's headings stand about 22 apart with words about 18 wide: a hand
-// there would lie on the previous heading's words. Its box (two pixels
-// below the y it is drawn at, 16 tall) ends on the line above y 40, where
-// nothing else stands.
+// its column's x, its finger reaching over the heading's first pixels as
+// it wobbles. Beside a heading on its own line it would need 20 pixels
+// before each heading (its box reaches 14 before its x and wobbles 4
+// past), and the stats page's headings stand about 22 apart with words
+// about 18 wide: a hand there would lie on the previous heading's words.
+// Its box (two pixels below the y it is drawn at, 16 tall) ends on the
+// line above y 40, where nothing else stands.
 constexpr int kHeadingHandY = kHeadingY - 16 - 2;
 constexpr int kListRowsMapRows = 32;
 constexpr int kRowTextSlots = 7;
@@ -94,8 +94,8 @@ constexpr int kHeadingTileRow = 5;  // the headings' tile rows on background 2
 constexpr int kTitleColumn = 20;
 constexpr int kTopBandRow = 1;
 constexpr int kPageNumberRow = kTopBandRow;
-constexpr int kPageNumberColumn =
-    7;  // the page, a tile past the heading sprite; the separator and the count follow
+// The page, a tile past the heading sprite; the separator and the count follow.
+constexpr int kPageNumberColumn = 7;
 // The headings' line runs from column 2 past the last column the page turn
 // moves (27): columns stand as far right as x 196, past 20 tiles, and the
 // last heading's glyphs are drawn into the column after the one their ink
@@ -732,6 +732,8 @@ void StartPageTurn(Proc* list, UnitListState* s, int direction) {
 // page turns, the page it turns to.
 void ShowColumnHelp(const UnitListState* s) {
   const UnitListPageColumn& column = kUnitListColumns[s->targetPage][s->headerColumn];
+  // At the heading itself, not the hand above it: the box opens under the
+  // headings' line, which stays in sight with the hand.
   PopUpHelpBox(HeadingX(s->targetPage, s->headerColumn), kHeadingY, static_cast<int>(column.helpTextId));
 }
 
