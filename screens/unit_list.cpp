@@ -61,6 +61,15 @@ constexpr int kSoundPageTurn = 111;
 constexpr uint8_t kUnitListTag = 8;
 constexpr int kLinkArenaDeployLimit = 5;
 constexpr int kHeadingY = 40;
+// The hand in the heading row stands on the line above the headings, at
+// its column's x, its finger reaching over the heading's first pixels as
+// it wobbles. Beside a heading on its own line it would need 20 pixels
+// before each heading (its box reaches 14 before its x and wobbles 4
+// past), and the stats page's headings stand about 22 apart with words
+// about 18 wide: a hand there would lie on the previous heading's words.
+// Its box (two pixels below the y it is drawn at, 16 tall) ends on the
+// line above y 40, where nothing else stands.
+constexpr int kHeadingHandY = kHeadingY - 16 - 2;
 constexpr int kListRowsMapRows = 32;
 constexpr int kRowTextSlots = 7;
 constexpr int kSavedPageShift = 4;
@@ -74,18 +83,19 @@ constexpr uint8_t kSlideOut[] = {5, 4, 4, 3, 3, 2};
 constexpr uint8_t kSlideIn[] = {5, 4, 3, 2, 2, 2, 1, 1, 1};
 constexpr int kSlideFirstColumn = 8;
 constexpr int kSlideColumns = 20;
-// The top band. The Part places its sprites (the page's heading at (16, 8),
-// the sort arrow at x 226, y 7-9, the hand, the help and the page arrows at
-// y 40), not its words: the headings' line stands at y 40 with the hand and
-// the arrows; the fixed label stands just left of the sort title, as its
-// caption, clear of the heading sprite; the page number stands under the
-// title's right end, ending left of the sort arrow and below a title of the
-// line's whole width.
+// The top band. The page's heading sprite stands at (16, 8), the sort arrow
+// at x 226, y 7-9, the help and the page arrows at y 40; the words' places
+// are this screen's own: the headings' line stands at y 40 with the page
+// arrows; the sort title stands at the band's right, left of the sort
+// arrow; the page number stands beside the page's heading sprite, as its
+// page of the count, leaving the line between the band and the headings to
+// the hand.
 constexpr int kHeadingTileRow = 5;  // the headings' tile rows on background 2
 constexpr int kTitleColumn = 20;
 constexpr int kTopBandRow = 1;
-constexpr int kPageNumberRow = 3;
-constexpr int kPageNumberColumn = 25;  // the page; the separator and the count follow
+constexpr int kPageNumberRow = kTopBandRow;
+// The page, a tile past the heading sprite; the separator and the count follow.
+constexpr int kPageNumberColumn = 7;
 // The headings' line runs from column 2 past the last column the page turn
 // moves (27): columns stand as far right as x 196, past 20 tiles, and the
 // last heading's glyphs are drawn into the column after the one their ink
@@ -722,6 +732,8 @@ void StartPageTurn(Proc* list, UnitListState* s, int direction) {
 // page turns, the page it turns to.
 void ShowColumnHelp(const UnitListState* s) {
   const UnitListPageColumn& column = kUnitListColumns[s->targetPage][s->headerColumn];
+  // At the heading itself, not the hand above it: the box opens under the
+  // headings' line, which stays in sight with the hand.
   PopUpHelpBox(HeadingX(s->targetPage, s->headerColumn), kHeadingY, static_cast<int>(column.helpTextId));
 }
 
@@ -1101,7 +1113,7 @@ void UnitListViewStep(Proc* view) {
   if (s->inputState == kUnitListHeading) {
     // The hand's column is on the page being turned to: a left turn puts it
     // on that page's last column, which the page still shown may not have.
-    DrawPointingHand(HeadingX(s->targetPage, s->headerColumn), kHeadingY);
+    DrawPointingHand(HeadingX(s->targetPage, s->headerColumn), kHeadingHandY);
   } else {
     DrawRowCursorBar(s->cursorRow);
   }

@@ -75,7 +75,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Colours no one sees.
     {"ConvoyScreenReadPictureTest|ConvoyScreenPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|"
      "SoundRoomPictureTest|"
-     "StatusRecordsEndToEndTest|SupportViewerLongListTest|UnitListPictureTest|bonus recipients|chapter "
+     "StatusRecordsEndToEndTest|SupportViewerLongListTest|UnitListPictureTest|"
+     "Languages/UnitListHeadingHandTest|bonus recipients|chapter "
      "map|class change|class "
      "choice|class confirmation|extras|items|map attack list|map item list|map menu|map ring list|map staff "
      "list|map status|map steal list|sell screen|sound room|store|store at the base|support viewer|unit list "

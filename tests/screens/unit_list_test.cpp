@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -1254,11 +1256,11 @@ TEST_F(UnitListPictureTest, NoRowShowsOverTheTitleWhileTheRowsScroll) {
 }
 
 // The top band's words stand clear of its sprites: nothing under the
-// page's heading sprite (16, 8, 32 x 16), the page number outside the sort
-// arrow's box (x 226, y 7 to 9 + 16) and the band below it, and below the
-// sort title, which reads whole at its line's width and alone in the band;
-// the headings' line top at y 40, the fixed label heading its name column,
-// with the hand and the page arrows.
+// page's heading sprite (16, 8, 32 x 16) or the sort arrow's box (x 226,
+// y 7 to 9 + 16) and the band below it; the page number beside the heading
+// sprite and the sort title, whole at its line's width, share the band;
+// the line below it is the heading row's hand's alone; the headings' line
+// top at y 40, the fixed label heading its name column.
 TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   std::string title = "Max";
   while (ReadableTextWidth(title) < 56) title += 'n';
@@ -1286,14 +1288,14 @@ TEST_F(UnitListPictureTest, TheTopBandsWordsStandClearOfItsSprites) {
   // The page number's line (y 24-39) keeps left of the arrow's x span too:
   // a number below the arrow reads as its caption.
   EXPECT_EQ(inkIn(226, 24, 241, 39), 0) << "the page number below the sort arrow";
-  EXPECT_EQ(TextAt(8), title);
-  EXPECT_EQ(TextAt(24), "1/6");
+  EXPECT_EQ(TextAt(8), "1/6  " + title);
+  EXPECT_EQ(TextAt(24), "");
   EXPECT_EQ(TextAt(32), "");
   EXPECT_EQ(TextAt(40).rfind("Name ", 0), 0u) << TextAt(40);
   EXPECT_NE(TextAt(40).find("Lv"), std::string::npos) << TextAt(40);
   Tap(kKeyUp);
   ASSERT_EQ(ProcUserArea<UnitListState>(list)->inputState, kUnitListHeading);
-  EXPECT_EQ(GetPointingHandY(), 40);
+  EXPECT_EQ(GetPointingHandY() + 2, 24) << "the hand's box on the line above the headings";
 }
 
 // A heading in a page's last column that runs past the headings' line
@@ -1309,7 +1311,7 @@ TEST_F(UnitListPictureTest, ALongLastHeadingLeavesTheSortTitleWhole) {
   gPlayState.unitListState[1] = 2;  // sorted by class, whose heading is the title
   ASSERT_NE(OpenOnPage(2), nullptr);
   driver_.Frame();
-  EXPECT_EQ(TextAt(8), "Class");
+  EXPECT_EQ(TextAt(8), "2/6  Class");
 }
 
 // A left turn from the heading row's first column takes the hand to the
@@ -1394,6 +1396,117 @@ TEST_F(UnitListPictureTest, PageFourReadsTheAidAndTheCarriedUnitApart) {
   EXPECT_NE(row.find(" " + aid + " --"), std::string::npos) << row;
   EXPECT_EQ(row.find(aid + "--"), std::string::npos) << row;
 }
+
+// The hand in the heading row, on every page, column and language, with
+// every heading as wide as the room up to the next column: at each of its
+// 32 wobble phases its box stands on the line above the headings, its
+// right end over the first letters of the heading it points at, clear of
+// every cell a layer inks (headings, icons, title, page number) and of
+// every other sprite's box.
+class UnitListHeadingHandTest : public UnitListPictureTest,
+                                public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(UnitListHeadingHandTest, TheHandStandsBesideItsHeadingClearOfEveryWord) {
+  const auto [language, animations] = GetParam();
+  constexpr int kHeadingsTop = 40;
+  // Nudges of the kind a language makes, the stats page's last headings
+  // drawn together.
+  constexpr int kNudges[][3] = {{2, 5, -3}, {2, 6, -4}, {2, 7, -2}, {4, 3, -3}, {4, 4, 1}};
+  NamedArmy(9, 7, [&] {
+    if (language == 1)
+      for (const auto& [page, column, pixels] : kNudges)
+        rom_.PutBytes(0x0841132Cu + static_cast<uint32_t>(45 * page + 9 * language + column),
+                      std::vector<uint8_t>{static_cast<uint8_t>(pixels)});
+    // Each heading as wide as its narrowest room: up to two pixels before
+    // the next column, the last up to the right page arrow.
+    std::map<uint32_t, int> rooms;
+    for (const auto& page : kUnitListColumns) {
+      for (int c = 0; c < kUnitListPageColumns; ++c) {
+        if (page[c].sortKey == 0 || page[c].headingTextId == 0) continue;
+        int next = 224;
+        for (int n = c + 1; n < kUnitListPageColumns; ++n)
+          if (page[n].sortKey != 0) {
+            next = static_cast<int>(page[n].x);
+            break;
+          }
+        const int room = next - static_cast<int>(page[c].x) - 2;
+        auto [at, fresh] = rooms.try_emplace(page[c].headingTextId, room);
+        if (!fresh) at->second = std::min(at->second, room);
+      }
+    }
+    for (const auto& [id, room] : rooms)
+      rom_.SetText(static_cast<int>(id), list_figures::TextWithin(std::string(16, 'm'), room));
+  });
+  SetLanguage(language);
+  Proc* list = Open([animations] {
+    if (animations) {
+      StartUnitListForAnimations(nullptr);
+    } else {
+      StartUnitListScreen();
+    }
+  });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  ASSERT_EQ(s->listPageCount, 8);
+  Tap(kKeyUp);
+  ASSERT_EQ(s->inputState, kUnitListHeading);
+  const int lastPage = animations ? 0 : s->listPageCount;
+  int checked = 0;
+  for (;;) {
+    const int page = s->currentPage, column = s->headerColumn;
+    SCOPED_TRACE("page " + std::to_string(page) + " column " + std::to_string(column));
+    const int headingX =
+        column == 0 ? std::max(GetLanguageTableByte(page, 0), 24) : GetLanguageTableByte(page, column);
+    for (int phase = 0; phase < 32; ++phase) {
+      driver_.Frame();
+      PictureSources sources;
+      ComposePictureSources(&sources);
+      const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+      // The shown sprites: drawn, their boxes on the picture.
+      const auto shown = [&sources](int p) {
+        const PictureSprite& t = sources.sprites[p];
+        return t.drawn && t.x < kScreenWidth && t.x + t.width > 0 && t.y < kScreenHeight &&
+               t.y + t.height > 0;
+      };
+      const PictureSprite* hand = nullptr;
+      for (int p = 0; p < kPictureSprites; ++p)
+        if (shown(p) && (oam[4 * p + 2] & 0x3FF) == 0) hand = &sources.sprites[p];
+      ASSERT_NE(hand, nullptr);
+      const int x0 = hand->x, y0 = hand->y, x1 = hand->x + 15, y1 = hand->y + 15;
+      EXPECT_LT(y1, kHeadingsTop) << "phase " << phase << ": on the headings' line";
+      EXPECT_GE(y0, 0);
+      EXPECT_GE(x1, headingX) << "phase " << phase;  // a glide from the left rests a pixel short
+      EXPECT_LE(x1, headingX + 5) << "phase " << phase;
+      std::string over;
+      for (int y = std::max(y0, 0); y <= y1 && y < kScreenHeight; ++y)
+        for (int x = std::max(x0, 0); x <= x1 && x < kScreenWidth; ++x)
+          for (int bg = 0; bg < 4; ++bg) {
+            const size_t at = static_cast<size_t>(y * kScreenWidth + x);
+            if (sources.layerCell[bg][at] >= 0 && (sources.allowed[at] >> bg & 1) && bg != 1 && bg != 3)
+              over = "ink of BG" + std::to_string(bg) + " at (" + std::to_string(x) + "," +
+                     std::to_string(y) + ")";
+          }
+      for (int p = 0; p < kPictureSprites; ++p) {
+        const PictureSprite& other = sources.sprites[p];
+        if (!shown(p) || &other == hand) continue;
+        if (other.x <= x1 && x0 < other.x + other.width && other.y <= y1 && y0 < other.y + other.height)
+          over = "sprite " + std::to_string(p) + " at (" + std::to_string(other.x) + "," +
+                 std::to_string(other.y) + ")";
+      }
+      EXPECT_EQ(over, "") << "phase " << phase << ", hand at (" << x0 << "," << y0 << ")";
+    }
+    ++checked;
+    if (page == lastPage &&
+        (column + 1 >= kUnitListPageColumns || kUnitListColumns[page][column + 1].sortKey == 0))
+      break;
+    Tap(kKeyRight, 30);
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(checked, animations ? 4 : 6 + 8 + 5 + 6 + 9 + 3 * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UnitListHeadingHandTest,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()));
 
 }  // namespace
 
