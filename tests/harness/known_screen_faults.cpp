@@ -39,8 +39,7 @@ constexpr const char* kPickUnitsScreens =
     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
 // The unit status screen, from the map, the preparations and the unit list.
-constexpr const char* kUnitStatusScreens =
-    "unit status|unit status in language 2|map status|StatusScreenTest";
+constexpr const char* kUnitStatusScreens = "unit status|unit status in language 2|map status";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
