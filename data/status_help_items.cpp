@@ -47,6 +47,9 @@ constexpr int kStatusRangeLabelHandX = kStatusPageX + 8 * 9 + 6 - kPointingHandC
 constexpr int kStatusLeftIconHandX = kStatusPageX + 8 * 1 - kPointingHandClearance;
 constexpr int kStatusRightIconHandX = kStatusPageX + 8 * 9 - kPointingHandClearance;
 constexpr int kStatusSupportIconHandX = kStatusPageX + 8 * 4 - kPointingHandClearance;
+// The name is centred in 48 pixels from x 24: one that fills them starts
+// there, and the hand stands clear of its first letter in the same way.
+constexpr int kStatusNameHandX = 8 * 3 - kPointingHandClearance;
 
 constexpr const HelpItem* P0(int entry) { return &kStatusHelpPage0[entry]; }
 constexpr const HelpItem* P1(int entry) { return &kStatusHelpPage1[entry]; }
@@ -56,7 +59,7 @@ constexpr const HelpItem* P2(int entry) { return &kStatusHelpPage2[entry]; }
 
 // Each entry: up, down, left, right, x, y, text (or slot), arrival, text callback.
 const HelpItem kStatusHelpPage0[kStatusHelpPage0Count] = {
-    {nullptr, P0(kStatusHelpClass), nullptr, P0(kStatusHelpLuck), 24, 80, 0, nullptr,
+    {nullptr, P0(kStatusHelpClass), nullptr, P0(kStatusHelpLuck), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
     {P0(kStatusHelpName), P0(kStatusHelpLevel), nullptr, P0(kStatusHelpResistance), 6, 104, 0, nullptr,
      HelpItemClassText},  // class
@@ -95,7 +98,7 @@ static_assert(std::size(kStatusHelpPage0) == 17);
 
 // Item entries carry their slot; an empty slot passes the browser on.
 const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
-    {nullptr, P1(kStatusHelpClass), nullptr, P1(kStatusHelpItem4), 24, 80, 0, nullptr,
+    {nullptr, P1(kStatusHelpClass), nullptr, P1(kStatusHelpItem4), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
     {P1(kStatusHelpName), P1(kStatusHelpLevel), nullptr, P1(kStatusHelpAttack), 6, 104, 0, nullptr,
      HelpItemClassText},  // class
@@ -131,7 +134,7 @@ static_assert(std::size(kStatusHelpPage1) == 15);
 // Rank entries carry their slot; the supports entry passes the browser on
 // while the unit has no support level.
 const HelpItem kStatusHelpPage2[kStatusHelpPage2Count] = {
-    {nullptr, P2(kStatusHelpClass), nullptr, P2(kStatusHelpSupports), 24, 80, 0, nullptr,
+    {nullptr, P2(kStatusHelpClass), nullptr, P2(kStatusHelpSupports), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
     {P2(kStatusHelpName), P2(kStatusHelpLevel), nullptr, P2(kStatusHelpSupports), 6, 104, 0, nullptr,
      HelpItemClassText},  // class

@@ -184,9 +184,8 @@ constexpr int kChapterStatusTurnRow = 5;
 // digit's ink; the gold's word starts a space after the third digit.
 // Ending the number at a fixed place instead would put a third digit over
 // the label. The hand pointing at the gold (its box from x 62 to 81 as it
-// wobbles) then passes over a third digit: no place on the line holds the
-// label, three digits and that box apart, and the hand shows only while
-// help is browsed.
+// wobbles) then lies on the turn's digits from x 62: no place on the line
+// holds the label, three digits, that box and the gold's word apart.
 constexpr int kChapterStatusTurnFirstColumn = 7;
 // The gold's last digit, its icon after it: up to six digits (999,999)
 // take x 114-161 and the icon 162-169, their ink a space right of the

@@ -39,6 +39,8 @@ constexpr const char* kPickUnitsScreens =
     "3|preparations|unit "
     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
+// The unit status screen, from the map, the preparations and the unit list.
+constexpr const char* kUnitStatusScreens = "unit status|unit status in language 2|map status";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -191,6 +193,29 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
      "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
+    // The help browsers' hands, judged while their help boxes are open.
+    {kUnitStatusScreens, ScreenChecker::kPointerOnWords,
+     "its pixels on the ink of a number's glyphs on BG0 in (16",
+     "a fault not mended, no placement found: the items page's right column (range, critical, avoid) is "
+     "pointed at 6 pixels before its labels (x 174, 6 into their lines at page column 9), so the hand's box "
+     "runs x 154-173 as it wobbles, over the attack's and the hit's three digits (x 144-167, the last at "
+     "page column 8). Apart, the left hand's box (x 98-117), a label of three letters (24 pixels), three "
+     "digits in whole columns, the right hand's box (20 pixels), its label and three digits need the left "
+     "digits to end at x 167 (at x 159 they would start on the left label) and the right ones at x 235 or "
+     "later, past the figures frame's right edge (page column 16, x 224-231)"},
+    {kUnitStatusScreens, ScreenChecker::kPointerOnWords,
+     "its pixels on the ink of a number's glyphs on BG0 in (3",
+     "a fault not mended, no placement found: the left panel's experience entry is pointed at from x 38, "
+     "the hand's box x 24-43 as it wobbles, over the level's two digits (x 24-39, the last at column 4); the "
+     "experience's glyph follows them at x 40 and its figure at x 48-63, so no 20 pixels between the level "
+     "and what the entry explains hold the hand"},
+    {"ChapterStatusPictureTest|chapter status|chapter status from the map|chapter status from the "
+     "preparations|main road|chapter map",
+     ScreenChecker::kPointerOnWords, "its pixels on the ink of a number's glyphs on BG0 in (6",
+     "a fault not mended, no placement found: the gold's entry is pointed at from x 76, the hand's box x "
+     "62-81 as it wobbles, over the turn's digits (from x 58, to x 81 at three); the turn's label, its three "
+     "digits, the gold's word, six digits and the gold's icon fill the line to the panel's edge, leaving no "
+     "20 pixels between the turn's last digit and the gold's word"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},

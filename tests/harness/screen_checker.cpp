@@ -968,8 +968,11 @@ void ScreenChecker::CheckOverlaps() {
   // Sprites' boxes over the layers' elements.
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
   // A help box opened over the screen covers what it explains; the screen
-  // is judged with the box closed.
-  const bool spritesOn = (Reg16(kRegDisplayControl) & kDisplaySprites) && !FindHelpBox();
+  // is judged with the box closed. The hand that points at the entry the
+  // box explains is drawn only while the box is open: it is judged then.
+  const bool shown = Reg16(kRegDisplayControl) & kDisplaySprites;
+  const bool helpOpen = FindHelpBox() != nullptr;
+  const bool spritesOn = shown && !helpOpen;
   for (int s = 0; spritesOn && s < kPictureSprites; ++s) {
     const PictureSprite& sprite = picture.sprites[s];
     if (!sprite.drawn || sprite.window) continue;
@@ -1032,7 +1035,7 @@ void ScreenChecker::CheckOverlaps() {
                    " in (" + std::to_string(s.x0) + "," + std::to_string(s.y0) + ")-(" +
                    std::to_string(s.x1) + "," + std::to_string(s.y1) + ")";
   }
-  if (spritesOn) CheckSpriteWords(layers);
+  if (shown) CheckSpriteWords(layers, helpOpen);
 }
 
 void ScreenChecker::Outside(const std::string& key, const std::function<std::string()>& element,

@@ -205,8 +205,9 @@ class ScreenChecker {
   // Sprites on words (screen_checker_sprites.cpp): words written into
   // sprites under other sprites' boxes, and pointers and markers whose
   // pixels lie on words' ink; which sprites point or mark, and which stand
-  // behind words on purpose.
-  void CheckSpriteWords(const OverlapLayer* layers);
+  // behind words on purpose. With a help box open only the pointers are
+  // judged: the box covers words on purpose.
+  void CheckSpriteWords(const OverlapLayer* layers, bool helpOpen);
   bool PointerOrMarker(int sprite, int loadedBy);
   bool BackdropBehindWords(int sprite, int loadedBy);
   // Whether every pixel of the box (x0, y0)-(x1, y1) shows something opaque

@@ -361,7 +361,7 @@ bool ScreenChecker::SpriteHiddenIn(int sprite, int x0, int y0, int x1, int y1) c
   return true;
 }
 
-void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers) {
+void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) {
   const PictureSources& picture = *picture_;
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
   const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
@@ -452,6 +452,7 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers) {
   // or behind: the words are one picture with their own sprites only.
   std::map<std::string, Rect> boxes;
   for (const WordCell& c : cells) {
+    if (helpOpen) break;
     const PictureSprite& t = picture.sprites[c.sprite];
     for (int s = 0; s < kPictureSprites; ++s) {
       const PictureSprite& sprite = picture.sprites[s];

@@ -20,6 +20,7 @@
 #include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
+#include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
@@ -832,7 +833,9 @@ TEST_F(SpritesOnWordsTest, SpritesFlyingAcrossWordsAreNotAtRest) {
 // but its pixels clear of the ink, it is not, nor while it glides across
 // the label on its way, nor while it glides back over the label to a place
 // beside it that it left a few frames before, nor while a short glide past
-// the label keeps it within a wobble's reach of where it began.
+// the label keeps it within a wobble's reach of where it began. The help
+// browser's hand, drawn only while the help box explains the entry it points
+// at, is judged the same.
 TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
   enum Motion { kStill, kWobbling, kGliding, kReturning, kStepping };
   struct Case {
@@ -842,6 +845,7 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
     Motion motion;
     bool found;
     const char* mentions;
+    bool helpOpen = false;  // a help box open far below the label
   };
   const Case cases[] = {
       {"the hand on the label's first letter", kWordsOnLayer, 12, kStill, true,
@@ -859,6 +863,9 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
       {"the hand on a sprite's label", kWordsInSprite, 12, kStill, true,
        "on the ink of text line (font 06014000 column 0) in sprite 1"},
       {"the hand beside a sprite's label", kWordsInSprite, 6, kStill, false, ""},
+      {"the help browser's hand on the label at its wobble's far end", kWordsOnLayer, 8, kWobbling, true,
+       "on the ink of text line (font 06001000 column 0) on BG0", true},
+      {"the help browser's hand beside the label", kWordsOnLayer, 4, kWobbling, false, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -867,6 +874,7 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
     checker.BeginScreen("test");
     WriteWords(c.under);
     Load("hand", ObjTileAddress(0), 0x11);
+    if (c.helpOpen) PopUpHelpBoxAt(16, 120, 0);
     for (int frame = 0; frame < 48; ++frame) {
       ShowWordsSprite(c.under);
       // The wobble goes 0-4 pixels right over 32 frames; a glide crosses
@@ -883,6 +891,8 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
       PlaceSprite(0, x, y, 0, 16, 0);
       Frame(checker);
     }
+    ASSERT_EQ(FindHelpBox() != nullptr, c.helpOpen);
+    RemoveHelpBox();
     EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.found ? 1 : 0) << checker.Report();
     EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), 0) << checker.Report();
     if (c.found) {

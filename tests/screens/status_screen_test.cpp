@@ -832,8 +832,12 @@ namespace {
 TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryEntrysWordsAtEveryPhase) {
   const HelpItem* pages[3] = {kStatusHelpPage0, kStatusHelpPage1, kStatusHelpPage2};
   const int counts[3] = {kStatusHelpPage0Count, kStatusHelpPage1Count, kStatusHelpPage2Count};
-  // Every label as wide as its line.
+  // Every label as wide as its line, the name as wide as its room.
   for (int id = 1230; id <= 1260; ++id) rom_.SetText(id, "WWWWWWWWWWWWWWWW");
+  CharacterSheet named = Character(1, kStatusTestPlainClass);
+  named.nameTextId = 1700;
+  rom_.SetText(1700, "WWWWWWWWWWWW");
+  rom_.PutCharacter(1, named);
   rom_.Install();
   for (int page = 0; page < 3; ++page) {
     ProcSystemInit();
