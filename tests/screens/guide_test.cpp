@@ -641,7 +641,8 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
 // none is: the entries are cleared and listed anew frames after the
 // cursor moves, and the topics follow them in the frames they go up.
 TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEveryFrame) {
-  constexpr int kLine = 9 * 8;
+  // Topics as wide as their line: 8 tiles from column 3.
+  constexpr int kLine = 8 * 8;
   const std::string topic = ReadableWidened("Map", kLine);
   for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
   for (int e = 0; e < kGuideEntryCount; ++e) rom.SetText(1493 + e, ReadableWidened("Moving", 18 * 8));
@@ -676,7 +677,7 @@ TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEve
   // four frames apart, then the last redraw's frames.
   for (int frame = 0; frame < 48; ++frame) {
     driver.Frame(kKeyDown);
-    std::map<int, std::string> topics = shownWords(2, 11), titles = shownWords(11, 29);
+    std::map<int, std::string> topics = shownWords(3, 11), titles = shownWords(11, 29);
     for (int r = 0; r < kGuideVisibleRows; ++r) {
       const int row = 5 + 2 * r;
       EXPECT_EQ(topics[row], titles.count(row) ? beside : topic)
