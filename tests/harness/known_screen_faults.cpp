@@ -132,7 +132,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Two in one place, found by the overlap check on its first runs and
     // not traced or mended yet: each row names the sprite (by its place and
     // first tile) or the cells it means.
-    // Found by the full road's practice battle won to its standings.
+    // Found by the full road's practice battle won to its standings, which
+    // only tools/explore.sh's longer walks reach.
     {"arena standings", ScreenChecker::kUnseenColours, "background palette bank 2; colours 1-15 cycle",
      "kept as written: the standings turn the colours of the own team's band (background bank 2, which no "
      "other band uses) from the end of their fade-in, and draw each band only as the scroll reaches its "
@@ -155,7 +156,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
     {"unit status|unit status in language 2|preparations|map attack list|map steal list",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
-    // The preparations map's menu, which B from Pick Units, from the Items
+    // Found by tools/explore.sh's longer walks, not by CI's (the next four
+    // rows). The preparations map's menu, which B from Pick Units, from the Items
     // screen and from the party item list (and so from the armory and the
     // store, which go back to it) reaches
     // through the main menu (the unit at cell (7,4)
