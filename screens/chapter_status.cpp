@@ -387,18 +387,32 @@ void DrawUnitPanel(ChapterStatusState* status) {
 // neighbour on these rows, the unit's entry at x 136, leaves no place for
 // the lines right of the box either. The entry keeps its place while every
 // line starts right of its box; otherwise it stands just left of the
-// leftmost line, its box ending a pixel before the words. A line of the
-// whole width leaves the hand 6 pixels of the screen, its fingertip: the
-// words stay readable.
+// leftmost line, its box ending a pixel before the words.
+// A line that starts before x 20 leaves the hand's 20 pixels no room on the
+// screen left of it. Right of the lines the widest reach the small
+// portrait's place (x 120, rows 78-109) with the hand's box on their rows,
+// and on rows above them the help box, which opens below the hand, would
+// cover them. The hand then stands at the screen's left edge just below
+// the last line, pointing along its foot at the goal's first letters; its
+// box (x 0-19) meets no words there, and the help box opens below it.
 extern HelpItem gChapterStatusHelp[7];
 constexpr int kGoalHelpItem = 3;
 constexpr int kGoalHelpX = 36;
 constexpr int kGoalHelpY = 68;
+constexpr int kGoalEdgeHelpX = kPointingHandReach;
+constexpr int kGoalEdgeHelpY = 84;  // one line; two end 8 pixels lower
 
-void PlaceGoalHelp(int leftmostOffset) {
-  constexpr int kHandReach = 1 + 4 + 1;
-  const int textX = 8 * kChapterStatusGoalColumn + kChapterStatusBg0ShiftX + std::max(leftmostOffset, 0);
-  gChapterStatusHelp[kGoalHelpItem].x = static_cast<uint8_t>(std::min(kGoalHelpX, textX - kHandReach));
+void PlaceGoalHelp(int leftmostOffset, int lines) {
+  constexpr int kGoalX = 8 * kChapterStatusGoalColumn + kChapterStatusBg0ShiftX;
+  HelpItem& entry = gChapterStatusHelp[kGoalHelpItem];
+  const int leftX = std::min(kGoalHelpX, kGoalX + std::max(leftmostOffset, 0) - kPointingHandClearance);
+  if (leftX - kPointingHandReach >= 0) {
+    entry.x = static_cast<uint8_t>(leftX);
+    entry.y = kGoalHelpY;
+  } else {
+    entry.x = kGoalEdgeHelpX;
+    entry.y = static_cast<uint8_t>(kGoalEdgeHelpY + 8 * (lines - 1));
+  }
 }
 
 void DrawGoal(ChapterStatusState* status) {
@@ -412,7 +426,7 @@ void DrawGoal(ChapterStatusState* status) {
   for (TextLine& line : gGoalLines) ClearTextLine(&line);
   const int firstOffset = CenteringOffset(kChapterStatusGoalWidth, text);
   const int secondOffset = second != nullptr ? CenteringOffset(kChapterStatusGoalWidth, second) : firstOffset;
-  PlaceGoalHelp(std::min(firstOffset, secondOffset));
+  PlaceGoalHelp(std::min(firstOffset, secondOffset), second != nullptr ? 2 : 1);
   DrawTextInRoom(&gGoalLines[0], 0, kChapterStatusGoalWidth, 0, text);
   status->goalLines = second != nullptr ? 2 : 1;
   if (second != nullptr) {

@@ -6,6 +6,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
@@ -380,7 +381,11 @@ void HelpBrowserStep(Proc* proc) {
   int x;
   int y;
   AnchorOf(s->current, &x, &y);
-  DrawPointingHand(x, y);
+  if (s->current->handPointsLeft) {
+    DrawLeftPointingHand(x, y);
+  } else {
+    DrawPointingHand(x, y);
+  }
   const uint16_t repeated = gKeyState->repeated;
   int moved = 0;
   if (repeated & kKeyUp) moved |= HelpBrowserMoveUp(proc);
@@ -703,6 +708,35 @@ void HelpBoxAnimate(HelpBoxProc* box, int curveKind) {
 
 Proc* StartHelpItemBrowser(const HelpItem* first, Proc* parent) {
   return StartHelpItemBrowserScrolled(first, parent, 0, 0);
+}
+
+int HelpBrowserHandSweep(int* left, int* top, int* right, int* bottom) {
+  Proc* proc = ProcFindByScript(kHelpBrowserScript);
+  if (!proc) return 0;
+  const HelpItem* item = BrowserOf(proc)->current;
+  int x;
+  int y;
+  AnchorOf(item, &x, &y);
+  int fromX = x;
+  int fromY = y;
+  // The hand glides from where it was drawn this frame or the one before.
+  if (PlayFrameCounter() - GetPointingHandFrame() <= 1) {
+    fromX = GetPointingHandX();
+    fromY = GetPointingHandY();
+  }
+  const int minX = std::min(x, fromX);
+  const int maxX = std::max(x, fromX);
+  if (item->handPointsLeft) {
+    *left = minX - kPointingHandTip;
+    *right = maxX + kPointingHandReach;
+  } else {
+    *left = minX - kPointingHandReach;
+    *right = maxX + kPointingHandTip;
+  }
+  // The sprite stands 2 pixels below the hand's y.
+  *top = std::min(y, fromY) + 2;
+  *bottom = std::max(y, fromY) + 2 + 15;
+  return 1;
 }
 
 Proc* StartHelpItemBrowserScrolled(const HelpItem* first, Proc* parent, int scrollX, int scrollY) {

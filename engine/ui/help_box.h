@@ -27,6 +27,9 @@ struct HelpItem {
   uint16_t textId;  // or a parameter of the populate callback
   HelpItemRedirect redirect;
   HelpItemPopulate populate;
+  // 1: the hand stands right of what it points at, mirrored (where the
+  // screen's edge leaves it no room on the left).
+  uint8_t handPointsLeft;
 };
 
 constexpr int kHelpBoxSteps = 12;
@@ -133,6 +136,11 @@ int HelpBrowserMoveDown(Proc* browser);
 int HelpBrowserMoveLeft(Proc* browser);
 int HelpBrowserMoveRight(Proc* browser);
 const HelpItem* LastHelpItemShown();
+// While a browser runs: 1, and the screen box its hand covers on its way
+// from where it was last drawn to its item's anchor, across its wobble
+// (right and bottom inclusive), for a screen whose own sprites keep clear
+// of it. 0 when no browser runs.
+int HelpBrowserHandSweep(int* left, int* top, int* right, int* bottom);
 
 // A help box that waits for a key, and the help-hint icon.
 Proc* ShowModalHelpBox(int x, int y, int textId, Proc* parent);

@@ -68,8 +68,15 @@ constexpr int kStaticPointingHandReach = 12;
 constexpr int kStaticPointingHandClearance = 16 - kStaticPointingHandReach;
 void DrawPointingHand(int x, int y);  // glides and wobbles; remembers where it was drawn
 void DrawPointingHandAt(int x, int y, int objVramOffset);
-void DrawWobblingHand(int x, int y);        // wobbles only; nothing remembered
+void DrawWobblingHand(int x, int y);  // wobbles only; nothing remembered
+// The same hand mirrored, pointing left at words that end by
+// x - kPointingHandClearance: its box is the moving hand's turned about x,
+// from x - kPointingHandTip (as it wobbles) to x + kPointingHandReach.
+// It serves where nothing left of the words leaves the hand room on the
+// screen. It glides like DrawPointingHand and shares its place.
+void DrawLeftPointingHand(int x, int y);
 void DrawStaticPointingHand(int x, int y);  // at (x - kStaticPointingHandReach, y), layer 3
 void DrawStaticPointingHandAt(int x, int y, int objVramOffset);
 int GetPointingHandX();
 int GetPointingHandY();
+uint32_t GetPointingHandFrame();  // the play frame it was last drawn in

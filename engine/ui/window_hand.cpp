@@ -24,18 +24,26 @@ static_assert(std::size(kHandWobble) == 32);
 
 // One 16 x 16 sprite two pixels below the position, OBJ tile 0, palette 0.
 constexpr uint16_t kHandSprite[] = {1, 2, 0x4000, 0};
+constexpr uint16_t kMirroredHandSprite[] = {1, 2, 0x4000 | 0x1000, 0};
 
 int HandTileOffset(int objVramOffset) { return objVramOffset / 32 % 4096; }
 
 int Wobble(uint32_t frame) { return kHandWobble[frame % std::size(kHandWobble)]; }
 
-void DrawHand(int x, int y, int tileOffset) {
+// Glides halfway from where the hand was drawn the frame before; returns
+// the frame.
+uint32_t Glide(int* x, int* y) {
   const uint32_t now = PlayFrameCounter();
   if (gPointingHand.drawnAtFrame == now - 1) {
-    x = (x + gPointingHand.x) >> 1;
-    y = (y + gPointingHand.y) >> 1;
+    *x = (*x + gPointingHand.x) >> 1;
+    *y = (*y + gPointingHand.y) >> 1;
   }
-  gPointingHand = {static_cast<int16_t>(x), static_cast<int16_t>(y), now};
+  gPointingHand = {static_cast<int16_t>(*x), static_cast<int16_t>(*y), now};
+  return now;
+}
+
+void DrawHand(int x, int y, int tileOffset) {
+  const uint32_t now = Glide(&x, &y);
   QueueSprite(kPointingHandLayer, x + Wobble(now) - kPointingHandReach, y, kHandSprite, tileOffset);
 }
 
@@ -49,6 +57,11 @@ void DrawWobblingHand(int x, int y) {
   QueueSprite(kPointingHandLayer, x + Wobble(PlayFrameCounter()) - kPointingHandReach, y, kHandSprite, 0);
 }
 
+void DrawLeftPointingHand(int x, int y) {
+  const uint32_t now = Glide(&x, &y);
+  QueueSprite(kPointingHandLayer, x - Wobble(now) - (16 - kPointingHandReach - 1), y, kMirroredHandSprite, 0);
+}
+
 void DrawStaticPointingHand(int x, int y) { DrawStaticPointingHandAt(x, y, 0); }
 
 void DrawStaticPointingHandAt(int x, int y, int objVramOffset) {
@@ -59,3 +72,5 @@ void DrawStaticPointingHandAt(int x, int y, int objVramOffset) {
 int GetPointingHandX() { return gPointingHand.x; }
 
 int GetPointingHandY() { return gPointingHand.y; }
+
+uint32_t GetPointingHandFrame() { return gPointingHand.drawnAtFrame; }

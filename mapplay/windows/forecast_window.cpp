@@ -352,8 +352,14 @@ void AnimateCompactWindow(const ForecastWindowProc* window) {
   const int baseX = MarkBaseX(window);
   const int markX = baseX + std::clamp(dx, kMarkBobLeft, kMarkBobRight);
   dy = std::clamp(dy, kMarkBobUp, kMarkBobDown);
-  MapFigureBox taken[3] = {ForecastFigureBox(gBattleActor), ForecastFigureBox(gBattleTarget)};
+  MapFigureBox taken[4] = {ForecastFigureBox(gBattleActor), ForecastFigureBox(gBattleTarget)};
   int count = 2;
+  int handLeft;
+  int handTop;
+  int handRight;
+  int handBottom;
+  if (HelpBrowserHandSweep(&handLeft, &handTop, &handRight, &handBottom))
+    taken[count++] = {handLeft, handTop, handRight - handLeft + 1, handBottom - handTop + 1};
   if (window->actorMarks >= 2) {
     const int markY = MarkY(baseX, y + kActorNameRowY, taken, count);
     taken[count++] = MarkSweep(baseX, markY);
@@ -407,24 +413,89 @@ const ProcCommand kForecastWindowScript[] = {
     ProcCmdEnd(),
 };
 
-const HelpItem kForecastCompactHelp[6] = {
-    {nullptr, &kForecastCompactHelp[1], nullptr, nullptr, 8, 8, 0, nullptr, ActorWeaponHelpText},
-    {&kForecastCompactHelp[0], &kForecastCompactHelp[2], nullptr, nullptr, 28, 24, 1318, nullptr, nullptr},
-    {&kForecastCompactHelp[1], &kForecastCompactHelp[3], nullptr, nullptr, 28, 40, 1363, nullptr, nullptr},
-    {&kForecastCompactHelp[2], &kForecastCompactHelp[4], nullptr, nullptr, 28, 56, 1343, nullptr, nullptr},
-    {&kForecastCompactHelp[3], &kForecastCompactHelp[5], nullptr, nullptr, 28, 72, 1345, nullptr, nullptr},
-    {&kForecastCompactHelp[4], nullptr, nullptr, nullptr, 56, 88, 0, nullptr, TargetWeaponHelpText},
+namespace {
+
+// The help hand points at each of the window's rows from the map's side of
+// it. No row leaves the hand's box (16 pixels and 4 of wobble) room inside
+// the window: a row runs frame, the target's figure, a label, the acting
+// unit's figure, frame, or a weapon's icon beside a name as wide as its
+// field, so a hand at a label or an icon would stand on the figure or name
+// before it; and on the left half the first column's icons start 8 pixels
+// from the screen's edge. On the right half the hand stands left of the
+// window, its box ending over the frame's first column; on the left half it
+// is mirrored and stands right of the window, its box starting over the
+// frame's last column. The strike marks, which stand on that side too, keep
+// clear of it.
+constexpr int kRightHalfHandX = 8 - kPointingHandClearance;  // + the browser's scroll
+constexpr int kLeftHalfHandX = (kForecastWindowColumns - 1) * 8 + kPointingHandTip;
+
+struct ForecastHelpRow {
+  uint8_t y;
+  uint16_t text;
+  HelpItemPopulate populate;
+};
+constexpr ForecastHelpRow kCompactHelpRows[6] = {
+    {8, 0, ActorWeaponHelpText}, {24, 1318, nullptr}, {40, 1363, nullptr},
+    {56, 1343, nullptr},         {72, 1345, nullptr}, {88, 0, TargetWeaponHelpText},
+};
+constexpr ForecastHelpRow kDetailedHelpRows[8] = {
+    {8, 0, ActorWeaponHelpText}, {24, 1318, nullptr}, {40, 1342, nullptr},  {56, 1365, nullptr},
+    {72, 1343, nullptr},         {88, 1345, nullptr}, {104, 1364, nullptr}, {120, 0, TargetWeaponHelpText},
 };
 
+// Entry i of a list linked up and down, on the given half.
+template <size_t N>
+constexpr HelpItem ForecastHelpEntry(const HelpItem (&list)[N], const ForecastHelpRow (&rows)[N], size_t i,
+                                     bool leftHalf) {
+  return {i > 0 ? &list[i - 1] : nullptr,
+          i + 1 < N ? &list[i + 1] : nullptr,
+          nullptr,
+          nullptr,
+          static_cast<uint8_t>(leftHalf ? kLeftHalfHandX : kRightHalfHandX),
+          rows[i].y,
+          rows[i].text,
+          nullptr,
+          rows[i].populate,
+          static_cast<uint8_t>(leftHalf ? 1 : 0)};
+}
+
+}  // namespace
+
+const HelpItem kForecastCompactHelp[6] = {
+    ForecastHelpEntry(kForecastCompactHelp, kCompactHelpRows, 0, false),
+    ForecastHelpEntry(kForecastCompactHelp, kCompactHelpRows, 1, false),
+    ForecastHelpEntry(kForecastCompactHelp, kCompactHelpRows, 2, false),
+    ForecastHelpEntry(kForecastCompactHelp, kCompactHelpRows, 3, false),
+    ForecastHelpEntry(kForecastCompactHelp, kCompactHelpRows, 4, false),
+    ForecastHelpEntry(kForecastCompactHelp, kCompactHelpRows, 5, false),
+};
+const HelpItem kForecastCompactHelpLeft[6] = {
+    ForecastHelpEntry(kForecastCompactHelpLeft, kCompactHelpRows, 0, true),
+    ForecastHelpEntry(kForecastCompactHelpLeft, kCompactHelpRows, 1, true),
+    ForecastHelpEntry(kForecastCompactHelpLeft, kCompactHelpRows, 2, true),
+    ForecastHelpEntry(kForecastCompactHelpLeft, kCompactHelpRows, 3, true),
+    ForecastHelpEntry(kForecastCompactHelpLeft, kCompactHelpRows, 4, true),
+    ForecastHelpEntry(kForecastCompactHelpLeft, kCompactHelpRows, 5, true),
+};
 const HelpItem kForecastDetailedHelp[8] = {
-    {nullptr, &kForecastDetailedHelp[1], nullptr, nullptr, 8, 8, 0, nullptr, ActorWeaponHelpText},
-    {&kForecastDetailedHelp[0], &kForecastDetailedHelp[2], nullptr, nullptr, 28, 24, 1318, nullptr, nullptr},
-    {&kForecastDetailedHelp[1], &kForecastDetailedHelp[3], nullptr, nullptr, 28, 40, 1342, nullptr, nullptr},
-    {&kForecastDetailedHelp[2], &kForecastDetailedHelp[4], nullptr, nullptr, 28, 56, 1365, nullptr, nullptr},
-    {&kForecastDetailedHelp[3], &kForecastDetailedHelp[5], nullptr, nullptr, 28, 72, 1343, nullptr, nullptr},
-    {&kForecastDetailedHelp[4], &kForecastDetailedHelp[6], nullptr, nullptr, 28, 88, 1345, nullptr, nullptr},
-    {&kForecastDetailedHelp[5], &kForecastDetailedHelp[7], nullptr, nullptr, 28, 104, 1364, nullptr, nullptr},
-    {&kForecastDetailedHelp[6], nullptr, nullptr, nullptr, 56, 120, 0, nullptr, TargetWeaponHelpText},
+    ForecastHelpEntry(kForecastDetailedHelp, kDetailedHelpRows, 0, false),
+    ForecastHelpEntry(kForecastDetailedHelp, kDetailedHelpRows, 1, false),
+    ForecastHelpEntry(kForecastDetailedHelp, kDetailedHelpRows, 2, false),
+    ForecastHelpEntry(kForecastDetailedHelp, kDetailedHelpRows, 3, false),
+    ForecastHelpEntry(kForecastDetailedHelp, kDetailedHelpRows, 4, false),
+    ForecastHelpEntry(kForecastDetailedHelp, kDetailedHelpRows, 5, false),
+    ForecastHelpEntry(kForecastDetailedHelp, kDetailedHelpRows, 6, false),
+    ForecastHelpEntry(kForecastDetailedHelp, kDetailedHelpRows, 7, false),
+};
+const HelpItem kForecastDetailedHelpLeft[8] = {
+    ForecastHelpEntry(kForecastDetailedHelpLeft, kDetailedHelpRows, 0, true),
+    ForecastHelpEntry(kForecastDetailedHelpLeft, kDetailedHelpRows, 1, true),
+    ForecastHelpEntry(kForecastDetailedHelpLeft, kDetailedHelpRows, 2, true),
+    ForecastHelpEntry(kForecastDetailedHelpLeft, kDetailedHelpRows, 3, true),
+    ForecastHelpEntry(kForecastDetailedHelpLeft, kDetailedHelpRows, 4, true),
+    ForecastHelpEntry(kForecastDetailedHelpLeft, kDetailedHelpRows, 5, true),
+    ForecastHelpEntry(kForecastDetailedHelpLeft, kDetailedHelpRows, 6, true),
+    ForecastHelpEntry(kForecastDetailedHelpLeft, kDetailedHelpRows, 7, true),
 };
 
 // --- Opening, refreshing and closing -------------------------------------------
@@ -473,8 +544,10 @@ MenuAction ShowForecastHelp(Proc* parent) {
   const ForecastWindowProc* window = WindowOf(proc);
   if (window->refreshRequest) return 0;
   LoadHelpBoxGfx(nullptr, -1);
-  const HelpItem* first =
-      window->layout == kForecastDetailed ? &kForecastDetailedHelp[1] : &kForecastCompactHelp[1];
+  const bool leftHalf = window->side < 0;
+  const HelpItem* first = window->layout == kForecastDetailed
+                              ? &(leftHalf ? kForecastDetailedHelpLeft : kForecastDetailedHelp)[1]
+                              : &(leftHalf ? kForecastCompactHelpLeft : kForecastCompactHelp)[1];
   StartHelpItemBrowserScrolled(first, parent, window->side < 0 ? 0 : kRightColumn, 0);
   return 0;
 }

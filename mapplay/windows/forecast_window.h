@@ -55,8 +55,12 @@ extern uint16_t ForecastFlashPalettes[kForecastFlashPaletteCount][16];
 extern const uint8_t ForecastFlashTable[kForecastFlashTableLength];  // variant by frame
 
 // The R-button help entries, top to bottom; the browser starts at entry 1.
+// The help lists of the right half (the browser scrolled to the window) and
+// of the left half.
 extern const HelpItem kForecastCompactHelp[6];
+extern const HelpItem kForecastCompactHelpLeft[6];
 extern const HelpItem kForecastDetailedHelp[8];
+extern const HelpItem kForecastDetailedHelpLeft[8];
 
 void LoadForecastWindowPalettes();  // both sides' palettes, while a window exists
 

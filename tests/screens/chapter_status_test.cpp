@@ -661,14 +661,18 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsLeftOfItsWords) {
 // R's help hand on the goal's entry stands at the entry's own place, x 36,
 // wherever its box (x - 14 to x + 5 as it wobbles, over rows y + 2 to
 // y + 17) is clear of the goal's lines; a line that starts left of x 42
-// takes it left of that line. Both lines of a two-line goal count, the
-// second wider than the first as well: in every frame of the wobble the
-// hand's box meets no line's words, and the first line reads whole (the
-// help box, opening below the hand, may cover the second line's foot).
+// takes it left of that line. A line that starts before x 20 leaves it no
+// room on the screen there: it stands at the screen's left edge (x 14)
+// just below the last line. Both lines of a two-line goal count, the second wider than the first as
+// well: in every frame of the wobble the hand's box lies on the screen and
+// meets no line's words nor the portrait, and the first line reads whole
+// (the help box, opening below the hand, may cover the second line's foot).
 TEST_F(ChapterStatusPictureTest, TheGoalsHelpHandKeepsItsPlaceUnlessALineStartsUnderIt) {
   constexpr int kGoalLeft = 10;  // column 1, BG0 2 pixels right
   constexpr int kEntryX = 36;
   constexpr int kHandReach = 6;
+  constexpr int kPortraitX = 120;  // the small portrait's 32 x 32
+  constexpr int kPortraitY = 78;
   std::string widest = "Defeat";
   while (ReadableTextWidth(widest + "e") <= 94) widest += "e";
   struct Case {
@@ -682,6 +686,7 @@ TEST_F(ChapterStatusPictureTest, TheGoalsHelpHandKeepsItsPlaceUnlessALineStartsU
       {"the widest goal", {widest}},
       {"two lines, the second wider", {"Seize", "the eastern gate"}},
       {"two short lines", {"Go", "on"}},
+      {"two lines, the second the widest", {"Seize", widest}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -698,20 +703,31 @@ TEST_F(ChapterStatusPictureTest, TheGoalsHelpHandKeepsItsPlaceUnlessALineStartsU
     driver.Play(KeyScript().Tap(kKeyDown, 12));  // the turn's entry down to the goal's
     const HelpItem* entry = LastHelpItemShown();
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->y, 68);
-    EXPECT_EQ(entry->x, std::min(kEntryX, leftmost - kHandReach)) << "a line starts at " << leftmost;
+    const bool roomLeft = std::min(kEntryX, leftmost - kHandReach) >= 14;
+    EXPECT_EQ(entry->y, roomLeft ? 68 : rows.back() + 16);
+    EXPECT_EQ(entry->x, roomLeft ? std::min(kEntryX, leftmost - kHandReach) : 14)
+        << "the lines run from " << leftmost;
     for (int frame = 0; frame < 32; ++frame) {
       driver.Frame();
       const int x = GetPointingHandX(), y = GetPointingHandY();
+      // The box over the whole wobble, right edge excluded.
+      const int left = x - 14;
+      const int right = x + 6;
+      SCOPED_TRACE(testing::Message() << "frame " << frame << ": the hand's box from x " << left << " to "
+                                      << right << ", y " << y + 2);
+      EXPECT_GE(left, 0);
+      EXPECT_LE(right, 240);
       for (size_t n = 0; n < rows.size(); ++n) {
         const int start = kGoalLeft + (96 - ReadableTextWidth(c.lines[n])) / 2;
         const int end = start + ReadableTextWidth(c.lines[n]);
-        const bool across = x - 14 < end && start < x + kHandReach;
+        const bool across = left < end && start < right;
         const bool down = y + 2 < rows[n] + 16 && rows[n] < y + 18;
-        EXPECT_FALSE(across && down) << "frame " << frame << ": the hand at x " << x << " on the line at y "
-                                     << rows[n];
+        EXPECT_FALSE(across && down) << "on the line at y " << rows[n];
       }
-      EXPECT_EQ(LineAt(rows[0]), c.lines[0]) << "frame " << frame;
+      const bool onPortrait =
+          left < kPortraitX + 32 && kPortraitX < right && y + 2 < kPortraitY + 32 && kPortraitY < y + 18;
+      EXPECT_FALSE(onPortrait) << "on the small portrait";
+      EXPECT_EQ(LineAt(rows[0]), c.lines[0]);
     }
     driver.Play(KeyScript().Tap(kKeyB, 12));
     Close();

@@ -22,6 +22,8 @@
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
 #include "mapplay/windows/window_staging.h"
 #include "port/core/io_registers.h"
 #include "rules/battle_unit.h"
@@ -740,6 +742,68 @@ TEST_F(ForecastWindowTest, WeaponHelpTextsFollowTheTriangleAndTheEffectiveFlag) 
   Proc* other = ProcSpawn(kForecastWindowParentScript, 3);
   ShowForecastHelp(other);
   EXPECT_EQ(other->holdCount, 0) << "nothing while a refresh is pending";
+}
+
+// R's help hand points at each row of the window from the map's side of it,
+// on either half and in either layout: at every phase of its wobble, and
+// while it glides from row to row, its 16 x 16 box stays on the screen, off
+// the window's columns 1-8 (every row's figures, labels, icons and names
+// as wide as their fields) and off the strike marks bobbing beside the
+// window.
+TEST_F(ForecastWindowTest, TheHelpHandPointsAtEachRowFromTheMapSideOnTheScreenClearOfWordsAndMarks) {
+  PutRoundSineTable();
+  struct Case {
+    const char* name;
+    uint32_t setting;
+    int targetX;  // tile: 3 is left of the centre, 9 right of it
+    int wantColumn;
+    int entries;
+  };
+  const Case cases[] = {
+      {"compact, right half", 0, 3, 20, 6},
+      {"compact, left half", 0, 9, 0, 6},
+      {"detailed, right half", kDetailedSetting, 3, 20, 8},
+      {"detailed, left half", kDetailedSetting, 9, 0, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ResetSpriteLists();
+    GameOptions() = kOptionSoundEffectsOff | c.setting;
+    SetUnits();
+    gBattleTarget.unit.x = static_cast<int8_t>(c.targetX);
+    OpenWithMarksOnBothSides();
+    ASSERT_EQ(Window()->column, c.wantColumn);
+    const int textLeft = c.wantColumn * 8 + 8;
+    const int textRight = c.wantColumn * 8 + 72;
+    Proc* parent = ProcSpawn(kForecastWindowParentScript, 3);
+    ShowForecastHelp(parent);
+    // Up to the acting unit's weapon, then down through every entry.
+    for (int entry = 0; entry < c.entries; ++entry) {
+      const uint16_t key = entry == 0 ? kKeyUp : kKeyDown;
+      for (int frame = 0; frame < 33; ++frame) {
+        gKeyState->repeated = gKeyState->newPresses = frame == 0 ? key : 0;
+        ++PlayFrameCounter();
+        RunFrame();
+        if (frame == 0) continue;
+        const std::vector<QueuedSprite> hand = QueuedInLayer(kPointingHandLayer);
+        ASSERT_EQ(hand.size(), 1u) << "entry " << entry << " frame " << frame;
+        const int x = hand[0].x;
+        const int y = hand[0].y + 2;
+        SCOPED_TRACE(testing::Message()
+                     << "entry " << entry << " frame " << frame << ": the hand at " << x << ", " << y);
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + 16, 240);
+        EXPECT_TRUE(x + 16 <= textLeft || textRight <= x) << "on the window's words";
+        for (const QueuedSprite& mark : QueuedInLayer(4)) {
+          EXPECT_FALSE(x < mark.x + 16 && mark.x < x + 16 && y < mark.y + 16 && mark.y < y + 16)
+              << "on a mark at " << mark.x << ", " << mark.y;
+        }
+      }
+    }
+    ASSERT_EQ(LastHelpItemShown()->down, nullptr) << "the last entry";
+    gKeyState->repeated = gKeyState->newPresses = 0;
+  }
 }
 
 }  // namespace
