@@ -154,7 +154,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the arena battle's questions (give up, a draw) are map events whose words have no "
      "speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its home "
      "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
-    {"unit status|unit status in language 2|preparations|map attack list|map steal list",
+    {"unit status|unit status in language 2|preparations|map attack list|map steal list|map action menu",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // Found by tools/explore.sh's longer walks, not by CI's (the next four
     // rows). The preparations map's menu, which B from Pick Units, from the Items
@@ -296,9 +296,12 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "column runs off the right edge (each shows 56 pixels); nothing of it that could show is lost"},
     // Texts that do not read as their texts, found by the text eye on the
     // full road's names (and the main road's "Might Drop" and "Sword").
-    // The battle's level-up panel over the gauge, on the full road.
-    {"map attack list", ScreenChecker::kOverlap, "decompress from StartEkrGauge", kGaugeThroughLevelUpPanel},
-    {"map attack list", ScreenChecker::kOverlap, "queued copy from StartEkrGauge", kGaugeThroughLevelUpPanel},
+    // The battle's level-up panel over the gauge, on the full road (the map
+    // action menu's walks attack and level up too).
+    {"map attack list|map action menu", ScreenChecker::kOverlap, "decompress from StartEkrGauge",
+     kGaugeThroughLevelUpPanel},
+    {"map attack list|map action menu", ScreenChecker::kOverlap, "queued copy from StartEkrGauge",
+     kGaugeThroughLevelUpPanel},
 };
 
 }  // namespace
