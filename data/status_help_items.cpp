@@ -41,15 +41,18 @@ constexpr int kStatusLeftLabelHandX = kStatusPageX + 8 * 1 - kPointingHandCleara
 constexpr int kStatusRightLabelHandX = kStatusPageX + 8 * 9 - kPointingHandClearance;
 constexpr int kStatusItemLabelHandX = kStatusPageX + 8 * 2 + 6 - kPointingHandClearance;
 constexpr int kStatusRangeLabelHandX = kStatusPageX + 8 * 9 + 6 - kPointingHandClearance;
-// The item rows and the weapon ranks begin with their icon (columns 1 and
-// 9), the supports' first row with the partner's affinity icon (column 4):
-// the hand stands clear of the icon it points at in the same way.
+// The item rows and the weapon ranks begin with their icon (columns 1 and,
+// for the right ranks, 11), the supports' first row with the partner's
+// affinity icon (column 4): the hand stands clear of the icon it points at
+// in the same way.
 constexpr int kStatusLeftIconHandX = kStatusPageX + 8 * 1 - kPointingHandClearance;
-constexpr int kStatusRightIconHandX = kStatusPageX + 8 * 9 - kPointingHandClearance;
+constexpr int kStatusRightIconHandX = kStatusPageX + 8 * 11 - kPointingHandClearance;
 constexpr int kStatusSupportIconHandX = kStatusPageX + 8 * 4 - kPointingHandClearance;
 // The name is centred in 48 pixels from x 24: one that fills them starts
 // there, and the hand stands clear of its first letter in the same way.
 constexpr int kStatusNameHandX = 8 * 3 - kPointingHandClearance;
+// The class name starts at column 2: its hand stands clear of it.
+constexpr int kStatusClassHandX = 8 * 2 - kPointingHandClearance;
 
 constexpr const HelpItem* P0(int entry) { return &kStatusHelpPage0[entry]; }
 constexpr const HelpItem* P1(int entry) { return &kStatusHelpPage1[entry]; }
@@ -61,8 +64,8 @@ constexpr const HelpItem* P2(int entry) { return &kStatusHelpPage2[entry]; }
 const HelpItem kStatusHelpPage0[kStatusHelpPage0Count] = {
     {nullptr, P0(kStatusHelpClass), nullptr, P0(kStatusHelpLuck), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
-    {P0(kStatusHelpName), P0(kStatusHelpLevel), nullptr, P0(kStatusHelpResistance), 6, 104, 0, nullptr,
-     HelpItemClassText},  // class
+    {P0(kStatusHelpName), P0(kStatusHelpLevel), nullptr, P0(kStatusHelpResistance), kStatusClassHandX, 104, 0,
+     nullptr, HelpItemClassText},  // class
     {P0(kStatusHelpClass), P0(kStatusHelpHitPoints), nullptr, P0(kStatusHelpExperience), 6, 120,
      kHelpTextLevel, nullptr, nullptr},  // level
     {P0(kStatusHelpClass), P0(kStatusHelpHitPoints), P0(kStatusHelpLevel), P0(kStatusHelpResistance), 38, 120,
@@ -100,8 +103,8 @@ static_assert(std::size(kStatusHelpPage0) == 17);
 const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
     {nullptr, P1(kStatusHelpClass), nullptr, P1(kStatusHelpItem4), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
-    {P1(kStatusHelpName), P1(kStatusHelpLevel), nullptr, P1(kStatusHelpAttack), 6, 104, 0, nullptr,
-     HelpItemClassText},  // class
+    {P1(kStatusHelpName), P1(kStatusHelpLevel), nullptr, P1(kStatusHelpAttack), kStatusClassHandX, 104, 0,
+     nullptr, HelpItemClassText},  // class
     {P1(kStatusHelpClass), P1(kStatusHelpHitPoints), nullptr, P1(kStatusHelpExperience), 6, 120,
      kHelpTextLevel, nullptr, nullptr},  // level
     {P1(kStatusHelpClass), P1(kStatusHelpHitPoints), P1(kStatusHelpLevel), P1(kStatusHelpAttack), 38, 120,
@@ -136,8 +139,8 @@ static_assert(std::size(kStatusHelpPage1) == 15);
 const HelpItem kStatusHelpPage2[kStatusHelpPage2Count] = {
     {nullptr, P2(kStatusHelpClass), nullptr, P2(kStatusHelpSupports), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
-    {P2(kStatusHelpName), P2(kStatusHelpLevel), nullptr, P2(kStatusHelpSupports), 6, 104, 0, nullptr,
-     HelpItemClassText},  // class
+    {P2(kStatusHelpName), P2(kStatusHelpLevel), nullptr, P2(kStatusHelpSupports), kStatusClassHandX, 104, 0,
+     nullptr, HelpItemClassText},  // class
     {P2(kStatusHelpClass), P2(kStatusHelpHitPoints), nullptr, P2(kStatusHelpExperience), 6, 120,
      kHelpTextLevel, nullptr, nullptr},  // level
     {P2(kStatusHelpClass), P2(kStatusHelpHitPoints), P2(kStatusHelpLevel), P2(kStatusHelpSupports), 38, 120,

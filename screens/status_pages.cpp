@@ -178,6 +178,15 @@ constexpr int kPanelExpGlyph = 29;
 constexpr int kPanelHpGlyphs = 34;
 constexpr int kPanelHundredOrMore = 100;
 
+// The class name starts at column 2, not 1: the help hand's box ends 5
+// pixels after its anchor as it wobbles, so the anchor stands 6 pixels
+// before the name, and before a name at x 8 its box lay on the first
+// letters. The level and hit-point rows keep column 1: each fills seven
+// columns (two label glyphs, two places, a glyph, two places) up to the
+// fixed sprite at x 64 (y 131-146) and the unit's picture (a wide one from
+// x 72, a tall one from y 122), so they have no column to give.
+constexpr int kPanelClassColumn = 2;
+
 void PutPanelHp(int column, int value) {
   if (value >= kPanelHundredOrMore) {
     PrintSpecialGlyphPair(Bg0At(column - 1, 17), kStatusColorValue, kDashGlyph, kDashGlyph);
@@ -195,7 +204,7 @@ void DrawStatusPanel(MapUnit* unit) {
   }
   const char* name = GetMessageText(unit->character->nameTextId);
   PutStringInRoom(&gStatusLines[kLineName], Bg0At(3, 10), kStatusColorPlain, 0, kPanelNameWidth, 0, name);
-  PutStringAt(&gStatusLines[kLineClass], Bg0At(1, 13), kStatusColorPlain, 0, 0,
+  PutStringAt(&gStatusLines[kLineClass], Bg0At(kPanelClassColumn, 13), kStatusColorPlain, 0, 0,
               GetMessageText(unit->unitClass->nameTextId));
   PrintSpecialGlyphPair(Bg0At(1, 15), kStatusColorLabel, kPanelLevelGlyphs, kPanelLevelGlyphs + 1);
   PrintNumber(Bg0At(4, 15), kStatusColorValue, unit->level);
@@ -366,7 +375,12 @@ void DrawItemsPage() {
 
 // ---- Ranks and supports page ----
 
-constexpr int kRankPlaces[4][2] = {{1, 1}, {1, 3}, {9, 1}, {9, 3}};
+// The right ranks stand at column 11, not 9: the hand pointing at their
+// icon needs 20 pixels before it, and from column 9 it lay on the left
+// ranks' gauges (columns 3-7, to x 159). From column 11 its box runs x
+// 164-183; the letter stands at column 15 and the gauge at columns 13-17,
+// the page's last.
+constexpr int kRankPlaces[4][2] = {{1, 1}, {1, 3}, {11, 1}, {11, 3}};
 constexpr int kRankKinds[2][4] = {{0, 1, 2, 3}, {5, 6, 7, 4}};
 constexpr int kRankIconPalette = 5 << 12;
 constexpr int kSupportFirstRow = 6;

@@ -209,8 +209,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "its pixels on the ink of a number's glyphs on BG0 in (3",
      "a fault not mended, no placement found: the left panel's experience entry is pointed at from x 38, "
      "the hand's box x 24-43 as it wobbles, over the level's two digits (x 24-39, the last at column 4); the "
-     "experience's glyph follows them at x 40 and its figure at x 48-63, so no 20 pixels between the level "
-     "and what the entry explains hold the hand"},
+     "level row's two label glyphs, two places, the experience's glyph and its two places fill columns 1-7, "
+     "up to the fixed sprite beside the unit's picture (x 64-71, y 131-146) and the picture itself (a wide "
+     "one from x 72, a tall one from y 122), so no 20 pixels between the level and the experience's glyph "
+     "hold the hand"},
     {"ChapterStatusPictureTest|chapter status|chapter status from the map|chapter status from the "
      "preparations|main road|chapter map",
      ScreenChecker::kPointerOnWords, "its pixels on the ink of a number's glyphs on BG0 in (6",

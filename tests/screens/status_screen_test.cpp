@@ -935,3 +935,65 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryIconAtEveryPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hand stands clear of the figures beside the words it points at:
+// with the digits inked and every figure at its widest, the hand of each
+// entry keeps off the text layer's ink, and on the ranks page off the
+// gauges too, at every phase of its wobble; the class name fills its line.
+// The left panel's entries are judged on every page. Faults not mended,
+// with no placement found, stay out: the level's, the experience's and the
+// hit points' hands (their rows fill the panel's room up to the fixed
+// sprite and the unit's picture), and the items page's right column (its
+// hand on the attack's and the hit's third digits).
+TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase) {
+  PutReadableFont(rom_.Builder());
+  ClassSheet named = Class(kStatusTestPlainClass);
+  named.nameTextId = 1701;
+  rom_.SetText(1701, "WWWWWWWW");
+  rom_.PutClass(kStatusTestPlainClass, named);
+  rom_.Install();
+  const HelpItem* pages[3] = {kStatusHelpPage0, kStatusHelpPage1, kStatusHelpPage2};
+  const int counts[3] = {kStatusHelpPage0Count, kStatusHelpPage1Count, kStatusHelpPage2Count};
+  for (int page = 0; page < 3; ++page) {
+    ProcSystemInit();
+    MapUnit* unit = Unit(1);
+    unit->level = 99;
+    unit->exp = 99;
+    unit->hp = unit->maxHp = 99;
+    for (int slot = 0; slot < kUnitItemSlots; ++slot) unit->items[slot] = 0;
+    for (int kind = 0; kind < 8; ++kind) unit->weaponExp[kind] = 250;
+    gPlayState.flags = static_cast<uint8_t>(page);
+    Open(unit);
+    SettleScreen();
+    for (int entry = 0; entry < counts[page]; ++entry) {
+      if (entry >= kStatusHelpLevel && entry <= kStatusHelpHitPoints) continue;
+      if (page == kStatusPageItems && entry >= kStatusHelpRange) continue;
+      const HelpItem* item = &pages[page][entry];
+      static constexpr ProcCommand kHolder[] = {ProcCmdHalt(), ProcCmdEnd()};
+      Proc* holder = ProcSpawn(kHolder, 3);
+      StartHelpItemBrowser(item, holder);
+      for (int n = 0; n < 8; ++n) Frame();
+      for (int phase = 0; phase < 32; ++phase) {
+        TickPlayFrameCounter();
+        Frame();
+        ASSERT_EQ(QueuedInLayer(2).size(), 1u);
+        const QueuedSprite hand = QueuedInLayer(2)[0];
+        const int bgs = page == kStatusPageRanks ? 2 : 1;
+        for (int bg = 0; bg <= bgs; bg += 2) {
+          for (int row = hand.y / 8; row <= (hand.y + 15) / 8 - 1; ++row) {
+            EXPECT_EQ(BgInkColumns(bg, row, hand.x, hand.x + 16), std::vector<int>{})
+                << "page " << page << ", entry " << entry << " at " << int(item->x) << ", BG" << bg
+                << ", phase " << phase;
+          }
+        }
+      }
+      ProcTerminate(holder);
+      RemoveHelpBox();
+      Frame();
+    }
+  }
+}
+
+}  // namespace
