@@ -50,14 +50,18 @@ constexpr size_t kGuideFrameScratchBytes = 0x800;
 // Where things are: the panes' rows are 16 pixels (two tile rows) from y 40.
 constexpr int kPaneFirstTileRow = 5;
 constexpr int kPaneTileRows = 2 * kGuideVisibleRows;
-// The topics stand a column into their 9-column pane: the topics' hand
-// beside them, its box from 14 pixels before it and ending short of their
-// first letter at the far end of its wobble, needs 20 pixels, which topics
-// from column 2 could only give with the hand off the screen's left edge.
+// The topics stand a column into their pane: the topics' hand beside them,
+// its box from 14 pixels before it and ending short of their first letter
+// at the far end of its wobble, needs 20 pixels, which topics from column 2
+// could only give with the hand off the screen's left edge. They keep the
+// nine tiles their names may fill, so the entries stand a column further
+// right: their titles and the message's lines, eighteen tiles at most,
+// still end at the screen's right edge.
 constexpr int kTopicColumn = 3;
-constexpr int kTopicColumns = 8;
-constexpr int kEntryColumn = 11;
+constexpr int kTopicColumns = 9;
+constexpr int kEntryColumn = 12;
 constexpr int kEntryColumns = 18;
+static_assert(kEntryColumn + kEntryColumns <= 30, "an entry's line ends on the screen");
 constexpr int kHeaderColumn = 4;
 constexpr int kHeaderRow = 18;
 constexpr int kFirstRowY = 40;
@@ -65,8 +69,7 @@ constexpr int kFirstRowY = 40;
 // ends short of them at the far end of its wobble, and on the screen.
 constexpr int kTopicHandX = 8 * kTopicColumn - kPointingHandClearance;
 static_assert(kTopicHandX - kPointingHandReach >= 0);
-constexpr int kEntryHandX = 80;
-static_assert(kEntryHandX + kPointingHandClearance <= 8 * kEntryColumn);
+constexpr int kEntryHandX = 8 * kEntryColumn - kPointingHandClearance;
 constexpr int kGuideArrowTiles = 0x30E0;
 // The three fixed labels, each 64 x 16 in sprite palette 2: the title from
 // the first language sheet, and from the second the listing's label and,

@@ -180,7 +180,7 @@ TEST_F(GuideTest, SelectClearsTheEntryRowsTheNewListDoesNotFill) {
   Open();
   ASSERT_EQ(gGuideScreen.entryCount, 6);
   auto entryRow = [](int row) {
-    const uint16_t* at = BgMapBuffer(1) + (5 + 2 * row) * 32 + 11;
+    const uint16_t* at = BgMapBuffer(1) + (5 + 2 * row) * 32 + 12;  // the entries from column 12
     std::vector<uint16_t> tiles(at, at + 18);
     tiles.insert(tiles.end(), at + 32, at + 32 + 18);
     return tiles;
@@ -426,11 +426,11 @@ TEST_F(GuideTest, AMessageLineScrollsInByOneTileRowAFrame) {
     Tap(kKeyA);
     if (c.key == kKeyUp) Tap(kKeyDown);
     ASSERT_EQ(gGuideScreen.messageFirst, c.key == kKeyUp ? 1 : 0);
-    // The message rows: tile rows 8 to 15, from column 11.
+    // The message rows: tile rows 8 to 15, from column 12.
     auto rows = [] {
       std::vector<std::vector<uint16_t>> r;
       for (int row = 8; row <= 15; ++row) {
-        const uint16_t* at = BgMapBuffer(1) + row * 32 + 11;
+        const uint16_t* at = BgMapBuffer(1) + row * 32 + 12;
         r.emplace_back(at, at + 18);
       }
       return r;
@@ -489,7 +489,7 @@ TEST_F(GuideTest, TheMessageBodyStandsBetweenItsScrollArrows) {
   };
   bool sawInk = false;
   for (int row = 7; row <= 16 && !sawInk; ++row)
-    for (int column = 11; column < 29; ++column) sawInk = sawInk || inked(column, row);
+    for (int column = 12; column < 30; ++column) sawInk = sawInk || inked(column, row);
   ASSERT_TRUE(sawInk) << "the body reads nothing";
   EXPECT_TRUE(underArrows().empty());
   struct Step {
@@ -519,7 +519,7 @@ TEST_F(GuideTest, ALineScrolledBackInStandsUpright) {
   auto rows = [] {
     std::vector<uint16_t> r;
     for (int row = 8; row <= 15; ++row) {
-      const uint16_t* at = BgMapBuffer(1) + row * 32 + 11;
+      const uint16_t* at = BgMapBuffer(1) + row * 32 + 12;
       r.insert(r.end(), at, at + 18);
     }
     return r;
@@ -552,17 +552,21 @@ TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole)
 namespace {
 
 // Topics and entry titles at their limits, each in the room its state
-// leaves it. A topic stands from x 24 in its 8-tile line, up to x 88, where
-// the entries' titles begin: beside a title it ends a space before it;
-// beside the entry hand (drawn at x 80 while the entries have the cursor,
-// its box from x 66) it ends before the box; beside nothing it takes its
-// whole line. A title stands from x 88 in its 18-tile line and ends before
+// leaves it. A topic stands from x 24 in its 9-tile line, as wide as a
+// topic's name may be, up to x 96, where the entries' titles begin: beside
+// a title it ends a space before it; beside the entry hand (drawn at x 90
+// while the entries have the cursor, its box from x 76) it ends before the
+// box; beside nothing it reads whole. A title stands from x 96 in its
+// 18-tile line, up to the screen's right edge, and ends before
 // the scroll bar (x 224) only while the entries run past the pane and the
 // bar shows. Texts as wide as their lines read whole where nothing stands
 // after them, and end on a whole letter before what does.
 class GuideTopicsTest : public GuideTest {
  protected:
   GuideTopicsTest() { readable_ = true; }
+
+  static constexpr int kTopicLine = 9 * 8;  // the widest a topic's name may be
+  static constexpr int kTitleLine = 18 * 8;
 
   // Ink for the hands' first tile and the scroll bar's tiles, which the
   // test ROM leaves blank, in a colour of their palettes: a text ends
@@ -579,10 +583,9 @@ class GuideTopicsTest : public GuideTest {
 };
 
 TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThemNow) {
-  constexpr int kLine = 8 * 8;
-  constexpr int kHand = 80 - kPointingHandReach - 24 + 1;
-  constexpr int kTitleLine = 18 * 8;
-  constexpr int kTitleBeforeBar = 224 - 88 + 1;
+  constexpr int kLine = kTopicLine;
+  constexpr int kHand = 90 - kPointingHandReach - 24 + 1;
+  constexpr int kTitleBeforeBar = 224 - 96 + 1;
   constexpr int kBeside = -1;  // a space before the title beside it
   const std::string topic = ReadableWidened("Map", kLine);
   const std::string title = ReadableWidened("Moving", kTitleLine);
@@ -624,12 +627,12 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
       const std::string& row = rows[5 + 2 * r];
       EXPECT_EQ(row.substr(0, shown.size() + 1), row.size() > shown.size() ? shown + " " : shown)
           << "topic row " << r << ": " << row;
-      EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 24 + room, 88), std::vector<int>{}) << "topic row " << r;
+      EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 24 + room, 96), std::vector<int>{}) << "topic row " << r;
       const bool titled = step.titleRoom != 0 && step.topicRoom[r] != kLine;
       if (titled) {
         const std::string whole = ReadableTextWithin(title, step.titleRoom);
         EXPECT_EQ(row, shown + " " + whole) << "row " << r;
-        EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 88 + step.titleRoom, 240), std::vector<int>{}) << "row " << r;
+        EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 96 + step.titleRoom, 240), std::vector<int>{}) << "row " << r;
       }
     }
   }
@@ -641,10 +644,10 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
 // none is: the entries are cleared and listed anew frames after the
 // cursor moves, and the topics follow them in the frames they go up.
 TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEveryFrame) {
-  constexpr int kLine = 8 * 8;
+  constexpr int kLine = kTopicLine;
   const std::string topic = ReadableWidened("Map", kLine);
   for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
-  for (int e = 0; e < kGuideEntryCount; ++e) rom.SetText(1493 + e, ReadableWidened("Moving", 18 * 8));
+  for (int e = 0; e < kGuideEntryCount; ++e) rom.SetText(1493 + e, ReadableWidened("Moving", kTitleLine));
   rom.Install();
   ProcSystemInit();
   // Groups 1 to 8 list 2, 1, 2, 1, 3, 1, 1 and 2 entries: more topics than
@@ -676,7 +679,7 @@ TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEve
   // four frames apart, then the last redraw's frames.
   for (int frame = 0; frame < 48; ++frame) {
     driver.Frame(kKeyDown);
-    std::map<int, std::string> topics = shownWords(3, 11), titles = shownWords(11, 29);
+    std::map<int, std::string> topics = shownWords(3, 12), titles = shownWords(12, 30);
     for (int r = 0; r < kGuideVisibleRows; ++r) {
       const int row = 5 + 2 * r;
       EXPECT_EQ(topics[row], titles.count(row) ? beside : topic)
@@ -692,8 +695,8 @@ TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEve
 // the entries holding the cursor, the topics' still hand and the entries'
 // moving one, through every phase of the wobble.
 TEST_F(GuideTopicsTest, TheHandsStandBesideTheirRowsWordsAtEveryPhase) {
-  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, ReadableWidened("Map", 8 * 8));
-  rom.SetText(1493, ReadableWidened("Moving", 18 * 8));
+  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, ReadableWidened("Map", kTopicLine));
+  rom.SetText(1493, ReadableWidened("Moving", kTitleLine));
   rom.Install();
   ProcSystemInit();
   Unlock({0});
