@@ -186,6 +186,14 @@ void LogRanOut(const char* what, const TalkReader& reader) {
 
 int TalkChoiceWidth() { return MeasureDialogueChoiceWidth(kTalkChoice[0], kTalkChoice[1]); }
 
+// The widest line the box shows: its text spans one column past its width.
+constexpr int kTalkWidestLine = kTalkMaxWidth + 8;
+
+// The box never grows past its widest line, so a choice whose options would
+// run past it after `words` pixels of their line starts the next line; a
+// choice at a line's start stays, however wide.
+bool ChoiceWraps(int words) { return words > 0 && words + TalkChoiceWidth() > kTalkWidestLine; }
+
 void MeasureBounded(TalkReader reader, int* width, int* height) {
   int maxWidth = 0;
   int maxHeight = 0;
@@ -222,7 +230,12 @@ void MeasureBounded(TalkReader reader, int* width, int* height) {
       case kCodePause64: reader.Skip(1); break;
       case kCodeChoiceFirst:
       case kCodeChoiceFirst + 1:
-        // The options follow the words on their line.
+        // The options follow the words on their line, or start the next.
+        if (ChoiceWraps(line)) {
+          h += kTextLineHeight;
+          maxWidth = std::max(maxWidth, line);
+          line = 0;
+        }
         line += TalkChoiceWidth();
         reader.Skip(1);
         break;
@@ -249,6 +262,7 @@ int LineWidthBounded(TalkReader reader) {
     if (code == kCodeNewline) {
       width = 0;
     } else if (code == kCodeChoiceFirst || code == kCodeChoiceFirst + 1) {
+      if (ChoiceWraps(width)) width = 0;
       width += TalkChoiceWidth();
     } else if (code == kCodeEscape) {
       reader.SkipEscape();
@@ -561,6 +575,18 @@ void TypeCharacter(TalkTextProc* t, TalkReader* reader) {
     PlayInterfaceSound(IsAltStyle() ? kSoundAltTyping : kSoundTyping);
 }
 
+// Steps to the next line, as a new line does; true when the last line must
+// scroll first, which stops the frame.
+bool StepToNextLine(Proc* proc, TalkTextProc* t) {
+  if (t->currentLine + 1 >= t->lines) {
+    t->counter = 0;
+    ProcGotoLabel(proc, kTextLabelScrollLine);
+    return true;
+  }
+  ++t->currentLine;
+  return false;
+}
+
 // Interprets up to `allowed` characters; returns at every code that stops.
 void InterpretTalkText(Proc* proc, TalkTextProc* t, int allowed) {
   TalkReader reader = ReaderFor(t->text, t->end);
@@ -575,12 +601,7 @@ void InterpretTalkText(Proc* proc, TalkTextProc* t, int allowed) {
         return stop();
       case kCodeNewline:
         reader.Skip(1);
-        if (t->currentLine + 1 >= t->lines) {
-          t->counter = 0;
-          ProcGotoLabel(proc, kTextLabelScrollLine);
-          return stop();
-        }
-        ++t->currentLine;
+        if (StepToNextLine(proc, t)) return stop();
         break;
       case kCodeNewPage:
         reader.Skip(1);
@@ -618,7 +639,14 @@ void InterpretTalkText(Proc* proc, TalkTextProc* t, int allowed) {
         return stop();
       case kCodeChoiceFirst:
       case kCodeChoiceFirst + 1: {
-        if (TextLine* line = TalkLine(t->currentLine)) {
+        TextLine* line = TalkLine(t->currentLine);
+        if (line && ChoiceWraps(TextCursorX(line))) {
+          // The choice stays unread and starts the next line, after a
+          // scroll when it must.
+          if (StepToNextLine(proc, t)) return stop();
+          continue;
+        }
+        if (line) {
           StartBubbleChoice(kTalkChoice, line, TalkBoxX(), TalkBoxY() + kTextLineHeight * t->currentLine,
                             kColorNormal, code == kCodeChoiceFirst ? 1 : 2, proc);
         } else {

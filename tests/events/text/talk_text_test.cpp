@@ -324,6 +324,8 @@ TEST_F(TalkTest, AMessageIdReadsTheExpandedMessage) {
 // them, each past its hand's place, and the box is as wide as that line,
 // whatever the other lines; with options as wide as the widest box leaves
 // them, the second shows whole inside the box and the box on the screen.
+// Options that would run past the widest box after their words start the
+// next line, which the box counts, scrolling up from the last line.
 TEST_F(TalkTest, TheBoxHoldsItsChoicesOptionsAfterTheWordsOfTheirLine) {
   struct Case {
     const char* name;
@@ -331,11 +333,21 @@ TEST_F(TalkTest, TheBoxHoldsItsChoicesOptionsAfterTheWordsOfTheirLine) {
     std::string first, second;
     int line;
     int optionsEnd;  // the line's cursor once both options are drawn
+    int height;      // the box's
   };
+  const std::string wide(20, 'A');
+  const int yesNo = 2 * kDialogueChoiceHandRoom + 5 * 8;
   const Case cases[] = {
       {"the widest options on a line of their own", "A\x01\x18", std::string(9, 'A'), std::string(10, 'A'), 1,
-       2 * kDialogueChoiceHandRoom + 19 * 8},
-      {"after the words of their line", "ABCD\x18", "Y", "N", 0, 4 * 8 + 2 * kDialogueChoiceHandRoom + 2 * 8},
+       2 * kDialogueChoiceHandRoom + 19 * 8, 32},
+      {"after the words of their line", "ABCD\x18", "Y", "N", 0, 4 * 8 + 2 * kDialogueChoiceHandRoom + 2 * 8,
+       16},
+      {"past the widest box after the words: the next line", wide + "\x19", "Yes", "No", 1, yesNo, 32},
+      {"so from the last line, which scrolls",
+       "A\x01"
+       "A\x01" +
+           wide + "\x18",
+       "Yes", "No", 2, yesNo, 64},
   };
   static_assert(2 * kDialogueChoiceHandRoom + 19 * 8 <= kTalkMaxWidth + 7);
   for (const Case& c : cases) {
@@ -353,6 +365,7 @@ TEST_F(TalkTest, TheBoxHoldsItsChoicesOptionsAfterTheWordsOfTheirLine) {
     // The text shows over the box's columns: (width + 7) / 8 + 1 of them.
     const int inside = 8 * ((box->targetWidth + 7) / 8 + 1);
     EXPECT_GE(inside, c.optionsEnd) << "the second option inside the box";
+    EXPECT_EQ(box->targetHeight, c.height);
     EXPECT_GE(box->x - 8, 0);
     EXPECT_LE(box->x + inside, 240);
   }
@@ -376,15 +389,32 @@ TEST_F(TalkTest, AParentWaitsForTheTalkUntilItEndsOrIsEnded) {
 }
 
 TEST_F(TalkTest, AKeyWaitMeasuresTheLineOfTheNextWait) {
-  SetTextSpeed(3);
-  Start(
-      "AB\x03\x01"
-      "ABCD\x01"
-      "ABCi\x03\x01"
-      "A");
-  FramesUntil([] { return Read() >= 3; });
-  EXPECT_EQ(Read(), 3) << "the wait stops the frame";
-  EXPECT_EQ(Text()->lineWidth, 30) << "the line before the next wait, + 2";
+  struct Case {
+    const char* name;
+    std::string text;
+    int lineWidth;  // the line before the next wait, + 2
+  };
+  const Case cases[] = {
+      {"the words after the last new line",
+       "AB\x03\x01"
+       "ABCD\x01"
+       "ABCi\x03\x01"
+       "A",
+       30},
+      {"a choice past the widest box after its words starts the line",
+       "AB\x03\x01" + std::string(20, 'A') + "\x18\x03", 2 * kDialogueChoiceHandRoom + 5 * 8 + 2},
+  };
+  PlaceMessageTable(rom_, {{0x825, "Yes"}, {0x826, "No"}});
+  rom_.Install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndTalk();
+    SetTextSpeed(3);
+    Start(c.text.c_str());
+    FramesUntil([] { return Read() >= 3; });
+    EXPECT_EQ(Read(), 3) << "the wait stops the frame";
+    EXPECT_EQ(Text()->lineWidth, c.lineWidth);
+  }
 }
 
 TEST_F(TalkTest, HostileTextsStayInsideTheTalk) {
