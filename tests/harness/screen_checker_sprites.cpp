@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -527,7 +528,32 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
     rest->lastX = pointer.x;
     rest->lastY = pointer.y;
     if (frame_ - rest->since < kPointerRestFrames) continue;
-    for (const int q : SpritePicturePixels(p)) {
+    const std::vector<int> pixels = SpritePicturePixels(p);
+    // A words sprite drawn in front of the pointer hides it where its tiles
+    // are opaque: one whose ground covers every pixel of the pointer in its
+    // box (a help box's body over a marker left under it) shows no pointer
+    // there, and so none on its words. Through a see-through ground the
+    // pointer shows around the letters drawn over it.
+    const auto inFront = [&](int words) {
+      const PictureSprite& t = picture.sprites[words];
+      return !t.semiTransparent &&
+             (t.priority < pointer.priority || (t.priority == pointer.priority && words < p));
+    };
+    std::set<int> showsPointer;
+    for (const WordCell& c : cells) {
+      if (c.sprite == p || !inFront(c.sprite) || showsPointer.count(c.sprite) != 0) continue;
+      const PictureSprite& t = picture.sprites[c.sprite];
+      const WordsSprite& e = sprites[static_cast<size_t>(c.sprite)];
+      for (const int q : pixels) {
+        const int qx = q % kScreenWidth, qy = q / kScreenWidth;
+        if (qx < t.x || qx >= t.x + e.width || qy < t.y || qy >= t.y + e.height) continue;
+        if (!WordsSpriteTexel(e, qx - t.x, qy - t.y, oneDimensional)) {
+          showsPointer.insert(c.sprite);
+          break;
+        }
+      }
+    }
+    for (const int q : pixels) {
       const size_t at = static_cast<size_t>(q);
       const int qx = q % kScreenWidth, qy = q / kScreenWidth;
       for (int n = 0; n < 4; ++n) {
@@ -545,6 +571,7 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
       for (const WordCell& c : cells) {
         if (c.sprite == p || c.element == loadedBy || qx < c.x || qx >= c.x + 8 || qy < c.y || qy >= c.y + 8)
           continue;
+        if (inFront(c.sprite) && showsPointer.count(c.sprite) == 0) continue;
         const PictureSprite& t = picture.sprites[c.sprite];
         if (!WordsSpriteTexel(sprites[static_cast<size_t>(c.sprite)], qx - t.x, qy - t.y, oneDimensional))
           continue;

@@ -633,11 +633,14 @@ class SpritesOnWordsTest : public ScreenCheckerTest {
     ScreenCheckerTest::TearDown();
   }
   // The label, by a text line of the default font.
-  void WriteWords(WordsUnder under, int row = 1) {
+  // On a ground, the line's tiles are filled with its background colour
+  // first, as a help box's are.
+  void WriteWords(WordsUnder under, int row = 1, bool ground = false) {
     static const FontGlyph kWide = {nullptr, 'W', 16, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
     InitDefaultFont();
     if (under == kWordsInSprite) gDefaultFont.vramBase = ObjTileAddress(kWordsSpriteTile);
     InitTextLine(&line_, 4);
+    if (ground) FillTextLineBackground(&line_);
     DrawGlyphDefault(&line_, &kWide);
     DrawGlyphDefault(&line_, &kWide);
     if (under == kWordsOnLayer) PutTextLineOnMap(&line_, BgMapBuffer(0) + 32 * row + 2);
@@ -835,7 +838,9 @@ TEST_F(SpritesOnWordsTest, SpritesFlyingAcrossWordsAreNotAtRest) {
 // beside it that it left a few frames before, nor while a short glide past
 // the label keeps it within a wobble's reach of where it began. The help
 // browser's hand, drawn only while the help box explains the entry it points
-// at, is judged the same.
+// at, is judged the same. Behind a sprite's label the hand is found while
+// it shows around the letters, and not under a ground that hides it (a help
+// box's body over the trade's marker left on the row under the box).
 TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
   enum Motion { kStill, kWobbling, kGliding, kReturning, kStepping };
   struct Case {
@@ -846,6 +851,8 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
     bool found;
     const char* mentions;
     bool helpOpen = false;  // a help box open far below the label
+    int priority = 0;       // the hand's: 2 puts it behind the sprite's label
+    bool ground = false;    // the sprite's label on an opaque ground
   };
   const Case cases[] = {
       {"the hand on the label's first letter", kWordsOnLayer, 12, kStill, true,
@@ -866,13 +873,17 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
       {"the help browser's hand on the label at its wobble's far end", kWordsOnLayer, 8, kWobbling, true,
        "on the ink of text line (font 06001000 column 0) on BG0", true},
       {"the help browser's hand beside the label", kWordsOnLayer, 4, kWobbling, false, "", true},
+      {"the hand behind a sprite's label, showing around its letters", kWordsInSprite, 12, kStill, true,
+       "on the ink of text line (font 06014000 column 0) in sprite 1", false, 2},
+      {"a marker behind a sprite's label on an opaque ground", kWordsInSprite, 20, kStill, false, "", false,
+       2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPicture();
     ScreenChecker checker;
     checker.BeginScreen("test");
-    WriteWords(c.under);
+    WriteWords(c.under, 1, c.ground);
     Load("hand", ObjTileAddress(0), 0x11);
     if (c.helpOpen) PopUpHelpBoxAt(16, 120, 0);
     for (int frame = 0; frame < 48; ++frame) {
@@ -888,11 +899,14 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
                     : c.motion == kReturning ? returning
                                              : c.x;
       const int y = c.motion != kStepping ? 8 : frame < 16 ? 0 : frame < 20 ? 6 : 24;
-      PlaceSprite(0, x, y, 0, 16, 0);
+      PlaceSprite(0, x, y, 0, 16, c.priority);
       Frame(checker);
     }
     ASSERT_EQ(FindHelpBox() != nullptr, c.helpOpen);
     RemoveHelpBox();
+    // The ground fills two rows of the line's tiles, past the label's.
+    if (c.ground)
+      std::memset(ConsoleAddress<void>(ObjTileAddress(kWordsSpriteTile)), 0, 2 * kSpriteTileRowBytes);
     EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.found ? 1 : 0) << checker.Report();
     EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), 0) << checker.Report();
     if (c.found) {
