@@ -40,7 +40,10 @@ constexpr const char* kPickUnitsScreens =
     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
 // The unit status screen, from the map, the preparations and the unit list.
-constexpr const char* kUnitStatusScreens = "unit status|unit status in language 2|map status";
+// The base armory's and the practice battle's walks open a unit's status
+// page too.
+constexpr const char* kUnitStatusScreens =
+    "unit status|unit status in language 2|map status|practice battle|base armory";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -164,7 +167,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // under its third entry), and the battle map's item list's command
     // window over a unit at the same cell.
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
-     "list|armory|store|party item list",
+     "list|armory|store|party item list|map staff list|map ring list",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // The battle map's menu (B from the item list goes back to it) over the
     // units at cells (1,3) and (1,4) and the wide figure at (0,5), whose box
@@ -173,8 +176,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // owner as it was.
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (16,48) tile 15E (its tiles by",
      kMapSpriteUnderMapWindow},
-    {"map action menu|map item list", ScreenChecker::kOverlap, "at (16,48) tile 080 (its tiles by",
-     kMapSpriteUnderMapWindow},
+    {"map action menu|map item list|map steal list", ScreenChecker::kOverlap,
+     "at (16,48) tile 080 (its tiles by", kMapSpriteUnderMapWindow},
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
     // The map's trade, which the item list's Trade opens: the unit standing
