@@ -154,6 +154,27 @@ class StatusScreenTest : public RulesTest {
 
   Proc* parent_ = nullptr;
   uint32_t titleLists_[3] = {};
+
+  // Opens the help browser at `item`, lets its hand come to rest, and hands
+  // `look` the hand's sprite on each of the 32 phases of its wobble; with
+  // `upload`, the queued graphics (the icons') reach the screen first.
+  template <typename Look>
+  void AtEveryHandPhase(const HelpItem* item, bool upload, Look look) {
+    static constexpr ProcCommand kHolder[] = {ProcCmdHalt(), ProcCmdEnd()};
+    Proc* holder = ProcSpawn(kHolder, 3);
+    StartHelpItemBrowser(item, holder);
+    for (int n = 0; n < 8; ++n) Frame();
+    for (int phase = 0; phase < 32; ++phase) {
+      TickPlayFrameCounter();
+      Frame();
+      if (upload) RunVramTransferQueue();
+      ASSERT_EQ(QueuedInLayer(2).size(), 1u);
+      look(QueuedInLayer(2)[0], phase);
+    }
+    ProcTerminate(holder);
+    RemoveHelpBox();
+    Frame();
+  }
 };
 
 TEST_F(StatusScreenTest, SteppingFindsTheNextUnitTheFilterLetsThrough) {
@@ -848,22 +869,10 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryEntrysWordsAtEveryPhase) {
     SettleScreen();
     for (int entry = 0; entry < counts[page]; ++entry) {
       const HelpItem* item = &pages[page][entry];
-      static constexpr ProcCommand kHolder[] = {ProcCmdHalt(), ProcCmdEnd()};
-      Proc* holder = ProcSpawn(kHolder, 3);
-      StartHelpItemBrowser(item, holder);
-      for (int n = 0; n < 8; ++n) Frame();
-      for (int phase = 0; phase < 32; ++phase) {
-        TickPlayFrameCounter();
-        Frame();
-        ASSERT_EQ(QueuedInLayer(2).size(), 1u);
-        for (const QueuedSprite& hand : QueuedInLayer(2)) {
-          EXPECT_EQ(BgInkColumns(0, hand.y / 8, hand.x, hand.x + 16), std::vector<int>{})
-              << "page " << page << ", entry " << entry << " at " << int(item->x) << ", phase " << phase;
-        }
-      }
-      ProcTerminate(holder);
-      RemoveHelpBox();
-      Frame();
+      AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
+        EXPECT_EQ(BgInkColumns(0, hand.y / 8, hand.x, hand.x + 16), std::vector<int>{})
+            << "page " << page << ", entry " << entry << " at " << int(item->x) << ", phase " << phase;
+      });
     }
   }
 }
@@ -910,26 +919,15 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryIconAtEveryPhase) {
     SettleScreen();
     for (int entry = kStatusHelpPanelCount; entry < counts[page]; ++entry) {
       const HelpItem* item = &pages[page][entry];
-      static constexpr ProcCommand kHolder[] = {ProcCmdHalt(), ProcCmdEnd()};
-      Proc* holder = ProcSpawn(kHolder, 3);
-      StartHelpItemBrowser(item, holder);
-      for (int n = 0; n < 8; ++n) Frame();
-      for (int phase = 0; phase < 32; ++phase) {
-        TickPlayFrameCounter();
-        Frame();
-        RunVramTransferQueue();  // the icons' graphics
-        ASSERT_EQ(QueuedInLayer(2).size(), 1u);
-        const QueuedSprite hand = QueuedInLayer(2)[0];
+      // With the icons' graphics uploaded.
+      AtEveryHandPhase(item, true, [&](const QueuedSprite& hand, int phase) {
         // The hand's 16 rows reach into a third map row when they do not
         // start on one.
         for (int row = hand.y / 8; row <= (hand.y + 15) / 8 - 1; ++row) {
           EXPECT_EQ(BgInkColumns(0, row, hand.x, hand.x + 16), std::vector<int>{})
               << "page " << page << ", entry " << entry << " at " << int(item->x) << ", phase " << phase;
         }
-      }
-      ProcTerminate(holder);
-      RemoveHelpBox();
-      Frame();
+      });
     }
   }
 }
@@ -971,15 +969,7 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
       if (entry >= kStatusHelpLevel && entry <= kStatusHelpHitPoints) continue;
       if (page == kStatusPageItems && entry >= kStatusHelpRange) continue;
       const HelpItem* item = &pages[page][entry];
-      static constexpr ProcCommand kHolder[] = {ProcCmdHalt(), ProcCmdEnd()};
-      Proc* holder = ProcSpawn(kHolder, 3);
-      StartHelpItemBrowser(item, holder);
-      for (int n = 0; n < 8; ++n) Frame();
-      for (int phase = 0; phase < 32; ++phase) {
-        TickPlayFrameCounter();
-        Frame();
-        ASSERT_EQ(QueuedInLayer(2).size(), 1u);
-        const QueuedSprite hand = QueuedInLayer(2)[0];
+      AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
         const int bgs = page == kStatusPageRanks ? 2 : 1;
         for (int bg = 0; bg <= bgs; bg += 2) {
           for (int row = hand.y / 8; row <= (hand.y + 15) / 8 - 1; ++row) {
@@ -988,10 +978,7 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
                 << ", phase " << phase;
           }
         }
-      }
-      ProcTerminate(holder);
-      RemoveHelpBox();
-      Frame();
+      });
     }
   }
 }
