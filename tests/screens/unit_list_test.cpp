@@ -1407,7 +1407,9 @@ class UnitListHeadingHandTest : public UnitListPictureTest,
                                 public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(UnitListHeadingHandTest, TheHandStandsBesideItsHeadingClearOfEveryWord) {
-  const auto [language, animations] = GetParam();
+  // Plain copies: the lambdas below capture them.
+  const int language = std::get<0>(GetParam());
+  const bool animations = std::get<1>(GetParam());
   constexpr int kHeadingsTop = 40;
   // Nudges of the kind a language makes, the stats page's last headings
   // drawn together.
