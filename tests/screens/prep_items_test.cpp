@@ -154,6 +154,16 @@ class PrepItemsTest : public PrepScreensTest {
     rom_.Install();
     BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
   }
+  // Units 1 to count named as wide as their rooms in turn; installs the ROM.
+  void PutWideNames(int count) {
+    for (int character = 1; character <= count; ++character) {
+      CharacterSheet sheet = Character(character, 1);
+      sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+      rom_.PutCharacter(character, sheet);
+      rom_.SetText(sheet.nameTextId, kWideFigureNames[(character - 1) % 3]);
+    }
+    rom_.Install();
+  }
   // The readable units, and units 1 to count named as wide as their rooms
   // in turn, the wide class's figure 32 pixels wide, its sprite table built.
   void PutWideFigureUnits(int count) {
@@ -164,13 +174,7 @@ class PrepItemsTest : public PrepScreensTest {
     ClassSheet wide = Class(kPrepItemsTestWideClass);
     wide.mapSprite = list_figures::kWideSprite;
     rom_.PutClass(kPrepItemsTestWideClass, wide);
-    for (int character = 1; character <= count; ++character) {
-      CharacterSheet sheet = Character(character, 1);
-      sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
-      rom_.PutCharacter(character, sheet);
-      rom_.SetText(sheet.nameTextId, kWideFigureNames[(character - 1) % 3]);
-    }
-    rom_.Install();
+    PutWideNames(count);
     BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
   }
   // The readable units' first chosen, with the level and experience given,
@@ -1429,14 +1433,8 @@ TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
 // hand comes and goes.
 TEST_F(PrepItemsTest, AGridNameEndsBeforeTheNextColumnsHandOnlyWhileItStandsThere) {
   ReadableUnits();
-  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
-  for (int character = 1; character <= 3; ++character) {
-    CharacterSheet sheet = Character(character, 1);
-    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
-    rom_.PutCharacter(character, sheet);
-    rom_.SetText(sheet.nameTextId, names[character - 1]);
-  }
-  rom_.Install();
+  PutWideNames(3);
+  const std::string* names = kWideFigureNames;
   Open(3);
   struct Case {
     const char* state;
@@ -1556,23 +1554,8 @@ int NameInkRight(int row, int column) {
 // leaving the band has its figures undrawn, and the name takes its whole
 // line while the list moves, not only once it is at rest.
 TEST_F(PrepItemsTest, ANameBesideAFigureLeavingTheBandTakesItsRoomAsTheListScrolls) {
-  ReadableUnits();
-  constexpr uint32_t kSpriteTable = 0x08200000;
-  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
-  map_interface_rom::PutArmyColors(rom_.Builder());
-  ClassSheet wide = Class(kPrepItemsTestWideClass);
-  wide.mapSprite = list_figures::kWideSprite;
-  rom_.PutClass(kPrepItemsTestWideClass, wide);
   constexpr int kUnits = 15;
-  const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
-  for (int character = 1; character <= kUnits; ++character) {
-    CharacterSheet sheet = Character(character, 1);
-    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
-    rom_.PutCharacter(character, sheet);
-    rom_.SetText(sheet.nameTextId, names[(character - 1) % 3]);
-  }
-  rom_.Install();
-  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  PutWideFigureUnits(kUnits);
   wideUnit_ = 14;  // row 4, column 1
   Open(kUnits);
   const PrepItemsProc* s = ProcUserArea<PrepItemsProc>(screen_);
