@@ -847,12 +847,14 @@ TEST_F(StatusScreenTest, TheGaugesLeaveAFullSizeBackdropWhole) {
 
 namespace {
 
+// Each page's help entries and their count, for the cases that walk them all.
+const HelpItem* const kStatusHelpPages[3] = {kStatusHelpPage0, kStatusHelpPage1, kStatusHelpPage2};
+const int kStatusHelpPageCounts[3] = {kStatusHelpPage0Count, kStatusHelpPage1Count, kStatusHelpPage2Count};
+
 // The help browser's hand stands beside the words of the entry it points
 // at, and of the entries around it, at every phase of its wobble: on every
 // page, for every entry.
 TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryEntrysWordsAtEveryPhase) {
-  const HelpItem* pages[3] = {kStatusHelpPage0, kStatusHelpPage1, kStatusHelpPage2};
-  const int counts[3] = {kStatusHelpPage0Count, kStatusHelpPage1Count, kStatusHelpPage2Count};
   // Every label as wide as its line, the name as wide as its room.
   for (int id = 1230; id <= 1260; ++id) rom_.SetText(id, "WWWWWWWWWWWWWWWW");
   CharacterSheet named = Character(1, kStatusTestPlainClass);
@@ -867,8 +869,8 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryEntrysWordsAtEveryPhase) {
     gPlayState.flags = static_cast<uint8_t>(page);
     Open(unit);
     SettleScreen();
-    for (int entry = 0; entry < counts[page]; ++entry) {
-      const HelpItem* item = &pages[page][entry];
+    for (int entry = 0; entry < kStatusHelpPageCounts[page]; ++entry) {
+      const HelpItem* item = &kStatusHelpPages[page][entry];
       AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
         EXPECT_EQ(BgInkColumns(0, hand.y / 8, hand.x, hand.x + 16), std::vector<int>{})
             << "page " << page << ", entry " << entry << " at " << int(item->x) << ", phase " << phase;
@@ -906,8 +908,6 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryIconAtEveryPhase) {
   supported.supportList = rom_.AddSupportList(supports);
   rom_.PutCharacter(1, supported);
   rom_.Install();
-  const HelpItem* pages[3] = {kStatusHelpPage0, kStatusHelpPage1, kStatusHelpPage2};
-  const int counts[3] = {kStatusHelpPage0Count, kStatusHelpPage1Count, kStatusHelpPage2Count};
   for (int page = 0; page < 3; ++page) {
     ProcSystemInit();
     MapUnit* unit = Unit(1);
@@ -917,8 +917,8 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryIconAtEveryPhase) {
     gPlayState.flags = static_cast<uint8_t>(page);
     Open(unit);
     SettleScreen();
-    for (int entry = kStatusHelpPanelCount; entry < counts[page]; ++entry) {
-      const HelpItem* item = &pages[page][entry];
+    for (int entry = kStatusHelpPanelCount; entry < kStatusHelpPageCounts[page]; ++entry) {
+      const HelpItem* item = &kStatusHelpPages[page][entry];
       // With the icons' graphics uploaded.
       AtEveryHandPhase(item, true, [&](const QueuedSprite& hand, int phase) {
         // The hand's 16 rows reach into a third map row when they do not
@@ -952,8 +952,6 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
   rom_.SetText(1701, "WWWWWWWW");
   rom_.PutClass(kStatusTestPlainClass, named);
   rom_.Install();
-  const HelpItem* pages[3] = {kStatusHelpPage0, kStatusHelpPage1, kStatusHelpPage2};
-  const int counts[3] = {kStatusHelpPage0Count, kStatusHelpPage1Count, kStatusHelpPage2Count};
   for (int page = 0; page < 3; ++page) {
     ProcSystemInit();
     MapUnit* unit = Unit(1);
@@ -965,10 +963,10 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
     gPlayState.flags = static_cast<uint8_t>(page);
     Open(unit);
     SettleScreen();
-    for (int entry = 0; entry < counts[page]; ++entry) {
+    for (int entry = 0; entry < kStatusHelpPageCounts[page]; ++entry) {
       if (entry >= kStatusHelpLevel && entry <= kStatusHelpHitPoints) continue;
       if (page == kStatusPageItems && entry >= kStatusHelpRange) continue;
-      const HelpItem* item = &pages[page][entry];
+      const HelpItem* item = &kStatusHelpPages[page][entry];
       AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
         const int bgs = page == kStatusPageRanks ? 2 : 1;
         for (int bg = 0; bg <= bgs; bg += 2) {
