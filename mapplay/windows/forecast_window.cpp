@@ -549,6 +549,9 @@ MenuAction ShowForecastHelp(Proc* parent) {
                               ? &(leftHalf ? kForecastDetailedHelpLeft : kForecastDetailedHelp)[1]
                               : &(leftHalf ? kForecastCompactHelpLeft : kForecastCompactHelp)[1];
   StartHelpItemBrowserScrolled(first, parent, window->side < 0 ? 0 : kRightColumn, 0);
+  // The browser takes its first step in this frame, under the selection
+  // whose step saw R: the R that opened it must not close it again.
+  gKeyState->newPresses &= static_cast<uint16_t>(~kKeyR);
   return 0;
 }
 

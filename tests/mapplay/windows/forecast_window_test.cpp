@@ -69,6 +69,13 @@ std::vector<uint8_t> IconPalette() {
 }
 
 const ProcCommand kForecastWindowParentScript[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+// A selection that opens the window's help on R, as the attack's target
+// selection does, from its own step.
+void OpenForecastHelpOnR(Proc* proc) {
+  if (gKeyState->newPresses & kKeyR) ShowForecastHelp(proc);
+}
+const ProcCommand kForecastHelpOnRScript[] = {ProcCmdName("SELECTION"),
+                                              ProcCmdSetRoutine(OpenForecastHelpOnR), ProcCmdEnd()};
 
 uint16_t ForecastWindowHeld(int kind, int uses) { return static_cast<uint16_t>(kind | uses << 8); }
 
@@ -802,6 +809,34 @@ TEST_F(ForecastWindowTest, TheHelpHandPointsAtEachRowFromTheMapSideOnTheScreenCl
       }
     }
     ASSERT_EQ(LastHelpItemShown()->down, nullptr) << "the last entry";
+    gKeyState->repeated = gKeyState->newPresses = 0;
+  }
+}
+
+// The browser R starts takes its first step in the same frame, under the
+// selection whose step pressed it: the R that opened the help must not close
+// it again, on either half.
+TEST_F(ForecastWindowTest, TheHelpROpensStaysOpenAfterItsFrame) {
+  for (const int targetX : {3, 9}) {
+    SCOPED_TRACE(testing::Message() << "the target at tile " << targetX);
+    ProcSystemInit();
+    SetUnits();
+    gBattleTarget.unit.x = static_cast<int8_t>(targetX);
+    Open();
+    for (int frame = 0; frame < 4; ++frame) RunFrame();
+    ASSERT_NE(Window(), nullptr);
+    ProcSpawn(kForecastHelpOnRScript, 3);
+    for (const uint16_t key : {kKeyR, uint16_t{0}, uint16_t{0}}) {
+      gKeyState->repeated = gKeyState->newPresses = key;
+      ++PlayFrameCounter();
+      RunFrame();
+    }
+    int left;
+    int top;
+    int right;
+    int bottom;
+    EXPECT_EQ(HelpBrowserHandSweep(&left, &top, &right, &bottom), 1) << "the browser runs";
+    EXPECT_EQ(QueuedInLayer(kPointingHandLayer).size(), 1u) << "its hand is drawn";
     gKeyState->repeated = gKeyState->newPresses = 0;
   }
 }
