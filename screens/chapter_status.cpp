@@ -178,21 +178,25 @@ constexpr int kChapterStatusPlayerCountColumn = 5;
 // their label's box.
 constexpr int kChapterStatusEnemyCountColumn = 12;
 constexpr int kChapterStatusTurnRow = 5;
-// The turn's number starts at x 58 and runs right: three digits (the
-// count stops at 999) reach x 81. Its label's word stands right of the
-// help hand's place (x 20) and ends a space (6 pixels) before the first
-// digit's ink; the gold's word starts a space after the third digit.
-// Ending the number at a fixed place instead would put a third digit over
-// the label. The hand pointing at the gold (its box from x 62 to 81 as it
-// wobbles) then lies on the turn's digits from x 62: no place on the line
-// holds the label, three digits, that box and the gold's word apart.
-constexpr int kChapterStatusTurnFirstColumn = 7;
+// The turn's number starts at x 50 and runs right: three digits (the
+// count stops at 999) reach x 73. Its label's word stands right of the
+// help hand's box (x 0-19: the entry at x 14, the screen's left edge) and
+// ends a space (6 pixels) before the first digit's ink; the gold's word
+// starts a space after the third digit. Ending the number at a fixed place
+// instead would put a third digit over the label.
+// No place left of the gold's word holds the hand's 20 pixels: the turn's
+// label, three digits, the hand's box, the gold's word, six digits, the
+// icon and a space before the panel's edge would take 8 pixels more than
+// the line has. The gold's hand is mirrored instead, pointing left at the
+// gold's icon from the line's right end, over the free pixels between the
+// icon and the unit's name (see the help list).
+constexpr int kChapterStatusTurnFirstColumn = 6;
 // The gold's last digit, its icon after it: up to six digits (999,999)
-// take x 114-161 and the icon 162-169, their ink a space right of the
-// gold's label (which stands right of the help hand's box, to x 81 as it
-// wobbles, and of three digits of turns) and a space left of the panel's
-// edge; the unit's name stands right of that panel.
-constexpr int kChapterStatusGoldColumn = 19;
+// take x 106-153 and the icon 154-161, their ink a space right of the
+// gold's label (which stands a space right of three digits of turns) and
+// 14 pixels left of the panel's edge; the gold's mirrored hand stands right
+// of the icon, and the unit's name right of that panel.
+constexpr int kChapterStatusGoldColumn = 18;
 constexpr int kChapterStatusClockRow = 17;
 // The play time's hours end at x 49, right of its label (which stands in
 // line with the counts' label above): three digits of hours (the clock
@@ -485,16 +489,36 @@ void ShowChapterStatusLayers(Proc*) { ShowOnlyLayers(kDisplayAllLayers); }
 // ---- Input ----
 
 // The help list; each entry names its neighbours by number (0 none).
+// Each hand stands beside its words with its box (20 pixels across as it
+// wobbles, 16 down from 2 below its y) clear of every word, figure and
+// icon:
+// - the turn's at the screen's left edge, its box (x 0-19) before the
+//   turn's word;
+// - the gold's mirrored: its line leaves no 20 pixels before the gold's
+//   word (above), so it points left at the gold's icon (ink to x 159) from
+//   x 167, its box x 162-181 over the panels' edges between the icon and
+//   the unit's name (from x 186), which no word, digit or icon takes; a
+//   pixel higher than the turn's, its box (rows 44-59) ends above the
+//   title card's first piece (from y 60);
+// - the counts' on the line above their labels, as the unit list's
+//   heading hand does, its finger over the party's label's first letters:
+//   that label starts at x 4, with no room for the hand before it, and the
+//   hand's box (rows 111-126) ends above the counts' panel;
+// - the play time's mirrored, pointing left at the clock's seconds (ink to
+//   x 97) from x 104, its box x 99-118 inside the panel: the frame's word
+//   starts at x 4, and the counts' line above and the screen's edge below
+//   leave no 16 rows for a hand over or under it.
 struct ChapterStatusHelpRow {
   uint8_t x, y;
   uint16_t text;
   uint8_t up, down, left, right;
+  uint8_t pointsLeft;
 };
 constexpr ChapterStatusHelpRow kChapterStatusHelpRows[] = {
-    {20, 43, 1743, 7, 4, 0, 2},  {76, 43, 1744, 7, 4, 1, 3},
-    {136, 62, 1745, 6, 6, 4, 0}, {kGoalHelpX, kGoalHelpY, 1747, 1, 5, 0, 3},
-    {16, 116, 1748, 4, 7, 0, 6}, {152, 127, 1746, 3, 3, 7, 0},
-    {16, 132, 1749, 5, 1, 0, 6},
+    {14, 43, 1743, 7, 4, 0, 2, 0},   {167, 42, 1744, 7, 4, 1, 3, 1},
+    {136, 62, 1745, 6, 6, 4, 0, 0},  {kGoalHelpX, kGoalHelpY, 1747, 1, 5, 0, 3, 0},
+    {16, 109, 1748, 4, 7, 0, 6, 0},  {152, 127, 1746, 3, 3, 7, 0, 0},
+    {104, 139, 1749, 5, 1, 0, 6, 1},
 };
 static_assert(std::size(kChapterStatusHelpRows) == 7);
 
@@ -502,7 +526,7 @@ extern HelpItem gChapterStatusHelp[7];
 constexpr const HelpItem* HelpLink(int n) { return n == 0 ? nullptr : &gChapterStatusHelp[n - 1]; }
 constexpr HelpItem HelpItemOf(const ChapterStatusHelpRow& r) {
   return {HelpLink(r.up), HelpLink(r.down), HelpLink(r.left), HelpLink(r.right), r.x, r.y,
-          r.text,         nullptr,          nullptr};
+          r.text,         nullptr,          nullptr,          r.pointsLeft};
 }
 // The goal's entry moves left of the goal's words when they start under it
 // (above); the others keep their places.

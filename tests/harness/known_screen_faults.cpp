@@ -216,13 +216,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "up to the fixed sprite beside the unit's picture (x 64-71, y 131-146) and the picture itself (a wide "
      "one from x 72, a tall one from y 122), so no 20 pixels between the level and the experience's glyph "
      "hold the hand"},
-    {"ChapterStatusPictureTest|chapter status|chapter status from the map|chapter status from the "
-     "preparations|main road|chapter map",
-     ScreenChecker::kPointerOnWords, "its pixels on the ink of a number's glyphs on BG0 in (6",
-     "a fault not mended, no placement found: the gold's entry is pointed at from x 76, the hand's box x "
-     "62-81 as it wobbles, over the turn's digits (from x 58, to x 81 at three); the turn's label, its three "
-     "digits, the gold's word, six digits and the gold's icon fill the line to the panel's edge, leaving no "
-     "20 pixels between the turn's last digit and the gold's word"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},

@@ -65,8 +65,9 @@ struct FramePanel {
 };
 // The layout is the road's own: the program places the figures, the unit's
 // panel and the title card, and the panels go around them. On the left the
-// chapter (turn and gold on top, reaching a space (6 pixels) past six
-// digits of gold and their icon, the goal under them, narrower, clear of
+// chapter (turn and gold on top, reaching 14 pixels past six digits of
+// gold and their icon, where the gold's mirrored help hand starts, the
+// goal under them, narrower, clear of
 // the unit's sprite), and under it the armies' counts with the play time,
 // reaching a space past the enemies' two digits.
 // The top panel's edge and the unit's panel beside it share one column of
@@ -95,11 +96,12 @@ struct FrameWord {
   bool narrow;
 };
 constexpr FrameWord kChapterStatusWords[] = {
-    // The help hand points at x 20 for the turn and 76 for the gold: each
-    // word starts right of the hand's box (to x 25 and 81 as it wobbles),
-    // and each ends a space (6 pixels) or more before its figure's ink.
-    {"Turn", 44, 26, false},  // the turn's number starts at pixel 58, three digits' ink to 79
-    {"Gold", 44, 88, false},  // a space after them; six digits of gold from pixel 114, the G's ink to 167
+    // The turn's help hand points at x 14, its box to x 19 as it wobbles:
+    // the word starts right of it and ends a space (6 pixels) or more
+    // before its figure's ink. The gold's hand is mirrored, right of the
+    // gold's icon: its word stands a space after the turn's third digit.
+    {"Turn", 44, 20, false},  // the turn's number starts at pixel 50, three digits' ink to 71
+    {"Gold", 44, 78, false},  // six digits of gold from pixel 106, the G's ink to 159
     // In line with the counts' label above, a space clear of the panel's
     // edge: three digits of hours from pixel 26 leave it 16 pixels, its
     // ink to 18.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
@@ -477,6 +478,9 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
     for (uint32_t i = 1; i < 16; ++i)
       rom_.Builder().Put16(kMapUiPalettesAddress + 2 * i, static_cast<uint16_t>(0x2100 + i));
     rom_.SetText(kChapterStatusTestOneLineGoal, goal);
+    // The help entries' texts, three lines each, so that each box opens at
+    // its tallest.
+    for (int text = 1743; text <= 1749; ++text) rom_.SetText(text, "Count\x01of the\x01chapter");
     if (!name_.empty()) rom_.SetText(kChapterStatusTestLeaderName, name_);
     rom_.Install();
     Chapter()->textField140 = kChapterStatusTestOneLineGoal;
@@ -624,34 +628,101 @@ TEST_F(ChapterStatusPictureTest, CountsOfTwoDigitsStandClearOfTheLabels) {
   }
 }
 
-// R's help hand stands left of the words it points at, its box (16 pixels
-// to the hand's x + 1, 4 more as it wobbles) clear of them: on the turn's
-// and the gold's entries the frame's "Turn" and "Gold" (the road's frame
-// picture, its words in colour 7), and on the goal's entry the goal's centred line, short or wide, which
-// reads whole on every frame of the wobble.
-TEST_F(ChapterStatusPictureTest, TheHelpHandStandsLeftOfItsWords) {
-  // A goal as wide as its 96 pixels allow.
+// R's help hand stands beside the words it points at, its box (16 pixels
+// to the hand's x + 1, 4 more as it wobbles; a mirrored hand's the same
+// turned about x) clear of them, with the turn and the gold at their most
+// digits (999 turns, 999,999 gold, 999 hours of play) and a name of its
+// whole 48 pixels: on
+// every entry and every frame of the wobble the box lies on the screen and
+// meets none of the frame's words ("Turn", "Gold", "Time"; the road's frame
+// picture), no ink on the text layer (figures, icons, the goal's lines,
+// the labels' glyph pairs) and no sprite but the marker behind the words;
+// the goal's line reads whole beside its hand, and the help box stays on
+// the screen.
+TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
+  static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                          {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                          {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+  // The text layer's ink (BG0 stands 2 pixels right and 4 down) in a box.
+  auto textInkIn = [](int left, int top, int right, int bottom) {
+    const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)));
+    int count = 0;
+    for (int y = std::max(top, 0); y <= std::min(bottom, 159); ++y) {
+      for (int x = std::max(left, 0); x <= std::min(right, 239); ++x) {
+        const int mapX = (x - 2 + 256) % 256, mapY = (y - 4 + 256) % 256;
+        const uint16_t entry = BgMapBuffer(0)[(mapY / 8) * 32 + mapX / 8];
+        if ((entry & 0x3FF) == 0) continue;
+        const uint8_t* tile = tiles + 32 * (entry & 0x3FF);
+        count += (tile[4 * (mapY % 8) + (mapX % 8) / 2] >> (4 * (mapX & 1)) & 0xF) != 0;
+      }
+    }
+    return count;
+  };
+  // The entries in the order the keys walk them: the turn, the gold, the
+  // unit, the goal, the counts, the A label's corner, the play time.
+  const uint16_t kWalk[] = {0, kKeyRight, kKeyRight, kKeyLeft, kKeyDown, kKeyRight, kKeyLeft};
   std::string widest = "Defeat";
   while (ReadableTextWidth(widest + "e") <= 94) widest += "e";
   for (const std::string& goal : {std::string("Rout foes"), std::string("Seize it"), widest}) {
     SCOPED_TRACE(goal);
-    OpenOnTheFrame(goal);
+    turn_ = kMostTurns;
+    name_ = ReadableWidened("Ash", 48);
+    playFrames_ = (999u * 3600 + 59 * 60 + 58) * kFramesPerSecond;
+    OpenOnTheFrame(goal, 999999);
     ASSERT_EQ(LineAt(68), goal);
-    ASSERT_NE(LineAt(44).find("12"), std::string::npos) << LineAt(44);
+    ASSERT_NE(LineAt(44).find(std::to_string(kMostTurns)), std::string::npos) << LineAt(44);
+    ASSERT_NE(LineAt(44).find("999999"), std::string::npos) << LineAt(44);
     driver.Play(KeyScript().Tap(kKeyR, 12));
     ASSERT_NE(FindHelpBox(), nullptr);
-    const int x = GetPointingHandX(), y = GetPointingHandY();
-
-    ASSERT_GT(FrameInkIn(0, y + 2, 239, y + 17), 0) << "no word on the turn's line";
-    EXPECT_EQ(FrameInkIn(x - 14, y + 2, x + 5, y + 17), 0) << "the hand on the turn's word";
-    driver.Play(KeyScript().Tap(kKeyRight, 12));
-    const int goldX = GetPointingHandX(), goldY = GetPointingHandY();
-    ASSERT_GT(goldX, x) << "the gold's entry";
-    EXPECT_EQ(FrameInkIn(goldX - 14, goldY + 2, goldX + 5, goldY + 17), 0) << "the hand on the gold's word";
-    driver.Play(KeyScript().Tap(kKeyDown, 12));
-    for (int frame = 0; frame < 32; ++frame) {
-      driver.Frame();
-      EXPECT_EQ(LineAt(68), goal) << "frame " << frame;
+    for (size_t step = 0; step < std::size(kWalk); ++step) {
+      SCOPED_TRACE(testing::Message() << "entry " << step + 1);
+      if (kWalk[step] != 0) driver.Play(KeyScript().Tap(kWalk[step], 12));
+      const HelpItem* entry = LastHelpItemShown();
+      ASSERT_NE(entry, nullptr);
+      std::vector<std::array<int, 4>> sprites;  // left, top, right, bottom
+      for (const QueuedSprite& s : QueuedInLayer(4)) {
+        if ((s.tileBase & 0x3FF) == 0x198) continue;  // the marker
+        for (int piece = 0; piece < s.list[0]; ++piece) {
+          const uint16_t* a = s.list + 1 + 3 * piece;
+          const int shape = a[0] >> 14;
+          if (shape > 2) continue;
+          const int x = s.x + static_cast<int8_t>(a[1] & 0xFF), y = s.y + static_cast<int8_t>(a[0] & 0xFF);
+          sprites.push_back(
+              {x, y, x + kSizes[shape][a[1] >> 14][0] - 1, y + kSizes[shape][a[1] >> 14][1] - 1});
+        }
+      }
+      for (int frame = 0; frame < 32; ++frame) {
+        driver.Frame();
+        const int x = GetPointingHandX(), y = GetPointingHandY();
+        const int left = entry->handPointsLeft ? x - 5 : x - 14;
+        const int right = entry->handPointsLeft ? x + 14 : x + 5;
+        const int top = y + 2, bottom = y + 17;
+        SCOPED_TRACE(testing::Message() << "frame " << frame << ": the hand's box x " << left << "-" << right
+                                        << ", y " << top << "-" << bottom);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(right, 239);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(bottom, 159);
+        for (const status_screens_rom::FrameWordPlace& w : status_screens_rom::ChapterStatusFrameWords())
+          EXPECT_FALSE(left < w.x + w.width && w.x <= right && top < w.top + 7 && w.top <= bottom)
+              << "on the frame's \"" << w.word << "\"";
+        EXPECT_EQ(textInkIn(left, top, right, bottom), 0) << "on the text layer's ink";
+        for (const auto& b : sprites)
+          EXPECT_FALSE(left <= b[2] && b[0] <= right && top <= b[3] && b[1] <= bottom)
+              << "on the sprite at (" << b[0] << "," << b[1] << ")";
+        if (step == 3) {
+          EXPECT_EQ(LineAt(68), goal) << "the goal's line beside its own hand";
+        }
+      }
+      const HelpBoxProc* box = FindHelpBox();
+      ASSERT_NE(box, nullptr);
+      // Its frame reaches 8 pixels past the place it opens to on every side.
+      SCOPED_TRACE(testing::Message() << "the help box at (" << box->targetX << "," << box->targetY << "), "
+                                      << box->targetWidth << " x " << box->targetHeight);
+      EXPECT_GE(box->targetX - 8, 0);
+      EXPECT_GE(box->targetY - 8, 0);
+      EXPECT_LE(box->targetX + box->targetWidth + 8, 240);
+      EXPECT_LE(box->targetY + box->targetHeight + 8, 160);
     }
     driver.Play(KeyScript().Tap(kKeyB, 12));
     Close();
@@ -784,11 +855,11 @@ TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
                          kSizes[shape][a[1] >> 14][0], kSizes[shape][a[1] >> 14][1]});
       }
     }
-    // The gold's cells: right of the turn's number (to column 9 at three
+    // The gold's cells: right of the turn's number (to column 8 at three
     // digits), on its two tile rows; BG0 stands 2 pixels right and 4 down.
     int cells = 0;
     for (int row = 5; row <= 6; ++row)
-      for (int column = 10; column < 30; ++column) {
+      for (int column = 9; column < 30; ++column) {
         if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
         ++cells;
         const int x = 8 * column + 2, y = 8 * row + 4;
@@ -815,11 +886,11 @@ TEST_F(ChapterStatusPictureTest, TurnsOfUpToThreeDigitsStandApartFromTheirWord) 
     const std::string line = LineAt(44);
     EXPECT_EQ(line.rfind(std::to_string(turn) + " ", 0), 0u) << line;
     EXPECT_NE(line.find(" 999999"), std::string::npos) << line;
-    // The turn's cells: left of the gold's word (x 88), on its two tile
+    // The turn's cells: left of the gold's word (x 78), on its two tile
     // rows; BG0 stands 2 pixels right and 4 down.
     int cells = 0;
     for (int row = 5; row <= 6; ++row)
-      for (int column = 0; 8 * column + 2 < 88; ++column) {
+      for (int column = 0; 8 * column + 2 < 78; ++column) {
         if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
         ++cells;
         const int x = 8 * column + 2, y = 8 * row + 4;
