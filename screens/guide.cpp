@@ -170,10 +170,11 @@ void GuideClearTopicPane() {
 // The entry rows the pane shows now, from its first: the topics beside
 // them end before their titles.
 int sEntryRowsShown;
-// The pane row the entry hand stands still beside (-1: none), and whether
-// the scroll bar stands beside the entries: the texts end before them only
-// once they stand there, the hand after its glide and the bar once shown.
-int sHandRestsBeside = -1;
+// The pane rows the entry hand stands beside, one bit each: the row it
+// rests on, and both rows it passes between while it glides along the
+// entries; and whether the scroll bar stands beside the entries: the texts
+// end before them only while they stand there, the bar once shown.
+unsigned sHandBesideRows;
 bool sBarBesideEntries;
 
 void GuideClearEntryPane() {
@@ -182,7 +183,7 @@ void GuideClearEntryPane() {
 }
 
 // A topic ends before what stands after it in the current state: the box
-// of the entry hand, beside its row once the hand rests there; an entry's
+// of the entry hand, on the rows the hand stands beside; an entry's
 // title or the message's words (whose lines stand half a row off the
 // topics', beside any of them), a space of the font before their column,
 // so that the two read apart; else its line's end. Each wider text ends on its
@@ -198,7 +199,7 @@ static_assert(8 * (kTopicColumn + kTopicColumns) == kEntryColumnX,
 int TopicRoom(int row) {
   const GuideScreenState& g = G();
   const int place = row - g.topicFirst;
-  if (place == sHandRestsBeside) return kTopicHandRoom;
+  if (place >= 0 && place < kGuideVisibleRows && (sHandBesideRows >> place & 1)) return kTopicHandRoom;
   const bool wordsBeside = g.pane == kGuidePaneMessage || place < sEntryRowsShown;
   if (!wordsBeside) return kTopicLineRoom;
   return kTopicLineRoom - std::max(kNameFigureGap, TextWidth(" "));
@@ -428,22 +429,11 @@ void StartRedraw(const ProcCommand* script, Proc* parent, int row, int direction
 
 // The topics and the titles drawn again in the rooms the hand and the bar
 // leave them as these come and go, in the frame the sprites show them;
-// not while a redraw script rebuilds the panes (it draws them itself).
+// the topics not while a redraw script rebuilds the panes (it draws them
+// itself), the titles in the frame a rebuilt list brings or takes the bar
+// away, which a script's steps after the list's do not follow.
 void FollowHandAndBar() {
   const GuideScreenState& g = G();
-  for (const ProcCommand* script : {kGuideMenu1ReWriteScript, kGuideMenu2ReWriteFirstScript,
-                                    kGuideMenu2ReWriteUpScript, kGuideMenu2ReWriteDownScript})
-    if (ProcFindByScript(script) != nullptr) return;
-  int hand = -1;
-  const int handRow = g.entryCursor - g.entryFirst;
-  if (g.pane == kGuidePaneEntries && std::abs(GetPointingHandX() - kEntryHandX) <= 1 &&
-      std::abs(GetPointingHandY() - (kFirstRowY + 16 * handRow)) <= 1)
-    hand = handRow;  // the glide ends a pixel short at most
-  if (hand != sHandRestsBeside) {
-    sHandRestsBeside = hand;
-    GuideDrawTopicPane();
-    RequestBgMapUpload(2);
-  }
   const bool bar = g.pane != kGuidePaneMessage && g.entryCount > kGuideVisibleRows;
   if (bar != sBarBesideEntries) {
     sBarBesideEntries = bar;
@@ -451,6 +441,26 @@ void FollowHandAndBar() {
       GuideDrawEntryRows();
       RequestBgMapUpload(2);
     }
+  }
+  for (const ProcCommand* script : {kGuideMenu1ReWriteScript, kGuideMenu2ReWriteFirstScript,
+                                    kGuideMenu2ReWriteUpScript, kGuideMenu2ReWriteDownScript})
+    if (ProcFindByScript(script) != nullptr) return;
+  // The hand comes between the panes at once (it never glides across the
+  // topics) and glides only along the entries: it stands beside each row
+  // its box (16 pixels from two below its place) meets by more than the
+  // two pixels it reaches into the next row as it rests, so a row it rests
+  // on (a pixel short at most) alone, and both rows it passes between.
+  unsigned hand = 0;
+  if (g.pane == kGuidePaneEntries && std::abs(GetPointingHandX() - kEntryHandX) <= 1) {
+    for (int row = 0; row < kGuideVisibleRows; ++row) {
+      const int into = GetPointingHandY() + 2 - (kFirstRowY + 16 * row);
+      if (std::min(into + 16, 16) - std::max(into, 0) > 2) hand |= 1u << row;
+    }
+  }
+  if (hand != sHandBesideRows) {
+    sHandBesideRows = hand;
+    GuideDrawTopicPane();
+    RequestBgMapUpload(2);
   }
 }
 
@@ -535,6 +545,7 @@ void TopicPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
     Sound(kSoundConfirm);
     g.pane = kGuidePaneEntries;
     SetGuideTopicPanePalette(2);
+    StopPointingHandGlide();  // a glide between the panes would cross the topics
     return;
   }
   if (pressed & kKeyB) {
@@ -570,6 +581,7 @@ void EntryPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
     Sound(kSoundCancel);
     g.pane = kGuidePaneTopics;
     SetGuideTopicPanePalette(1);
+    StopPointingHandGlide();
     return;
   }
   const int before = g.entryFirst;
@@ -750,7 +762,7 @@ void GuideScreenInit(Proc* config) {
   ConfigureBackgrounds(nullptr);
   g = GuideScreenState{};
   sEntryRowsShown = 0;
-  sHandRestsBeside = -1;
+  sHandBesideRows = 0;
   sBarBesideEntries = false;
   g.pane = kGuidePaneTopics;
   g.mode = EventFlagIsSet(kGuideListingFlag) ? kGuideByCategory : kGuideByGroup;

@@ -67,6 +67,9 @@ constexpr int kPointingHandClearance = kPointingHandTip + 1;
 constexpr int kStaticPointingHandReach = 12;
 constexpr int kStaticPointingHandClearance = 16 - kStaticPointingHandReach;
 void DrawPointingHand(int x, int y);  // glides and wobbles; remembers where it was drawn
+// The next moving hand drawn stands at its place at once, without a glide:
+// for a move whose glide would take it across words.
+void StopPointingHandGlide();
 void DrawPointingHandAt(int x, int y, int objVramOffset);
 void DrawWobblingHand(int x, int y);  // wobbles only; nothing remembered
 // The same hand mirrored, pointing left at words that end by

@@ -69,6 +69,12 @@ void DrawStaticPointingHandAt(int x, int y, int objVramOffset) {
               HandTileOffset(objVramOffset));
 }
 
+void StopPointingHandGlide() {
+  // Two frames back: neither this frame's draw nor the next one's glides,
+  // whether the hand was drawn in this frame already or not.
+  gPointingHand.drawnAtFrame = PlayFrameCounter() - 2;
+}
+
 int GetPointingHandX() { return gPointingHand.x; }
 
 int GetPointingHandY() { return gPointingHand.y; }

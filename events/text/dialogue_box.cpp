@@ -1,5 +1,6 @@
 #include "events/text/dialogue_box.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "battleanim/battle_anim.h"
@@ -42,6 +43,12 @@ struct WidthWalk {
 void CloseLine(WidthWalk& walk) {
   if (walk.line > walk.widest) walk.widest = walk.line;
   walk.line = 0;
+}
+
+// A letter or a choice that would end past the widest line starts the next.
+void AddToLine(WidthWalk& walk, int width) {
+  if (walk.line > 0 && walk.line + width > kDialogueWidestLine) CloseLine(walk);
+  walk.line += width;
 }
 
 // The glyph widths of a substituted string, within its buffer.
@@ -127,7 +134,7 @@ void Walk(WidthWalk& walk, const char* text) {
       case 0x19:
       case 0x1A:
       case 0x1B:
-        walk.line += ChoiceRoom(code <= 0x19 ? kPlainDialogueChoice : kShopDialogueChoice);
+        AddToLine(walk, ChoiceRoom(code <= 0x19 ? kPlainDialogueChoice : kShopDialogueChoice));
         ++p;
         continue;
       default: break;
@@ -175,7 +182,7 @@ void Walk(WidthWalk& walk, const char* text) {
     const char glyph[2] = {static_cast<char>(code), 0};
     int width = 0;
     DecodeGlyph(glyph, &width);
-    walk.line += width;
+    AddToLine(walk, width);
     ++p;
   }
 }
@@ -201,7 +208,7 @@ int MeasureDialogueWidth(const char* text, bool stopAtFirstChange) {
   WidthWalk walk{gDialogue.speaker, static_cast<uint8_t>(gDialogue.boxOwner), false, stopAtFirstChange, 0, 0};
   if (text) Walk(walk, text);
   CloseLine(walk);
-  return walk.widest < kDialogueMinWidth ? kDialogueMinWidth : walk.widest;
+  return std::clamp(walk.widest, kDialogueMinWidth, kDialogueWidestLine);
 }
 
 void SetDialogueSpeakerSlot(int position) { gDialogue.speaker = static_cast<uint8_t>(position); }

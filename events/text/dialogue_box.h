@@ -12,6 +12,10 @@ constexpr int kDialogueNoSpeaker = 255;
 constexpr int kDialogueNumberTextBytes = 24;  // a formatted 32-bit number with room to spare
 constexpr int kDialogueStringArgBytes = 32;   // a caller's string argument, zero-ended
 constexpr int kDialogueMinWidth = 24;         // pixels
+// The box is held to the screen: 28 tiles at most, its frame's two columns
+// and 26 of text, so that a line wider than that breaks onto the next.
+constexpr int kDialogueMaxBoxTiles = 28;
+constexpr int kDialogueWidestLine = 8 * (kDialogueMaxBoxTiles - 2);  // pixels
 
 // Dialogue flags.
 constexpr uint16_t kDialogueClearInPlace = 0x0001;
@@ -99,9 +103,11 @@ extern DialogueState gDialogue;
 // The x tile of a speaker position (face centre and box anchor).
 int DialogueSpeakerX(int position);
 
-// The widest line of a text in pixels (at least 24), walking speaker changes
-// from the current speaker and box owner; stopAtFirstChange ends the walk at
-// the first change of speaker instead of the second.
+// The widest line of a text in pixels (at least 24, at most
+// kDialogueWidestLine: a letter or a choice that would end past that starts
+// the next line, as drawing breaks it), walking speaker changes from the
+// current speaker and box owner; stopAtFirstChange ends the walk at the
+// first change of speaker instead of the second.
 int MeasureDialogueWidth(const char* text, bool stopAtFirstChange);
 
 void SetDialogueSpeakerSlot(int position);

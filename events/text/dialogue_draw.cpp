@@ -1,5 +1,7 @@
 #include "events/text/dialogue_draw.h"
 
+#include <algorithm>
+
 #include "battleanim/battle_anim.h"
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
@@ -177,13 +179,15 @@ void SlideFaceAt(int fromX, int toX) {
 
 DialogueBoxPlace PlaceDialogueBox(int anchorX, int tailY, int width, int height, bool battle) {
   DialogueBoxPlace place{};
+  // Wholly on the screen, a left speaker's box as a right one's.
+  width = std::clamp(width, 1, kDialogueMaxBoxTiles);
   place.kind = (anchorX < 16 ? 0 : 1) + (battle ? 2 : 0);
   place.top = tailY - height + 1;
   place.width = width;
   place.tailY = tailY;
   switch (place.kind) {
     case 0:
-      place.left = anchorX + 3 - width / 2 < 1 ? 1 : anchorX + 3 - width / 2;
+      place.left = std::clamp(anchorX + 3 - width / 2, 1, 30 - width);
       place.tailX = anchorX + 3;
       break;
     case 1:

@@ -1,7 +1,9 @@
 #include "events/text/dialogue_text.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "battleanim/battle_anim.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
@@ -489,6 +491,13 @@ void PlayTypingSound() {
   PlayInterfaceSound(kSoundTyping);
 }
 
+int GlyphWidthAt() {
+  const char glyph[2] = {static_cast<char>(Peek(0)), 0};
+  int width = 0;
+  DecodeGlyph(glyph, &width);
+  return width;
+}
+
 // The glyph at the text position, drawn into the current line.
 void DrawGlyph() {
   const char glyph[2] = {static_cast<char>(Peek(0)), 0};
@@ -512,9 +521,38 @@ bool Substitute(const char* text) {
   return true;
 }
 
+// The pixels of text a line of the open box holds: its width less its
+// frame's two columns (a battle scene's box has its own); a dialogue that
+// opened no box yet is held to the widest box.
+int DialogueLineRoom() {
+  if (gDialogue.boxWidth < 3) return kDialogueWidestLine;
+  const int tiles =
+      PlaceDialogueBox(0, kBoxTailY, gDialogue.boxWidth, kBoxHeight, IsBattleAnimActive()).width;
+  return 8 * (tiles - 2);
+}
+
+// True when `width` pixels more would end the current line past its box,
+// after words already on it: what follows starts the next line, as after a
+// new line code.
+bool BreakLineBefore(int width) {
+  const TextLine* line = LineForRow(gDialogue.currentLine);
+  if (!line || !gDialogue.lineStarted || TextCursorX(line) == 0) return false;
+  if (TextCursorX(line) + width <= DialogueLineRoom()) return false;
+  ++gDialogue.currentLine;
+  gDialogue.lineStarted = 0;
+  return true;
+}
+
 int StartChoice(Proc* main, int code) {
   const DialogueChoiceDef* def = code <= 0x19 ? &kPlainDialogueChoice : &kShopDialogueChoice;
   const int preselected = (code & 1) ? 2 : 1;
+  const int options = MeasureDialogueChoiceWidth(static_cast<uint32_t>(def->options[0].messageId),
+                                                 static_cast<uint32_t>(def->options[1].messageId));
+  // Options that would run past the box start the next line, after a scroll
+  // when it must; the choice is read again there.
+  if (!SpriteText() && BreakLineBefore(std::max(options, kDialogueChoiceRoom)) &&
+      PrepareDialogueLine(main) == 1)
+    return kDialogueWait;
   TextLine* line = LineForRow(gDialogue.currentLine);
   const int x = gDialogue.textX;
   const int y = gDialogue.textY + 2 * gDialogue.currentLine;
@@ -1044,6 +1082,8 @@ void DialogueMainStep(Proc* main) {
           gDialogue.lineStarted = 1;
         } else if (PrepareDialogueLine(main) == 1) {
           return;
+        } else if (BreakLineBefore(GlyphWidthAt())) {
+          continue;  // the letter stays unread and starts the next line
         }
         DrawGlyph();
         PlayTypingSound();

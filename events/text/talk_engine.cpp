@@ -194,6 +194,11 @@ constexpr int kTalkWidestLine = kTalkMaxWidth + 8;
 // choice at a line's start stays, however wide.
 bool ChoiceWraps(int words) { return words > 0 && words + TalkChoiceWidth() > kTalkWidestLine; }
 
+// Nor does a word: a letter that would end past the widest line after
+// `words` pixels starts the next line, so a word wider than the box breaks
+// after its last whole letter there and loses none.
+bool LetterWraps(int words, int letter) { return words > 0 && words + letter > kTalkWidestLine; }
+
 void MeasureBounded(TalkReader reader, int* width, int* height) {
   int maxWidth = 0;
   int maxHeight = 0;
@@ -240,10 +245,17 @@ void MeasureBounded(TalkReader reader, int* width, int* height) {
         reader.Skip(1);
         break;
       case kCodeEscape: reader.SkipEscape(); break;
-      default:
-        line += GlyphWidth(code);
+      default: {
+        const int letter = GlyphWidth(code);
+        if (LetterWraps(line, letter)) {
+          h += kTextLineHeight;
+          maxWidth = std::max(maxWidth, line);
+          line = 0;
+        }
+        line += letter;
         reader.Skip(1);
         break;
+      }
     }
   }
   *width = maxWidth;
@@ -269,7 +281,9 @@ int LineWidthBounded(TalkReader reader) {
       continue;
     } else if (code != kCodeNewPage && !(code >= kCodePause8 && code <= kCodePause64) &&
                !(code >= kCodeRemeasureFirst && code <= kCodeRemeasureLast)) {
-      width += GlyphWidth(code);
+      const int letter = GlyphWidth(code);
+      if (LetterWraps(width, letter)) width = 0;
+      width += letter;
     }
     reader.Skip(1);
   }
@@ -563,8 +577,8 @@ void StartResize(Proc* proc, TalkTextProc* t, TalkReader* reader) {
   ProcGotoLabel(proc, kTextLabelResize);
 }
 
-// Kept: a line wider than the box is not wrapped; the text line's own
-// columns bound the drawing.
+// A letter that would end past the widest line has stepped to the next
+// line before it is typed.
 void TypeCharacter(TalkTextProc* t, TalkReader* reader) {
   if (TextLine* line = TalkLine(t->currentLine)) {
     SetTextColor(line, IsPlain() ? kColorPlain : t->colorToggle ? kColorToggled : kColorNormal);
@@ -671,7 +685,16 @@ void InterpretTalkText(Proc* proc, TalkTextProc* t, int allowed) {
             StartResize(proc, t, &reader);
             return stop();
         }
-      default: TypeCharacter(t, &reader); break;
+      default:
+        if (TextLine* line = TalkLine(t->currentLine);
+            line && LetterWraps(TextCursorX(line), GlyphWidth(code))) {
+          // The letter stays unread and starts the next line, after a
+          // scroll when it must.
+          if (StepToNextLine(proc, t)) return stop();
+          continue;
+        }
+        TypeCharacter(t, &reader);
+        break;
     }
     ++n;
   }

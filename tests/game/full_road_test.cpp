@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,24 +217,31 @@ TEST(FullRoadData, WordsChosenShortFillTheirRoomAndTheFiguresAndTitleRowsDiffer)
   EXPECT_NE(row(0), row(2));
 }
 
-// Every affinity a joiner takes has its icon in the road's pictures: the
-// unit list's affinity column and the support viewer's partner rows show
-// it, where a blank icon would show the full road's marks of an unused
-// picture instead.
-TEST(FullRoadData, EveryAffinityOfTheJoinersHasItsIcon) {
+// Every unit of the full road, the road's own characters, the joiners and
+// the foes, has an affinity, and every affinity its icon in the road's
+// pictures: the status screen's, the unit list's affinity column and the
+// support viewer's partner rows show it (a unit of affinity 0 shows none,
+// and a blank icon would show the full road's marks of an unused picture
+// instead). The road's own characters take different ones.
+TEST(FullRoadData, EveryUnitHasAnAffinityWhoseIconIsInked) {
   RulesRom road;
   RulesRom full;
   main_road::PutMainRoadContent(road);
   full_road::PutFullRoadContent(full);
   const std::vector<uint8_t> roadImage = road.Builder().Bytes();
   const std::vector<uint8_t> fullImage = full.Builder().Bytes();
-  for (int n = 0; n < kJoinerCount; ++n) {
+  std::set<int> roadsOwn;
+  int units = 0;
+  for (int character = 1; character < full_road::kFirstFoe + full_road::kFoeCount; ++character) {
     CharacterSheet sheet{};
     std::memcpy(&sheet,
                 &fullImage[rules_rom::kCharacterSheets - kRomBase +
-                           sizeof(CharacterSheet) * static_cast<size_t>(full_road::kFirstJoiner + n - 1)],
+                           sizeof(CharacterSheet) * static_cast<size_t>(character - 1)],
                 sizeof sheet);
-    ASSERT_NE(sheet.affinity, 0) << kJoinerNames[n];
+    if (sheet.number == 0) continue;  // no character of the road
+    ++units;
+    ASSERT_NE(sheet.affinity, 0) << "character " << character;
+    if (character < full_road::kFirstJoiner) roadsOwn.insert(sheet.affinity);
     const size_t icon = full_road::kFullRoadIcons - kRomBase +
                         full_road::kFullRoadIconBytes * static_cast<size_t>(GetAffinityIcon(&sheet));
     ASSERT_LE(icon + full_road::kFullRoadIconBytes, roadImage.size());
@@ -241,8 +249,10 @@ TEST(FullRoadData, EveryAffinityOfTheJoinersHasItsIcon) {
         std::any_of(roadImage.begin() + static_cast<std::ptrdiff_t>(icon),
                     roadImage.begin() + static_cast<std::ptrdiff_t>(icon + full_road::kFullRoadIconBytes),
                     [](uint8_t b) { return b != 0; }))
-        << kJoinerNames[n] << "'s affinity " << int{sheet.affinity};
+        << "character " << character << "'s affinity " << int{sheet.affinity};
   }
+  EXPECT_GE(units, kJoinerCount + full_road::kFoeCount + 3);
+  EXPECT_GE(roadsOwn.size(), 3u) << "the road's own characters' affinities differ";
 }
 
 // The help box types a description onto at most three boxed sprite lines

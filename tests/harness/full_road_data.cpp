@@ -495,7 +495,19 @@ void PutFoes(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
     sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
     rom.SetText(sheet.nameTextId, Widen(std::string("Warg") + static_cast<char>('A' + n), kNamePixels));
     sheet.supportList = 0;
+    sheet.affinity = static_cast<uint8_t>(1 + n % 7);
     rom.PutCharacter(kFirstFoe + n, sheet);
+  }
+}
+
+// The road's own characters each an affinity, several different ones (the
+// joiners' and the foes' come with their sheets), so that every screen
+// that shows a unit's or a partner's affinity draws its icon.
+void PutRoadAffinities(RulesRom& rom, const std::vector<uint8_t>& image) {
+  for (int character = 1; character < kFirstJoiner; ++character) {
+    if (ReadRecord<CharacterSheet>(image, CharacterSheetAt(character)).number == 0) continue;
+    rom.Builder().Put8(CharacterSheetAt(character) + offsetof(CharacterSheet, affinity),
+                       static_cast<uint8_t>(1 + (character + 2) % 7));
   }
 }
 
@@ -746,6 +758,7 @@ void PutFullRoadData(RulesRom& rom) {
   PutConversations(rom, image, nextText);
   PutMoreWeapons(rom, image, nextText);
   PutFoes(rom, image, nextText);
+  PutRoadAffinities(rom, image);
   PutCommandersFall(rom, image);
   PutCommandersGoal(rom, nextText);
   PutTwelveDeployed(rom, image);

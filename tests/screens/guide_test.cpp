@@ -725,4 +725,53 @@ TEST_F(GuideTopicsTest, TheHandsStandBesideTheirRowsWordsAtEveryPhase) {
   EndProcsOfScript(kGuideTestScreen);
 }
 
+// The entries' moving hand, on every frame of its moves between the panes
+// (both ways, from and to rows far apart, the lists past their panes) and
+// along the entry list, never stands on a word: its box, pixel by pixel,
+// meets no ink of the texts the frame shows.
+TEST_F(GuideTopicsTest, TheMovingHandNeverStandsOnWordsOnItsWayBetweenThePanes) {
+  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, ReadableWidened("Map", kTopicLine));
+  for (int e = 0; e < kGuideEntryCount; ++e) rom.SetText(1493 + e, ReadableWidened("Moving", kTitleLine));
+  rom.Install();
+  ProcSystemInit();
+  // Groups 1 to 8: group 3 lists eleven entries, more than the pane shows.
+  Unlock({0, 1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 25, 34, 40, 41});
+  Open();
+  InkTheHandsAndTheBar();
+  const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1)));
+  const auto inkUnderHand = [&] {
+    std::vector<std::string> found;
+    for (const QueuedSprite& hand : QueuedInLayer(kPointingHandLayer)) {
+      for (const SpritePieceBox& box : QueuedPieceBoxes(hand)) {
+        // Background 1 shows only within y 40 to 135.
+        for (int y = std::max(box.y0, 40); y < std::min(box.y1, 136); ++y) {
+          for (int x = std::max(box.x0, 0); x < std::min(box.x1, 240); ++x) {
+            const size_t tile = BgMapBuffer(1)[(y / 8) * 32 + x / 8] & 0x3FF;
+            if ((tiles[32 * tile + 4 * static_cast<size_t>(y % 8) + x % 8 / 2] >> (x % 2 * 4) & 15) != 0) {
+              found.push_back(std::to_string(x) + "," + std::to_string(y));
+              return found;
+            }
+          }
+        }
+      }
+    }
+    return found;
+  };
+  const uint16_t A = kKeyA, B = kKeyB, D = kKeyDown, U = kKeyUp;
+  const uint16_t keys[] = {A, D, B, D, D, A, D, D, D, D, D, D, D, D, B,
+                           U, U, A, B, D, D, A, U, U, B, D, D, D, A, B};
+  int step = 0;
+  for (const uint16_t key : keys) {
+    driver.Frame(key);
+    for (int frame = 0; frame < 12; ++frame) {
+      EXPECT_EQ(inkUnderHand(), std::vector<std::string>{})
+          << "key " << step << ", frame " << frame << ", pane " << int{gGuideScreen.pane} << ", topic "
+          << int{gGuideScreen.topicCursor} << ", entry " << int{gGuideScreen.entryCursor};
+      driver.Frame();
+    }
+    ++step;
+  }
+  EndProcsOfScript(kGuideTestScreen);
+}
+
 }  // namespace

@@ -24,7 +24,11 @@ TEST(DialogueBoxPlaceTest, GeometryByAnchorWidthAndBattle) {
       {27, 10, false, {1, 17, 3, 10, 22, 8}},
       {27, 16, false, {1, 13, 3, 16, 22, 8}},  // wide text: last column 28
       {30, 10, false, {1, 19, 3, 10, 25, 8}},  // position 7
-      {3, 10, true, {2, 9, 14, 20, 8, 16}},    // battle: the box opposite the speaker
+      // Measured wider than the screen holds: 28 tiles, wholly on it.
+      {9, 32, false, {0, 1, 3, 28, 12, 8}},
+      {15, 28, false, {0, 2, 3, 28, 18, 8}},
+      {21, 30, false, {1, 1, 3, 28, 16, 8}},
+      {3, 10, true, {2, 9, 14, 20, 8, 16}},  // battle: the box opposite the speaker
       {24, 6, true, {3, 1, 14, 20, 20, 16}},
   };
   for (const Case& c : cases) {

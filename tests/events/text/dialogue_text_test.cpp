@@ -537,6 +537,44 @@ TEST_F(DialogueTest, TheBoxHoldsItsChoicesWidestOptions) {
   }
 }
 
+// A text measured wider than the screen holds gives a box of 28 tiles at
+// most, wholly on the screen, for a left or a right speaker; its words
+// break after the last whole letter that fits inside the frame, none lost,
+// and a choice that would run past the frame after its words starts the
+// next line.
+TEST_F(DialogueTest, ABoxWiderThanTheScreenIsHeldToItAndItsLinesBreakInside) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int boxWidth;
+    int typed[2];  // the two lines' cursors
+  };
+  const std::string word(30, 'A');
+  const Case cases[] = {
+      {"a left speaker", "\x0a" + word + "\x03", 28, {26 * 8, 4 * 8}},
+      {"a right speaker", "\x0d" + word + "\x03", 28, {26 * 8, 4 * 8}},
+      {"a choice past the frame after its words",
+       "\x0a" + std::string(20, 'A') + "\x18",
+       22,
+       {20 * 8, 2 * kDialogueChoiceHandRoom + 2 * 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ClearDialogueLines();
+    Open(c.text, 0, kDialogueNoSkip);
+    RunToWait();
+    EXPECT_EQ(gDialogue.boxWidth, c.boxWidth);
+    const int left = gDialogue.textX - 1;
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + gDialogue.boxWidth, 30) << "the box on the screen";
+    for (int line = 0; line < 2; ++line) {
+      EXPECT_EQ(TextCursorX(DialogueTextLine(line)), c.typed[line]) << "line " << line;
+      EXPECT_LE(TextCursorX(DialogueTextLine(line)), 8 * (gDialogue.boxWidth - 2)) << "line " << line;
+    }
+  }
+}
+
 TEST_F(DialogueTest, SkipEndsTheDialogueUnlessForbidden) {
   struct Case {
     const char* name;

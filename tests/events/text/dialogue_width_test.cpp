@@ -130,6 +130,11 @@ TEST_F(DialogueWidthTest, WidthsOfOneStringTable) {
        "AAAA",
        false, 255, 30},
       {"an unknown glyph", "AAAA\x7e", false, 255, 44},
+      {"a word wider than the widest box breaks after its last whole letter", std::string(21, 'A'), false,
+       255, 200},
+      {"a line fills the widest box to its last pixel", std::string(20, 'A') + "~~", false, 255, 208},
+      {"and breaks one letter past", std::string(20, 'A') + "~~~", false, 255, 208},
+      {"a choice past the widest box starts the next line", std::string(10, 'A') + "\x18", false, 255, 128},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,10 +150,11 @@ TEST_F(DialogueWidthTest, SubstitutedStringsAreMeasuredWithinTheirBuffers) {
 
   // A string argument longer than its buffer is cut.
   StderrCapture capture;
-  const std::string longer(100, 'A');
+  // (Of narrow letters: the cut string keeps within the widest box.)
+  const std::string longer(100, 'B');
   SetDialogueStringArg(longer.c_str());
   EXPECT_NE(capture.Take().find("cut"), std::string::npos);
-  EXPECT_EQ(MeasureDialogueWidth("\x80\x06", false), 10 * (kDialogueStringArgBytes - 1));
+  EXPECT_EQ(MeasureDialogueWidth("\x80\x06", false), 4 * (kDialogueStringArgBytes - 1));
 
   // The player's name fills its 11 bytes without an end.
   std::memset(gPlayState.playerName, 'A', sizeof gPlayState.playerName);

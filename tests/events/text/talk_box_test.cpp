@@ -89,7 +89,7 @@ TEST_F(TalkTest, PlacesTheBoxByItsMeasuredSize) {
       {"centred on a narrow text", "ABCi", 0x100, 0, 0, 96, 64, 24, 16},
       {"plain: at the point", "ABCD", 0x201, 10, 140, 10, 140, 32, 16},
       {"width rounded down to 8", "ABCi", 0, 40, 20, 48, 28, 24, 16},
-      {"wider than 192", std::string(30, 'A'), 0, 0, 20, 8, 28, 192, 16},
+      {"wider than 192: its line breaks in two", std::string(30, 'A'), 0, 0, 20, 8, 28, 192, 32},
       {"taller than 80 keeps its height",
        "A\x01"
        "A\x01"

@@ -73,7 +73,8 @@ TEST_F(TalkTest, KeysPrintABurstOf128Characters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EndTalk();
-    Start(std::string(300, 'A').c_str(), c.flags);
+    // Narrow letters: a burst keeps within the box's lines, with no scroll.
+    Start(std::string(300, 'i').c_str(), c.flags);
     FramesUntil([] { return Read() > 0; });
     const int before = Read();
     Frame(c.key);
@@ -224,7 +225,8 @@ TEST_F(TalkTest, BAndStartSkipUnlessAFlagForbids) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EndTalk();
-    Start(std::string(300, 'A').c_str(), c.flags);
+    // Narrow letters: a burst keeps within the box's lines, with no scroll.
+    Start(std::string(300, 'i').c_str(), c.flags);
     Frames(3);
     Frame(c.key);
     Frames(30);
@@ -369,6 +371,49 @@ TEST_F(TalkTest, TheBoxHoldsItsChoicesOptionsAfterTheWordsOfTheirLine) {
     EXPECT_GE(box->x - 8, 0);
     EXPECT_LE(box->x + inside, 240);
   }
+}
+
+// A word wider than the widest box breaks after its last whole letter
+// there: the rest, every letter of it, starts the next line, which the box
+// counts, scrolling up from the last line; the key arrow's line measure
+// breaks it the same way.
+TEST_F(TalkTest, AWordWiderThanTheBoxBreaksAfterItsLastWholeLetter) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int lastLine;    // the line the word ends on
+    int lastCursor;  // its cursor there
+    int height;      // the box's
+  };
+  static_assert(25 * 8 == kTalkMaxWidth + 8, "25 letters fill the widest line");
+  const std::string word(26, 'A');
+  const std::string twice(52, 'A');
+  const Case cases[] = {
+      {"one letter past the widest line", word, 1, 8, 32},
+      {"past two lines", twice, 2, 16, 48},
+      {"on the last line, which scrolls",
+       "A\x01"
+       "A\x01" +
+           word,
+       2, 8, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndTalk();
+    SetTextSpeed(3);
+    Start((c.text + "\x03").c_str());
+    FramesUntil([&] { return Read() >= static_cast<int>(c.text.size()) + 1; });
+    ASSERT_EQ(Read(), static_cast<int>(c.text.size()) + 1) << "every letter typed";
+    for (int line = 0; line < gTalk.lineCount; ++line)
+      EXPECT_LE(gTalk.lines[line].cursorX, kTalkMaxWidth + 8) << "line " << line;
+    EXPECT_EQ(gTalk.lines[c.lastLine].cursorX, c.lastCursor);
+    EXPECT_EQ(Box()->targetHeight, c.height);
+  }
+  EndTalk();
+  SetTextSpeed(3);
+  Start(("AB\x03\x01" + word + "\x03").c_str());
+  FramesUntil([] { return Read() >= 3; });
+  EXPECT_EQ(Text()->lineWidth, 8 + 2) << "the key arrow after the word's last line";
 }
 
 TEST_F(TalkTest, AParentWaitsForTheTalkUntilItEndsOrIsEnded) {
