@@ -24,6 +24,7 @@
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/battle_unit.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
@@ -937,14 +938,14 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryIconAtEveryPhase) {
 namespace {
 
 // The hand stands clear of the figures beside the words it points at:
-// with the digits inked and every figure at its widest, the hand of each
-// entry keeps off the text layer's ink, and on the ranks page off the
-// gauges too, at every phase of its wobble; the class name fills its line.
-// The left panel's entries are judged on every page. Faults not mended,
-// with no placement found, stay out: the level's, the experience's and the
-// hit points' hands (their rows fill the panel's room up to the fixed
-// sprite and the unit's picture), and the items page's right column (its
-// hand on the attack's and the hit's third digits).
+// with the digits inked and every figure at its widest (the items page's
+// battle figures at three digits), the hand of each entry keeps off the
+// text layer's ink, and on the ranks page off the gauges too, at every
+// phase of its wobble; the class name fills its line. The help box it opens
+// stays on the screen. The left panel's entries are judged on every page.
+// Faults not mended, with no placement found, stay out: the level's, the
+// experience's and the hit points' hands (their rows fill the panel's room
+// up to the fixed sprite and the unit's picture).
 TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase) {
   PutReadableFont(rom_.Builder());
   ClassSheet named = Class(kStatusTestPlainClass);
@@ -965,11 +966,26 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
     gPlayState.flags = static_cast<uint8_t>(page);
     Open(unit);
     SettleScreen();
+    if (page == kStatusPageItems) {
+      gBattleActor.attack = gBattleActor.hit = gBattleActor.critical = gBattleActor.avoid = 188;
+      RedrawStatusPage(page);
+      CopyStatusPageToScreen(0);
+      Frame();
+    }
     for (int entry = 0; entry < counts[page]; ++entry) {
       if (entry >= kStatusHelpLevel && entry <= kStatusHelpHitPoints) continue;
-      if (page == kStatusPageItems && entry >= kStatusHelpRange) continue;
       const HelpItem* item = &pages[page][entry];
       AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
+        // A sprite's x is kept in nine bits.
+        const int handX = hand.x >= 256 ? hand.x - 512 : hand.x;
+        EXPECT_GE(handX, 0) << "page " << page << ", entry " << entry << ", phase " << phase;
+        EXPECT_LE(handX + 16, 240) << "page " << page << ", entry " << entry << ", phase " << phase;
+        if (phase == 31) {
+          const HelpBoxProc* box = FindHelpBox();
+          ASSERT_NE(box, nullptr);
+          EXPECT_GE(box->x, 0) << "page " << page << ", entry " << entry;
+          EXPECT_LE(box->x + box->width, 240) << "page " << page << ", entry " << entry;
+        }
         const int bgs = page == kStatusPageRanks ? 2 : 1;
         for (int bg = 0; bg <= bgs; bg += 2) {
           for (int row = hand.y / 8; row <= (hand.y + 15) / 8 - 1; ++row) {
