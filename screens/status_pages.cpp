@@ -327,6 +327,10 @@ constexpr int kItemsPicturePalette = 7 << 12;
 // there.
 constexpr int kItemsRightFigureColumn = kStatusItemsRightEndColumn;
 constexpr int kItemsRangeRight = 8 * (kItemsRightFigureColumn - 9 + 1) - 1;
+// The right labels stand 2 pixels into their lines, not 6: no hand stands
+// before them now, and the range label and the widest range ("3-15") share
+// the line's 48 pixels, apart, only from there.
+constexpr int kItemsRightLabelX = 2;
 
 // Kept: the figures are stored as their low byte, so -1 shows dashes.
 int StoredByte(int value) { return static_cast<uint8_t>(value); }
@@ -337,9 +341,9 @@ void DrawItemsPage() {
   static const StatusLabel kLabels[] = {
       {kLineItemLabel0 + 0, 2, 13, kStatusColorLabel, 6, 1237},
       {kLineItemLabel0 + 1, 2, 15, kStatusColorLabel, 6, 1238},
-      {kLineItemLabel0 + 2, 9, 11, kStatusColorLabel, 6, 1250},
-      {kLineItemLabel0 + 3, 9, 13, kStatusColorLabel, 6, 1251},
-      {kLineItemLabel0 + 4, 9, 15, kStatusColorLabel, 6, 1239},
+      {kLineItemLabel0 + 2, 9, 11, kStatusColorLabel, kItemsRightLabelX, 1250},
+      {kLineItemLabel0 + 3, 9, 13, kStatusColorLabel, kItemsRightLabelX, 1251},
+      {kLineItemLabel0 + 4, 9, 15, kStatusColorLabel, kItemsRightLabelX, 1239},
   };
   DrawStatusLabels(kLabels, static_cast<int>(std::size(kLabels)));
   const bool object = IsObjectClass(unit);

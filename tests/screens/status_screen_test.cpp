@@ -1000,3 +1000,48 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
 }
 
 }  // namespace
+
+namespace {
+
+// The items page's battle figures at their limits: three digits, the
+// labels of the road's texts and its widest range. Each label ends before
+// its row's figure starts (a figure overwrites the cells of its label's
+// line, so a longer label would lose its last letters), and the right
+// column's ink ends at x 215, where its mirrored hand's box begins.
+TEST_F(StatusScreenTest, TheItemsPagesFiguresLeaveTheirLabelsWholeAndTheRightHandRoom) {
+  PutReadableFont(rom_.Builder());
+  struct Row {
+    int textId;
+    std::string label;
+    int pageRow;
+    int labelX;   // on the screen
+    int figureX;  // the first pixel of the row's figure
+  };
+  constexpr int kRange = 1293;  // the range text of no weapon
+  const std::string range = "3-15";
+  const Row rows[] = {
+      {1237, ReadableLabelWord("Atk"), 13, 118, 144},         {1238, ReadableLabelWord("Hit"), 15, 118, 144},
+      {1250, "Rng", 11, 170, 216 - ReadableTextWidth(range)}, {1251, ReadableLabelWord("Crit"), 13, 170, 192},
+      {1239, ReadableLabelWord("Avo"), 15, 170, 192},
+  };
+  for (const Row& row : rows) rom_.SetText(row.textId, row.label);
+  rom_.SetText(kRange, range);
+  rom_.Install();
+  OpenOnPage(kStatusPageItems);
+  gBattleActor.attack = gBattleActor.hit = gBattleActor.critical = gBattleActor.avoid = 188;
+  RedrawStatusPage(kStatusPageItems);
+  CopyStatusPageToScreen(0);
+  Frame();
+  for (const Row& row : rows) {
+    const int screenRow = kStatusPageScreenRow + row.pageRow;
+    EXPECT_LT(row.labelX + ReadableTextWidth(row.label), row.figureX) << row.label;
+    const std::vector<int> ink = BgInkColumns(0, screenRow, row.labelX, 240);
+    ASSERT_FALSE(ink.empty()) << row.label;
+    if (row.labelX > 160) {
+      EXPECT_LT(ink.back(), 216) << row.label;
+    }
+    EXPECT_GE(ink.back(), row.figureX) << row.label << ": the figure is shown";
+  }
+}
+
+}  // namespace
