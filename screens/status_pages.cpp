@@ -185,7 +185,10 @@ constexpr int kPanelHundredOrMore = 100;
 // The level and hit-point rows each fill seven columns from column 1 (two
 // label glyphs, two places, a glyph, two places) up to the fixed sprite at
 // x 64 (y 131-146) and the unit's picture (a wide one from x 72, a tall
-// one from y 122), so they have no column to give their hands.
+// one from y 122): they have no column to give their hands, so the level's
+// and the hit points' hands stand partly off the screen's left edge and
+// the experience's on the level's digits. The panel's text lines fill
+// rows 10-18 but for rows 12 and 19, so no hand stands above or below.
 
 void PutPanelHp(int column, int value) {
   if (value >= kPanelHundredOrMore) {
