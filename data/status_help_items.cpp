@@ -31,16 +31,24 @@ constexpr uint16_t kHelpTextCritical = 1345;
 constexpr uint16_t kHelpTextAvoid = 1346;
 constexpr uint16_t kHelpTextSupports = 1355;
 
-// The statistics' and the battle figures' entries point at their labels
-// (from column 1 or 9 of the page, the figures' 6 pixels into their lines'
-// columns 2 and 9): the hand stands so far left of a label that its box ends
+// The statistics' and the left battle figures' entries point at their
+// labels (the statistics' from column 1 or 9 of the page, the figures' 6
+// pixels into their lines at column 2): the hand stands so far left of a label that its box ends
 // before the label's first letter at every phase of its wobble. The help box
 // grows from there.
 constexpr int kStatusPageX = 8 * kStatusPageScreenColumn;
 constexpr int kStatusLeftLabelHandX = kStatusPageX + 8 * 1 - kPointingHandClearance;
 constexpr int kStatusRightLabelHandX = kStatusPageX + 8 * 9 - kPointingHandClearance;
 constexpr int kStatusItemLabelHandX = kStatusPageX + 8 * 2 + 6 - kPointingHandClearance;
-constexpr int kStatusRangeLabelHandX = kStatusPageX + 8 * 9 + 6 - kPointingHandClearance;
+// The items page's right column (range, critical, avoid) is pointed at from
+// the right, the hand mirrored past its figures, which end a column short of
+// the frame's last: its box runs x 216-235, over the frame's edge. From the
+// left of its labels the box lay on the attack's and the hit's three digits:
+// a row's label, three digits, the hand's 20 pixels, a label and three
+// digits do not fit the page.
+constexpr int kStatusRightFigureHandX =
+    kStatusPageX + 8 * (kStatusItemsRightEndColumn + 1) - 1 + kPointingHandClearance;
+static_assert(kStatusRightFigureHandX + kPointingHandReach < 240, "the hand stays on the screen");
 // The item rows and the weapon ranks begin with their icon (columns 1 and,
 // for the right ranks, 11), the supports' first row with the partner's
 // affinity icon (column 4): the hand stands clear of the icon it points at
@@ -51,8 +59,15 @@ constexpr int kStatusSupportIconHandX = kStatusPageX + 8 * 4 - kPointingHandClea
 // The name is centred in 48 pixels from x 24: one that fills them starts
 // there, and the hand stands clear of its first letter in the same way.
 constexpr int kStatusNameHandX = 8 * 3 - kPointingHandClearance;
-// The class name starts at column 2: its hand stands clear of it.
-constexpr int kStatusClassHandX = 8 * 2 - kPointingHandClearance;
+// The class name fills its line from column 1 at its widest: left of it a
+// hand's box (20 pixels) has 8 and would stand off the screen's edge, so
+// the hand points at it from past the line's end, mirrored. Its box (x
+// 72-91, y 106-121) ends above the unit's picture (a tall one from y 122),
+// right of the level row's figures (to x 63) and before the page (x 96).
+constexpr int kStatusClassHandX =
+    8 * (kStatusPanelClassColumn + kStatusPanelClassColumns) - 1 + kPointingHandClearance;
+static_assert(kStatusClassHandX + kPointingHandReach < 8 * kStatusPageScreenColumn,
+              "the hand ends before the page");
 
 constexpr const HelpItem* P0(int entry) { return &kStatusHelpPage0[entry]; }
 constexpr const HelpItem* P1(int entry) { return &kStatusHelpPage1[entry]; }
@@ -65,7 +80,7 @@ const HelpItem kStatusHelpPage0[kStatusHelpPage0Count] = {
     {nullptr, P0(kStatusHelpClass), nullptr, P0(kStatusHelpLuck), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
     {P0(kStatusHelpName), P0(kStatusHelpLevel), nullptr, P0(kStatusHelpResistance), kStatusClassHandX, 104, 0,
-     nullptr, HelpItemClassText},  // class
+     nullptr, HelpItemClassText, 1},  // class
     {P0(kStatusHelpClass), P0(kStatusHelpHitPoints), nullptr, P0(kStatusHelpExperience), 6, 120,
      kHelpTextLevel, nullptr, nullptr},  // level
     {P0(kStatusHelpClass), P0(kStatusHelpHitPoints), P0(kStatusHelpLevel), P0(kStatusHelpResistance), 38, 120,
@@ -104,7 +119,7 @@ const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
     {nullptr, P1(kStatusHelpClass), nullptr, P1(kStatusHelpItem4), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
     {P1(kStatusHelpName), P1(kStatusHelpLevel), nullptr, P1(kStatusHelpAttack), kStatusClassHandX, 104, 0,
-     nullptr, HelpItemClassText},  // class
+     nullptr, HelpItemClassText, 1},  // class
     {P1(kStatusHelpClass), P1(kStatusHelpHitPoints), nullptr, P1(kStatusHelpExperience), 6, 120,
      kHelpTextLevel, nullptr, nullptr},  // level
     {P1(kStatusHelpClass), P1(kStatusHelpHitPoints), P1(kStatusHelpLevel), P1(kStatusHelpAttack), 38, 120,
@@ -125,12 +140,12 @@ const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
      kStatusItemLabelHandX, 120, kHelpTextAttack, nullptr, nullptr},  // attack
     {P1(kStatusHelpAttack), nullptr, P1(kStatusHelpHitPoints), P1(kStatusHelpAvoid), kStatusItemLabelHandX,
      136, kHelpTextHit, nullptr, nullptr},  // hit
-    {P1(kStatusHelpItem5), P1(kStatusHelpCritical), P1(kStatusHelpAttack), nullptr, kStatusRangeLabelHandX,
-     104, kHelpTextRange, nullptr, nullptr},  // range
-    {P1(kStatusHelpRange), P1(kStatusHelpAvoid), P1(kStatusHelpAttack), nullptr, kStatusRangeLabelHandX, 120,
-     kHelpTextCritical, nullptr, nullptr},  // critical
-    {P1(kStatusHelpCritical), nullptr, P1(kStatusHelpHit), nullptr, kStatusRangeLabelHandX, 136,
-     kHelpTextAvoid, nullptr, nullptr},  // avoid
+    {P1(kStatusHelpItem5), P1(kStatusHelpCritical), P1(kStatusHelpAttack), nullptr, kStatusRightFigureHandX,
+     104, kHelpTextRange, nullptr, nullptr, 1},  // range
+    {P1(kStatusHelpRange), P1(kStatusHelpAvoid), P1(kStatusHelpAttack), nullptr, kStatusRightFigureHandX, 120,
+     kHelpTextCritical, nullptr, nullptr, 1},  // critical
+    {P1(kStatusHelpCritical), nullptr, P1(kStatusHelpHit), nullptr, kStatusRightFigureHandX, 136,
+     kHelpTextAvoid, nullptr, nullptr, 1},  // avoid
 };
 static_assert(std::size(kStatusHelpPage1) == 15);
 
@@ -140,7 +155,7 @@ const HelpItem kStatusHelpPage2[kStatusHelpPage2Count] = {
     {nullptr, P2(kStatusHelpClass), nullptr, P2(kStatusHelpSupports), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
     {P2(kStatusHelpName), P2(kStatusHelpLevel), nullptr, P2(kStatusHelpSupports), kStatusClassHandX, 104, 0,
-     nullptr, HelpItemClassText},  // class
+     nullptr, HelpItemClassText, 1},  // class
     {P2(kStatusHelpClass), P2(kStatusHelpHitPoints), nullptr, P2(kStatusHelpExperience), 6, 120,
      kHelpTextLevel, nullptr, nullptr},  // level
     {P2(kStatusHelpClass), P2(kStatusHelpHitPoints), P2(kStatusHelpLevel), P2(kStatusHelpSupports), 38, 120,

@@ -52,7 +52,6 @@ enum StatusLineId {
 TextLine gStatusLines[kLineCount];
 
 constexpr int kStatusNameColumns = 6;
-constexpr int kStatusClassColumns = 8;
 constexpr int kStatusLabelColumns = 3;
 constexpr int kStatusWideLabelColumns = 8;
 // The rescue line from page column 9 to the page's last (17): the partner's
@@ -61,6 +60,9 @@ constexpr int kStatusRescueColumns = 9;
 constexpr int kStatusRecordColumns = 12;
 constexpr int kStatusItemColumns = 7;
 constexpr int kStatusItemLabelColumns = 7;
+// The right column's lines end at page column 14, where its figures do: the
+// help hand stands past them (see kStatusItemsRightEndColumn).
+constexpr int kStatusRightItemLabelColumns = 6;
 constexpr int kStatusSupportColumns = 6;
 
 // The panel's lines stay for the screen's whole run; a page's lines and
@@ -77,7 +79,7 @@ StatusColumnsMark gStatusPanelMark;
 
 void InitStatusPanelLines() {
   InitTextLine(&gStatusLines[kLineName], kStatusNameColumns);
-  InitTextLine(&gStatusLines[kLineClass], kStatusClassColumns);
+  InitTextLine(&gStatusLines[kLineClass], kStatusPanelClassColumns);
 }
 
 void InitStatusPageLines(int page) {
@@ -89,7 +91,9 @@ void InitStatusPageLines(int page) {
     case kStatusPageItems:
       for (int i = 0; i < kUnitItemSlots; ++i)
         InitTextLine(&gStatusLines[kLineItem0 + i], kStatusItemColumns);
-      for (int i = 0; i < 5; ++i) InitTextLine(&gStatusLines[kLineItemLabel0 + i], kStatusItemLabelColumns);
+      for (int i = 0; i < 5; ++i)
+        InitTextLine(&gStatusLines[kLineItemLabel0 + i],
+                     i < 2 ? kStatusItemLabelColumns : kStatusRightItemLabelColumns);
       break;
     case kStatusPageRanks:
       for (int i = 0; i < kSupportSlots; ++i)
@@ -178,14 +182,13 @@ constexpr int kPanelExpGlyph = 29;
 constexpr int kPanelHpGlyphs = 34;
 constexpr int kPanelHundredOrMore = 100;
 
-// The class name starts at column 2, not 1: the help hand's box ends 5
-// pixels after its anchor as it wobbles, so the anchor stands 6 pixels
-// before the name, and before a name at x 8 its box lay on the first
-// letters. The level and hit-point rows keep column 1: each fills seven
-// columns (two label glyphs, two places, a glyph, two places) up to the
-// fixed sprite at x 64 (y 131-146) and the unit's picture (a wide one from
-// x 72, a tall one from y 122), so they have no column to give.
-constexpr int kPanelClassColumn = 2;
+// The level and hit-point rows each fill seven columns from column 1 (two
+// label glyphs, two places, a glyph, two places) up to the fixed sprite at
+// x 64 (y 131-146) and the unit's picture (a wide one from x 72, a tall
+// one from y 122): they have no column to give their hands, so the level's
+// and the hit points' hands stand partly off the screen's left edge and
+// the experience's on the level's digits. The panel's text lines fill
+// rows 10-18 but for rows 12 and 19, so no hand stands above or below.
 
 void PutPanelHp(int column, int value) {
   if (value >= kPanelHundredOrMore) {
@@ -204,7 +207,7 @@ void DrawStatusPanel(MapUnit* unit) {
   }
   const char* name = GetMessageText(unit->character->nameTextId);
   PutStringInRoom(&gStatusLines[kLineName], Bg0At(3, 10), kStatusColorPlain, 0, kPanelNameWidth, 0, name);
-  PutStringAt(&gStatusLines[kLineClass], Bg0At(kPanelClassColumn, 13), kStatusColorPlain, 0, 0,
+  PutStringAt(&gStatusLines[kLineClass], Bg0At(kStatusPanelClassColumn, 13), kStatusColorPlain, 0, 0,
               GetMessageText(unit->unitClass->nameTextId));
   PrintSpecialGlyphPair(Bg0At(1, 15), kStatusColorLabel, kPanelLevelGlyphs, kPanelLevelGlyphs + 1);
   PrintNumber(Bg0At(4, 15), kStatusColorValue, unit->level);
@@ -318,7 +321,19 @@ constexpr int kItemsLastUsableColor = 4;
 constexpr uint32_t kUnitLastItemMarked = 1u << 12;
 constexpr int kItemsPictureFirstTile = 0x60;
 constexpr int kItemsPicturePalette = 7 << 12;
-constexpr int kItemsRangeRight = 55;
+// The right column's figures (critical, avoid) end at page column 14 and the
+// range at x 47 of its line (x 215 on the screen), a column short of the
+// figures frame's last: the help hand pointing at that column stands past
+// them, mirrored, its box (x 216-235) over the frame's edge. From the left of
+// its labels it lay on the attack's and the hit's three digits, and the
+// row's label, digits, hand and label, digits leave no 20 pixels for it
+// there.
+constexpr int kItemsRightFigureColumn = kStatusItemsRightEndColumn;
+constexpr int kItemsRangeRight = 8 * (kItemsRightFigureColumn - 9 + 1) - 1;
+// The right labels stand 2 pixels into their lines, not 6: no hand stands
+// before them now, and the range label and the widest range ("3-15") share
+// the line's 48 pixels, apart, only from there.
+constexpr int kItemsRightLabelX = 2;
 
 // Kept: the figures are stored as their low byte, so -1 shows dashes.
 int StoredByte(int value) { return static_cast<uint8_t>(value); }
@@ -329,9 +344,9 @@ void DrawItemsPage() {
   static const StatusLabel kLabels[] = {
       {kLineItemLabel0 + 0, 2, 13, kStatusColorLabel, 6, 1237},
       {kLineItemLabel0 + 1, 2, 15, kStatusColorLabel, 6, 1238},
-      {kLineItemLabel0 + 2, 9, 11, kStatusColorLabel, 6, 1250},
-      {kLineItemLabel0 + 3, 9, 13, kStatusColorLabel, 6, 1251},
-      {kLineItemLabel0 + 4, 9, 15, kStatusColorLabel, 6, 1239},
+      {kLineItemLabel0 + 2, 9, 11, kStatusColorLabel, kItemsRightLabelX, 1250},
+      {kLineItemLabel0 + 3, 9, 13, kStatusColorLabel, kItemsRightLabelX, 1251},
+      {kLineItemLabel0 + 4, 9, 15, kStatusColorLabel, kItemsRightLabelX, 1239},
   };
   DrawStatusLabels(kLabels, static_cast<int>(std::size(kLabels)));
   const bool object = IsObjectClass(unit);
@@ -355,13 +370,14 @@ void DrawItemsPage() {
   if (object) {
     PrintNumberOrDashes(PageText(8, 13), kStatusColorValue, -1);
     PrintNumberOrDashes(PageText(8, 15), kStatusColorValue, -1);
-    PrintNumberOrDashes(PageText(15, 13), kStatusColorValue, -1);
+    PrintNumberOrDashes(PageText(kItemsRightFigureColumn, 13), kStatusColorValue, -1);
   } else {
     PrintNumberOrDashes(PageText(8, 13), kStatusColorValue, StoredByte(gBattleActor.attack));
     PrintNumberOrDashes(PageText(8, 15), kStatusColorValue, StoredByte(gBattleActor.hit));
-    PrintNumberOrDashes(PageText(15, 13), kStatusColorValue, gBattleActor.critical);
+    PrintNumberOrDashes(PageText(kItemsRightFigureColumn, 13), kStatusColorValue, gBattleActor.critical);
   }
-  PrintNumberOrDashes(PageText(15, 15), kStatusColorValue, StoredByte(gBattleActor.avoid));
+  PrintNumberOrDashes(PageText(kItemsRightFigureColumn, 15), kStatusColorValue,
+                      StoredByte(gBattleActor.avoid));
   // The range, right-aligned in the range label's line.
   TextLine* range = &gStatusLines[kLineItemLabel0 + 2];
   const char* text = GetMessageText(ItemRangeText(rangeItem));

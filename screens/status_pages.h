@@ -15,6 +15,14 @@ constexpr int kStatusPageColumns = 18;  // of a page buffer shown
 constexpr int kStatusPageRows = 18;
 constexpr int kStatusPageScreenColumn = 12;
 constexpr int kStatusPageScreenRow = 2;
+// The left panel's class name: its line's first column and its columns.
+// Its help hand stands past the line, mirrored: left of the name it would
+// stand off the screen's left edge.
+constexpr int kStatusPanelClassColumn = 1;
+constexpr int kStatusPanelClassColumns = 8;
+// The items page's right column (range, critical, avoid) ends at this page
+// column, a column short of its frame's last: its help hand stands past it.
+constexpr int kStatusItemsRightEndColumn = 14;
 
 // Background palette 2 of the portrait: for a face with a portrait, and for
 // one shown as a card.

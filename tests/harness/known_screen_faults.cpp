@@ -200,15 +200,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
     // The help browsers' hands, judged while their help boxes are open.
     {kUnitStatusScreens, ScreenChecker::kPointerOnWords,
-     "its pixels on the ink of a number's glyphs on BG0 in (16",
-     "a fault not mended, no placement found: the items page's right column (range, critical, avoid) is "
-     "pointed at 6 pixels before its labels (x 174, 6 into their lines at page column 9), so the hand's box "
-     "runs x 154-173 as it wobbles, over the attack's and the hit's three digits (x 144-167, the last at "
-     "page column 8). Apart, the left hand's box (x 98-117), a label of three letters (24 pixels), three "
-     "digits in whole columns, the right hand's box (20 pixels), its label and three digits need the left "
-     "digits to end at x 167 (at x 159 they would start on the left label) and the right ones at x 235 or "
-     "later, past the figures frame's right edge (page column 16, x 224-231)"},
-    {kUnitStatusScreens, ScreenChecker::kPointerOnWords,
      "its pixels on the ink of a number's glyphs on BG0 in (3",
      "a fault not mended, no placement found: the left panel's experience entry is pointed at from x 38, "
      "the hand's box x 24-43 as it wobbles, over the level's two digits (x 24-39, the last at column 4); the "

@@ -431,8 +431,10 @@ TEST_F(StatusPagesTest, AttackHitAndAvoidAreShownAsTheirLowByte) {
     EXPECT_EQ(Entries(gStatusPageText + 13 * 32 + 7, 2), Entries(reference + 7, 2)) << "attack";
     EXPECT_EQ(Entries(gStatusPageText + 15 * 32 + 7, 2), Entries(reference + 7, 2)) << "hit";
     std::memset(reference, 0, sizeof reference);
-    PrintNumberOrDashes(reference + 15, kStatusColorValue, c.shown);
-    EXPECT_EQ(Entries(gStatusPageText + 15 * 32 + 14, 2), Entries(reference + 14, 2)) << "avoid";
+    constexpr int kRight = kStatusItemsRightEndColumn;
+    PrintNumberOrDashes(reference + kRight, kStatusColorValue, c.shown);
+    EXPECT_EQ(Entries(gStatusPageText + 15 * 32 + kRight - 1, 2), Entries(reference + kRight - 1, 2))
+        << "avoid";
   }
 }
 

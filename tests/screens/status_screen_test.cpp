@@ -24,6 +24,7 @@
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/battle_unit.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
@@ -937,14 +938,14 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryIconAtEveryPhase) {
 namespace {
 
 // The hand stands clear of the figures beside the words it points at:
-// with the digits inked and every figure at its widest, the hand of each
-// entry keeps off the text layer's ink, and on the ranks page off the
-// gauges too, at every phase of its wobble; the class name fills its line.
-// The left panel's entries are judged on every page. Faults not mended,
-// with no placement found, stay out: the level's, the experience's and the
-// hit points' hands (their rows fill the panel's room up to the fixed
-// sprite and the unit's picture), and the items page's right column (its
-// hand on the attack's and the hit's third digits).
+// with the digits inked and every figure at its widest (the items page's
+// battle figures at three digits), the hand of each entry keeps off the
+// text layer's ink, and on the ranks page off the gauges too, at every
+// phase of its wobble; the class name fills its line. The help box it opens
+// stays on the screen. The left panel's entries are judged on every page.
+// Faults not mended, with no placement found, stay out: the level's, the
+// experience's and the hit points' hands (their rows fill the panel's room
+// up to the fixed sprite and the unit's picture).
 TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase) {
   PutReadableFont(rom_.Builder());
   ClassSheet named = Class(kStatusTestPlainClass);
@@ -963,11 +964,26 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
     gPlayState.flags = static_cast<uint8_t>(page);
     Open(unit);
     SettleScreen();
+    if (page == kStatusPageItems) {
+      gBattleActor.attack = gBattleActor.hit = gBattleActor.critical = gBattleActor.avoid = 188;
+      RedrawStatusPage(page);
+      CopyStatusPageToScreen(0);
+      Frame();
+    }
     for (int entry = 0; entry < kStatusHelpPageCounts[page]; ++entry) {
       if (entry >= kStatusHelpLevel && entry <= kStatusHelpHitPoints) continue;
-      if (page == kStatusPageItems && entry >= kStatusHelpRange) continue;
       const HelpItem* item = &kStatusHelpPages[page][entry];
       AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
+        // A sprite's x is kept in nine bits.
+        const int handX = hand.x >= 256 ? hand.x - 512 : hand.x;
+        EXPECT_GE(handX, 0) << "page " << page << ", entry " << entry << ", phase " << phase;
+        EXPECT_LE(handX + 16, 240) << "page " << page << ", entry " << entry << ", phase " << phase;
+        if (phase == 31) {
+          const HelpBoxProc* box = FindHelpBox();
+          ASSERT_NE(box, nullptr);
+          EXPECT_GE(box->x, 0) << "page " << page << ", entry " << entry;
+          EXPECT_LE(box->x + box->width, 240) << "page " << page << ", entry " << entry;
+        }
         const int bgs = page == kStatusPageRanks ? 2 : 1;
         for (int bg = 0; bg <= bgs; bg += 2) {
           for (int row = hand.y / 8; row <= (hand.y + 15) / 8 - 1; ++row) {
@@ -978,6 +994,51 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
         }
       });
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The items page's battle figures at their limits: three digits, the
+// labels of the road's texts and its widest range. Each label ends before
+// its row's figure starts (a figure overwrites the cells of its label's
+// line, so a longer label would lose its last letters), and the right
+// column's ink ends at x 215, where its mirrored hand's box begins.
+TEST_F(StatusScreenTest, TheItemsPagesFiguresLeaveTheirLabelsWholeAndTheRightHandRoom) {
+  PutReadableFont(rom_.Builder());
+  struct Row {
+    int textId;
+    std::string label;
+    int pageRow;
+    int labelX;   // on the screen
+    int figureX;  // the first pixel of the row's figure
+  };
+  constexpr int kRange = 1293;  // the range text of no weapon
+  const std::string range = "3-15";
+  const Row rows[] = {
+      {1237, ReadableLabelWord("Atk"), 13, 118, 144},         {1238, ReadableLabelWord("Hit"), 15, 118, 144},
+      {1250, "Rng", 11, 170, 216 - ReadableTextWidth(range)}, {1251, ReadableLabelWord("Crit"), 13, 170, 192},
+      {1239, ReadableLabelWord("Avo"), 15, 170, 192},
+  };
+  for (const Row& row : rows) rom_.SetText(row.textId, row.label);
+  rom_.SetText(kRange, range);
+  rom_.Install();
+  OpenOnPage(kStatusPageItems);
+  gBattleActor.attack = gBattleActor.hit = gBattleActor.critical = gBattleActor.avoid = 188;
+  RedrawStatusPage(kStatusPageItems);
+  CopyStatusPageToScreen(0);
+  Frame();
+  for (const Row& row : rows) {
+    const int screenRow = kStatusPageScreenRow + row.pageRow;
+    EXPECT_LT(row.labelX + ReadableTextWidth(row.label), row.figureX) << row.label;
+    const std::vector<int> ink = BgInkColumns(0, screenRow, row.labelX, 240);
+    ASSERT_FALSE(ink.empty()) << row.label;
+    if (row.labelX > 160) {
+      EXPECT_LT(ink.back(), 216) << row.label;
+    }
+    EXPECT_GE(ink.back(), row.figureX) << row.label << ": the figure is shown";
   }
 }
 
