@@ -41,17 +41,18 @@ constexpr const char* kPickUnitsScreens =
     "partners|unit status and unit list with every icon place filled|arena team list";
 // The unit status screen, from the map, the preparations and the unit list.
 // The base armory's and the practice battle's walks open a unit's status
-// page too.
+// page too, and so do the world map's (its menu's unit list, then R).
 constexpr const char* kUnitStatusScreens =
-    "unit status|unit status in language 2|map status|practice battle|base armory";
+    "unit status|unit status in language 2|map status|practice battle|base armory|world map";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
     "through the window's body behind the words";
 // The preparations' trade, which the party item list and the Items
-// screen's Trade command open (the base's Items screen's too; the shops'
-// walks reach it going back to the preparations' screens).
-constexpr const char* kTradeScreens = "trade|party item list|armory|store|items|base items";
+// screen's Trade command open (the base's Items screen's too, which the
+// world map's node menu opens; the shops' walks reach it going back to the
+// preparations' screens).
+constexpr const char* kTradeScreens = "trade|party item list|armory|store|items|base items|world map";
 constexpr const char* kGaugeThroughLevelUpPanel =
     "kept as written: the level-up screen puts the battle gauge behind its panel (the gauge's sprites at "
     "priority 2, the panel's background 2 at 0), where the main road's opaque window body hides it; the full "
@@ -67,6 +68,16 @@ constexpr const char* kMapSpriteUnderMapWindow =
     "there; the full road's window bodies are "
     "see-through save for their numbered marks (as for the portraits behind windows), so the unit shows "
     "behind the entry's words";
+
+// The world map keeps its node icons, the destination's marker and its
+// units drawn while its menus stand over the map.
+constexpr const char* kWorldMapSpriteUnderMenu =
+    "the full road's data: the world map keeps its node icons, the story destination's marker and its units' "
+    "figures drawn while its menus (A on empty ground, or on the lord's node) stand over the map; they are "
+    "sprites at priority 2, behind the menus' words on background 0 and their windows on background 1, so "
+    "the main road's opaque window bodies hide them; the full road's window bodies are see-through save for "
+    "their numbered marks (as for the portraits behind windows), so they show behind the entries' words. "
+    "Where they stand on the screen follows the camera, which the walk's cursor moves";
 
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
@@ -183,6 +194,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // The map's trade, which the item list's Trade opens: the unit standing
     // at (64,64) lies under the acting unit's first item.
     {"map item list", ScreenChecker::kOverlap, "at (64,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
+    // Found by tools/explore.sh's longer walks on the full road (the world
+    // map's cursor moved over empty ground, A opening the menu): a village's
+    // icon, the destination's marker and a unit's figure under the menu's
+    // entries, wherever the camera puts them.
+    {"world map", ScreenChecker::kOverlap, "tile 094 (its tiles by", kWorldMapSpriteUnderMenu},
+    {"world map", ScreenChecker::kOverlap, "tile 09E (its tiles by", kWorldMapSpriteUnderMenu},
+    {"world map", ScreenChecker::kOverlap, "tile 2C0 (its tiles by", kWorldMapSpriteUnderMenu},
     {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "at (4,7) tile 051 (its tiles by earlier contents)",
      "kept as meant: a piece of the give-up question's window of sprites, behind the question's first letter "
      "(the sweep knows the window by its load; here its tiles were loaded before the checker began)"},
@@ -233,8 +251,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {kTradeScreens, ScreenChecker::kOverlap, "at (32,60) tile 350 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (64,60) tile 310 (its tiles by", kPortraitThroughWindow},
     {kTradeScreens, ScreenChecker::kOverlap, "at (96,44) tile 314 (its tiles by", kPortraitThroughWindow},
-    {"trade|party item list|item use|class change|armory|store|items|base items", ScreenChecker::kOverlap,
-     "at (32,28) tile 308 (its tiles by", kPortraitThroughWindow},
+    {"trade|party item list|item use|class change|armory|store|items|base items|world map",
+     ScreenChecker::kOverlap, "at (32,28) tile 308 (its tiles by", kPortraitThroughWindow},
     // The Items screens' Use command opens the item use screen, whose
     // portrait's upper piece stands here, behind the name's window.
     {"party item list|item use|class change|armory|store|items|base items", ScreenChecker::kOverlap,
