@@ -43,9 +43,10 @@ constexpr const char* kPickUnitsScreens =
     "partners|unit status and unit list with every icon place filled|arena team list";
 // The unit status screen, from the map, the preparations and the unit list.
 // The base armory's and the practice battle's walks open a unit's status
-// page too.
+// page too, and so does R on the Items screens' unit grid (the
+// preparations' and the base's).
 constexpr const char* kUnitStatusScreens =
-    "unit status|unit status in language 2|map status|practice battle|base armory";
+    "unit status|unit status in language 2|map status|practice battle|base armory|items|base items";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
