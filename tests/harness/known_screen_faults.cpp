@@ -33,17 +33,20 @@ constexpr const char* kShopKeeperOnTheList =
     "pieces there, and the full road's see-through body (as for the portraits behind windows) shows them "
     "behind the first row's icon and name";
 // The shops' walks reach Pick Units going back to the preparations' menu;
-// the arena's team list opens a new team's Pick Units.
+// the arena's team list opens a new team's Pick Units, and the arena's
+// name entry goes back (B) to that team's preparations menu, whose Pick
+// Units is the same screen.
 constexpr const char* kPickUnitsScreens =
-    "armory|store|pick units|pick units in language 1|pick units in language 2|pick units in language "
-    "3|preparations|unit "
-    "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
+    "armory|store|arena name entry|pick units|pick units in language 1|pick units in language 2|pick units "
+    "in language 3|preparations|unit list from pick units|unit list's pages in language 1|unit list's pages, "
+    "a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
 // The unit status screen, from the map, the preparations and the unit list.
 // The base armory's and the practice battle's walks open a unit's status
-// page too, and so do the world map's (its menu's unit list, then R).
+// page too, and so do the world map's (its menu's unit list, then R) and
+// R on the Items screens' unit grid (the preparations' and the base's).
 constexpr const char* kUnitStatusScreens =
-    "unit status|unit status in language 2|map status|practice battle|base armory|world map";
+    "unit status|unit status in language 2|map status|practice battle|base armory|world map|items|base items";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -257,10 +260,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // portrait's upper piece stands here, behind the name's window.
     {"party item list|item use|class change|armory|store|items|base items", ScreenChecker::kOverlap,
      "at (32,-4) tile 300 (its tiles by", kPortraitThroughWindow},
-    {"party item list|armory|store", ScreenChecker::kOverlap, "at (24,44) tile 316 (its tiles by",
-     kPortraitThroughWindow},
-    {"party item list|armory|store", ScreenChecker::kOverlap, "at (24,60) tile 356 (its tiles by",
-     kPortraitThroughWindow},
+    // The party item list's portrait: its lower pieces behind the name
+    // plates. The Items screens' List command (the preparations' and the
+    // base's) opens the same list.
+    {"party item list|armory|store|items|base items", ScreenChecker::kOverlap,
+     "at (24,44) tile 316 (its tiles by", kPortraitThroughWindow},
+    {"party item list|armory|store|items|base items", ScreenChecker::kOverlap,
+     "at (24,60) tile 356 (its tiles by", kPortraitThroughWindow},
     {"map item list|map action menu", ScreenChecker::kOverlap, "at (128,60) tile 314 (its tiles by",
      kPortraitThroughWindow},
     {"arena (on the map)|arena (on the map): the pay-out|arena on the map", ScreenChecker::kOverlap,
