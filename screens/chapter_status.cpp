@@ -388,7 +388,7 @@ void DrawUnitPanel(ChapterStatusState* status) {
 // which meet the single line's rows (68-83) and each of two lines' (60-75,
 // 76-91). The lines are centred in their 96 pixels from x 10, so any line
 // wider than 32 pixels starts under that box, and the entry's other
-// neighbour on these rows, the unit's entry at x 136, leaves no place for
+// neighbour on these rows, the unit's entry at x 122, leaves no place for
 // the lines right of the box either. The entry keeps its place while every
 // line starts right of its box; otherwise it stands just left of the
 // leftmost line, its box ending a pixel before the words.
@@ -507,7 +507,19 @@ void ShowChapterStatusLayers(Proc*) { ShowOnlyLayers(kDisplayAllLayers); }
 // - the play time's mirrored, pointing left at the clock's seconds (ink to
 //   x 97) from x 104, its box x 99-118 inside the panel: the frame's word
 //   starts at x 4, and the counts' line above and the screen's edge below
-//   leave no 16 rows for a hand over or under it.
+//   leave no 16 rows for a hand over or under it;
+// - the unit's left of the unit's map figure, pointing at it: the figure
+//   stands where the entry would put the hand (x 136, rows 61-76, a
+//   widest figure from x 128 and 16 rows higher) and the small portrait
+//   under it (x 120-151 from row 78), so the hand's box ends a pixel
+//   before the widest figure (x 108-127) and above the portrait (rows
+//   62-77), under the gold's digits (to row 59) and right of the goal's
+//   widest line (ink to x 105). Right of the figure the title card
+//   stands, above it the gold's line: no other place keeps both whole.
+constexpr int kChapterStatusWidestFigureX = kChapterStatusUnitSpriteX - 8;  // a 32 x 32 figure's left
+constexpr int kUnitHelpX = kChapterStatusWidestFigureX - kPointingHandClearance;
+constexpr int kUnitHelpY = 60;
+static_assert(kUnitHelpY + 2 + 16 <= kChapterStatusPortraitY, "the hand's box ends above the portrait");
 struct ChapterStatusHelpRow {
   uint8_t x, y;
   uint16_t text;
@@ -515,9 +527,12 @@ struct ChapterStatusHelpRow {
   uint8_t pointsLeft;
 };
 constexpr ChapterStatusHelpRow kChapterStatusHelpRows[] = {
-    {14, 43, 1743, 7, 4, 0, 2, 0},   {167, 42, 1744, 7, 4, 1, 3, 1},
-    {136, 62, 1745, 6, 6, 4, 0, 0},  {kGoalHelpX, kGoalHelpY, 1747, 1, 5, 0, 3, 0},
-    {16, 109, 1748, 4, 7, 0, 6, 0},  {152, 127, 1746, 3, 3, 7, 0, 0},
+    {14, 43, 1743, 7, 4, 0, 2, 0},
+    {167, 42, 1744, 7, 4, 1, 3, 1},
+    {kUnitHelpX, kUnitHelpY, 1745, 6, 6, 4, 0, 0},
+    {kGoalHelpX, kGoalHelpY, 1747, 1, 5, 0, 3, 0},
+    {16, 109, 1748, 4, 7, 0, 6, 0},
+    {152, 127, 1746, 3, 3, 7, 0, 0},
     {104, 139, 1749, 5, 1, 0, 6, 1},
 };
 static_assert(std::size(kChapterStatusHelpRows) == 7);

@@ -30,17 +30,20 @@
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/unit_table.h"
 #include "screens/status_screen.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/status_screens_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
@@ -52,6 +55,7 @@ constexpr int kChapterStatusTestOneLineGoal = 901;
 constexpr int kChapterStatusTestLeaderName = 902;
 constexpr uint32_t kChapterStatusTestCardColors = 0x08A999E0;  // the title card's fixed colours
 constexpr int kChapterStatusTestFace = 2;
+constexpr uint32_t kChapterStatusTestSpriteTable = 0x08200000;  // the map sprites' records
 constexpr uint32_t kChapterStatusTestFrameTiles = 0x08B0B408;
 constexpr uint32_t kChapterStatusTestFrameMap = 0x08B0B2E0;
 constexpr ProcCommand kChapterStatusTestParent[] = {ProcCmdName("STATUSPARENT"), ProcCmdHalt(), ProcCmdEnd()};
@@ -74,10 +78,12 @@ class ChapterStatusTest : public RulesTest {
     rom_.SetText(kChapterStatusTestTwoLineGoal, "Seize\x01the gate");
     // Within the goal line's 96 pixels in the test font's 8-pixel glyphs.
     rom_.SetText(kChapterStatusTestOneLineGoal, "Rout enemy");
+    // The leader: a name the readable font shows, a face of its own.
+    CharacterSheet leader = Character(1, kChapterStatusTestClass);
+    if (readable_) leader.nameTextId = kChapterStatusTestLeaderName;
+    if (faces_) leader.portraitId = kChapterStatusTestFace;
+    rom_.PutCharacter(1, leader);
     if (readable_) {
-      CharacterSheet leader = Character(1, kChapterStatusTestClass);
-      leader.nameTextId = kChapterStatusTestLeaderName;
-      rom_.PutCharacter(1, leader);
       rom_.SetText(kChapterStatusTestLeaderName, "Ash");
       rom_.SetText(1303, "--");
       rom_.SetText(1307, "/");
@@ -103,9 +109,6 @@ class ChapterStatusTest : public RulesTest {
     if (faces_) {
       PutHelpBoxGraphics(rom_.Builder());
       face_rom::PutTable(rom_.Builder());
-      CharacterSheet leader = Character(1, kChapterStatusTestClass);
-      leader.portraitId = kChapterStatusTestFace;
-      rom_.PutCharacter(1, leader);
       for (int n = 0; n < 16; ++n)
         rom_.Builder().Put16(kChapterStatusTestCardColors + 2u * n, static_cast<uint16_t>(0x4000 + n));
     }
@@ -482,7 +485,16 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
     // its tallest.
     for (int text = 1743; text <= 1749; ++text) rom_.SetText(text, "Count\x01of the\x01chapter");
     if (!name_.empty()) rom_.SetText(kChapterStatusTestLeaderName, name_);
+    if (figure_ >= 0) {
+      ClassSheet shown = Class(kChapterStatusTestClass);
+      shown.mapSprite = static_cast<uint8_t>(figure_);
+      rom_.PutClass(kChapterStatusTestClass, shown);
+      map_sprite_rom::PutFullTable(rom_.Builder(), kChapterStatusTestSpriteTable);
+    }
     rom_.Install();
+    if (faces_) BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+    BuildMapSpriteTable(figure_ >= 0 ? ConsoleAddress<const uint8_t>(kChapterStatusTestSpriteTable)
+                                     : nullptr);
     Chapter()->textField140 = kChapterStatusTestOneLineGoal;
     Put(1, 1);
     gPlayState.turn = static_cast<uint16_t>(turn_);
@@ -492,7 +504,14 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
     driver.Play(KeyScript().Idle(4));
   }
 
+  void TearDown() override {
+    BuildMapSpriteTable(nullptr);
+    BuildFaceTable(nullptr);
+    ChapterStatusTest::TearDown();
+  }
+
   int turn_ = 12;            // the turn OpenOnTheFrame shows
+  int figure_ = -1;          // the shown unit's map sprite, when not -1
   uint32_t playFrames_ = 0;  // and the play clock, when not 0
   std::string name_;         // and the leader's name, when not empty
 
@@ -632,13 +651,16 @@ TEST_F(ChapterStatusPictureTest, CountsOfTwoDigitsStandClearOfTheLabels) {
 // to the hand's x + 1, 4 more as it wobbles; a mirrored hand's the same
 // turned about x) clear of them, with the turn and the gold at their most
 // digits (999 turns, 999,999 gold, 999 hours of play) and a name of its
-// whole 48 pixels: on
+// whole 48 pixels, the leader with its small portrait and a map figure of
+// each size (16 x 16, 16 x 32 and the widest, 32 x 32, which reaches 8
+// pixels left of its place), both inked throughout, as the hand is: on
 // every entry and every frame of the wobble the box lies on the screen and
 // meets none of the frame's words ("Turn", "Gold", "Time"; the road's frame
 // picture), no ink on the text layer (figures, icons, the goal's lines,
-// the labels' glyph pairs) and no sprite but the marker behind the words;
-// the goal's line reads whole beside its hand, and the help box stays on
-// the screen.
+// the labels' glyph pairs) and no sprite but the marker behind the words
+// (the figure, the portrait, the title card, the labels and the panel's
+// line among them); the goal's line reads whole beside its hand, and the
+// help box stays on the screen.
 TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
   static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
                                           {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
@@ -663,8 +685,30 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
   const uint16_t kWalk[] = {0, kKeyRight, kKeyRight, kKeyLeft, kKeyDown, kKeyRight, kKeyLeft};
   std::string widest = "Defeat";
   while (ReadableTextWidth(widest + "e") <= 94) widest += "e";
-  for (const std::string& goal : {std::string("Rout foes"), std::string("Seize it"), widest}) {
-    SCOPED_TRACE(goal);
+  struct Figure {
+    const char* what;
+    int sprite;
+    int left, top;  // its box's corner on the screen
+  };
+  const Figure kFigures[] = {
+      {"a 16 x 16 figure", 1, 136, 61},
+      {"a 16 x 32 figure", 91, 136, 45},
+      {"a 32 x 32 figure", list_figures::kWideSprite, 128, 45},
+  };
+  struct Case {
+    std::string goal;
+    const Figure* figure;
+  };
+  std::vector<Case> cases;
+  for (const Figure& figure : kFigures)
+    for (const std::string& goal : {std::string("Rout foes"), std::string("Seize it"), widest})
+      cases.push_back({goal, &figure});
+  for (const Case& c : cases) {
+    const std::string& goal = c.goal;
+    const Figure& figure = *c.figure;
+    SCOPED_TRACE(testing::Message() << goal << ", " << figure.what);
+    faces_ = true;
+    figure_ = figure.sprite;
     turn_ = kMostTurns;
     name_ = ReadableWidened("Ash", 48);
     playFrames_ = (999u * 3600 + 59 * 60 + 58) * kFramesPerSecond;
@@ -672,6 +716,13 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
     ASSERT_EQ(LineAt(68), goal);
     ASSERT_NE(LineAt(44).find(std::to_string(kMostTurns)), std::string::npos) << LineAt(44);
     ASSERT_NE(LineAt(44).find("999999"), std::string::npos) << LineAt(44);
+    // The figure and the portrait stand where the hand's boxes are judged.
+    std::vector<std::array<int, 3>> shown;  // x, y, pieces
+    for (const QueuedSprite& s : QueuedInLayer(4)) shown.push_back({s.x, s.y, s.list[0]});
+    const std::array<int, 3> portrait = {120, 78, 2};
+    const std::array<int, 3> place = {figure.left, figure.top, 1};
+    EXPECT_NE(std::find(shown.begin(), shown.end(), portrait), shown.end()) << "the portrait";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), place), shown.end()) << "the figure";
     driver.Play(KeyScript().Tap(kKeyR, 12));
     ASSERT_NE(FindHelpBox(), nullptr);
     for (size_t step = 0; step < std::size(kWalk); ++step) {
