@@ -240,8 +240,10 @@ void MeasureBounded(TalkReader reader, int* width, int* height) {
         }
         maxHeight = std::max(maxHeight, h);
         h = 0;
-        // Room for the key arrow after a line that waits.
-        maxWidth = std::max(maxWidth, line + (code == kCodeWaitKey ? 8 : 0));
+        // Room for the key arrow after a line that waits: its offset and its
+        // own 8 pixels, as the box rounds its width down to whole columns
+        // and a line of odd width would leave its last column on the frame.
+        maxWidth = std::max(maxWidth, line + (code == kCodeWaitKey ? kTalkArrowRoom : 0));
         line = 0;
         reader.Skip(1);
         break;

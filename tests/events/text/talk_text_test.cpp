@@ -441,7 +441,17 @@ TEST_F(TalkTest, TheKeyArrowOfAFullLineStaysInsideTheBox) {
        "A\x01" +
            full,
        2, 2},
+      // A line of odd width whose box, rounded down to whole columns, would
+      // end one column before the arrow's last.
+      {"a line one column past whole tiles", "jAAA", 0, 7 + 3 * 8 + 2},
   };
+  // 'j' is 7 pixels wide.
+  std::vector<uint8_t> glyph(72, 0);
+  glyph[5] = 7;
+  glyph[8] = 3;
+  const uint32_t odd = rom_.Add(glyph);
+  for (const uint32_t table : talk_test::kGlyphTables) rom_.Put32(table + 4 * 'j', odd);
+  rom_.Install();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EndTalk();
