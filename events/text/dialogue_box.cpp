@@ -24,8 +24,6 @@ constexpr int kSpeakerX[kDialogueSpeakerCount] = {3, 6, 9, 21, 24, 27, -8, 38};
 constexpr int kBattleLeftX = 4;
 constexpr int kBattleRightX = 26;
 
-constexpr int kKeyArrowRoom = 12;
-
 bool IsEscapeWithOneByte(uint8_t n) { return (n >= 0x12 && n <= 0x15) || n == 0x22 || n == 0x23; }
 
 // The width pass over one text; `depth` is 1 inside a substituted string,
@@ -97,7 +95,9 @@ void Walk(WidthWalk& walk, const char* text) {
         ++p;
         continue;
       case kCodeWaitKey:
-        walk.line += kKeyArrowRoom;
+        // The arrow's room on a full line is on the next, where typing
+        // puts the arrow.
+        AddToLine(walk, kDialogueKeyArrowRoom);
         ++p;
         continue;
       case 0x04:

@@ -16,6 +16,8 @@ constexpr int kDialogueMinWidth = 24;         // pixels
 // and 26 of text, so that a line wider than that breaks onto the next.
 constexpr int kDialogueMaxBoxTiles = 28;
 constexpr int kDialogueWidestLine = 8 * (kDialogueMaxBoxTiles - 2);  // pixels
+// The key arrow stands 4 pixels after a line's last letter and is 8 wide.
+constexpr int kDialogueKeyArrowRoom = 12;
 
 // Dialogue flags.
 constexpr uint16_t kDialogueClearInPlace = 0x0001;

@@ -148,6 +148,10 @@ bool AtBufferEnd() { return gDialogue.textEnd && gDialogue.text >= gDialogue.tex
 
 bool SpriteText() { return gDialogue.flags & kDialogueSpriteText; }
 
+// The tile columns of a sprite dialogue's line that its box shows and its
+// page scroll moves.
+int SpriteLineColumns() { return (gDialogue.flags & kDialogueTwoLineSprites) ? 28 : 25; }
+
 void UploadBg0() {
   if (!SpriteText()) RequestOneBgMapUpload(0);
 }
@@ -423,7 +427,8 @@ const ProcCommand kSpriteTextShiftWaitScript[] = {
 
 void BeginSpriteTextScroll(Proc* proc) {
   const bool twoLine = gDialogue.flags & kDialogueTwoLineSprites;
-  gPendingShift = {kSpriteTextSheet, static_cast<int16_t>(twoLine ? 28 : 25), 0, twoLine ? 0u : 0x44444444u};
+  gPendingShift = {kSpriteTextSheet, static_cast<int16_t>(SpriteLineColumns()), 0,
+                   twoLine ? 0u : 0x44444444u};
   ProcSpawn(kSpriteTextShiftScript, 0);
   ProcSpawnBlocking(kSpriteTextShiftWaitScript, proc);
 }
@@ -523,8 +528,10 @@ bool Substitute(const char* text) {
 
 // The pixels of text a line of the open box holds: its width less its
 // frame's two columns (a battle scene's box has its own); a dialogue that
-// opened no box yet is held to the widest box.
+// opened no box yet is held to the widest box. A sprite dialogue's line
+// holds the columns its box shows and its scroll moves.
 int DialogueLineRoom() {
+  if (SpriteText()) return 8 * SpriteLineColumns();
   if (gDialogue.boxWidth < 3) return kDialogueWidestLine;
   const int tiles =
       PlaceDialogueBox(0, kBoxTailY, gDialogue.boxWidth, kBoxHeight, IsBattleAnimActive()).width;
@@ -541,6 +548,21 @@ bool BreakLineBefore(int width) {
   ++gDialogue.currentLine;
   gDialogue.lineStarted = 0;
   return true;
+}
+
+// True when the key arrow would end past the current line's room: the
+// next line is made ready for it, and true is returned when a scroll must
+// run before.
+bool ArrowStartsNextLine(Proc* main) {
+  if (!BreakLineBefore(kDialogueKeyArrowRoom)) return false;
+  if (!SpriteText()) return PrepareDialogueLine(main) == 1;
+  if (gDialogue.currentLine >= gDialogue.lines) {
+    gDialogue.fastForward = 0;
+    ProcSpawnBlocking(kSpriteTextScrollScript, main);
+    return true;
+  }
+  gDialogue.lineStarted = 1;
+  return false;
 }
 
 int StartChoice(Proc* main, int code) {
@@ -717,6 +739,11 @@ int InterpretOnce(Proc* main, bool* again) {
       }
       return kDialogueWait;
     case kCodeWaitKey: {
+      // The arrow stays wholly inside the box, after the line's last letter:
+      // on a line too full for it, it starts the next line (the box's width
+      // is measured so, and is held to the screen), after a scroll when it
+      // must; the wait is read again there.
+      if (ArrowStartsNextLine(main)) return kDialogueWait;
       const TextLine* line = LineForRow(gDialogue.currentLine);
       const int x = (line ? TextCursorX(line) : 0) + 8 * gDialogue.textX + 4;
       const int y = kTextLineHeight * gDialogue.currentLine + 8 * gDialogue.textY + 8;
@@ -1080,6 +1107,8 @@ void DialogueMainStep(Proc* main) {
             return;
           }
           gDialogue.lineStarted = 1;
+          // Its lines break inside the box's columns as a box's do.
+          if (BreakLineBefore(GlyphWidthAt())) continue;
         } else if (PrepareDialogueLine(main) == 1) {
           return;
         } else if (BreakLineBefore(GlyphWidthAt())) {

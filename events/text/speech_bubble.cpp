@@ -764,7 +764,10 @@ void MeasureBubbleText(const char* text, int* width, int* height) {
   for (const char* p = text;;) {
     const uint8_t c = static_cast<uint8_t>(*p);
     if (c <= kCodeNewPage || c == 0x18 || c == 0x19 || c == kCodeWaitKey) {
-      if (c == kCodeWaitKey) lineWidth += 8;
+      // Room for the key arrow after the line: it stands 4 pixels after
+      // the words and is 8 wide, so 8 alone would put its last columns on
+      // the frame.
+      if (c == kCodeWaitKey) lineWidth += kDialogueKeyArrowRoom;
       if (lineWidth > widest) widest = lineWidth;
       lineWidth = 0;
     }

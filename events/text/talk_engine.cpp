@@ -199,6 +199,17 @@ bool ChoiceWraps(int words) { return words > 0 && words + TalkChoiceWidth() > kT
 // after its last whole letter there and loses none.
 bool LetterWraps(int words, int letter) { return words > 0 && words + letter > kTalkWidestLine; }
 
+// The key arrow stands 2 pixels after its line's words and is 8 wide.
+constexpr int kTalkArrowRoom = 2 + 8;
+
+// The arrow wholly inside the box: a line too full for it leaves it the
+// next line, which the box counts and typing steps to.
+bool ArrowWraps(int words, int room) { return words > 0 && words + kTalkArrowRoom > room; }
+
+// The pixels a box of `width` shows inside its frame: one column past the
+// width, rounded up to whole columns.
+int TalkInsideWidth(int width) { return 8 * ((std::clamp(width, 32, kTalkMaxWidth) + 7) / 8 + 1); }
+
 void MeasureBounded(TalkReader reader, int* width, int* height) {
   int maxWidth = 0;
   int maxHeight = 0;
@@ -222,10 +233,17 @@ void MeasureBounded(TalkReader reader, int* width, int* height) {
         break;
       case kCodeNewPage:
       case kCodeWaitKey:
+        if (code == kCodeWaitKey && ArrowWraps(line, kTalkWidestLine)) {
+          h += kTextLineHeight;
+          maxWidth = std::max(maxWidth, line);
+          line = 0;
+        }
         maxHeight = std::max(maxHeight, h);
         h = 0;
-        // Room for the key arrow after a line that waits.
-        maxWidth = std::max(maxWidth, line + (code == kCodeWaitKey ? 8 : 0));
+        // Room for the key arrow after a line that waits: its offset and its
+        // own 8 pixels, as the box rounds its width down to whole columns
+        // and a line of odd width would leave its last column on the frame.
+        maxWidth = std::max(maxWidth, line + (code == kCodeWaitKey ? kTalkArrowRoom : 0));
         line = 0;
         reader.Skip(1);
         break;
@@ -632,6 +650,16 @@ void InterpretTalkText(Proc* proc, TalkTextProc* t, int allowed) {
         }
         return stop();
       case kCodeWaitKey: {
+        TextLine* line = TalkLine(t->currentLine);
+        const int inside =
+            TalkBox() ? TalkInsideWidth(ProcUserArea<TalkBoxProc>(TalkBox())->targetWidth) : kTalkWidestLine;
+        if (line && ArrowWraps(TextCursorX(line), inside)) {
+          // The wait stays unread; its arrow starts the next line, after a
+          // scroll when it must.
+          t->lineWidth = 2;
+          if (StepToNextLine(proc, t)) return stop();
+          continue;
+        }
         reader.Skip(1);
         StartDialogueWaitKey(proc, TalkBoxX() + t->lineWidth,
                              TalkBoxY() + kTextLineHeight * t->currentLine + 8);

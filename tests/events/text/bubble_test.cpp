@@ -18,8 +18,10 @@
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "events/text/dialogue_box.h"
+#include "events/text/dialogue_text.h"
 #include "events/text/speech_bubble.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_cursor_shapes.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/rom_builder.h"
@@ -267,7 +269,7 @@ TEST_F(BubbleTest, RestartReplacesTheText) {
 }
 
 // The measured size: widths close at 0x00-0x03 and the choices (0x03 adds
-// the arrow's 8), heights count 16 a line and restart at a page.
+// the arrow's 4 pixels of offset and its 8), heights count 16 a line and restart at a page.
 TEST_F(BubbleTest, MeasureTexts) {
   InitSpriteFont(&gBubble.font, 0x06013000, 5);
   SelectFont(nullptr);
@@ -284,7 +286,7 @@ TEST_F(BubbleTest, MeasureTexts) {
        "AB\x01"
        "B",
        13, 48},
-      {"the key arrow", "AAA\x03", 32, 16},
+      {"the key arrow", "AAA\x03", 36, 16},
       {"pages restart the height",
        "A\x01"
        "A\x02"
@@ -451,6 +453,28 @@ TEST_F(BubbleTest, AMeasuredBubbleHoldsItsChoicesWidestOptions) {
     EXPECT_GE(8 * b->width, Cursor(1)) << "the second option inside the box";
     EXPECT_GE(b->x - 1, 0) << "the frame's left column on the screen";
     EXPECT_LE(b->x + b->width + 1, 30) << "the frame's right column on the screen";
+  }
+}
+
+// A measured bubble whose line ends in a key wait holds the arrow after
+// the words wholly inside its frame, whatever the line's width.
+TEST_F(BubbleTest, TheKeyArrowStandsInsideAMeasuredBubble) {
+  for (const std::string words : {"AAA", "AB", "A"}) {
+    SCOPED_TRACE(words);
+    ProcSystemInit();
+    const std::string text = words + "\x03";
+    Start(text.c_str(), 3, 18, -1, -1);
+    SetBubbleTextAttr((kBubbleNoFadeIn | kBubbleNoSkip | 1u << kBubbleLayerShift) >> 10);
+    for (int n = 0; n < 20 && !ProcFindByScript(kDialogueWaitKeyScript); ++n) Frame();
+    Frames(9);
+    const BubbleMainProc* b = Main();
+    ASSERT_NE(b, nullptr);
+    std::vector<const SpriteLayerNode*> arrows;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[2].next; node && node->list; node = node->next)
+      if (node->list == DialogueKeyArrowShape()) arrows.push_back(node);
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows[0]->x, 8 * b->x + Cursor(0) + 4) << "after the words";
+    EXPECT_LE(arrows[0]->x + 8, 8 * (b->x + b->width)) << "inside the frame";
   }
 }
 

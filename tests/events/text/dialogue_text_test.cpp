@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "battleanim/battle_scene.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
@@ -573,6 +574,73 @@ TEST_F(DialogueTest, ABoxWiderThanTheScreenIsHeldToItAndItsLinesBreakInside) {
       EXPECT_LE(TextCursorX(DialogueTextLine(line)), 8 * (gDialogue.boxWidth - 2)) << "line " << line;
     }
   }
+}
+
+// A line whose letters end at the frame, then a key wait: the arrow stands
+// wholly inside the box, after the line's last letter, never on the frame
+// nor past the screen: on a line too full for it, it starts the next line,
+// after a scroll when it must. The same holds in a battle scene's fixed box
+// and in the sprite box, whose lines break inside the columns it shows.
+TEST_F(DialogueTest, TheKeyArrowOfAFullLineStaysInsideTheBox) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int flags;
+    bool battle;
+    int arrowLine;     // the box line the arrow stands on
+    int arrowAfter;    // that line's letters before it
+    int lettersShown;  // the letters on the box's lines
+  };
+  const auto letters = [](int n) { return std::string(static_cast<size_t>(n), 'A'); };
+  constexpr int kSprites = kDialogueSpriteText | kDialogueTwoLineSprites;
+  const Case cases[] = {
+      {"a line one arrow short of the widest box", "\x0a" + letters(24) + "\x03", 0, false, 0, 24, 24},
+      {"a line ending at the widest box's frame", "\x0a" + letters(26) + "\x03", 0, false, 1, 0, 26},
+      {"a right speaker's", "\x0d" + letters(26) + "\x03", 0, false, 1, 0, 26},
+      {"a full second line scrolls for it", "\x0a" + letters(52) + "\x03", 0, false, 1, 0, 26},
+      {"a battle scene's box", "\x0a" + letters(18) + "\x03", 0, true, 1, 0, 18},
+      {"the sprite box's 28 columns", letters(28) + "\x03", kSprites, false, 1, 1, 28},
+      {"a sprite line ending at its last column", letters(27) + "\x03", kSprites, false, 1, 0, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gBattleAnimDaemonActive = c.battle ? 1 : 0;
+    const bool sprites = c.flags & kDialogueSpriteText;
+    if (sprites) {
+      SetupSpriteDialogueLines(512, 2, 2);
+    } else {
+      SetupDialogueLines(0x80, 2, true);
+      ClearDialogueLines();
+    }
+    Open(c.text, 0, c.flags | kDialogueNoSkip);
+    RunToWait();
+    Frames(9);
+    const std::vector<QueuedFaceSprite> arrows = QueuedOnLayer(sprites ? 0 : 2);
+    ASSERT_EQ(arrows.size(), 1u);
+    const int start = sprites ? 4 : 0;
+    // The text's room: the box's width less its frame, or the sprite
+    // box's 28 columns.
+    const int room = sprites ? 8 * 28 : 8 * ((c.battle ? 20 : gDialogue.boxWidth) - 2);
+    const int left = 8 * gDialogue.textX;
+    EXPECT_LE(arrows[0].x + 8, left + room) << "the arrow inside the frame";
+    EXPECT_LE(arrows[0].x + 8, 240) << "and on the screen";
+    const int line = (arrows[0].y - 8 * gDialogue.textY - 8) / 16;
+    EXPECT_EQ(line, c.arrowLine);
+    const TextLine* under =
+        sprites ? DialogueTextLine(line) : DialogueTextLine((gDialogue.firstLine + line) % 2);
+    EXPECT_EQ(TextCursorX(under), start + 8 * c.arrowAfter);
+    EXPECT_EQ(arrows[0].x, left + TextCursorX(under) + 4) << "after the line's last letter";
+    int shown = 0;
+    for (int i = 0; i < 2; ++i) {
+      const int cursor = TextCursorX(DialogueTextLine(i));
+      EXPECT_LE(cursor, room) << "line " << i << "'s letters inside the frame";
+      shown += (cursor - start) / 8;
+    }
+    EXPECT_EQ(shown, c.lettersShown);
+  }
+  gBattleAnimDaemonActive = 0;
+  SetupDialogueLines(0x80, 2, true);
 }
 
 TEST_F(DialogueTest, SkipEndsTheDialogueUnlessForbidden) {

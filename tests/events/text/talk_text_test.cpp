@@ -2,6 +2,7 @@
 // resizes and hostile texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -9,12 +10,16 @@
 
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/ui/common.h"
 #include "events/text/dialogue_box.h"
+#include "events/text/dialogue_text.h"
 #include "events/text/speech_bubble.h"
 #include "events/text/talk_engine.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/mapview/map_cursor_shapes.h"
 #include "tests/events/talk_fixture.h"
 #include "tests/harness/message_encoder.h"
 
@@ -414,6 +419,59 @@ TEST_F(TalkTest, AWordWiderThanTheBoxBreaksAfterItsLastWholeLetter) {
   Start(("AB\x03\x01" + word + "\x03").c_str());
   FramesUntil([] { return Read() >= 3; });
   EXPECT_EQ(Text()->lineWidth, 8 + 2) << "the key arrow after the word's last line";
+}
+
+// A line that leaves the key arrow no room before the frame: the arrow
+// starts the next line, which the box counts, scrolling up from the last;
+// wherever it stands, it is wholly inside the box, never on the frame.
+TEST_F(TalkTest, TheKeyArrowOfAFullLineStaysInsideTheBox) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int arrowLine;
+    int arrowX;  // from the box's corner
+  };
+  const std::string full(25, 'A');  // the widest line, to its last column
+  const Case cases[] = {
+      {"a line with room for it", std::string(23, 'A'), 0, 23 * 8 + 2},
+      {"a line one letter short of the widest", std::string(24, 'A'), 1, 2},
+      {"the widest line", full, 1, 2},
+      {"after two new lines, the last line scrolls",
+       "A\x01"
+       "A\x01" +
+           full,
+       2, 2},
+      // A line of odd width whose box, rounded down to whole columns, would
+      // end one column before the arrow's last.
+      {"a line one column past whole tiles", "jAAA", 0, 7 + 3 * 8 + 2},
+  };
+  // 'j' is 7 pixels wide.
+  std::vector<uint8_t> glyph(72, 0);
+  glyph[5] = 7;
+  glyph[8] = 3;
+  const uint32_t odd = rom_.Add(glyph);
+  for (const uint32_t table : talk_test::kGlyphTables) rom_.Put32(table + 4 * 'j', odd);
+  rom_.Install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndTalk();
+    SetTextSpeed(3);
+    Start((c.text + "\x03").c_str());
+    FramesUntil([] { return ProcFindByScript(kDialogueWaitKeyScript) != nullptr; });
+    Frames(9);
+    const TalkBoxProc* box = Box();
+    ASSERT_NE(box, nullptr);
+    std::vector<const SpriteLayerNode*> arrows;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[2].next; node && node->list; node = node->next)
+      if (node->list == DialogueKeyArrowShape()) arrows.push_back(node);
+    ASSERT_EQ(arrows.size(), 1u);
+    const int inside = 8 * ((std::clamp<int>(box->targetWidth, 32, kTalkMaxWidth) + 7) / 8 + 1);
+    EXPECT_EQ(arrows[0]->x - box->x, c.arrowX);
+    EXPECT_LE(arrows[0]->x + 8, box->x + inside) << "the arrow inside the frame";
+    const int line = (arrows[0]->y - box->y - 8) / 16;
+    EXPECT_EQ(line, c.arrowLine);
+    EXPECT_LT(line, box->targetHeight / 16) << "on a line the box shows";
+  }
 }
 
 TEST_F(TalkTest, AParentWaitsForTheTalkUntilItEndsOrIsEnded) {
