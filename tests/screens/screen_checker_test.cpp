@@ -1354,18 +1354,27 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
 // two (a checker going on from a copy taken before the hidden path), a
 // screen held on every frame by a child it waits for (a screen over it
 // that the table does not list), a figure whose tiles were in the figure
-// sheet before the checker began, or a screen that never ran, are not. The
-// finding names the screen and the element.
+// sheet before the checker began, a layer's portrait whose tiles were where
+// its screen draws it from before the checker began, or a screen that never
+// ran, are not; a layer's tile from before that lies elsewhere is no
+// portrait. The finding names the screen and the element.
 TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
   static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
   static const ProcCommand kOpened[] = {ProcCmdYield(), ProcCmdHalt(), ProcCmdEnd()};
   static const ProcCommand kFigureScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ProcCommand kLayerFaceScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
   constexpr int kFaceTile = 0x300;
   constexpr int kFigureTile = 0x200;
+  // The layer's portrait's 16 tiles, and a tile past them.
+  constexpr int kLayerFaceTile = 0x100;
+  constexpr int kLayerFaceTiles = 16;
+  constexpr int kPastLayerFaceTile = kLayerFaceTile + kLayerFaceTiles;
   static const ExpectedScreenElements kTable{
       {{"the screen", kScreen, ScreenElementKind::kSlotFace, 0, "its portrait in face slot 0"},
        {"the screen it opens", kOpened, ScreenElementKind::kFace, 0, "a portrait"},
-       {"the figure's screen", kFigureScreen, ScreenElementKind::kFigure, 0, "its figure"}},
+       {"the figure's screen", kFigureScreen, ScreenElementKind::kFigure, 0, "its figure"},
+       {"the portrait's screen", kLayerFaceScreen, ScreenElementKind::kLayerFace, 0,
+        "its portrait on a layer", kLayerFaceTile, kLayerFaceTiles}},
       [](int tile, int bank) { return tile >= kFaceTile && tile < kFaceTile + 128 && bank == 2 ? 0 : -1; },
       [](int tile) { return tile >= kFigureTile && tile < kFigureTile + 128; }};
   enum Path {
@@ -1375,21 +1384,27 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
     kShownUnderAnOpenedScreen,
     kHiddenWhileHeld,
     kFigureFromBefore,
+    kLayerPortraitFromBefore,
+    kLayerTileElsewhereFromBefore,
     kNeverRan
   };
   struct Case {
     const char* name;
     Path path;
-    bool found;
+    const char* finds;  // the finding's element; empty: none
   };
   const Case cases[] = {
-      {"the portrait shown", kShown, false},
-      {"the portrait hidden on every frame", kHidden, true},
-      {"hidden on one path, shown on another from a copy", kHiddenThenShownFromACopy, false},
-      {"shown only while a screen it opened runs", kShownUnderAnOpenedScreen, true},
-      {"hidden while a child it waits for holds it", kHiddenWhileHeld, false},
-      {"a figure whose tiles were there before the checker", kFigureFromBefore, false},
-      {"the screen never ran", kNeverRan, false},
+      {"the portrait shown", kShown, ""},
+      {"the portrait hidden on every frame", kHidden, "the screen: its portrait in face slot 0"},
+      {"hidden on one path, shown on another from a copy", kHiddenThenShownFromACopy, ""},
+      {"shown only while a screen it opened runs", kShownUnderAnOpenedScreen,
+       "the screen: its portrait in face slot 0"},
+      {"hidden while a child it waits for holds it", kHiddenWhileHeld, ""},
+      {"a figure whose tiles were there before the checker", kFigureFromBefore, ""},
+      {"a layer's portrait whose tiles were there before the checker", kLayerPortraitFromBefore, ""},
+      {"a layer's tile from before the checker past the portrait's", kLayerTileElsewhereFromBefore,
+       "the portrait's screen: its portrait on a layer"},
+      {"the screen never ran", kNeverRan, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1397,11 +1412,19 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
     std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
     Load("face", ObjTileAddress(kFaceTile), 0x11);
     Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    Load("face", kVramBase + 32u * kLayerFaceTile, 0x33);
+    Load("face", kVramBase + 32u * kPastLayerFaceTile, 0x33);
     ScreenChecker checker;
     checker.ExpectElements(kTable);
     checker.BeginScreen("test");
     const bool figure = c.path == kFigureFromBefore;
-    Proc* screen = c.path == kNeverRan ? nullptr : ProcSpawn(figure ? kFigureScreen : kScreen, 3);
+    const bool layer = c.path == kLayerPortraitFromBefore || c.path == kLayerTileElsewhereFromBefore;
+    if (layer) ShowCell(0, c.path == kLayerPortraitFromBefore ? kLayerFaceTile : kPastLayerFaceTile);
+    Proc* screen = c.path == kNeverRan ? nullptr
+                                       : ProcSpawn(figure  ? kFigureScreen
+                                                   : layer ? kLayerFaceScreen
+                                                           : kScreen,
+                                                   3);
     if (c.path == kHiddenWhileHeld) ++screen->holdCount;
     Proc* opened = nullptr;
     const auto frames = [&](bool shown) {
@@ -1420,10 +1443,9 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
       frames(true);
     }
     checker.EndCheck();
-    EXPECT_EQ(checker.Count(ScreenChecker::kNeverShown), c.found ? 1 : 0) << checker.Report();
-    if (c.found) {
-      EXPECT_NE(checker.Report().find("never shown: the screen: its portrait in face slot 0"),
-                std::string::npos)
+    EXPECT_EQ(checker.Count(ScreenChecker::kNeverShown), *c.finds ? 1 : 0) << checker.Report();
+    if (*c.finds) {
+      EXPECT_NE(checker.Report().find(std::string("never shown: ") + c.finds), std::string::npos)
           << checker.Report();
     }
     if (opened) ProcTerminate(opened);
