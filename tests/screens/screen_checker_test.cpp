@@ -916,6 +916,47 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
   }
 }
 
+// A pointer held still with its pixels behind another sprite's opaque
+// pixels (the hand wobbling over a figure drawn in front of it) is found at
+// every phase of its wobble; the figure behind the hand, a see-through
+// figure in front, or one clear of the hand, is not.
+TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
+  constexpr int kFigureTile = 0x100;
+  struct Case {
+    const char* name;
+    int figureSlot;  // the hand's is the other of 0 and 1
+    int figureX;
+    bool translucent;
+    bool found;
+  };
+  const Case cases[] = {
+      {"a figure in front of the hand", 0, 4, false, true},
+      {"a figure behind the hand", 1, 4, false, false},
+      {"a see-through figure in front of the hand", 0, 4, true, false},
+      {"a figure in front, clear of the hand", 0, 40, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    Load("hand", ObjTileAddress(0), 0x11);
+    Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    for (int frame = 0; frame < 48; ++frame) {
+      // The hand's drawn 8 x 8 wobbles over x 4-14, always on part of the
+      // figure's at x 4-11.
+      PlaceSprite(1 - c.figureSlot, 4 + frame % 32 / 8, 8, 0, 16, 0);
+      PlaceSprite(c.figureSlot, c.figureX, 8, kFigureTile, 16, 2, c.translucent);
+      Frame(checker);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kUnseen), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find("of its pixels behind"), std::string::npos) << checker.Report();
+    }
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kFigureTile)), 0, 32);
+  }
+}
+
 // Colours cycled that no shown pixel draws are found (in a bank nothing
 // shown uses, or in the shown sprite's bank but not the colour it draws),
 // and so is a fade ended a frame after it began; the same cycle over the
