@@ -495,8 +495,9 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
   // hold still (a glide passes over words on its way); and behind another
   // sprite's opaque pixels (a hand half hidden under a figure standing
   // where it points from). A box over a pointer covers it on purpose (a
-  // help box or a window of sprites opened over it), and a see-through
-  // sprite leaves it seen.
+  // help box or a window of sprites opened over it; while a help box is
+  // open, a sprite whose tiles were there before the checker began is taken
+  // as the box's), and a see-through sprite leaves it seen.
   std::map<std::string, Rect> inked;
   std::map<std::string, Rect> hidden;
   std::vector<bool> holdsWords(kPictureSprites, false);
@@ -552,7 +553,7 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
       if (front < 0 || front == p || !(picture.allowed[at] & 0x10)) continue;
       const int frontLoadedBy = loaderOf(front);
       if (picture.sprites[front].semiTransparent || holdsWords[static_cast<size_t>(front)] ||
-          PointerOrMarker(front, frontLoadedBy) || Covers(frontLoadedBy))
+          PointerOrMarker(front, frontLoadedBy) || Covers(frontLoadedBy) || (helpOpen && frontLoadedBy == 0))
         continue;
       Rect& r = hidden.try_emplace("H|" + which + "|" + std::to_string(frontLoadedBy), Rect{p, front})
                     .first->second;
