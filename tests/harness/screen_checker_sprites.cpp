@@ -495,11 +495,16 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
   // hold still (a glide passes over words on its way); and behind another
   // sprite's opaque pixels (a hand half hidden under a figure standing
   // where it points from). A box over a pointer covers it on purpose (a
-  // help box or a window of sprites opened over it; while a help box is
-  // open, a sprite whose tiles were there before the checker began is taken
-  // as the box's), and a see-through sprite leaves it seen.
+  // help box or a window of sprites opened over it), and a see-through
+  // sprite leaves it seen. A sprite whose tiles were there before the
+  // checker began (a walk from a saved state) is judged only where the
+  // units' figures' sheet lies: elsewhere it may be such a box.
   std::map<std::string, Rect> inked;
   std::map<std::string, Rect> hidden;
+  const auto inFigureSheet = [&](int tile) {
+    return elements_ && elements_->table && elements_->table->inFigureSheet &&
+           elements_->table->inFigureSheet(tile);
+  };
   std::vector<bool> holdsWords(kPictureSprites, false);
   for (const WordCell& c : cells) holdsWords[static_cast<size_t>(c.sprite)] = true;
   for (int p = 0; p < kPictureSprites; ++p) {
@@ -553,7 +558,8 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
       if (front < 0 || front == p || !(picture.allowed[at] & 0x10)) continue;
       const int frontLoadedBy = loaderOf(front);
       if (picture.sprites[front].semiTransparent || holdsWords[static_cast<size_t>(front)] ||
-          PointerOrMarker(front, frontLoadedBy) || Covers(frontLoadedBy) || (helpOpen && frontLoadedBy == 0))
+          PointerOrMarker(front, frontLoadedBy) || Covers(frontLoadedBy) ||
+          (frontLoadedBy == 0 && !inFigureSheet(oam[4 * front + 2] & 0x3FF)))
         continue;
       Rect& r = hidden.try_emplace("H|" + which + "|" + std::to_string(frontLoadedBy), Rect{p, front})
                     .first->second;

@@ -918,11 +918,12 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
 
 // A pointer held still with its pixels behind another sprite's opaque
 // pixels (the hand wobbling over a figure drawn in front of it) is found at
-// every phase of its wobble, the figure's tiles loaded before the checker
-// began or after; the figure behind the hand, a see-through figure in
-// front, one clear of the hand, or, while a help box is open, a sprite in
-// front whose tiles were there before the checker began (the box's own,
-// loaded before a walk from a saved state), is not.
+// every phase of its wobble, the figure's tiles loaded after the checker
+// began, or before it where the figures' sheet lies; the figure behind the
+// hand, a see-through figure in front, one clear of the hand, or a sprite
+// in front whose tiles were there before the checker began outside the
+// figures' sheet (a box's, loaded before a walk from a saved state), is
+// not.
 TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
   constexpr int kFigureTile = 0x100;
   struct Case {
@@ -932,7 +933,7 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
     bool translucent;
     bool found;
     bool loadedBefore = false;  // the figure's tiles before the checker began
-    bool helpOpen = false;      // a help box open far below
+    bool inSheet = true;        // its tiles where the figures' sheet lies
   };
   const Case cases[] = {
       {"a figure in front of the hand", 0, 4, false, true},
@@ -940,17 +941,25 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
       {"a figure behind the hand", 1, 4, false, false},
       {"a see-through figure in front of the hand", 0, 4, true, false},
       {"a figure in front, clear of the hand", 0, 40, false, false},
-      {"a sprite from before the checker in front, a help box open", 0, 4, false, false, true, true},
+      {"a sprite from before the checker in front, outside the figures' sheet", 0, 4, false, false, true,
+       false},
   };
+  static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ExpectedScreenElements kSheetTable{
+      {{"the screen", kScreen, ScreenElementKind::kFigure, 0, "its figure"}}, nullptr, [](int tile) {
+        return tile == kFigureTile;
+      }};
+  static const ExpectedScreenElements kNoSheetTable{
+      {{"the screen", kScreen, ScreenElementKind::kFigure, 0, "its figure"}}, nullptr, nullptr};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPicture();
     if (c.loadedBefore) Load("figure", ObjTileAddress(kFigureTile), 0x22);
     ScreenChecker checker;
+    checker.ExpectElements(c.inSheet ? kSheetTable : kNoSheetTable);
     checker.BeginScreen("test");
     Load("hand", ObjTileAddress(0), 0x11);
     if (!c.loadedBefore) Load("figure", ObjTileAddress(kFigureTile), 0x22);
-    if (c.helpOpen) PopUpHelpBoxAt(16, 120, 0);
     for (int frame = 0; frame < 48; ++frame) {
       // The hand's drawn 8 x 8 wobbles over x 4-14, always on part of the
       // figure's at x 4-11.
@@ -958,8 +967,6 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
       PlaceSprite(c.figureSlot, c.figureX, 8, kFigureTile, 16, 2, c.translucent);
       Frame(checker);
     }
-    ASSERT_EQ(FindHelpBox() != nullptr, c.helpOpen);
-    RemoveHelpBox();
     EXPECT_EQ(checker.Count(ScreenChecker::kUnseen), c.found ? 1 : 0) << checker.Report();
     if (c.found) {
       EXPECT_NE(checker.Report().find("of its pixels behind"), std::string::npos) << checker.Report();
