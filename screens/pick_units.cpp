@@ -191,6 +191,10 @@ constexpr int kPickUnitsHintPalette = 9;
 // row's three pictures side by side, the list key, and the Start legend,
 // shown while someone is deployed and blinking once Start is accepted.
 constexpr int kPickUnitsLegendLayer = 4;
+// The list's figures go behind the hand (layer 2): a figure wider than its
+// cell (32 pixels from 8 left of it) reaches into the hand's place, and a
+// figure in front would hide the hand's tip.
+constexpr int kPickUnitsFigureLayer = 4;
 constexpr int kPickUnitsLegendTiles =
     kPickUnitsLanguagePalette << 12 | (kPickUnitsLanguageObjOffset / static_cast<int>(kObjTileBytes));
 constexpr int16_t kPickUnitsKeyRowX[] = {4, 36, 68};
@@ -474,7 +478,7 @@ void PickUnitsSprites(Proc* screen) {
   for (int i = 0; i < Count(); ++i) {
     const int y = i / 2 * kPickUnitsRowHeight - s->scroll;
     if (y < kPickUnitsSpriteTopY || y > kPickUnitsSpriteBottomY) continue;
-    PutUnitListFigure(0, PointerX(i), y + kPickUnitsListTop, GetPrepListUnit(i));
+    PutUnitListFigure(kPickUnitsFigureLayer, PointerX(i), y + kPickUnitsListTop, GetPrepListUnit(i));
   }
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   // The bands hide the list's layer outside the list from the frame the

@@ -538,6 +538,11 @@ void UpdateScrollBar(const PrepItemsProc* s) {
 
 // Every frame: the map sprites of the visible units and the boxes. A frame
 // callback hands its routine the proc that started it: the Items screen.
+// The grid's figures go behind the hand (layer 2) and the pinned hand
+// (layer 3): a figure wider than its cell (32 pixels from 8 left of it)
+// reaches into the hand's place, and a figure in front would hide its tip.
+constexpr int kItemsFigureLayer = 4;
+
 void PrepItemsSprites(Proc* screen) {
   const PrepItemsProc* s = StateOf(screen);
   for (int i = 0; i < Count(); ++i) {
@@ -546,10 +551,10 @@ void PrepItemsSprites(Proc* screen) {
     const MapUnit* unit = GetPrepListUnit(i);
     if (GreyedInPicker(unit)) {
       // The grey sprite palette in place of the army's.
-      PutUnitListFigureGrey(0, UnitX(i), y,
+      PutUnitListFigureGrey(kItemsFigureLayer, UnitX(i), y,
                             0x800 + ((kItemsGreySpritePalette - FactionMapPaletteIndex(unit)) << 12), unit);
     } else {
-      PutUnitListFigure(0, UnitX(i), y, unit);
+      PutUnitListFigure(kItemsFigureLayer, UnitX(i), y, unit);
     }
   }
   // The partner choice draws neither box: the partner's items lie there.

@@ -22,6 +22,13 @@
 namespace {
 
 constexpr int kFaceSheetTiles = 128;
+// The portraits the screens draw into a layer, by their first tile: the
+// status pages' and the support viewer's pair view's whole sheets, the sell
+// screen's title's small 4 x 4 portrait.
+constexpr int kStatusPortraitTile = 0x4E0;
+constexpr int kSupportPairPortraitTile = 0x200;
+constexpr int kSellTitlePortraitTile = 0x200;
+constexpr int kSmallPortraitTiles = 16;
 
 int FaceSlotOf(int tile, int bank) {
   for (int slot = 0; slot < kFaceSlotCount; ++slot) {
@@ -73,7 +80,8 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
           // The sell screen: the unit's portrait in face slot 0 and the
           // title's portrait drawn into the background.
           {"the sell screen", kSellScreenScript, K::kSlotFace, 0, "the unit's portrait in face slot 0"},
-          {"the sell screen", kSellScreenScript, K::kLayerFace, 0, "the title's portrait on the background"},
+          {"the sell screen", kSellScreenScript, K::kLayerFace, 0, "the title's portrait on the background",
+           kSellTitlePortraitTile, kSmallPortraitTiles},
           {"the sell screen", kSellScreenScript, K::kIcon, 0, "the item icons"},
           // Pick Units: the highlighted unit's portrait, the list's map
           // sprites, the items panel's icons.
@@ -85,7 +93,8 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
           {"the shop", kShopScript, K::kIcon, 0, "the item icons"},
           // The unit status: the portrait on the background, the unit's map
           // sprite (the pages' icons depend on the unit and the page).
-          {"the unit status", kStatusScreenScript, K::kLayerFace, 0, "the unit's portrait on the background"},
+          {"the unit status", kStatusScreenScript, K::kLayerFace, 0, "the unit's portrait on the background",
+           kStatusPortraitTile, kFaceSheetTiles},
           {"the unit status", kStatusScreenScript, K::kFigure, 0, "the unit's map sprite"},
           // The chapter status: the leader's and the boss's map sprites.
           {"the chapter status", kChapterStatusScript, K::kFigure, 0,
@@ -97,7 +106,7 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
           // icons show only for partners met).
           {"the support viewer's list", kSupportListScript, K::kFigure, 0, "the characters' map sprites"},
           {"the support viewer's pair view", kSupportPairScript, K::kLayerFace, 0,
-           "the character's portrait on the background"},
+           "the character's portrait on the background", kSupportPairPortraitTile, kFaceSheetTiles},
           // The class change's talk: the unit's portrait in face slot 0.
           {"the class change", kClassChangeEventScript, K::kSlotFace, 0,
            "the unit's portrait in face slot 0"},

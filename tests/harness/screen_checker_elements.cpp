@@ -132,6 +132,17 @@ void ScreenChecker::NoteElements() {
     }
     return known;
   };
+  // A layer tile there before the checker began is a portrait where a
+  // screen showing now draws its portrait from it.
+  const auto portraitBefore = [&](int32_t granule) {
+    for (size_t n = 0; n < rows.size(); ++n) {
+      const ExpectedScreenElement& row = rows[n];
+      if (runs[n] && row.kind == ScreenElementKind::kLayerFace && granule >= row.firstFaceTile &&
+          granule < row.firstFaceTile + row.faceTiles)
+        return true;
+    }
+    return false;
+  };
   const PictureSources& picture = *picture_;
   const auto shows = [&](size_t p, uint8_t source) {
     return picture.top[p] == source || picture.through[p] == source;
@@ -152,7 +163,7 @@ void ScreenChecker::NoteElements() {
         if (granule < 0 || !shows(p, static_cast<uint8_t>(layer))) continue;
         const int writer = lastWriter_[static_cast<size_t>(granule)];
         const int8_t what = element(writer);
-        layerFace = layerFace || (what & kElementFace);
+        layerFace = layerFace || (what & kElementFace) || (writer == 0 && portraitBefore(granule));
         // The icon slots' tiles, drawn before the checker began.
         icon = icon || (what & kElementIcon) ||
                (writer == 0 && granule >= kFirstIconGranule && granule < kEndIconGranule);

@@ -492,8 +492,21 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
   }
 
   // Pointers and markers: their drawn pixels on the words' ink, once they
-  // hold still (a glide passes over words on its way).
+  // hold still (a glide passes over words on its way); and behind another
+  // sprite's opaque pixels (a hand half hidden under a figure standing
+  // where it points from). A box over a pointer covers it on purpose (a
+  // help box or a window of sprites opened over it), and a see-through
+  // sprite leaves it seen. A sprite whose tiles were there before the
+  // checker began (a walk from a saved state) is judged only where the
+  // units' figures' sheet lies: elsewhere it may be such a box.
   std::map<std::string, Rect> inked;
+  std::map<std::string, Rect> hidden;
+  const auto inFigureSheet = [&](int tile) {
+    return elements_ && elements_->table && elements_->table->inFigureSheet &&
+           elements_->table->inFigureSheet(tile);
+  };
+  std::vector<bool> holdsWords(kPictureSprites, false);
+  for (const WordCell& c : cells) holdsWords[static_cast<size_t>(c.sprite)] = true;
   for (int p = 0; p < kPictureSprites; ++p) {
     const PictureSprite& pointer = picture.sprites[p];
     if (!pointer.drawn || pointer.window || pointer.pixels == 0) continue;
@@ -539,6 +552,21 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
       return !t.semiTransparent &&
              (t.priority < pointer.priority || (t.priority == pointer.priority && words < p));
     };
+    for (const int q : pixels) {
+      const size_t at = static_cast<size_t>(q);
+      const int front = picture.sprite[at];
+      if (front < 0 || front == p || !(picture.allowed[at] & 0x10)) continue;
+      const int frontLoadedBy = loaderOf(front);
+      if (picture.sprites[front].semiTransparent || holdsWords[static_cast<size_t>(front)] ||
+          PointerOrMarker(front, frontLoadedBy) || Covers(frontLoadedBy) ||
+          (frontLoadedBy == 0 && !inFigureSheet(oam[4 * front + 2] & 0x3FF)))
+        continue;
+      Rect& r = hidden.try_emplace("H|" + which + "|" + std::to_string(frontLoadedBy), Rect{p, front})
+                    .first->second;
+      r.under = spriteText(front);
+      grow(r, q % kScreenWidth, q / kScreenWidth, q % kScreenWidth, q / kScreenWidth);
+      ++r.pixels;
+    }
     std::set<int> showsPointer;
     for (const WordCell& c : cells) {
       if (c.sprite == p || !inFront(c.sprite) || showsPointer.count(c.sprite) != 0) continue;
@@ -583,6 +611,12 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
         ++r.pixels;
       }
     }
+  }
+  for (const auto& [key, r] : hidden) {
+    const std::string findingKey = "U|" + screen_ + "|" + key;
+    if (findingOf_.count(findingKey)) continue;
+    Finding& finding = Find(findingKey, kUnseen, spriteText(r.sprite));
+    finding.text = std::to_string(r.pixels) + " of its pixels behind " + r.under + placeText(r);
   }
   for (const auto& [key, r] : inked) {
     const std::string findingKey = "U|" + screen_ + "|" + key;

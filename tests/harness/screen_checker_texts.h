@@ -88,6 +88,13 @@ struct ExpectedScreenElement {
   ScreenElementKind kind;
   int slot;          // kSlotFace: the face slot
   const char* what;  // the element, in the findings
+  // kLayerFace: the tiles the screen draws its portrait from (numbered from
+  // the start of video RAM), `faceTiles` of them from `firstFaceTile`. A
+  // layer pixel from there whose tile was there before the checker began
+  // (an explorer's path starts at a screen already drawn) counts as the
+  // portrait. None: 0 tiles.
+  int firstFaceTile = 0;
+  int faceTiles = 0;
 };
 
 struct ExpectedScreenElements {

@@ -19,6 +19,7 @@
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/ui/help_box.h"
@@ -1280,12 +1281,14 @@ TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandToTheirLeft) {
       {"partner, column 2", kPartner, 2},
   };
   // The fixture's class stands 32 pixels tall: row 0's sprites start above
-  // the picture, in the attribute's wrapped-around rows.
+  // the picture, in the attribute's wrapped-around rows. An entry the
+  // sprite buffer hid (y 160, x 0) keeps the tile and palette it had.
   const auto spritesX = [] {
     std::vector<int> xs;
     const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
     for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
       const uint16_t* a = oam + 4 * entry;
+      if (a[0] == kHiddenSpriteY && a[1] == 0) continue;
       if ((a[0] & 0x0300) != 0x0200 && a[2] >> 12 == 12) xs.push_back(a[1] & 0x1FF);
     }
     std::sort(xs.begin(), xs.end());

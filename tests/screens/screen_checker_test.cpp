@@ -916,6 +916,65 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
   }
 }
 
+// A pointer held still with its pixels behind another sprite's opaque
+// pixels (the hand wobbling over a figure drawn in front of it) is found at
+// every phase of its wobble, the figure's tiles loaded after the checker
+// began, or before it where the figures' sheet lies; the figure behind the
+// hand, a see-through figure in front, one clear of the hand, or a sprite
+// in front whose tiles were there before the checker began outside the
+// figures' sheet (a box's, loaded before a walk from a saved state), is
+// not.
+TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
+  constexpr int kFigureTile = 0x100;
+  struct Case {
+    const char* name;
+    int figureSlot;  // the hand's is the other of 0 and 1
+    int figureX;
+    bool translucent;
+    bool found;
+    bool loadedBefore = false;  // the figure's tiles before the checker began
+    bool inSheet = true;        // its tiles where the figures' sheet lies
+  };
+  const Case cases[] = {
+      {"a figure in front of the hand", 0, 4, false, true},
+      {"a figure from before the checker in front of the hand", 0, 4, false, true, true},
+      {"a figure behind the hand", 1, 4, false, false},
+      {"a see-through figure in front of the hand", 0, 4, true, false},
+      {"a figure in front, clear of the hand", 0, 40, false, false},
+      {"a sprite from before the checker in front, outside the figures' sheet", 0, 4, false, false, true,
+       false},
+  };
+  static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ExpectedScreenElements kSheetTable{
+      {{"the screen", kScreen, ScreenElementKind::kFigure, 0, "its figure"}}, nullptr, [](int tile) {
+        return tile == kFigureTile;
+      }};
+  static const ExpectedScreenElements kNoSheetTable{
+      {{"the screen", kScreen, ScreenElementKind::kFigure, 0, "its figure"}}, nullptr, nullptr};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    if (c.loadedBefore) Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    ScreenChecker checker;
+    checker.ExpectElements(c.inSheet ? kSheetTable : kNoSheetTable);
+    checker.BeginScreen("test");
+    Load("hand", ObjTileAddress(0), 0x11);
+    if (!c.loadedBefore) Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    for (int frame = 0; frame < 48; ++frame) {
+      // The hand's drawn 8 x 8 wobbles over x 4-14, always on part of the
+      // figure's at x 4-11.
+      PlaceSprite(1 - c.figureSlot, 4 + frame % 32 / 8, 8, 0, 16, 0);
+      PlaceSprite(c.figureSlot, c.figureX, 8, kFigureTile, 16, 2, c.translucent);
+      Frame(checker);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kUnseen), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find("of its pixels behind"), std::string::npos) << checker.Report();
+    }
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kFigureTile)), 0, 32);
+  }
+}
+
 // Colours cycled that no shown pixel draws are found (in a bank nothing
 // shown uses, or in the shown sprite's bank but not the colour it draws),
 // and so is a fade ended a frame after it began; the same cycle over the
@@ -1354,18 +1413,27 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
 // two (a checker going on from a copy taken before the hidden path), a
 // screen held on every frame by a child it waits for (a screen over it
 // that the table does not list), a figure whose tiles were in the figure
-// sheet before the checker began, or a screen that never ran, are not. The
-// finding names the screen and the element.
+// sheet before the checker began, a layer's portrait whose tiles were where
+// its screen draws it from before the checker began, or a screen that never
+// ran, are not; a layer's tile from before that lies elsewhere is no
+// portrait. The finding names the screen and the element.
 TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
   static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
   static const ProcCommand kOpened[] = {ProcCmdYield(), ProcCmdHalt(), ProcCmdEnd()};
   static const ProcCommand kFigureScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ProcCommand kLayerFaceScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
   constexpr int kFaceTile = 0x300;
   constexpr int kFigureTile = 0x200;
+  // The layer's portrait's 16 tiles, and a tile past them.
+  constexpr int kLayerFaceTile = 0x100;
+  constexpr int kLayerFaceTiles = 16;
+  constexpr int kPastLayerFaceTile = kLayerFaceTile + kLayerFaceTiles;
   static const ExpectedScreenElements kTable{
       {{"the screen", kScreen, ScreenElementKind::kSlotFace, 0, "its portrait in face slot 0"},
        {"the screen it opens", kOpened, ScreenElementKind::kFace, 0, "a portrait"},
-       {"the figure's screen", kFigureScreen, ScreenElementKind::kFigure, 0, "its figure"}},
+       {"the figure's screen", kFigureScreen, ScreenElementKind::kFigure, 0, "its figure"},
+       {"the portrait's screen", kLayerFaceScreen, ScreenElementKind::kLayerFace, 0,
+        "its portrait on a layer", kLayerFaceTile, kLayerFaceTiles}},
       [](int tile, int bank) { return tile >= kFaceTile && tile < kFaceTile + 128 && bank == 2 ? 0 : -1; },
       [](int tile) { return tile >= kFigureTile && tile < kFigureTile + 128; }};
   enum Path {
@@ -1375,21 +1443,27 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
     kShownUnderAnOpenedScreen,
     kHiddenWhileHeld,
     kFigureFromBefore,
+    kLayerPortraitFromBefore,
+    kLayerTileElsewhereFromBefore,
     kNeverRan
   };
   struct Case {
     const char* name;
     Path path;
-    bool found;
+    const char* finds;  // the finding's element; empty: none
   };
   const Case cases[] = {
-      {"the portrait shown", kShown, false},
-      {"the portrait hidden on every frame", kHidden, true},
-      {"hidden on one path, shown on another from a copy", kHiddenThenShownFromACopy, false},
-      {"shown only while a screen it opened runs", kShownUnderAnOpenedScreen, true},
-      {"hidden while a child it waits for holds it", kHiddenWhileHeld, false},
-      {"a figure whose tiles were there before the checker", kFigureFromBefore, false},
-      {"the screen never ran", kNeverRan, false},
+      {"the portrait shown", kShown, ""},
+      {"the portrait hidden on every frame", kHidden, "the screen: its portrait in face slot 0"},
+      {"hidden on one path, shown on another from a copy", kHiddenThenShownFromACopy, ""},
+      {"shown only while a screen it opened runs", kShownUnderAnOpenedScreen,
+       "the screen: its portrait in face slot 0"},
+      {"hidden while a child it waits for holds it", kHiddenWhileHeld, ""},
+      {"a figure whose tiles were there before the checker", kFigureFromBefore, ""},
+      {"a layer's portrait whose tiles were there before the checker", kLayerPortraitFromBefore, ""},
+      {"a layer's tile from before the checker past the portrait's", kLayerTileElsewhereFromBefore,
+       "the portrait's screen: its portrait on a layer"},
+      {"the screen never ran", kNeverRan, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1397,11 +1471,19 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
     std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
     Load("face", ObjTileAddress(kFaceTile), 0x11);
     Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    Load("face", kVramBase + 32u * kLayerFaceTile, 0x33);
+    Load("face", kVramBase + 32u * kPastLayerFaceTile, 0x33);
     ScreenChecker checker;
     checker.ExpectElements(kTable);
     checker.BeginScreen("test");
     const bool figure = c.path == kFigureFromBefore;
-    Proc* screen = c.path == kNeverRan ? nullptr : ProcSpawn(figure ? kFigureScreen : kScreen, 3);
+    const bool layer = c.path == kLayerPortraitFromBefore || c.path == kLayerTileElsewhereFromBefore;
+    if (layer) ShowCell(0, c.path == kLayerPortraitFromBefore ? kLayerFaceTile : kPastLayerFaceTile);
+    Proc* screen = c.path == kNeverRan ? nullptr
+                                       : ProcSpawn(figure  ? kFigureScreen
+                                                   : layer ? kLayerFaceScreen
+                                                           : kScreen,
+                                                   3);
     if (c.path == kHiddenWhileHeld) ++screen->holdCount;
     Proc* opened = nullptr;
     const auto frames = [&](bool shown) {
@@ -1420,10 +1502,9 @@ TEST_F(ScreenCheckerTest, AnElementAScreenNeverShowsIsFound) {
       frames(true);
     }
     checker.EndCheck();
-    EXPECT_EQ(checker.Count(ScreenChecker::kNeverShown), c.found ? 1 : 0) << checker.Report();
-    if (c.found) {
-      EXPECT_NE(checker.Report().find("never shown: the screen: its portrait in face slot 0"),
-                std::string::npos)
+    EXPECT_EQ(checker.Count(ScreenChecker::kNeverShown), *c.finds ? 1 : 0) << checker.Report();
+    if (*c.finds) {
+      EXPECT_NE(checker.Report().find(std::string("never shown: ") + c.finds), std::string::npos)
           << checker.Report();
     }
     if (opened) ProcTerminate(opened);
