@@ -137,14 +137,11 @@ constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176,
 constexpr int kChapterStatusLabelBank = 9;
 
 // The panel line shows as sprites: its first 48 pixels (the name's room)
-// on the turn and gold's row, right of six digits of gold and the gold's
-// icon, above the card, from x 186: a name of the room's whole width ends
-// its ink at x 232 and keeps a space from the panel's edges at either
-// side. Its pixels from 128 (level, HP, maximum HP) stand under the
-// title-card pieces, HP and maximum a pixel right of their own x in 32 x
-// 16 pieces and the level 6 pixels left of its own in a 16 x 16 and an 8 x
-// 16 piece (its digits take the line's pixels 130 to 145), which stand in
-// the 24 pixels between the level's label and the HP's label; none covers
+// on the gold's row, right of the unit's figure, above the card, from x 186: a name of the room's whole width
+// ends its ink at x 232 and keeps a space from the panel's edges at either side. Its pixels from 128 (level,
+// HP, maximum HP) stand under the title-card pieces, HP and maximum a pixel right of their own x in 32 x 16
+// pieces and the level 6 pixels left of its own in a 16 x 16 and an 8 x 16 piece (its digits take the line's
+// pixels 130 to 145), which stand in the 24 pixels between the level's label and the HP's label; none covers
 // the card, the counters on the left or the corner's clear count. The HP's
 // label glyphs leave their pair's last five columns blank and the line's
 // first digit inks its place's first column: that pixel parts them by a
@@ -177,26 +174,32 @@ constexpr int kChapterStatusPlayerCountColumn = 5;
 // The enemies' two digits (or fog's two marks) take x 98-113, right of
 // their label's box.
 constexpr int kChapterStatusEnemyCountColumn = 12;
-constexpr int kChapterStatusTurnRow = 5;
-// The turn's number starts at x 50 and runs right: three digits (the
-// count stops at 999) reach x 73. Its label's word stands right of the
-// help hand's box (x 0-19: the entry at x 14, the screen's left edge) and
-// ends a space (6 pixels) before the first digit's ink; the gold's word
-// starts a space after the third digit. Ending the number at a fixed place
-// instead would put a third digit over the label.
-// No place left of the gold's word holds the hand's 20 pixels: the turn's
-// label, three digits, the hand's box, the gold's word, six digits, the
-// icon and a space before the panel's edge would take 8 pixels more than
-// the line has. The gold's hand is mirrored instead, pointing left at the
-// gold's icon from the line's right end, over the free pixels between the
-// icon and the unit's name (see the help list).
-constexpr int kChapterStatusTurnFirstColumn = 6;
-// The gold's last digit, its icon after it: up to six digits (999,999)
-// take x 106-153 and the icon 154-161, their ink a space right of the
-// gold's label (which stands a space right of three digits of turns) and
-// 14 pixels left of the panel's edge; the gold's mirrored hand stands right
-// of the icon, and the unit's name right of that panel.
-constexpr int kChapterStatusGoldColumn = 18;
+// The gold's line and the turn's: the top panel's line holds the gold,
+// the turn has a line of its own under the goal. The unit's map figure
+// stands with its foot cell at (136, 61), and a 16 x 32 or 32 x 32 figure
+// rises 16 pixels over rows 45-60, x 128-159 for the widest: the top line
+// with both the turn and six digits of gold reached x 161 and put the
+// figure's head on the gold's last digits and icon. Three digits of turns
+// need less room than six of gold, and the free line left of the level's
+// label (x 22-105, rows 108-123, right of the counts' hand) holds them
+// with their hand, where the gold would not fit: so the gold keeps the
+// top line from its left end and ends by x 105, before the figure.
+// The gold's word stands right of its help hand's box (x 0-19: the entry
+// at x 14, the screen's left edge) and ends a space before the first
+// digit's cell; up to six digits (999,999) take x 50-97 and the icon
+// 98-105, ending the number at a fixed place (a short sum leaves a gap
+// after the word).
+constexpr int kChapterStatusGoldRow = 5;
+constexpr int kChapterStatusGoldColumn = 11;
+// The turn's number starts at x 58 and runs right: three digits (the
+// count stops at 999) reach x 81. Its label's word stands right of the
+// counts' hand's box (to x 21) and ends a space before the first digit's
+// ink; the turn's hand is mirrored, pointing left at the third digit from
+// the line's right, its box (x 83-102) ending before the level's label
+// (from x 106). Ending the number at a fixed place instead would put a
+// third digit over the label.
+constexpr int kChapterStatusTurnRow = 13;
+constexpr int kChapterStatusTurnFirstColumn = 7;
 constexpr int kChapterStatusClockRow = 17;
 // The play time's hours end at x 49, right of its label (which stands in
 // line with the counts' label above): three digits of hours (the clock
@@ -221,7 +224,7 @@ constexpr CardPiece kChapterStatusCardPieces[] = {{160, 60}, {192, 60}, {180, 75
 constexpr int kChapterStatusCardPieceTiles = 4;
 static_assert(std::size(kChapterStatusCardPieces) == 5);
 // The marker's two places frame the left and the right half of the top
-// panel, where the turn, the gold and the goal stand (their help entries
+// panel, where the gold and the goal stand (their help entries
 // point there, and the screen has no other room for them): it is drawn
 // behind the text layer (sprite priority 1; BG0's is 0), a ground the
 // words stand on, so that it frames them and covers none of their letters.
@@ -474,8 +477,8 @@ void DrawChapterStatusPanel(Proc* proc) {
   const int turn = gPlayState.turn;
   const int turnLastColumn = kChapterStatusTurnFirstColumn + (turn >= 10) + (turn >= 100);
   PrintNumber(Bg0At(kChapterStatusTurnRow, turnLastColumn), kTextColorValue, turn);
-  PrintNumber(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn), kTextColorValue, GetPartyGold());
-  PutIcon(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn + 1), kTextColorLabel,
+  PrintNumber(Bg0At(kChapterStatusGoldRow, kChapterStatusGoldColumn), kTextColorValue, GetPartyGold());
+  PutIcon(Bg0At(kChapterStatusGoldRow, kChapterStatusGoldColumn + 1), kTextColorLabel,
           kChapterStatusGoldIcon);
   PrintSpecialGlyphPair(Bg0At(kChapterStatusFigureLabelRow, kChapterStatusLevelLabelColumn), kTextColorLabel,
                         36, 37);
@@ -492,14 +495,12 @@ void ShowChapterStatusLayers(Proc*) { ShowOnlyLayers(kDisplayAllLayers); }
 // Each hand stands beside its words with its box (20 pixels across as it
 // wobbles, 16 down from 2 below its y) clear of every word, figure and
 // icon:
-// - the turn's at the screen's left edge, its box (x 0-19) before the
-//   turn's word;
-// - the gold's mirrored: its line leaves no 20 pixels before the gold's
-//   word (above), so it points left at the gold's icon (ink to x 159) from
-//   x 167, its box x 162-181 over the panels' edges between the icon and
-//   the unit's name (from x 186), which no word, digit or icon takes; a
-//   pixel higher than the turn's, its box (rows 44-59) ends above the
-//   title card's first piece (from y 60);
+// - the gold's at the screen's left edge, its box (x 0-19) before the
+//   gold's word;
+// - the turn's mirrored, pointing left at the turn's third digit (ink to
+//   x 81) from x 88, its box x 83-102 ending before the level's label
+//   (from x 106): the counts' hand stands left of the turn's word on
+//   that line (below);
 // - the counts' on the line above their labels, as the unit list's
 //   heading hand does, its finger over the party's label's first letters:
 //   that label starts at x 4, with no room for the hand before it, and the
@@ -513,9 +514,11 @@ void ShowChapterStatusLayers(Proc*) { ShowOnlyLayers(kDisplayAllLayers); }
 //   widest figure from x 128 and 16 rows higher) and the small portrait
 //   under it (x 120-151 from row 78), so the hand's box ends a pixel
 //   before the widest figure (x 108-127) and above the portrait (rows
-//   62-77), under the gold's digits (to row 59) and right of the goal's
+//   62-77), under the top line (to row 59) and right of the goal's
 //   widest line (ink to x 105). Right of the figure the title card
-//   stands, above it the gold's line: no other place keeps both whole.
+//   stands, above it the name's line: no other place keeps both whole.
+// The links follow the places: the gold's entry is the top left, the
+// turn's stands right of the counts' under the goal.
 constexpr int kChapterStatusWidestFigureX = kChapterStatusUnitSpriteX - 8;  // a 32 x 32 figure's left
 constexpr int kUnitHelpX = kChapterStatusWidestFigureX - kPointingHandClearance;
 constexpr int kUnitHelpY = 60;
@@ -527,13 +530,13 @@ struct ChapterStatusHelpRow {
   uint8_t pointsLeft;
 };
 constexpr ChapterStatusHelpRow kChapterStatusHelpRows[] = {
-    {14, 43, 1743, 7, 4, 0, 2, 0},
-    {167, 42, 1744, 7, 4, 1, 3, 1},
+    {88, 107, 1743, 4, 7, 5, 3, 1},
+    {14, 43, 1744, 7, 4, 0, 3, 0},
     {kUnitHelpX, kUnitHelpY, 1745, 6, 6, 4, 0, 0},
-    {kGoalHelpX, kGoalHelpY, 1747, 1, 5, 0, 3, 0},
-    {16, 109, 1748, 4, 7, 0, 6, 0},
+    {kGoalHelpX, kGoalHelpY, 1747, 2, 5, 0, 3, 0},
+    {16, 109, 1748, 4, 7, 0, 1, 0},
     {152, 127, 1746, 3, 3, 7, 0, 0},
-    {104, 139, 1749, 5, 1, 0, 6, 1},
+    {104, 139, 1749, 5, 2, 0, 6, 1},
 };
 static_assert(std::size(kChapterStatusHelpRows) == 7);
 

@@ -657,11 +657,17 @@ TEST_F(FullRoadTest, ThePartyRunsPastPickUnitsAndTheUnitListAndChapterTwoLiesUnd
     EXPECT_EQ(line.find('?'), std::string::npos) << "a scrap beside a label\n" << text;
   }
   const std::vector<std::string> lines = Lines();
-  const auto turnAndGold = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+  // The gold at six digits starts the top line; the turn at three starts
+  // its own line, before the level's label.
+  const auto gold = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find("999999") != std::string::npos;
   });
-  ASSERT_NE(turnAndGold, lines.end()) << "the gold at six digits\n" << Text();
-  EXPECT_EQ(turnAndGold->rfind(std::to_string(kMostTurns) + " ", 0), 0u) << *turnAndGold;
+  ASSERT_NE(gold, lines.end()) << "the gold at six digits\n" << Text();
+  EXPECT_EQ(gold->rfind("999999", 0), 0u) << *gold;
+  const auto turn = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind(std::to_string(kMostTurns) + " ", 0) == 0 && line.find("LV") != std::string::npos;
+  });
+  EXPECT_NE(turn, lines.end()) << "the turn at three digits before the level\n" << Text();
   // The play time, on the bottom panel's last line, in its hours' three
   // digits.
   const std::vector<PictureTextLine> shown = ReadPictureText(RoadWalkTest::Picture(), 240, 160);

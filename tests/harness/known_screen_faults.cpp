@@ -82,15 +82,6 @@ constexpr const char* kWorldMapSpriteUnderMenu =
     "their numbered marks (as for the portraits behind windows), so they show behind the entries' words. "
     "Where they stand on the screen follows the camera, which the walk's cursor moves";
 
-// The chapter status's unit figure and the gold on the line above it.
-constexpr const char* kTallFigureOverGold =
-    "a fault being mended: the shown unit's map figure stands with its foot cell at (136,61), so a 16 x 32 "
-    "figure (x 136-151) or a 32 x 32 one (x 128-159) rises over rows 45-60 into the turn and gold's line, "
-    "where the gold's last digit ends at x 153 and its icon at 161 whatever the sum: the figure's box "
-    "stands over the gold's last digits and icon. That line has no room for the gold left of x 128 (the "
-    "turn's hand, word and three digits, the gold's word, six digits and the icon), so the gold's place "
-    "has to move off it";
-
 const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Fades cut short.
     {"ChapterStatusPictureTest|ChapterStatusTest|PrepChapterStatusEndToEndTest|chapter status|chapter status "
@@ -324,8 +315,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kGaugeThroughLevelUpPanel},
     {"map attack list|map action menu", ScreenChecker::kOverlap, "queued copy from StartEkrGauge",
      kGaugeThroughLevelUpPanel},
-    // A tall figure on the chapter status, which its help hand case shows.
-    {"ChapterStatusPictureTest", ScreenChecker::kOverlap, "sprite 4 at (136,45) tile", kTallFigureOverGold},
 };
 
 }  // namespace

@@ -65,11 +65,10 @@ struct FramePanel {
 };
 // The layout is the road's own: the program places the figures, the unit's
 // panel and the title card, and the panels go around them. On the left the
-// chapter (turn and gold on top, reaching 14 pixels past six digits of
-// gold and their icon, where the gold's mirrored help hand starts, the
-// goal under them, narrower, clear of
-// the unit's sprite), and under it the armies' counts with the play time,
-// reaching a space past the enemies' two digits.
+// chapter (the gold on top, the goal under it, narrower, clear of the
+// unit's sprite, and the turn's line under the goal, left of the level's
+// label), and under it the armies' counts with the play time, reaching a
+// space past the enemies' two digits.
 // The top panel's edge and the unit's panel beside it share one column of
 // tiles, as the picture's 64 tiles require. On the right the shown
 // unit: its name on top, right of the gold, its map sprite and face down the
@@ -78,7 +77,7 @@ struct FramePanel {
 // card has a plate of its own set into that panel, so that its first line
 // reads apart from the name above it.
 const FramePanel kChapterStatusPanels[] = {
-    {{{0, 42, 177, 62}, {0, 62, 110, 100}}, kSkinBodyInk, kSkinLightInk},
+    {{{0, 42, 177, 62}, {0, 62, 110, 100}, {0, 100, 100, 126}}, kSkinBodyInk, kSkinLightInk},
     {{{0, 127, 121, 160}}, kSkinBodyInk, kSkinLightInk},
     {{{179, 42, 240, 62}, {114, 62, 240, 106}, {102, 106, 240, 126}, {123, 126, 240, 160}},
      kSkinBodyInk,
@@ -96,12 +95,13 @@ struct FrameWord {
   bool narrow;
 };
 constexpr FrameWord kChapterStatusWords[] = {
-    // The turn's help hand points at x 14, its box to x 19 as it wobbles:
+    // The gold's help hand points at x 14, its box to x 19 as it wobbles:
     // the word starts right of it and ends a space (6 pixels) or more
-    // before its figure's ink. The gold's hand is mirrored, right of the
-    // gold's icon: its word stands a space after the turn's third digit.
-    {"Turn", 44, 20, false},  // the turn's number starts at pixel 50, three digits' ink to 71
-    {"Gold", 44, 78, false},  // six digits of gold from pixel 106, the G's ink to 159
+    // before its figure's ink. The turn's line lies under the goal, its
+    // word right of the counts' hand (box to x 21), its own hand mirrored
+    // right of its third digit.
+    {"Gold", 44, 20, false},   // six digits of gold from pixel 50, the icon's ink to 105
+    {"Turn", 108, 26, false},  // the turn's number starts at pixel 58, three digits' ink to 79
     // In line with the counts' label above, a space clear of the panel's
     // edge: three digits of hours from pixel 26 leave it 16 pixels, its
     // ink to 18.

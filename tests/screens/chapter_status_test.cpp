@@ -547,14 +547,15 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
   }
 
   // Each place on a text line where a figure meets a word or an outline
-  // (either way round) closer than a space of the font parts two words.
-  static std::string FiguresTooClose(int top) {
+  // (either way round) closer than a space of the font parts two words,
+  // left of x `end`.
+  static std::string FiguresTooClose(int top, int end = 240) {
     constexpr int kSpace = 6;  // the font's blank run that reads as a space
     static const char* const kNames[] = {"", "word", "figure", "outline"};
     const std::vector<Column> columns = RowColumns(top);
     std::string close;
     int last = -1;
-    for (int x = 0; x < 240; ++x) {
+    for (int x = 0; x < end; ++x) {
       const Column c = columns[static_cast<size_t>(x)];
       if (c == Column::kBlank) continue;
       if (last >= 0) {
@@ -583,8 +584,8 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     const char* stats;
   };
   const Case cases[] = {
-      {"the leader", 0, "Ash\n", "108: LV 5 HP 17/24\n"},
-      {"no boss", kKeyRight, "", "108: LV -- HP -- /--\n"},
+      {"the leader", 0, "Ash\n", "LV 5 HP 17/24\n"},
+      {"no boss", kKeyRight, "", "LV -- HP -- /--\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -680,9 +681,10 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
     }
     return count;
   };
-  // The entries in the order the keys walk them: the turn, the gold, the
-  // unit, the goal, the counts, the A label's corner, the play time.
-  const uint16_t kWalk[] = {0, kKeyRight, kKeyRight, kKeyLeft, kKeyDown, kKeyRight, kKeyLeft};
+  // The entries in the order the keys walk them: the turn, the goal, the
+  // gold, the unit, the A label's corner, the play time, the counts.
+  const uint16_t kWalk[] = {0, kKeyUp, kKeyUp, kKeyRight, kKeyUp, kKeyLeft, kKeyUp};
+  constexpr size_t kGoalStep = 1;
   std::string widest = "Defeat";
   while (ReadableTextWidth(widest + "e") <= 94) widest += "e";
   struct Figure {
@@ -714,7 +716,7 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
     playFrames_ = (999u * 3600 + 59 * 60 + 58) * kFramesPerSecond;
     OpenOnTheFrame(goal, 999999);
     ASSERT_EQ(LineAt(68), goal);
-    ASSERT_NE(LineAt(44).find(std::to_string(kMostTurns)), std::string::npos) << LineAt(44);
+    ASSERT_EQ(LineAt(108).rfind(std::to_string(kMostTurns) + " ", 0), 0u) << LineAt(108);
     ASSERT_NE(LineAt(44).find("999999"), std::string::npos) << LineAt(44);
     // The figure and the portrait stand where the hand's boxes are judged.
     std::vector<std::array<int, 3>> shown;  // x, y, pieces
@@ -723,13 +725,23 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
     const std::array<int, 3> place = {figure.left, figure.top, 1};
     EXPECT_NE(std::find(shown.begin(), shown.end(), portrait), shown.end()) << "the portrait";
     EXPECT_NE(std::find(shown.begin(), shown.end(), place), shown.end()) << "the figure";
+    // The figure's box, the tallest and widest rising 16 rows over its
+    // place, meets no ink of the text layer: the gold's digits and icon
+    // above it, the goal's lines left of it.
+    const int figureSize = figure.top == 45 ? 32 : 16;
+    const int figureWidth = figure.left == 128 ? 32 : 16;
+    EXPECT_EQ(textInkIn(figure.left, figure.top, figure.left + figureWidth - 1, figure.top + figureSize - 1),
+              0)
+        << "text under the figure";
     driver.Play(KeyScript().Tap(kKeyR, 12));
     ASSERT_NE(FindHelpBox(), nullptr);
+    std::set<const HelpItem*> visited;
     for (size_t step = 0; step < std::size(kWalk); ++step) {
       SCOPED_TRACE(testing::Message() << "entry " << step + 1);
       if (kWalk[step] != 0) driver.Play(KeyScript().Tap(kWalk[step], 12));
       const HelpItem* entry = LastHelpItemShown();
       ASSERT_NE(entry, nullptr);
+      visited.insert(entry);
       std::vector<std::array<int, 4>> sprites;  // left, top, right, bottom
       for (const QueuedSprite& s : QueuedInLayer(4)) {
         if ((s.tileBase & 0x3FF) == 0x198) continue;  // the marker
@@ -761,7 +773,7 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
         for (const auto& b : sprites)
           EXPECT_FALSE(left <= b[2] && b[0] <= right && top <= b[3] && b[1] <= bottom)
               << "on the sprite at (" << b[0] << "," << b[1] << ")";
-        if (step == 3) {
+        if (step == kGoalStep) {
           EXPECT_EQ(LineAt(68), goal) << "the goal's line beside its own hand";
         }
       }
@@ -775,6 +787,7 @@ TEST_F(ChapterStatusPictureTest, TheHelpHandStandsBesideItsWordsAtTheLimits) {
       EXPECT_LE(box->targetX + box->targetWidth + 8, 240);
       EXPECT_LE(box->targetY + box->targetHeight + 8, 160);
     }
+    EXPECT_EQ(visited.size(), std::size(kWalk)) << "every entry once";
     driver.Play(KeyScript().Tap(kKeyB, 12));
     Close();
   }
@@ -822,7 +835,7 @@ TEST_F(ChapterStatusPictureTest, TheGoalsHelpHandKeepsItsPlaceUnlessALineStartsU
     for (size_t n = 0; n < rows.size(); ++n) ASSERT_EQ(LineAt(rows[n]), c.lines[n]) << Shown();
     driver.Play(KeyScript().Tap(kKeyR, 12));
     ASSERT_NE(FindHelpBox(), nullptr);
-    driver.Play(KeyScript().Tap(kKeyDown, 12));  // the turn's entry down to the goal's
+    driver.Play(KeyScript().Tap(kKeyUp, 12));  // the turn's entry up to the goal's
     const HelpItem* entry = LastHelpItemShown();
     ASSERT_NE(entry, nullptr);
     const bool roomLeft = std::min(kEntryX, leftmost - kHandReach) >= 14;
@@ -857,9 +870,10 @@ TEST_F(ChapterStatusPictureTest, TheGoalsHelpHandKeepsItsPlaceUnlessALineStartsU
 }
 
 // The selection marker frames the half of the top panel its unit belongs
-// to, behind the text layer: the turn, the gold and the goal inside its
-// frame read whole over a marker inked in every pixel, for the leader and
-// for the boss, and the marker shows around them.
+// to, behind the text layer: the gold and the goal inside its frame read
+// whole over a marker inked in every pixel, for the leader and for the
+// boss, and the marker shows around them; the turn under the goal reads
+// whole too.
 TEST_F(ChapterStatusPictureTest, TheMarkerFramesItsHalfBehindTheWords) {
   constexpr uint16_t kMarkerColour = 6 | 20 << 5 | 10 << 10;
   OpenOnTheFrame("Rout foes", 345, std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0x33), kMarkerColour);
@@ -872,9 +886,8 @@ TEST_F(ChapterStatusPictureTest, TheMarkerFramesItsHalfBehindTheWords) {
       for (int x = 56 * selection; x < 56 * selection + 64; ++x)
         marker += pixels[static_cast<size_t>(240 * y + x)] == BgrToAbgr(kMarkerColour);
     EXPECT_GT(marker, 64 * 32 / 2) << "the marker shows";
-    const std::string turnAndGold = LineAt(44);
-    EXPECT_NE(turnAndGold.find("12"), std::string::npos) << turnAndGold;
-    EXPECT_NE(turnAndGold.find("345"), std::string::npos) << turnAndGold;
+    EXPECT_EQ(LineAt(108).rfind("12 ", 0), 0u) << LineAt(108);
+    EXPECT_NE(LineAt(44).find("345"), std::string::npos) << LineAt(44);
     EXPECT_EQ(LineAt(68), "Rout foes");
   }
   Close();
@@ -882,7 +895,8 @@ TEST_F(ChapterStatusPictureTest, TheMarkerFramesItsHalfBehindTheWords) {
 
 // Gold of one to six digits (999,999) and its icon stand right of the
 // frame's "Gold", clear of its letters and of every sprite on their line
-// (the unit's name beside them), and read whole.
+// (the unit's name and the tallest map figures beside them), and read
+// whole.
 TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
   static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
                                           {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
@@ -906,11 +920,11 @@ TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
                          kSizes[shape][a[1] >> 14][0], kSizes[shape][a[1] >> 14][1]});
       }
     }
-    // The gold's cells: right of the turn's number (to column 8 at three
-    // digits), on its two tile rows; BG0 stands 2 pixels right and 4 down.
+    // The gold's cells, alone on their two tile rows; BG0 stands 2 pixels
+    // right and 4 down.
     int cells = 0;
     for (int row = 5; row <= 6; ++row)
-      for (int column = 9; column < 30; ++column) {
+      for (int column = 0; column < 30; ++column) {
         if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
         ++cells;
         const int x = 8 * column + 2, y = 8 * row + 4;
@@ -927,21 +941,22 @@ TEST_F(ChapterStatusPictureTest, GoldOfUpToSixDigitsStandsApartFromItsWord) {
 }
 
 // Turns of one to three digits (the count stops at 999) stand right of the
-// frame's "Turn", clear of its letters, and read whole before the gold at
-// its six digits.
+// frame's "Turn", clear of its letters, and read whole on their line under
+// the goal, before the level's label, with the gold at its six digits on
+// the top line.
 TEST_F(ChapterStatusPictureTest, TurnsOfUpToThreeDigitsStandApartFromTheirWord) {
   for (const int turn : {1, 12, 99, 100, kMostTurns}) {
     SCOPED_TRACE(turn);
     turn_ = turn;
     OpenOnTheFrame("Rout foes", 999999);
-    const std::string line = LineAt(44);
+    const std::string line = LineAt(108);
     EXPECT_EQ(line.rfind(std::to_string(turn) + " ", 0), 0u) << line;
-    EXPECT_NE(line.find(" 999999"), std::string::npos) << line;
-    // The turn's cells: left of the gold's word (x 78), on its two tile
-    // rows; BG0 stands 2 pixels right and 4 down.
+    EXPECT_NE(LineAt(44).find("999999"), std::string::npos) << LineAt(44);
+    // The turn's cells: left of the level's label (column 13), on its two
+    // tile rows; BG0 stands 2 pixels right and 4 down.
     int cells = 0;
-    for (int row = 5; row <= 6; ++row)
-      for (int column = 0; 8 * column + 2 < 78; ++column) {
+    for (int row = 13; row <= 14; ++row)
+      for (int column = 0; column < 13; ++column) {
         if (BgMapBuffer(0)[row * 32 + column] == 0) continue;
         ++cells;
         const int x = 8 * column + 2, y = 8 * row + 4;
@@ -954,9 +969,10 @@ TEST_F(ChapterStatusPictureTest, TurnsOfUpToThreeDigitsStandApartFromTheirWord) 
 
 // The turn and the gold at their most digits (999 turns, 999,999 gold)
 // and at one, and the unit's name as wide as its 48 pixels or short:
-// each figure on the line stands a space or more apart from the frame's
-// words ("Turn", "Gold") and from the panels' outlines, so that a player
-// reads a label, its figure and the panel's edge apart.
+// each figure on the gold's line and on the turn's stands a space or more
+// apart from the frame's words ("Turn", "Gold") and from the panels'
+// outlines, so that a player reads a label, its figure and the panel's
+// edge apart.
 TEST_F(ChapterStatusPictureTest, TurnGoldAndNameStandASpaceFromWordsAndEdges) {
   struct Case {
     int turn;
@@ -970,12 +986,14 @@ TEST_F(ChapterStatusPictureTest, TurnGoldAndNameStandASpaceFromWordsAndEdges) {
     name_ = c.nameWidth != 0 ? ReadableWidened("Ash", c.nameWidth) : std::string();
     OpenOnTheFrame("Rout foes", c.gold);
     const std::string line = LineAt(44);
-    EXPECT_EQ(line.rfind(std::to_string(c.turn) + " ", 0), 0u) << line;
-    EXPECT_NE(line.find(" " + std::to_string(c.gold) + "G"), std::string::npos) << line;
+    EXPECT_EQ(LineAt(108).rfind(std::to_string(c.turn) + " ", 0), 0u) << LineAt(108);
+    EXPECT_EQ(line.rfind(std::to_string(c.gold) + "G ", 0), 0u) << line;
     if (c.nameWidth != 0) {
       EXPECT_NE(line.find(name_), std::string::npos) << line;
     }
     EXPECT_EQ(FiguresTooClose(44), "");
+    // The turn's part of its line, to the level's panel's edge (x 102).
+    EXPECT_EQ(FiguresTooClose(108, 102), "") << "the turn's line";
     Close();
   }
 }
