@@ -550,11 +550,17 @@ bool BreakLineBefore(int width) {
   return true;
 }
 
+// Whether the waiting key arrow broke its line: the line it starts is the
+// one a new line code right after the wait would start, so that code is
+// read with the wait and leaves no empty line.
+bool sArrowBrokeLine;
+
 // True when the key arrow would end past the current line's room: the
 // next line is made ready for it, and true is returned when a scroll must
 // run before.
 bool ArrowStartsNextLine(Proc* main) {
   if (!BreakLineBefore(kDialogueKeyArrowRoom)) return false;
+  sArrowBrokeLine = true;
   if (!SpriteText()) return PrepareDialogueLine(main) == 1;
   if (gDialogue.currentLine >= gDialogue.lines) {
     gDialogue.fastForward = 0;
@@ -748,6 +754,8 @@ int InterpretOnce(Proc* main, bool* again) {
       const int x = (line ? TextCursorX(line) : 0) + 8 * gDialogue.textX + 4;
       const int y = kTextLineHeight * gDialogue.currentLine + 8 * gDialogue.textY + 8;
       Advance(1);
+      if (sArrowBrokeLine && Peek(0) == kCodeNewline) Advance(1);
+      sArrowBrokeLine = false;
       StartDialogueWaitKey(main, x, y);
       return kDialogueWait;
     }
@@ -956,6 +964,7 @@ Proc* OpenDialogue(int x, int y, const char* text, Proc* parent) {
   gDialogue.speed = static_cast<int8_t>(GetTextSpeedFrames());
   gDialogue.speedCounter = 0;
   gDialogue.lineStarted = 0;
+  sArrowBrokeLine = false;
   gDialogue.mouthOn = 1;
   gDialogue.smileToggle = 0;
   gDialogue.speaker = kDialogueNoSpeaker;

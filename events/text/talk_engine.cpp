@@ -556,8 +556,12 @@ void StartTalkText(Proc* proc) {
   t->perStep = static_cast<int16_t>(t->speed == 0 || !animate ? kTalkBurst : 1);
 }
 
+// Whether the waiting key arrow broke its line onto the next.
+bool sArrowBrokeLine;
+
 void InitTalkText(Proc* proc) {
   TalkTextProc* t = ProcUserArea<TalkTextProc>(proc);
+  sArrowBrokeLine = false;
   WithTalkFont([&] { t->lineWidth = static_cast<int16_t>(LineWidthBounded(ReaderFor(t->text, t->end))); });
 }
 
@@ -657,10 +661,16 @@ void InterpretTalkText(Proc* proc, TalkTextProc* t, int allowed) {
           // The wait stays unread; its arrow starts the next line, after a
           // scroll when it must.
           t->lineWidth = 2;
+          sArrowBrokeLine = true;
           if (StepToNextLine(proc, t)) return stop();
           continue;
         }
         reader.Skip(1);
+        // The line the arrow started is the one a new line right after the
+        // wait would start: that code is read with the wait, leaving no
+        // empty line.
+        if (sArrowBrokeLine && reader.Peek(0) == kCodeNewline) reader.Skip(1);
+        sArrowBrokeLine = false;
         StartDialogueWaitKey(proc, TalkBoxX() + t->lineWidth,
                              TalkBoxY() + kTextLineHeight * t->currentLine + 8);
         t->lineWidth = static_cast<int16_t>(LineWidthBounded(reader));

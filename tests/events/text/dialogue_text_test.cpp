@@ -765,6 +765,53 @@ TEST_F(DialogueTest, HaltWaitsForResume) {
   EXPECT_FALSE(IsDialogueRunning());
 }
 
+// A new line right after a wait whose arrow broke its full line onto the
+// next: the words after the key stand on the arrow's line, under the full
+// line, with no empty line between them and no scroll that takes the full
+// line away.
+TEST_F(DialogueTest, ANewLineAfterAnArrowThatBrokeItsLineLeavesNoEmptyLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int flags;
+    int shown[2];  // the box's rows' cursors after the key
+  };
+  const auto letters = [](int n) { return std::string(static_cast<size_t>(n), 'A'); };
+  constexpr int kSprites = kDialogueSpriteText | kDialogueTwoLineSprites;
+  const Case cases[] = {
+      {"the first line full", "\x0a" + letters(26) + "\x03\x01" + "BBB\x03", 0, {26 * 8, 3 * 8}},
+      {"the second line full, which scrolls",
+       "\x0a" + letters(52) + "\x03\x01" + "BBB\x03",
+       0,
+       {26 * 8, 3 * 8}},
+      {"a sprite line full", letters(27) + "\x03\x01" + "BBB\x03", kSprites, {4 + 27 * 8, 4 + 3 * 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    const bool sprites = c.flags & kDialogueSpriteText;
+    if (sprites) {
+      SetupSpriteDialogueLines(512, 2, 2);
+    } else {
+      SetupDialogueLines(0x80, 2, true);
+      ClearDialogueLines();
+    }
+    Open(c.text, 0, c.flags | kDialogueNoSkip);
+    RunToWait();
+    Frames(9);
+    Frame(kA);
+    Frames(2);
+    RunToWait();
+    Frames(20);
+    for (int row = 0; row < 2; ++row) {
+      const TextLine* line =
+          sprites ? DialogueTextLine(row) : DialogueTextLine((gDialogue.firstLine + row) % 2);
+      EXPECT_EQ(TextCursorX(line), c.shown[row]) << "row " << row;
+    }
+  }
+  SetupDialogueLines(0x80, 2, true);
+}
+
 TEST_F(DialogueTest, KeyArrowPlacementAndBob) {
   Open("AB\x03");
   Frames(2);

@@ -474,6 +474,40 @@ TEST_F(TalkTest, TheKeyArrowOfAFullLineStaysInsideTheBox) {
   }
 }
 
+// A new line right after a wait whose arrow broke its full line onto the
+// next: the words after the key stand on the arrow's line, under the full
+// line, which stays in place: no empty line, no scroll.
+TEST_F(TalkTest, ANewLineAfterAnArrowThatBrokeItsLineLeavesNoEmptyLine) {
+  const std::string full(25, 'A');  // the widest line, to its last column
+  const auto firstLinePixels = [] {
+    std::vector<uint32_t> pixels;
+    for (int column = 0; column < 25; ++column) {
+      for (int row = 0; row < 16; ++row) {
+        const uint32_t tile =
+            gTalk.font.vramBase + static_cast<uint32_t>(kSpriteColumnBytes) *
+                                      static_cast<uint32_t>(gTalk.lines[0].firstColumn + column);
+        pixels.push_back(
+            *ConsoleAddress<uint32_t>(tile + (row >= 8 ? static_cast<uint32_t>(kSpriteTileRowBytes) : 0u) +
+                                      4u * static_cast<uint32_t>(row & 7)));
+      }
+    }
+    return pixels;
+  };
+  const std::string text = full + "\x03\x01" + "BBB\x03";
+  SetTextSpeed(3);
+  Start(text.c_str());
+  FramesUntil([] { return ProcFindByScript(kDialogueWaitKeyScript) != nullptr; });
+  Frames(9);
+  ASSERT_EQ(Box()->targetHeight, 32) << "the full line and the arrow's";
+  const std::vector<uint32_t> shown = firstLinePixels();
+  Frame(kKeyA);
+  FramesUntil([&] { return Read() >= static_cast<int>(text.size()); });
+  Frames(20);
+  EXPECT_EQ(Text()->currentLine, 1) << "the words after the key on the arrow's line";
+  EXPECT_EQ(gTalk.lines[1].cursorX, 3 * 8);
+  EXPECT_EQ(firstLinePixels(), shown) << "the full line stays above them";
+}
+
 TEST_F(TalkTest, AParentWaitsForTheTalkUntilItEndsOrIsEnded) {
   static const ProcCommand kParent[] = {ProcCmdHalt(), ProcCmdEnd()};
   for (const bool endEarly : {false, true}) {
