@@ -267,22 +267,28 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
       const bool help = TapOnceUntil(XK_s, [](const Picture& p) { return p.Shows("The turn now"); });
       Keep(Capture(), "status_help");
       EXPECT_TRUE(help) << "the status's help reads " << Capture().TextShown() << Log();
-      // Its hand stands left of the turn's word (light grey ink on the
-      // frame, lines 47-56), not over its first letters, however it bobs.
+      // Its hand stands right of the turn's figure on the turn's own line
+      // (lines 108-123, left of the unit panel's frame at x 99), pointing
+      // back at it, clear of the word's light grey ink and the figure's
+      // yellow, however it bobs.
       for (int look = 0; look < 5; ++look) {
         const Picture p = Capture();
-        int handEnd = -1, wordStart = 240;
-        for (int y = 47 * p.height / 160; y < 57 * p.height / 160; ++y)
-          for (int x = 8 * p.width / 240; x < 60 * p.width / 240; ++x) {
+        int handStart = 240, inkEnd = -1;
+        for (int y = 108 * p.height / 160; y < 124 * p.height / 160; ++y)
+          for (int x = 8 * p.width / 240; x < 98 * p.width / 240; ++x) {
             const uint32_t pixel = p.pixels[static_cast<size_t>(y) * p.width + x];
             const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
             const int column = x * 240 / p.width;
-            if (Near(pixel, kHandColor)) handEnd = std::max(handEnd, column);
-            if (red >= 140 && std::abs(red - green) < 8 && blue >= red && blue - red < 32)
-              wordStart = std::min(wordStart, column);
+            if (Near(pixel, kHandColor)) {
+              handStart = std::min(handStart, column);
+            } else if ((red >= 140 && std::abs(red - green) < 8 && blue >= red && blue - red < 32) ||
+                       (red >= 180 && green >= 150 && blue < 100)) {
+              inkEnd = std::max(inkEnd, column);
+            }
           }
-        EXPECT_GE(handEnd, 0) << "the help's hand on the turn's line";
-        EXPECT_LT(handEnd, wordStart) << "the help's hand over the turn's word";
+        EXPECT_LT(handStart, 240) << "the help's hand on the turn's line";
+        EXPECT_GE(inkEnd, 0) << "the turn's word and figure";
+        EXPECT_GT(handStart, inkEnd) << "the help's hand over the turn's word or figure";
         WaitForProgramFrames(0.1);
       }
       EXPECT_GT(Capture().ConsolePixels(Shown(road_faces::kFaceSkin)), face * 0.9)
