@@ -113,6 +113,21 @@ class DialogueTest : public FaceTest {
     SetDialogueSpeed(speed);
     SetDialogueFlags(flags);
   }
+  // Opens a text on fresh lines (the sprite lines when the flags ask for
+  // them), in a battle scene's box or not, and runs it to its first key wait.
+  void OpenOnFreshLinesToTheWait(const std::string& text, int flags, bool battle = false) {
+    ProcSystemInit();
+    gBattleAnimDaemonActive = battle ? 1 : 0;
+    if (flags & kDialogueSpriteText) {
+      SetupSpriteDialogueLines(512, 2, 2);
+    } else {
+      SetupDialogueLines(0x80, 2, true);
+      ClearDialogueLines();
+    }
+    Open(text, 0, flags | kDialogueNoSkip);
+    RunToWait();
+    Frames(9);
+  }
   static int Typed(int line) { return TextCursorX(DialogueTextLine(line)) / 8; }
   int Offset() const { return static_cast<int>(gDialogue.text - text_.c_str()); }
   static std::vector<int> Sounds() {
@@ -604,18 +619,8 @@ TEST_F(DialogueTest, TheKeyArrowOfAFullLineStaysInsideTheBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProcSystemInit();
-    gBattleAnimDaemonActive = c.battle ? 1 : 0;
+    OpenOnFreshLinesToTheWait(c.text, c.flags, c.battle);
     const bool sprites = c.flags & kDialogueSpriteText;
-    if (sprites) {
-      SetupSpriteDialogueLines(512, 2, 2);
-    } else {
-      SetupDialogueLines(0x80, 2, true);
-      ClearDialogueLines();
-    }
-    Open(c.text, 0, c.flags | kDialogueNoSkip);
-    RunToWait();
-    Frames(9);
     const std::vector<QueuedFaceSprite> arrows = QueuedOnLayer(sprites ? 0 : 2);
     ASSERT_EQ(arrows.size(), 1u);
     const int start = sprites ? 4 : 0;
@@ -788,17 +793,8 @@ TEST_F(DialogueTest, ANewLineAfterAnArrowThatBrokeItsLineLeavesNoEmptyLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProcSystemInit();
+    OpenOnFreshLinesToTheWait(c.text, c.flags);
     const bool sprites = c.flags & kDialogueSpriteText;
-    if (sprites) {
-      SetupSpriteDialogueLines(512, 2, 2);
-    } else {
-      SetupDialogueLines(0x80, 2, true);
-      ClearDialogueLines();
-    }
-    Open(c.text, 0, c.flags | kDialogueNoSkip);
-    RunToWait();
-    Frames(9);
     Frame(kA);
     Frames(2);
     RunToWait();
