@@ -379,6 +379,8 @@ void BeginBubbleText(Proc* proc) {
   BubbleMainProc* b = MainOf(proc);
   ForEachLine(b, ClearLine);
   b->currentLine = 0;
+  b->arrowBrokeLine = 0;
+  b->choiceLineReady = 0;
   MeasureBubbleLine(b);
   ProcTerminate(FindBubbleText());
   ProcSpawn(kBubbleTextScript, proc);
@@ -517,11 +519,19 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
       return StepEnd::kGoOn;
     case 0x18:
     case 0x19: {
-      if (b->currentLine + 1 < LineCount(b)) {
+      // The options take the next line the box shows: from the last row,
+      // the lines scroll one up first and the choice is read again on the
+      // emptied row, never on the hidden line below it.
+      if (!b->choiceLineReady) {
+        if (b->currentLine + 1 >= ShownRows(b)) {
+          b->choiceLineReady = 1;
+          b->scrollCount = 1;
+          ProcGotoLabel(proc, kLabelScroll);
+          return StepEnd::kStop;
+        }
         ++b->currentLine;
-      } else {
-        LogWarning("speech bubble: a choice below the last line stays on line %d", b->currentLine);
       }
+      b->choiceLineReady = 0;
       const uint32_t* def = kChoiceMessages[(gBubble.flags & kBubbleAltChoice) ? 1 : 0];
       StartBubbleChoice(def, &gBubble.lines[b->currentLine], 8 * b->x, 8 * (b->y + 2 * b->currentLine),
                         kTextColor, c == 0x18 ? 1 : 2, proc);

@@ -65,8 +65,9 @@ struct BubbleMainProc {
   int8_t width;   // tiles
   int8_t height;  // rows of 8 pixels
   uint8_t scrollCount;
-  uint8_t started;         // InitBubble has run
-  uint8_t arrowBrokeLine;  // the waiting key arrow started the next line
+  uint8_t started;          // InitBubble has run
+  uint8_t arrowBrokeLine;   // the waiting key arrow started the next line
+  uint8_t choiceLineReady;  // the lines scrolled to give a choice its row
   int16_t fadeLevel;
   int16_t scrollFrame;
 };

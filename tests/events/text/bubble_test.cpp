@@ -432,6 +432,26 @@ TEST_F(BubbleTest, Choices) {
   }
 }
 
+// A choice after the last row the box shows scrolls the lines one up and
+// puts its options on the emptied last row, never on the hidden line below
+// the box.
+TEST_F(BubbleTest, AChoiceAfterTheLastRowScrollsItsOptionsIntoTheBox) {
+  for (const int height : {2, 4}) {
+    SCOPED_TRACE(height);
+    ProcSystemInit();
+    Start(height == 2 ? "A\x18"
+                      : "A\x01"
+                        "B\x18",
+          3, 18, 20, height);
+    SetBubbleTextAttr((kBubbleNoFadeIn | kBubbleNoSkip | 1u << kBubbleLayerShift) >> 10);
+    for (int n = 0; n < 40 && !ProcFindByScript(kBubbleChoiceScript); ++n) Frame();
+    ASSERT_NE(ProcFindByScript(kBubbleChoiceScript), nullptr);
+    const BubbleMainProc* b = Main();
+    EXPECT_EQ(b->currentLine, height / 2 - 1) << "the last row the box shows";
+    EXPECT_EQ(Cursor(height / 2 - 1), 2 * kDialogueChoiceHandRoom + 8 + 5) << "the options on it";
+  }
+}
+
 // A measured bubble holding a choice is as wide as both options, each past
 // its hand's place, whatever its other lines: with options as wide as a
 // bubble the screen holds leaves them (28 columns inside the frame), the
@@ -677,7 +697,7 @@ TEST_F(BubbleTest, HostileTexts) {
       {"measured past six lines", "A\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01", -1, -1, "rows high"},
       {"given wider than the screen", std::string(80, 'A'), 40, 4, "tiles wide"},
       {"no end within the buffer", unended, 20, 4, "no end"},
-      {"choices past the last line", "A\x18\x18\x18\x18", 20, 2, "below the last line"},
+      {"choices past the last line", "A\x18\x18\x18\x18", 20, 2, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
