@@ -1,5 +1,6 @@
 #include "events/text/speech_bubble.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/callback_procs.h"
@@ -296,16 +297,18 @@ void InitBubble(Proc* proc) {
       ReadBubbleName(b)) {
     ShowNamePlate();
   }
+  // The frame wholly on the screen: the text's lines break inside it.
+  const int room = BubbleRoomTiles(b->x, gBubble.flags);
   if (b->width < 0 || b->height < 0) {
     int width = 0;
     int height = 0;
-    MeasureBubbleText(b->text, &width, &height);
-    b->width = static_cast<int8_t>(width + 7 > 8 * kBubbleMaxWidth ? kBubbleMaxWidth + 1 : (width + 7) / 8);
+    MeasureBubbleText(b->text, &width, &height, 8 * room);
+    b->width = static_cast<int8_t>((width + 7) / 8);
     b->height = static_cast<int8_t>(height / 8 > kBubbleMaxRows ? kBubbleMaxRows + 1 : height / 8);
   }
-  if (b->width > kBubbleMaxWidth) {
-    LogWarning("speech bubble: %d tiles wide; the box takes %d", b->width, kBubbleMaxWidth);
-    b->width = kBubbleMaxWidth;
+  if (b->width > room) {
+    LogWarning("speech bubble: %d tiles wide; the box takes %d", b->width, room);
+    b->width = static_cast<int8_t>(room);
   }
   if (b->height > kBubbleMaxRows) {
     LogWarning("speech bubble: %d rows high; the box takes %d", b->height, kBubbleMaxRows);
@@ -376,6 +379,8 @@ void BeginBubbleText(Proc* proc) {
   BubbleMainProc* b = MainOf(proc);
   ForEachLine(b, ClearLine);
   b->currentLine = 0;
+  b->arrowBrokeLine = 0;
+  b->choiceLineReady = 0;
   MeasureBubbleLine(b);
   ProcTerminate(FindBubbleText());
   ProcSpawn(kBubbleTextScript, proc);
@@ -428,6 +433,24 @@ void EndBubbleCleanup(Proc* proc) {
 
 enum class StepEnd { kGoOn, kStop, kStopQuiet };
 
+// True when `width` pixels more would end the current line past the box,
+// after words already on it.
+bool LineIsFull(const BubbleMainProc* b, int width) {
+  const int cursor = TextCursorX(&gBubble.lines[b->currentLine]);
+  return cursor > 0 && cursor + width > 8 * b->width;
+}
+
+// What follows goes on the next line, scrolling from the last row.
+StepEnd StepToNextLine(Proc* proc, BubbleMainProc* b) {
+  if (b->currentLine + 1 < ShownRows(b)) {
+    ++b->currentLine;
+    return StepEnd::kGoOn;
+  }
+  b->scrollCount = 1;
+  ProcGotoLabel(proc, kLabelScroll);
+  return StepEnd::kStop;
+}
+
 StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
   Proc* main = proc->parent;
   const uint8_t c = static_cast<uint8_t>(*b->text);
@@ -441,15 +464,7 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
       }
       ProcTerminate(proc);
       return StepEnd::kStopQuiet;
-    case kCodeNewline:
-      ++b->text;
-      if (b->currentLine + 1 < ShownRows(b)) {
-        ++b->currentLine;
-        return StepEnd::kGoOn;
-      }
-      b->scrollCount = 1;
-      ProcGotoLabel(proc, kLabelScroll);
-      return StepEnd::kStop;
+    case kCodeNewline: ++b->text; return StepToNextLine(proc, b);
     case kCodeNewPage:
       ++b->text;
       if (*b->text == kCodeNewline) ++b->text;
@@ -461,9 +476,24 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
       }
       return StepEnd::kStop;
     case kCodeWaitKey: {
+      // The arrow stays wholly inside the box, after the line's last
+      // letter: on a line too full for it, it starts the next line (the
+      // measure counts that line), after a scroll when it must; the wait is
+      // read again there.
+      if (LineIsFull(b, kDialogueKeyArrowRoom)) {
+        b->arrowBrokeLine = 1;
+        return StepToNextLine(proc, b);
+      }
       ++b->text;
-      const int x = b->nextWidth + 8 * b->x + 4;
-      const int y = b->nextYOffset + 8 * b->y + 8;
+      // The line the arrow started is the one a new line right after the
+      // wait would start: that code is read with the wait, leaving no empty
+      // line.
+      if (b->arrowBrokeLine && *b->text == kCodeNewline) ++b->text;
+      b->arrowBrokeLine = 0;
+      // After the words typed on the line: the same place as the measured
+      // width of an unbroken line, and the right one on a broken line.
+      const int x = TextCursorX(&gBubble.lines[b->currentLine]) + 8 * b->x + 4;
+      const int y = kTextLineHeight * b->currentLine + 8 * b->y + 8;
       if (gBubble.flags & kBubbleHighTiles) {
         StartDialogueWaitKeyAt(proc, x, y, kHighTileOffset);
       } else {
@@ -489,11 +519,19 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
       return StepEnd::kGoOn;
     case 0x18:
     case 0x19: {
-      if (b->currentLine + 1 < LineCount(b)) {
+      // The options take the next line the box shows: from the last row,
+      // the lines scroll one up first and the choice is read again on the
+      // emptied row, never on the hidden line below it.
+      if (!b->choiceLineReady) {
+        if (b->currentLine + 1 >= ShownRows(b)) {
+          b->choiceLineReady = 1;
+          b->scrollCount = 1;
+          ProcGotoLabel(proc, kLabelScroll);
+          return StepEnd::kStop;
+        }
         ++b->currentLine;
-      } else {
-        LogWarning("speech bubble: a choice below the last line stays on line %d", b->currentLine);
       }
+      b->choiceLineReady = 0;
       const uint32_t* def = kChoiceMessages[(gBubble.flags & kBubbleAltChoice) ? 1 : 0];
       StartBubbleChoice(def, &gBubble.lines[b->currentLine], 8 * b->x, 8 * (b->y + 2 * b->currentLine),
                         kTextColor, c == 0x18 ? 1 : 2, proc);
@@ -505,6 +543,9 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
       b->text = SkipEscape(b->text);
       return StepEnd::kGoOn;
     default: {
+      // A letter that would end past the box starts the next line: the
+      // line breaks after its last whole letter and loses none.
+      if (LineIsFull(b, GlyphWidthOf(b->text))) return StepToNextLine(proc, b);
       TextLine* line = &gBubble.lines[b->currentLine];
       SetTextColor(line, b->colorToggle ? kTextColorAlt : kTextColor);
       b->text = DrawTwoByteGlyph(line, b->text);
@@ -754,15 +795,38 @@ uint16_t BubbleFadeWeights(int level) {
   return static_cast<uint16_t>((0x1000 - 256 * level) | level);
 }
 
-void MeasureBubbleText(const char* text, int* width, int* height) {
+int BubbleRoomTiles(int x, uint32_t flags) {
+  int room = 30 - x;
+  if (!(flags & kBubbleNoBox)) room = (flags & kBubbleBoxLeft) ? x - 2 : 30 - (x + 1) - 2;
+  return std::clamp(room, 1, kBubbleMaxWidth);
+}
+
+void MeasureBubbleText(const char* text, int* width, int* height, int room) {
   SelectFont(&gBubble.font);
   SelectGlyphSet(1);
   int widest = 0;
   int lineWidth = 0;
   int tallest = 0;
   int pageHeight = 16;
+  bool arrowBroke = false;
+  // Words that fill the line leave what follows the next, as typing does.
+  auto breakBefore = [&](int more) {
+    if (lineWidth == 0 || lineWidth + more <= room) return false;
+    if (lineWidth > widest) widest = lineWidth;
+    lineWidth = 0;
+    pageHeight += 16;
+    return true;
+  };
   for (const char* p = text;;) {
     const uint8_t c = static_cast<uint8_t>(*p);
+    if (c == kCodeWaitKey && breakBefore(kDialogueKeyArrowRoom)) arrowBroke = true;
+    if (c == kCodeNewline && arrowBroke) {
+      // Read with the wait whose arrow started this line.
+      arrowBroke = false;
+      ++p;
+      continue;
+    }
+    if (c != kCodeWaitKey) arrowBroke = false;
     if (c <= kCodeNewPage || c == 0x18 || c == 0x19 || c == kCodeWaitKey) {
       // Room for the key arrow after the line: it stands 4 pixels after
       // the words and is 8 wide, so 8 alone would put its last columns on
@@ -787,7 +851,9 @@ void MeasureBubbleText(const char* text, int* width, int* height) {
       continue;
     }
     if (c > 0x03 && !(c >= 0x04 && c <= 0x07) && c != 0x16 && c != 0x17 && c != 0x18 && c != 0x19) {
-      lineWidth += GlyphWidthOf(p);
+      const int glyph = GlyphWidthOf(p);
+      breakBefore(glyph);
+      lineWidth += glyph;
     }
     ++p;
   }

@@ -37,7 +37,9 @@ constexpr uint32_t kBubbleNoHBlank = 0x20000000;
 
 constexpr int kBubbleLineCount = 6;  // one more than the rows can show
 constexpr int kBubbleMaxRows = 2 * (kBubbleLineCount - 1);
-constexpr int kBubbleMaxWidth = 30;  // tiles: the frame's 32 columns less its sides
+// Tiles of text: the box is held to the screen, its frame's two columns and
+// 28 of text, so that a line wider than that breaks onto the next.
+constexpr int kBubbleMaxWidth = 28;
 constexpr int kBubbleNameBytes = 32;
 constexpr int kBubbleFadeSteps = 16;
 
@@ -63,7 +65,9 @@ struct BubbleMainProc {
   int8_t width;   // tiles
   int8_t height;  // rows of 8 pixels
   uint8_t scrollCount;
-  uint8_t started;  // InitBubble has run
+  uint8_t started;          // InitBubble has run
+  uint8_t arrowBrokeLine;   // the waiting key arrow started the next line
+  uint8_t choiceLineReady;  // the lines scrolled to give a choice its row
   int16_t fadeLevel;
   int16_t scrollFrame;
 };
@@ -108,5 +112,10 @@ Proc* StartBubbleChoice(const uint32_t* def, TextLine* line, int x, int y, int c
 // Pieces the engines and tests read.
 uint16_t BubbleBlendControl(int layer);  // alpha blend of the layer over the others
 uint16_t BubbleFadeWeights(int level);   // level 0..16
-void MeasureBubbleText(const char* text, int* width, int* height);  // pixels
+// Pixels. A letter, or a key arrow, that would end past `room` pixels of
+// text starts the next line, as typing breaks it.
+void MeasureBubbleText(const char* text, int* width, int* height, int room = 8 * kBubbleMaxWidth);
+// The tiles of text a box anchored at x holds with its frame wholly on the
+// 30-column screen (the text's own columns when there is no box).
+int BubbleRoomTiles(int x, uint32_t flags);
 void BubbleHBlank();

@@ -432,6 +432,26 @@ TEST_F(BubbleTest, Choices) {
   }
 }
 
+// A choice after the last row the box shows scrolls the lines one up and
+// puts its options on the emptied last row, never on the hidden line below
+// the box.
+TEST_F(BubbleTest, AChoiceAfterTheLastRowScrollsItsOptionsIntoTheBox) {
+  for (const int height : {2, 4}) {
+    SCOPED_TRACE(height);
+    ProcSystemInit();
+    Start(height == 2 ? "A\x18"
+                      : "A\x01"
+                        "B\x18",
+          3, 18, 20, height);
+    SetBubbleTextAttr((kBubbleNoFadeIn | kBubbleNoSkip | 1u << kBubbleLayerShift) >> 10);
+    for (int n = 0; n < 40 && !ProcFindByScript(kBubbleChoiceScript); ++n) Frame();
+    ASSERT_NE(ProcFindByScript(kBubbleChoiceScript), nullptr);
+    const BubbleMainProc* b = Main();
+    EXPECT_EQ(b->currentLine, height / 2 - 1) << "the last row the box shows";
+    EXPECT_EQ(Cursor(height / 2 - 1), 2 * kDialogueChoiceHandRoom + 8 + 5) << "the options on it";
+  }
+}
+
 // A measured bubble holding a choice is as wide as both options, each past
 // its hand's place, whatever its other lines: with options as wide as a
 // bubble the screen holds leaves them (28 columns inside the frame), the
@@ -476,6 +496,79 @@ TEST_F(BubbleTest, TheKeyArrowStandsInsideAMeasuredBubble) {
     EXPECT_EQ(arrows[0]->x, 8 * b->x + Cursor(0) + 4) << "after the words";
     EXPECT_LE(arrows[0]->x + 8, 8 * (b->x + b->width)) << "inside the frame";
   }
+}
+
+// A line wider than the screen, measured or given: the box is held so that
+// its frame stands wholly on the 30 columns, and the line breaks inside it
+// after its last whole letter, losing none; a key arrow with no room left
+// after its line's words starts the next line, wholly inside the frame.
+TEST_F(BubbleTest, ALineWiderThanTheScreenBreaksInsideTheHeldBubble) {
+  struct Case {
+    const char* name;
+    std::string words;
+    int x;
+    int width;
+    uint32_t flags;
+    int boxWidth;
+    int firstLine;   // pixels typed on line 0
+    int secondLine;  // pixels typed on line 1, where the arrow stands
+  };
+  const Case cases[] = {
+      {"measured, two letters past the widest box", std::string(30, 'A'), -1, -1, 0, 28, 224, 16},
+      {"measured, a full line leaves the arrow the next", std::string(28, 'A'), -1, -1, 0, 28, 224, 0},
+      {"measured, narrow letters end on the last whole one", std::string(50, 'B'), -1, -1, 0, 28, 44 * 5,
+       6 * 5},
+      {"given too wide for its anchor", std::string(25, 'A'), 3, 30, 0, 24, 192, 8},
+      {"a left box held to its anchor", std::string(30, 'A'), 20, -1, kBubbleBoxLeft, 18, 144, 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    const std::string text = c.words + "\x03";
+    Start(text.c_str(), c.x, 18, c.width, 4);
+    SetBubbleTextAttr((c.flags | kBubbleNoFadeIn | kBubbleNoSkip | 1u << kBubbleLayerShift) >> 10);
+    for (int n = 0; n < 20 && !ProcFindByScript(kDialogueWaitKeyScript); ++n) Frame();
+    Frames(9);
+    const BubbleMainProc* b = Main();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, c.boxWidth);
+    EXPECT_GE(b->x - 1, 0) << "the frame's left column on the screen";
+    EXPECT_LE(b->x + b->width, 29) << "the frame's right column on the screen";
+    EXPECT_EQ(Cursor(0), c.firstLine);
+    EXPECT_EQ(Cursor(1), c.secondLine);
+    EXPECT_EQ(b->height, 4) << "the box holds the broken line";
+    std::vector<const SpriteLayerNode*> arrows;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[2].next; node && node->list; node = node->next)
+      if (node->list == DialogueKeyArrowShape()) arrows.push_back(node);
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows[0]->x, 8 * b->x + c.secondLine + 4) << "after line 1's words";
+    EXPECT_EQ(arrows[0]->y, 8 * b->y + 16 + 8) << "on line 1";
+    EXPECT_LE(arrows[0]->x + 8, 8 * (b->x + b->width)) << "inside the frame";
+  }
+}
+
+// A new line right after a key arrow that broke its full line is the line
+// the arrow started: the words after the key stand on it, under no empty
+// line, and the measure counts no line more.
+TEST_F(BubbleTest, ANewLineAfterAnArrowThatBrokeItsLineLeavesNoEmptyLine) {
+  const std::string text = std::string(28, 'A') + "\x03\x01" + "B";
+  int width = 0;
+  int height = 0;
+  InitSpriteFont(&gBubble.font, 0x06013000, 5);
+  SelectFont(nullptr);
+  MeasureBubbleText(text.c_str(), &width, &height);
+  EXPECT_EQ(width, 224);
+  EXPECT_EQ(height, 32);
+  ProcSystemInit();
+  Start(text.c_str(), -1, 18, -1, -1);
+  SetBubbleTextAttr((kBubbleNoFadeIn | kBubbleNoSkip | kBubbleHaltAtEnd | 1u << kBubbleLayerShift) >> 10);
+  for (int n = 0; n < 20 && !ProcFindByScript(kDialogueWaitKeyScript); ++n) Frame();
+  Frames(9);
+  Frame(kKeyA);
+  Frames(3);
+  EXPECT_EQ(Cursor(0), 224);
+  EXPECT_EQ(Cursor(1), 5) << "B on the line the arrow started";
+  EXPECT_EQ(Main()->currentLine, 1);
 }
 
 // The text's sprites: 32 x 16 pieces for each four columns and 8 x 16 ones
@@ -602,9 +695,9 @@ TEST_F(BubbleTest, HostileTexts) {
        20, 4, "no plate"},
       {"a long name", "\x80\x23" + std::string(40, 'B') + "\x01" + "A", 20, 4, "cut"},
       {"measured past six lines", "A\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01", -1, -1, "rows high"},
-      {"measured past the frame", std::string(80, 'A'), -1, -1, "tiles wide"},
+      {"given wider than the screen", std::string(80, 'A'), 40, 4, "tiles wide"},
       {"no end within the buffer", unended, 20, 4, "no end"},
-      {"choices past the last line", "A\x18\x18\x18\x18", 20, 2, "below the last line"},
+      {"choices past the last line", "A\x18\x18\x18\x18", 20, 2, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
