@@ -326,6 +326,12 @@ void SetUpChapterStatus(Proc* proc) {
   status->boss = CountBossFlaggedEnemies() > 0 ? FindBossUnit() : nullptr;
   status->enemyCount = static_cast<uint8_t>(CountUnitsOfGroup(kChapterStatusEnemyGroup));
 
+  // The shown units' figures unpack through the shared work buffer where the
+  // window skin's tiles still wait for the vertical blank; a figure the map
+  // has not loaded yet (the preparations start on a fresh sheet) would take
+  // their place, and its pixels would fill every blank cell of the text
+  // layers. The skin goes to video RAM first (the layers are off).
+  RunVramTransferQueue();
   ApplyMapSpritePalettes();
   for (const MapUnit* unit : {status->leader, status->boss}) {
     if (unit != nullptr) GetMapSpriteTile(UnitMapSpriteId(unit));

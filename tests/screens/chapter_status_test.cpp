@@ -1030,16 +1030,52 @@ TEST_F(ChapterStatusPictureTest, PlayTimesOfUpToThreeDigitHoursStandApartFromThe
 // The window skin's tiles wait in the shared work buffer for the vertical
 // blank; the frame picture, unpacked through the same buffer, must not take
 // their place in video RAM.
-TEST_F(ChapterStatusPictureTest, WindowSkinTilesSurviveTheFramePicture) {
-  Put(1, 1);
-  OpenFromPrep();
-  std::vector<uint8_t> shown(ConsoleAddress<const uint8_t>(kVramBase),
-                             ConsoleAddress<const uint8_t>(kVramBase) + 0x400);
-  LoadWindowSkinByIndex(2);
-  RunVramTransferQueue();
-  const uint8_t* skin = ConsoleAddress<const uint8_t>(kVramBase);
-  EXPECT_EQ(shown, std::vector<uint8_t>(skin, skin + 0x400));
-  Close();
+// The window skin's tiles wait in the shared work buffer for the vertical
+// blank, which the frame picture and the shown units' map figures pass
+// through too: figures the map has not loaded yet (the preparations open
+// the screen on a fresh sheet) must not take the skin's place.
+TEST_F(ChapterStatusPictureTest, WindowSkinTilesSurviveTheFramePictureAndTheFigures) {
+  struct Case {
+    const char* name;
+    int figure;  // the units' map sprite, -1 none
+    bool boss;
+  };
+  const Case cases[] = {
+      {"no figures", -1, false},
+      {"the leader's figure, not yet loaded", 3, false},
+      {"the leader's and the boss's, not yet loaded", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    if (c.figure >= 0) {
+      ClassSheet shown = Class(kChapterStatusTestClass);
+      shown.mapSprite = static_cast<uint8_t>(c.figure);
+      rom_.PutClass(kChapterStatusTestClass, shown);
+      map_sprite_rom::PutFullTable(rom_.Builder(), kChapterStatusTestSpriteTable);
+      // The figures' colours, each side's bank.
+      for (uint32_t n = 0; n < 4 * 16; ++n)
+        rom_.Builder().Put16(kMapSpritePalettesRom + 2 * n, static_cast<uint16_t>(0x0C00 + n));
+      rom_.Install();
+    }
+    BuildMapSpriteTable(c.figure >= 0 ? ConsoleAddress<const uint8_t>(kChapterStatusTestSpriteTable)
+                                      : nullptr);
+    Chapter()->textField140 = kChapterStatusTestOneLineGoal;
+    Put(1, 1);
+    if (c.boss) Put(129, kChapterStatusTestBossCharacter);
+    ResetMapSpriteCache();  // a fresh sheet: no figure loaded yet
+    OpenFromPrep();
+    std::vector<uint8_t> shown(ConsoleAddress<const uint8_t>(kVramBase),
+                               ConsoleAddress<const uint8_t>(kVramBase) + 0x1000);
+    LoadWindowSkinByIndex(2);
+    RunVramTransferQueue();
+    const uint8_t* skin = ConsoleAddress<const uint8_t>(kVramBase);
+    EXPECT_EQ(shown, std::vector<uint8_t>(skin, skin + 0x1000));
+    // Tile 0 fills every blank cell of the text layers.
+    EXPECT_EQ(std::vector<uint8_t>(skin, skin + 32), std::vector<uint8_t>(32, 0));
+    Close();
+    BuildMapSpriteTable(nullptr);
+  }
 }
 
 // The title card's process loads the map's sprite sheet: the help hint's
