@@ -70,7 +70,6 @@ constexpr int kSongNamePixels = 176;
 constexpr int kGuideTopicPixels = 9 * 8;
 constexpr int kGuideLinePixels = 18 * 8;
 constexpr int kHelpLinePixels = 192;
-constexpr int kHelpBoxLinePixels = 27 * 8;   // the help box's own line
 constexpr int kChapterTitlePixels = 14 * 8;  // the preparations' header line
 
 constexpr int kGuideTitleTexts = 1493;     // + entry
@@ -178,15 +177,15 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
                klass == road_preparations_rom::kPromotedClass ? kWideClassNamePixels : kClassNamePixels);
     if (sheet.descriptionTextId != 0) classAbouts.insert(sheet.descriptionTextId);
   }
-  // A class's description as many lines as the help box holds, each as wide
-  // as the box's sprite line of 27 tiles: the box still fits the screen.
+  // A class's description as many lines as the help box holds, each at the
+  // box's widest.
   for (const int id : classAbouts) {
     if (!rom.HasText(id)) continue;
     std::string about = rom.Texts().at(id);
     for (int lines = 1 + static_cast<int>(std::count(about.begin(), about.end(), '\x01'));
          lines < kHelpTextLineCount; ++lines)
       about += "\x01It keeps to its ranks";
-    rom.SetText(id, WidenLines(about, kHelpBoxLinePixels));
+    rom.SetText(id, WidenLines(about, kHelpLinePixels));
   }
   for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
     const auto sheet = ReadRecord<ItemSheet>(image, ItemSheetAt(kind));
