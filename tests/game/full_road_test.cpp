@@ -256,9 +256,11 @@ TEST(FullRoadData, EveryUnitHasAnAffinityWhoseIconIsInked) {
 }
 
 // The help box types a description onto at most three boxed sprite lines
-// of 27 tiles each, breaking only where the text breaks: every character's
-// and item's description on both roads keeps within them, so none runs past
-// its line's end into letters left out and drawn again over its start.
+// of 27 tiles each, breaking only where the text breaks: every character's,
+// class's and item's description on both roads keeps within them, so none
+// runs past its line's end into letters left out and drawn again over its
+// start. Every class has one: the status screen's help on the class reads
+// it, and an empty box there would show nothing to judge.
 TEST(FullRoadData, DescriptionsKeepWithinTheHelpBoxsLines) {
   constexpr int kHelpLinePixels = 27 * 8;
   constexpr int kHelpLines = 3;
@@ -268,9 +270,12 @@ TEST(FullRoadData, DescriptionsKeepWithinTheHelpBoxsLines) {
   full_road::PutFullRoadContent(full);
   for (RulesRom* rom : {&road, &full}) {
     const std::vector<uint8_t> image = rom->Builder().Bytes();
-    const auto check = [&](uint32_t sheetAddress, const char* what, int number) {
+    const auto check = [&](uint32_t sheetAddress, const char* what, int number, bool required = false) {
       uint16_t id = 0;
       std::memcpy(&id, &image[sheetAddress - kRomBase], 2);
+      if (required) {
+        EXPECT_TRUE(id != 0 && rom->HasText(id)) << what << " " << number << " has no description";
+      }
       if (id == 0 || !rom->HasText(id)) return;
       const std::string text = rom->Texts().at(id);
       int lines = 0;
@@ -286,6 +291,10 @@ TEST(FullRoadData, DescriptionsKeepWithinTheHelpBoxsLines) {
       check(rules_rom::kCharacterSheets + sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1) +
                 offsetof(CharacterSheet, descriptionTextId),
             "character", character);
+    for (int klass = 1; klass <= rules_rom::kClassCount; ++klass)
+      check(rules_rom::kClassSheets + sizeof(ClassSheet) * static_cast<uint32_t>(klass - 1) +
+                offsetof(ClassSheet, descriptionTextId),
+            "class", klass, true);
     for (int kind = 0; kind < rules_rom::kItemCount; ++kind)
       check(rules_rom::kItemSheets + sizeof(ItemSheet) * static_cast<uint32_t>(kind) +
                 offsetof(ItemSheet, descriptionTextId),

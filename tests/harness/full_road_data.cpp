@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/core/bit_field.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "events/event_quotes.h"
@@ -168,10 +170,22 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
                                                         : kNamePixels;
     SetWidened(rom, sheet.nameTextId, pixels);
   }
+  std::set<int> classAbouts;
   for (int klass = 1; klass <= rules_rom::kClassCount; ++klass) {
     const auto sheet = ReadRecord<ClassSheet>(image, ClassSheetAt(klass));
     SetWidened(rom, sheet.nameTextId,
                klass == road_preparations_rom::kPromotedClass ? kWideClassNamePixels : kClassNamePixels);
+    if (sheet.descriptionTextId != 0) classAbouts.insert(sheet.descriptionTextId);
+  }
+  // A class's description as many lines as the help box holds, each at the
+  // box's widest.
+  for (const int id : classAbouts) {
+    if (!rom.HasText(id)) continue;
+    std::string about = rom.Texts().at(id);
+    for (int lines = 1 + static_cast<int>(std::count(about.begin(), about.end(), '\x01'));
+         lines < kHelpTextLineCount; ++lines)
+      about += "\x01It keeps to its ranks";
+    rom.SetText(id, WidenLines(about, kHelpLinePixels));
   }
   for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
     const auto sheet = ReadRecord<ItemSheet>(image, ItemSheetAt(kind));

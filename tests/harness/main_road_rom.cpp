@@ -1,5 +1,8 @@
 #include "tests/harness/main_road_rom.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <span>
@@ -64,7 +67,12 @@ constexpr int kEndText = 0x682;
 constexpr int kEventSetEventFlag = 9;  // the flag command's variant: an event flag, raised
 constexpr uint32_t kTitlePromptTable = 0x08B179C0;
 constexpr int kClassReelNameTexts = 0x300;  // + class: the class names
-constexpr int kSoundPlayers = 8;            // players 1..8; the title and intro songs use player 0
+// The classes' descriptions (R's help on the status screen's class): ids
+// from the start of the widest run of ids the road leaves free, below the
+// full road's own.
+constexpr int kFirstClassAboutText = 0x8B3;
+constexpr int kClassAboutTextsEnd = 0x900;
+constexpr int kSoundPlayers = 8;  // players 1..8; the title and intro songs use player 0
 
 // Songs the attract screens, the intro and the map play start, and the
 // sounds of the menus, the title's Start and the map.
@@ -307,6 +315,50 @@ void PutClassReelNames(RulesRom& rom) {
   }
 }
 
+// Every class a description, as the status screen's help on the class
+// reads it: the foot soldiers' and the squires' their own, every other
+// class still without one the reel's. Last of the road's classes: the
+// preparations put the squires' and the promoted classes' sheets anew.
+void PutClassDescriptions(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  int next = kFirstClassAboutText;
+  const auto freeText = [&] {
+    while (next < kClassAboutTextsEnd && rom.HasText(next)) ++next;
+    if (next >= kClassAboutTextsEnd) {
+      std::fprintf(stderr, "main road: no message id left for the class descriptions\n");
+      std::abort();
+    }
+    return next++;
+  };
+  const struct {
+    int klass;
+    const char* about;
+  } own[] = {{kFootClass, "A soldier on foot, sword in hand"},
+             {road_preparations_rom::kRecruitClass, "A young soldier still in training"}};
+  int reelText = 0;
+  for (int klass = 1; klass <= rules_rom::kClassCount; ++klass) {
+    const uint32_t field = rules_rom::kClassSheets + static_cast<uint32_t>(sizeof(ClassSheet) * (klass - 1)) +
+                           offsetof(ClassSheet, descriptionTextId);
+    uint16_t id = 0;
+    builder.Read(field, &id, sizeof id);
+    if (id != 0) continue;
+    const char* about = nullptr;
+    for (const auto& entry : own)
+      if (entry.klass == klass) about = entry.about;
+    if (about) {
+      id = static_cast<uint16_t>(freeText());
+      rom.SetText(id, about);
+    } else {
+      if (reelText == 0) {
+        reelText = freeText();
+        rom.SetText(reelText, "A class the march may meet");
+      }
+      id = static_cast<uint16_t>(reelText);
+    }
+    builder.Put16(field, id);
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& MapRows() {
@@ -499,6 +551,7 @@ void WriteMainRoadContent(RulesRom& rom, const OpeningChanges& changes) {
   // part of the road had.
   road_world_map::PutFreeCursorDisplays(builder);
   road_world_map::PutWorldMapWords(rom);
+  PutClassDescriptions(rom);
   // Languages 1 to 3 read the road's words too, where no text of their own
   // was given: their screens lay the same words out in their own places.
   const std::map<int, std::string> words = rom.Texts();
