@@ -44,11 +44,12 @@ constexpr const char* kPickUnitsScreens =
 // The unit status screen, from the map, the preparations and the unit list.
 // The base armory's and the practice battle's walks open a unit's status
 // page too, and so do the world map's (its menu's unit list, then R) and
-// R on the Items screens' unit grid (the preparations' and the base's) and
-// on Pick Units' list.
+// R on the Items screens' unit grid (the preparations' and the base's), on
+// Pick Units' list and on the map (a walk from the map's action menu).
 constexpr const char* kUnitStatusScreens =
     "unit status|unit status in language 2|map status|practice battle|base armory|world map|items|base "
-    "items|pick units|pick units in language 1|pick units in language 2|pick units in language 3";
+    "items|pick units|pick units in language 1|pick units in language 2|pick units in language 3|map action "
+    "menu";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
