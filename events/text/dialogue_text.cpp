@@ -156,6 +156,17 @@ void UploadBg0() {
   if (!SpriteText()) RequestOneBgMapUpload(0);
 }
 
+// The dialogue draws into its own font's columns on every step: the
+// screen it runs on selects other fonts for its menus between the steps
+// (a class choice's menu and confirmation while its description still
+// scrolls), and those fonts' columns are not the dialogue lines'. The
+// caller's font is selected again when the step ends.
+GlyphFont* TakeDialogueFont() {
+  GlyphFont* callers = CurrentFont();
+  SelectFont(&gDialogueFont);
+  return callers;
+}
+
 TextLine* LineForRow(int row) {
   if (gDialogue.lines == 0) return nullptr;
   return DialogueTextLine((gDialogue.firstLine + row) % gDialogue.lines);
@@ -300,7 +311,9 @@ void ClearPageStep(Proc* proc) {
   FillBgMap(BgMapBuffer(0), 0);
   UploadBg0();
   ResetLineState();
+  GlyphFont* callers = TakeDialogueFont();
   ClearDialogueTextLines();
+  SelectFont(callers);
   ProcStopRoutine(proc);
 }
 
@@ -322,8 +335,10 @@ void ScrollLineStep(Proc* proc) {
   if (lines > 0) {
     BlankBg0Block(gDialogue.textX, gDialogue.textY + 2 * (lines - 1), gDialogue.width - 1, 3);
     if (TextLine* last = LineForRow(lines - 1)) {
+      GlyphFont* callers = TakeDialogueFont();
       ClearTextLine(last);
       SetTextColor(last, gDialogue.color);
+      SelectFont(callers);
     }
   }
   UploadBg0();
@@ -437,6 +452,7 @@ void FinishSpriteTextScroll(Proc*) {
   if (gDialogue.currentLine > 0) --gDialogue.currentLine;
   TextLine* second = DialogueTextLine(1);
   if (!second) return;
+  GlyphFont* callers = TakeDialogueFont();
   if (gDialogue.flags & kDialogueTwoLineSprites) {
     ClearSpriteDialogueLine(second);
     SetTextColor(second, 0);
@@ -445,6 +461,7 @@ void FinishSpriteTextScroll(Proc*) {
     SetTextColor(second, 6);
   }
   SetTextCursorX(second, kSpriteLineCursor);
+  SelectFont(callers);
 }
 
 // --- Key watch and the main process --------------------------------------------
@@ -528,11 +545,12 @@ bool Substitute(const char* text) {
 
 // The pixels of text a line of the open box holds: its width less its
 // frame's two columns (a battle scene's box has its own); a dialogue that
-// opened no box yet is held to the widest box. A sprite dialogue's line
-// holds the columns its box shows and its scroll moves.
+// opened no box of its own (yet) is held to the widest box, and to the
+// columns its lines have on the screen from where they start. A sprite
+// dialogue's line holds the columns its box shows and its scroll moves.
 int DialogueLineRoom() {
   if (SpriteText()) return 8 * SpriteLineColumns();
-  if (gDialogue.boxWidth < 3) return kDialogueWidestLine;
+  if (gDialogue.boxWidth < 3) return std::min(kDialogueWidestLine, 8 * (kScreenColumns - gDialogue.textX));
   const int tiles =
       PlaceDialogueBox(0, kBoxTailY, gDialogue.boxWidth, kBoxHeight, IsBattleAnimActive()).width;
   return 8 * (tiles - 2);
@@ -970,6 +988,7 @@ Proc* OpenDialogue(int x, int y, const char* text, Proc* parent) {
   gDialogue.speaker = kDialogueNoSpeaker;
   gDialogue.fastForward = 0;
   gDialogue.boxOwner = -1;
+  gDialogue.boxWidth = 0;  // an earlier dialogue's box is no room for this one's lines
   gDialogue.flags = 0;
   gDialogue.callback = nullptr;
   gDialogue.boxStyle = 0;
@@ -1092,7 +1111,15 @@ int PrepareDialogueLine(Proc* main) {
   return 1;
 }
 
+static void DialogueStepInOwnFont(Proc* main);
+
 void DialogueMainStep(Proc* main) {
+  GlyphFont* callers = TakeDialogueFont();
+  DialogueStepInOwnFont(main);
+  SelectFont(callers);
+}
+
+static void DialogueStepInOwnFont(Proc* main) {
   if (IsDialogueFaceSliding()) return;
   if (!gDialogue.fastForward) {
     gDialogue.speedCounter = static_cast<int8_t>(gDialogue.speedCounter + 1);

@@ -1104,4 +1104,69 @@ TEST_F(DialogueTest, AFaceMovesToAnotherPosition) {
   EXPECT_EQ(FaceOf(gDialogue.faces[5])->x, DialogueSpeakerPixelX(5));
 }
 
+// A screen may select its own fonts while its dialogue still runs (a class
+// choice opens its menu's confirmation while the description scrolls): the
+// dialogue's later steps draw into the dialogue's lines all the same, never
+// into the selected font's columns, and leave that font selected.
+TEST_F(DialogueTest, WhileItRunsTheDialogueDrawsOnlyIntoItsOwnLines) {
+  constexpr uint32_t kOtherFontVram = kVramBase + 0x4000;
+  constexpr int kOtherFontBytes = 0x1000;
+  GlyphFont other{};
+  SetUpGlyphFont(&other, kOtherFontVram, 0x200, 5);
+  std::memset(ConsoleAddress<uint8_t>(kOtherFontVram), 0, kOtherFontBytes);
+  ClearDialogueLines();
+  Open(
+      "A\x01"
+      "BB\x01"
+      "CCC");
+  Frames(2);
+  ASSERT_NE(ProcFindByScript(kDialogueScrollLineScript), nullptr) << "the third line waits for a scroll";
+  SelectFont(&other);
+  for (int n = 0; n < 40 && IsDialogueRunning(); ++n) {
+    Frame();
+    EXPECT_EQ(CurrentFont(), &other) << "frame " << n;
+  }
+  EXPECT_FALSE(IsDialogueRunning());
+  EXPECT_EQ(TextCursorX(DialogueTextLine(0)), 24) << "the third line typed into the dialogue's own line";
+  const uint8_t* bytes = ConsoleAddress<const uint8_t>(kOtherFontVram);
+  EXPECT_TRUE(std::all_of(bytes, bytes + kOtherFontBytes, [](uint8_t b) { return b == 0; }))
+      << "the other font's columns written";
+}
+
+// A dialogue that opens no box of its own (a shop keeper's words, a class's
+// description) breaks its lines inside the widest box's room and the columns
+// they have on the screen, never at the room of a box an earlier dialogue
+// opened.
+TEST_F(DialogueTest, ALineWithNoBoxOfItsOwnBreaksAtTheScreensEdgeNotAnEarlierBox) {
+  struct Case {
+    const char* name;
+    int x;
+    int letters;
+    int typed[2];
+  };
+  const Case cases[] = {
+      {"a description from column 2 as wide as the widest box", 2, 26, {26 * 8, 0}},
+      {"a description from column 2 a letter wider", 2, 27, {26 * 8, 8}},
+      {"a keeper from column 8, a letter past the screen", 8, 23, {22 * 8, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ClearDialogueLines();
+    Open("\x0a" + std::string(3, 'A') + "\x03", 0, kDialogueNoSkip);  // a narrow box
+    RunToWait();
+    ASSERT_GE(gDialogue.boxWidth, 3);
+    ASSERT_LT(gDialogue.boxWidth, 20);
+    ProcSystemInit();
+    ClearDialogueLines();
+    text_ = std::string(static_cast<size_t>(c.letters), 'A');
+    OpenDialogue(c.x, 15, text_.c_str(), nullptr);
+    SetDialogueSpeed(0);
+    SetDialogueFlags(kDialogueNoSpeakerBoxes | kDialogueNoSkip);
+    RunToWait();
+    for (int line = 0; line < 2; ++line)
+      EXPECT_EQ(TextCursorX(DialogueTextLine(line)), c.typed[line]) << "line " << line;
+  }
+}
+
 }  // namespace
