@@ -256,13 +256,15 @@ TEST(FullRoadData, EveryUnitHasAnAffinityWhoseIconIsInked) {
 }
 
 // The help box types a description onto at most three boxed sprite lines
-// of 27 tiles each, breaking only where the text breaks: every character's,
-// class's and item's description on both roads keeps within them, so none
-// runs past its line's end into letters left out and drawn again over its
-// start. Every class has one: the status screen's help on the class reads
-// it, and an empty box there would show nothing to judge.
+// of 27 tiles each, breaking only where the text breaks, and its frame,
+// which is all of those lines that is shown, grows to 192 pixels at most:
+// every character's, class's and item's description on both roads keeps
+// within them, so none runs past the frame into letters never shown (nor
+// past its line's end into letters drawn again over its start). Every class
+// has one: the status screen's help on the class reads it, and an empty box
+// there would show nothing to judge.
 TEST(FullRoadData, DescriptionsKeepWithinTheHelpBoxsLines) {
-  constexpr int kHelpLinePixels = 27 * 8;
+  constexpr int kHelpLinePixels = 192;
   constexpr int kHelpLines = 3;
   RulesRom road;
   RulesRom full;

@@ -178,7 +178,8 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
     if (sheet.descriptionTextId != 0) classAbouts.insert(sheet.descriptionTextId);
   }
   // A class's description as many lines as the help box holds, each at the
-  // box's widest.
+  // box's widest: its sprite lines hold 27 tiles, but its frame, and so what
+  // it shows of them, grows to 192 pixels at most.
   for (const int id : classAbouts) {
     if (!rom.HasText(id)) continue;
     std::string about = rom.Texts().at(id);
