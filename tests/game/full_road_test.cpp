@@ -262,17 +262,21 @@ TEST(FullRoadData, EveryUnitHasAnAffinityWhoseIconIsInked) {
 // within them, so none runs past the frame into letters never shown (nor
 // past its line's end into letters drawn again over its start). Every class
 // has one: the status screen's help on the class reads it, and an empty box
-// there would show nothing to judge.
+// there would show nothing to judge. A class's keeps to two lines as well:
+// the class choice prints it whole at the screen's foot on two lines, and
+// a third would scroll the first away before it could be read.
 TEST(FullRoadData, DescriptionsKeepWithinTheHelpBoxsLines) {
   constexpr int kHelpLinePixels = 192;
   constexpr int kHelpLines = 3;
+  constexpr int kClassChoiceLines = 2;
   RulesRom road;
   RulesRom full;
   main_road::PutMainRoadContent(road);
   full_road::PutFullRoadContent(full);
   for (RulesRom* rom : {&road, &full}) {
     const std::vector<uint8_t> image = rom->Builder().Bytes();
-    const auto check = [&](uint32_t sheetAddress, const char* what, int number, bool required = false) {
+    const auto check = [&](uint32_t sheetAddress, const char* what, int number, int maxLines,
+                           bool required = false) {
       uint16_t id = 0;
       std::memcpy(&id, &image[sheetAddress - kRomBase], 2);
       if (required) {
@@ -287,20 +291,20 @@ TEST(FullRoadData, DescriptionsKeepWithinTheHelpBoxsLines) {
             << what << " " << number << ": " << text.substr(from, end - from);
         from = end + 1;
       }
-      EXPECT_LE(lines, kHelpLines) << what << " " << number << ": " << text;
+      EXPECT_LE(lines, maxLines) << what << " " << number << ": " << text;
     };
     for (int character = 1; character <= rules_rom::kCharacterCount; ++character)
       check(rules_rom::kCharacterSheets + sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1) +
                 offsetof(CharacterSheet, descriptionTextId),
-            "character", character);
+            "character", character, kHelpLines);
     for (int klass = 1; klass <= rules_rom::kClassCount; ++klass)
       check(rules_rom::kClassSheets + sizeof(ClassSheet) * static_cast<uint32_t>(klass - 1) +
                 offsetof(ClassSheet, descriptionTextId),
-            "class", klass, true);
+            "class", klass, kClassChoiceLines, true);
     for (int kind = 0; kind < rules_rom::kItemCount; ++kind)
       check(rules_rom::kItemSheets + sizeof(ItemSheet) * static_cast<uint32_t>(kind) +
                 offsetof(ItemSheet, descriptionTextId),
-            "item", kind);
+            "item", kind, kHelpLines);
   }
 }
 

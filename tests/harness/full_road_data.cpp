@@ -177,14 +177,18 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
                klass == road_preparations_rom::kPromotedClass ? kWideClassNamePixels : kClassNamePixels);
     if (sheet.descriptionTextId != 0) classAbouts.insert(sheet.descriptionTextId);
   }
-  // A class's description as many lines as the help box holds, each at the
-  // box's widest: its sprite lines hold 27 tiles, but its frame, and so what
-  // it shows of them, grows to 192 pixels at most.
+  // A class's description as many lines as both its readers show whole,
+  // each at the help box's widest: the class choice prints it on two lines
+  // at the screen's foot (a third would scroll the first away), and the
+  // help box's sprite lines hold 27 tiles, but its frame, and so what it
+  // shows of them, grows to 192 pixels at most.
+  constexpr int kClassAboutLines = 2;
+  static_assert(kClassAboutLines <= kHelpTextLineCount);
   for (const int id : classAbouts) {
     if (!rom.HasText(id)) continue;
     std::string about = rom.Texts().at(id);
     for (int lines = 1 + static_cast<int>(std::count(about.begin(), about.end(), '\x01'));
-         lines < kHelpTextLineCount; ++lines)
+         lines < kClassAboutLines; ++lines)
       about += "\x01It keeps to its ranks";
     rom.SetText(id, WidenLines(about, kHelpLinePixels));
   }
