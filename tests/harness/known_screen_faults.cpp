@@ -93,7 +93,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the preparations' variant of the chapter status closes with a bank fade to black "
      "started under the screen (not as a blocking child, unlike the map menu's variant), yields once and "
      "ends, which ends the fade with it; the preparations then rebuild their menu and fade it in. No menu "
-     "entry starts this variant; the screen tests open it directly"},
+     "entry starts this variant: the screen tests open it directly, and the explorer's start state \"chapter "
+     "status from the preparations\" sets the preparations menu's choice to it and runs the menu's dispatch, "
+     "as an entry's choice would"},
     // Colours no one sees.
     {"ConvoyScreenReadPictureTest|ConvoyScreenPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|"
      "SoundRoomPictureTest|"
