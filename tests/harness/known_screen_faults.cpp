@@ -205,7 +205,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Found by tools/explore.sh's longer walks on the full road (the world
     // map's cursor moved over empty ground, A opening the menu): a village's
     // icon, the destination's marker and a unit's figure under the menu's
-    // entries, wherever the camera puts them.
+    // entries, wherever the camera puts them. No narrower words hold for
+    // every walk: the place follows the camera, the tiles' loader named
+    // between the tile and the words differs with what the walk opened
+    // before, and so does the menu line's font column. No check of the
+    // suites meets these rows; only the explorer's walks do.
     {"world map", ScreenChecker::kOverlap, "tile 094 (its tiles by", kWorldMapSpriteUnderMenu},
     {"world map", ScreenChecker::kOverlap, "tile 09E (its tiles by", kWorldMapSpriteUnderMenu},
     {"world map", ScreenChecker::kOverlap, "tile 2C0 (its tiles by", kWorldMapSpriteUnderMenu},
