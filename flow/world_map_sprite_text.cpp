@@ -23,6 +23,9 @@ constexpr int kLayer = 1;
 constexpr int kBottomY = 111;
 constexpr int kTopY = 0;
 constexpr int kAttributeBase = 0x2000;  // sprite palette 2
+// The box's sprites stand 8 rows below its origin and are 32 rows tall.
+constexpr int kBoxSpritesTop = 8;
+constexpr int kBoxRows = 32;
 
 // The dialogue in the box: its font at sprite tile 512 in sprite palette 2.
 constexpr int kTextFontTile = 512;
@@ -59,6 +62,13 @@ WorldMapTextSprites* RunningBox() {
   return proc != nullptr ? TextOf(proc) : nullptr;
 }
 
+// The text's place is the box's at the bottom; at the top its lines stand
+// higher by as much, and its key arrow and choice hand go with them.
+void PlaceTextInBox(const WorldMapTextSprites* text) {
+  const int y = text->position == kWorldMapTextBottom ? kBottomY : kTopY;
+  PlaceDialogueSpriteBox(y - kBottomY, y + kBoxSpritesTop + kBoxRows - 1);
+}
+
 }  // namespace
 
 const ProcCommand kWorldMapTextSpritesScript[] = {
@@ -77,6 +87,7 @@ void ShowWorldMapTextSprites(int position) {
   ClearTextTiles();
   text->position = static_cast<uint8_t>(position);
   text->shown = 1;
+  PlaceTextInBox(text);
 }
 
 void HideWorldMapTextSprites() {
@@ -90,4 +101,5 @@ void OpenWorldMapSpriteText(int textId) {
   OpenDialogueById(kSpriteTextDialogueX, kSpriteTextDialogueY, textId);
   SetDialogueSpeed(kTextSpeed);
   SetDialogueFlags(kTextFlags);
+  if (const WorldMapTextSprites* text = RunningBox()) PlaceTextInBox(text);
 }

@@ -262,18 +262,40 @@ struct WaitKeyProc {
 };
 
 // The arrow bobs by (frame / 2) mod 16: 0 for 0-9, 1 for 10 and 15, 2 for 11-14.
+constexpr int kArrowBobMost = 2;
+constexpr int kArrowHeight = 8;
 int ArrowBob(uint32_t frame) {
   const int index = static_cast<int>(frame / 2 % 16);
   if (index < 10) return 0;
   return index == 10 || index == 15 ? 1 : 2;
 }
 
+// Where the two-line sprite box stands; none placed, the places the text
+// position gives.
+struct SpriteBoxPlace {
+  bool placed;
+  int shift;
+  int bottom;
+};
+SpriteBoxPlace sSpriteBox;
+
+// A sprite of `height` rows (`reach` more as it moves) at `y` of the text
+// position's places, in the two-line sprite box: moved with the box and
+// lifted so that it never reaches below it. A last line's arrow would bob
+// past the box's lowest row at the place the text position gives.
+int InSpriteBox(int y, int height, int reach) {
+  if (!sSpriteBox.placed) return y;
+  return std::min(y + sSpriteBox.shift, sSpriteBox.bottom + 1 - height - reach);
+}
+
 void WaitKeyStep(Proc* proc) {
   const WaitKeyProc* wait = ProcUserArea<WaitKeyProc>(proc);
-  const int y = wait->y + ArrowBob(ReadPlayFrameCounter());
+  const int bob = ArrowBob(ReadPlayFrameCounter());
   if (gDialogue.flags & kDialogueTwoLineSprites) {
+    const int y = InSpriteBox(wait->y, kArrowHeight, kArrowBobMost) + bob;
     QueueSprite(kSpriteBoxArrowLayer, wait->x, y, DialogueKeyArrowShape(), kSpriteBoxArrowBase + wait->extra);
   } else {
+    const int y = wait->y + bob;
     QueueSprite(kArrowLayer, wait->x, y, DialogueKeyArrowShape(), kArrowBase + wait->extra);
   }
   if (gKeyState->newPresses & kFastForwardKeys) ProcStopRoutine(proc);
@@ -351,6 +373,9 @@ void ScrollLineStep(Proc* proc) {
 // before it on the line; the second's after the first option's room.
 static_assert(kDialogueChoiceHandRoom == 1 + kPointingHandReach + kPointingHandClearance);
 
+// The hand's sprite stands 2 rows below its y and is 16 rows tall.
+constexpr int kHandRows = 2 + 16;
+
 struct ChoiceProc {
   uint16_t option;
   int16_t x;  // the choice's start on the screen
@@ -389,7 +414,9 @@ void ChoiceStep(Proc* proc) {
     choice->option = 2;
     Highlight(choice->def, 2);
   }
-  DrawPointingHand(choice->x + choice->optionX[choice->option - 1] - kPointingHandClearance, choice->y);
+  const int y =
+      (gDialogue.flags & kDialogueTwoLineSprites) ? InSpriteBox(choice->y, kHandRows, 0) : choice->y;
+  DrawPointingHand(choice->x + choice->optionX[choice->option - 1] - kPointingHandClearance, y);
 }
 
 // --- Sprite-text page shift ------------------------------------------------------
@@ -993,8 +1020,11 @@ Proc* OpenDialogue(int x, int y, const char* text, Proc* parent) {
   gDialogue.callback = nullptr;
   gDialogue.boxStyle = 0;
   gDialogue.width = static_cast<uint8_t>(WidthTiles(gDialogue.text, false));
+  sSpriteBox = {};
   return ProcSpawnBlockingOrTree3(kDialogueMainScript, parent);
 }
+
+void PlaceDialogueSpriteBox(int shift, int bottom) { sSpriteBox = {true, shift, bottom}; }
 
 Proc* OpenDialogueById(int x, int y, int messageId) {
   return OpenDialogue(x, y, GetMessageText(messageId), nullptr);

@@ -75,6 +75,12 @@ void ToggleDialogueTextColor();
 bool IsDialogueRunning();
 bool IsDialogueHalted();
 void ResumeDialogue();
+// Where a two-line sprite box stands on the screen: its lines `shift`
+// pixels below the places the text position gives, its lowest pixel row at
+// `bottom`. The key arrow and a choice's hand follow the box there, and
+// neither reaches below it, however the arrow bobs. Opening a dialogue
+// forgets the box: its owner places it again.
+void PlaceDialogueSpriteBox(int shift, int bottom);
 Proc* StartDialogueWaitKey(Proc* parent, int x, int y);
 Proc* StartDialogueWaitKeyAt(Proc* parent, int x, int y, int extra);  // extra: added to the arrow's base
 void StartDialogueChoice(const DialogueChoiceDef* def, TextLine* line, uint16_t* mapPosition, int preselected,

@@ -521,7 +521,10 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
     case 0x19: {
       // The options take the next line the box shows: from the last row,
       // the lines scroll one up first and the choice is read again on the
-      // emptied row, never on the hidden line below it.
+      // emptied row, never on the hidden line below it. The game's bubbles
+      // are two rows high (events, the class change) or measured, which
+      // counts the options' row, so a question keeps a row beside its
+      // options; only a caller's own one-row bubble would scroll it away.
       if (!b->choiceLineReady) {
         if (b->currentLine + 1 >= ShownRows(b)) {
           b->choiceLineReady = 1;

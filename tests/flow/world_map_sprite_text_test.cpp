@@ -1,6 +1,6 @@
 // The world map's sprite text box: its start, the bottom and top places it
-// is queued at, hiding, a box shown without its process, and the text it
-// opens.
+// is queued at, hiding, a box shown without its process, the text it opens,
+// and its key arrow and choice hand held inside it.
 #include "flow/world_map_sprite_text.h"
 
 #include <gtest/gtest.h>
@@ -8,21 +8,42 @@
 #include <cstring>
 
 #include "data/world_map_text_sprites_data.h"
+#include "engine/core/fast_routines.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/proc.h"
+#include "engine/ui/window.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
 #include "port/core/memory_map.h"
+#include "rules/mapview/map_cursor_shapes.h"
+#include "tests/harness/message_encoder.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
 constexpr uint32_t kTextBoxVram = 0x06014000;
+// Texts that wait on the box's first line, on its last, and ask a choice
+// on its last line.
+constexpr int kFirstLineWait = 0x20;
+constexpr int kLastLineWait = 0x21;
+constexpr int kLastLineChoice = 0x22;
 
 class WorldMapSpriteTextTest : public InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
+    InstallFastRoutines();
     PutTestFont(rom);
+    PlaceMessageTable(rom, {{kFirstLineWait, "ABCDEFGHIJKLMNOPQRSTUVWXY\x03"},
+                            {kLastLineWait,
+                             "AB\x01"
+                             "CDEFGHIJKLMNOPQRSTUVWXYZ\x03"},
+                            {kLastLineChoice,
+                             "AB\x01"
+                             "CD\x18"},
+                            {0x825, "Yes"},
+                            {0x826, "No"}});
     ExtendRomPastTables(rom);
     rom.Install();
     FillTextBoxTiles(0xAB);
@@ -118,6 +139,66 @@ TEST_F(WorldMapSpriteTextTest, OpeningATextStartsTheDialogueInTheSpriteLines) {
   EXPECT_EQ(gDialogue.textX, 1);
   EXPECT_EQ(gDialogue.textY, 15);
   CloseDialogue();
+}
+
+// The key arrow at every phase of its bob, and a choice's hand, stand
+// inside the box's 32 rows wherever the box is shown: the text's place is
+// given for the box at the bottom, and a last line's arrow there would bob
+// below the box.
+TEST_F(WorldMapSpriteTextTest, TheKeyArrowAndTheChoiceHandStayInsideTheBox) {
+  struct Case {
+    const char* name;
+    int text;
+    int position;
+  };
+  const Case cases[] = {
+      {"first line, bottom", kFirstLineWait, kWorldMapTextBottom},
+      {"last line, bottom", kLastLineWait, kWorldMapTextBottom},
+      {"first line, top", kFirstLineWait, kWorldMapTextTop},
+      {"last line, top", kLastLineWait, kWorldMapTextTop},
+      {"choice on the last line, bottom", kLastLineChoice, kWorldMapTextBottom},
+      {"choice on the last line, top", kLastLineChoice, kWorldMapTextTop},
+  };
+  InitKeyState(gKeyState);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    StartWorldMapTextSprites(ProcTree(3));
+    RunFrame();
+    OpenWorldMapSpriteText(c.text);
+    ShowWorldMapTextSprites(c.position);
+    const int top = (c.position == kWorldMapTextBottom ? 111 : 0) + 8;
+    const int bottom = top + 32;  // just past the box's last row
+    const bool choice = c.text == kLastLineChoice;
+    for (int n = 0;
+         n < 400 && !ProcFindByScript(kDialogueWaitKeyScript) && !ProcFindByScript(kDialogueChoiceScript);
+         ++n) {
+      TickPlayFrameCounter();
+      RunFrame();
+    }
+    for (int n = 0; n < 8; ++n) {
+      TickPlayFrameCounter();
+      RunFrame();
+    }
+    int lowest = 0;
+    for (int n = 0; n < 32; ++n) {
+      TickPlayFrameCounter();
+      RunFrame();
+      std::vector<SpritePieceBox> pieces;
+      for (const QueuedSprite& s : QueuedInLayer(choice ? kPointingHandLayer : 0)) {
+        for (const SpritePieceBox& box : QueuedPieceBoxes(s)) pieces.push_back(box);
+      }
+      ASSERT_EQ(pieces.size(), 1u) << (choice ? "the hand" : "the arrow");
+      EXPECT_GE(pieces[0].y0, top);
+      EXPECT_LE(pieces[0].y1, bottom);
+      lowest = std::max(lowest, pieces[0].y1);
+    }
+    // On the last line the arrow reaches the box's last row as it bobs.
+    if (c.text == kLastLineWait) {
+      EXPECT_EQ(lowest, bottom);
+    }
+    CloseDialogue();
+  }
 }
 
 }  // namespace

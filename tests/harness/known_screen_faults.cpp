@@ -93,7 +93,9 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the preparations' variant of the chapter status closes with a bank fade to black "
      "started under the screen (not as a blocking child, unlike the map menu's variant), yields once and "
      "ends, which ends the fade with it; the preparations then rebuild their menu and fade it in. No menu "
-     "entry starts this variant; the screen tests open it directly"},
+     "entry starts this variant: the screen tests open it directly, and the explorer's start state \"chapter "
+     "status from the preparations\" sets the preparations menu's choice to it and runs the menu's dispatch, "
+     "as an entry's choice would"},
     // Colours no one sees.
     {"ConvoyScreenReadPictureTest|ConvoyScreenPictureTest|ExtrasEndToEndTest|LinkArenaE2eTest|PickUnitsTest|"
      "SoundRoomPictureTest|"
@@ -203,7 +205,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // Found by tools/explore.sh's longer walks on the full road (the world
     // map's cursor moved over empty ground, A opening the menu): a village's
     // icon, the destination's marker and a unit's figure under the menu's
-    // entries, wherever the camera puts them.
+    // entries, wherever the camera puts them. No narrower words hold for
+    // every walk: the place follows the camera, the tiles' loader named
+    // between the tile and the words differs with what the walk opened
+    // before, and so does the menu line's font column. No check of the
+    // suites meets these rows; only the explorer's walks do.
     {"world map", ScreenChecker::kOverlap, "tile 094 (its tiles by", kWorldMapSpriteUnderMenu},
     {"world map", ScreenChecker::kOverlap, "tile 09E (its tiles by", kWorldMapSpriteUnderMenu},
     {"world map", ScreenChecker::kOverlap, "tile 2C0 (its tiles by", kWorldMapSpriteUnderMenu},
