@@ -47,10 +47,6 @@ constexpr uint32_t kStatusAbility200 = 0x200;
 constexpr int kStatusSoundPageTurn = 111;
 constexpr int kStatusSoundUnitSwitch = 200;
 
-// The unit's map sprite on the left panel.
-constexpr int kStatusSpriteX = 80;
-constexpr int kStatusSpriteY = 138;
-
 // Display-control layer bits.
 constexpr uint16_t kStatusBg1On = 0x0200;
 constexpr uint16_t kStatusAllLayers = 0x1F00;
@@ -235,8 +231,8 @@ constexpr int kStatusSwitchFrames = 5;
 
 void PlaceStatusSprite() {
   if (gStatusScreen.unitSprite != nullptr) {
-    MoveUnitSetPixelPosition(gStatusScreen.unitSprite, kStatusSpriteX,
-                             kStatusSpriteY + gStatusScreen.offsetY);
+    MoveUnitSetPixelPosition(gStatusScreen.unitSprite, kStatusFigureX,
+                             kStatusFigureY + gStatusScreen.offsetY);
   }
 }
 
@@ -422,8 +418,12 @@ constexpr int kStatusPageNumberX = 215;
 constexpr int kStatusSeparatorX = 222;
 constexpr int kStatusPageCountX = 228;
 constexpr int kStatusSeparatorDigit = 10;
-constexpr int kStatusFixedSpriteX = 64;
-constexpr int kStatusFixedSpriteY = 131;
+// The panel's fixed sprite stands beside the foot of the unit's figure,
+// right of its widest (to x 87), before the page (x 96): in a column of
+// its own, so that the figure sliding with the panel on a unit switch
+// passes it by.
+constexpr int kStatusFixedSpriteX = 88;
+constexpr int kStatusFixedSpriteY = 128;
 
 constexpr int kStatusMapMarkerX = 120;
 constexpr int kStatusMapMarkerY[2] = {40, 56};
