@@ -429,7 +429,10 @@ constexpr int kStatusMapMarkerX = 120;
 constexpr int kStatusMapMarkerY[2] = {40, 56};
 constexpr int kStatusCarriedMarkerX = 184;
 constexpr int kStatusCarriedMarkerY = 78;
-constexpr int kStatusCarrierMarkerX = 10;
+// The carrier's marker stands right of the name's 48 pixels (x 24-71),
+// before the page: left of the name, at x 10, the name's help hand (x 4-23
+// as it wobbles, y 82-97) stood on it.
+constexpr int kStatusCarrierMarkerX = 76;
 constexpr int kStatusCarrierMarkerY = 86;
 
 // Sprite palettes of the marker by the other unit's army.

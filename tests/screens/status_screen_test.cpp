@@ -556,7 +556,7 @@ TEST_F(StatusScreenTest, RescueMarkersBlinkAndTakeThePartnersArmyPalette) {
       {"carrying an enemy", kUnitCarrying, 0x81, 0, 0, 184, 78, 13},
       {"carrying, on the items page", kUnitCarrying, 6, 1, 0, -1, -1, 0},
       {"carrying, blinked out", kUnitCarrying, 6, 0, 20, -1, -1, 0},
-      {"carried on any page", kUnitCarried, 0x81, 2, 4, 10, 86, 13},
+      {"carried on any page", kUnitCarried, 0x81, 2, 4, 76, 86, 13},
       {"carried, blinked out", kUnitCarried, 0x81, 2, 28, -1, -1, 0},
   };
   for (const Case& c : cases) {
@@ -573,7 +573,7 @@ TEST_F(StatusScreenTest, RescueMarkersBlinkAndTakeThePartnersArmyPalette) {
     SettleScreen();
     WritePlayFrameCounter(c.clock);
     Frame();
-    const int shown = StatusMarkersAt(184, 78) + StatusMarkersAt(10, 86);
+    const int shown = StatusMarkersAt(184, 78) + StatusMarkersAt(76, 86);
     if (c.x < 0) {
       EXPECT_EQ(shown, 0);
       continue;
@@ -719,7 +719,7 @@ TEST_F(StatusScreenTest, TheNumberAndMarkerSpritesKeepOffTheRowsBelowThem) {
       {"separator", 222, 17, 1, 0},
       {"page count", 228, 17, 2, 0},
       {"carried unit's marker", 184, 78, 0, kUnitCarrying},
-      {"carrier's marker", 10, 86, 1, kUnitCarried},
+      {"carrier's marker", 76, 86, 1, kUnitCarried},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.name);
@@ -1181,12 +1181,8 @@ TEST_F(StatusScreenTest, ThePanelsElementsEachStandApartForEveryFigureSize) {
               << where << ": the hand " << Describe(handBox) << " off the screen";
           for (const ScreenBox& cell : cells)
             EXPECT_FALSE(Meet(handBox, cell)) << where << ": on the text at " << Describe(cell);
-          for (const auto& [name, box] : boxes) {
-            // A fault not mended: the name's hand (x 4-23, y 82-97) stands
-            // on the carrier's marker (x 10-17, y 86-93) left of the name.
-            if (entry == kStatusHelpName && box.height == 8) continue;
+          for (const auto& [name, box] : boxes)
             EXPECT_FALSE(Meet(handBox, box)) << where << ": on " << name << " " << Describe(box);
-          }
         });
       }
       // The switch to the next unit: the figure slides past the fixed sprite.
