@@ -59,15 +59,19 @@ constexpr int kStatusSupportIconHandX = kStatusPageX + 8 * 4 - kPointingHandClea
 // The name is centred in 48 pixels from x 24: one that fills them starts
 // there, and the hand stands clear of its first letter in the same way.
 constexpr int kStatusNameHandX = 8 * 3 - kPointingHandClearance;
-// The class name fills its line from column 1 at its widest: left of it a
-// hand's box (20 pixels) has 8 and would stand off the screen's edge, so
-// the hand points at it from past the line's end, mirrored. Its box (x
-// 72-91, y 106-121) ends above the unit's picture (a tall one from y 122),
-// right of the level row's figures (to x 63) and before the page (x 96).
-constexpr int kStatusClassHandX =
-    8 * (kStatusPanelClassColumn + kStatusPanelClassColumns) - 1 + kPointingHandClearance;
-static_assert(kStatusClassHandX + kPointingHandReach < 8 * kStatusPageScreenColumn,
-              "the hand ends before the page");
+// The panel's lines below the name (class, level, experience, hit points)
+// start at column 3: the hand of each stands in the screen's first 20
+// pixels, its box from x 0 at rest, clear of the line's first letter at
+// every phase. Each entry's y follows its line, the hit points' two pixels
+// higher than the others', so that its hand ends at the screen's last row.
+constexpr int kStatusPanelHandX = kPointingHandReach;
+static_assert(kStatusPanelHandX + kPointingHandClearance <= 8 * kStatusPanelClassColumn,
+              "the lines start past the hand");
+constexpr int kStatusClassHandY = 96;
+constexpr int kStatusLevelHandY = 112;
+constexpr int kStatusExpHandY = 128;
+constexpr int kStatusHpHandY = 142;
+static_assert(kStatusHpHandY + 2 + 16 <= 160, "the hit points' hand stays on the screen");
 
 constexpr const HelpItem* P0(int entry) { return &kStatusHelpPage0[entry]; }
 constexpr const HelpItem* P1(int entry) { return &kStatusHelpPage1[entry]; }
@@ -79,14 +83,14 @@ constexpr const HelpItem* P2(int entry) { return &kStatusHelpPage2[entry]; }
 const HelpItem kStatusHelpPage0[kStatusHelpPage0Count] = {
     {nullptr, P0(kStatusHelpClass), nullptr, P0(kStatusHelpLuck), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
-    {P0(kStatusHelpName), P0(kStatusHelpLevel), nullptr, P0(kStatusHelpResistance), kStatusClassHandX, 104, 0,
-     nullptr, HelpItemClassText, 1},  // class
-    {P0(kStatusHelpClass), P0(kStatusHelpHitPoints), nullptr, P0(kStatusHelpExperience), 6, 120,
-     kHelpTextLevel, nullptr, nullptr},  // level
-    {P0(kStatusHelpClass), P0(kStatusHelpHitPoints), P0(kStatusHelpLevel), P0(kStatusHelpResistance), 38, 120,
-     kHelpTextExperience, nullptr, nullptr},  // experience
-    {P0(kStatusHelpLevel), nullptr, nullptr, P0(kStatusHelpResistance), 6, 136, kHelpTextHitPoints, nullptr,
-     nullptr},  // hit points
+    {P0(kStatusHelpName), P0(kStatusHelpLevel), nullptr, P0(kStatusHelpResistance), kStatusPanelHandX,
+     kStatusClassHandY, 0, nullptr, HelpItemClassText},  // class
+    {P0(kStatusHelpClass), P0(kStatusHelpExperience), nullptr, P0(kStatusHelpExperience), kStatusPanelHandX,
+     kStatusLevelHandY, kHelpTextLevel, nullptr, nullptr},  // level
+    {P0(kStatusHelpLevel), P0(kStatusHelpHitPoints), P0(kStatusHelpLevel), P0(kStatusHelpResistance),
+     kStatusPanelHandX, kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
+    {P0(kStatusHelpExperience), nullptr, nullptr, P0(kStatusHelpResistance), kStatusPanelHandX,
+     kStatusHpHandY, kHelpTextHitPoints, nullptr, nullptr},  // hit points
     {nullptr, P0(kStatusHelpSkill), P0(kStatusHelpName), P0(kStatusHelpMovement), kStatusLeftLabelHandX, 24,
      kHelpTextPower, nullptr, HelpItemPowerOrMagic},  // power
     {P0(kStatusHelpPower), P0(kStatusHelpSpeed), P0(kStatusHelpName), P0(kStatusHelpConstitution),
@@ -118,14 +122,14 @@ static_assert(std::size(kStatusHelpPage0) == 17);
 const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
     {nullptr, P1(kStatusHelpClass), nullptr, P1(kStatusHelpItem4), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
-    {P1(kStatusHelpName), P1(kStatusHelpLevel), nullptr, P1(kStatusHelpAttack), kStatusClassHandX, 104, 0,
-     nullptr, HelpItemClassText, 1},  // class
-    {P1(kStatusHelpClass), P1(kStatusHelpHitPoints), nullptr, P1(kStatusHelpExperience), 6, 120,
-     kHelpTextLevel, nullptr, nullptr},  // level
-    {P1(kStatusHelpClass), P1(kStatusHelpHitPoints), P1(kStatusHelpLevel), P1(kStatusHelpAttack), 38, 120,
-     kHelpTextExperience, nullptr, nullptr},  // experience
-    {P1(kStatusHelpLevel), nullptr, nullptr, P1(kStatusHelpHit), 6, 136, kHelpTextHitPoints, nullptr,
-     nullptr},  // hit points
+    {P1(kStatusHelpName), P1(kStatusHelpLevel), nullptr, P1(kStatusHelpAttack), kStatusPanelHandX,
+     kStatusClassHandY, 0, nullptr, HelpItemClassText},  // class
+    {P1(kStatusHelpClass), P1(kStatusHelpExperience), nullptr, P1(kStatusHelpExperience), kStatusPanelHandX,
+     kStatusLevelHandY, kHelpTextLevel, nullptr, nullptr},  // level
+    {P1(kStatusHelpLevel), P1(kStatusHelpHitPoints), P1(kStatusHelpLevel), P1(kStatusHelpAttack),
+     kStatusPanelHandX, kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
+    {P1(kStatusHelpExperience), nullptr, nullptr, P1(kStatusHelpHit), kStatusPanelHandX, kStatusHpHandY,
+     kHelpTextHitPoints, nullptr, nullptr},  // hit points
     {nullptr, P1(kStatusHelpItem2), P1(kStatusHelpName), nullptr, kStatusLeftIconHandX, 24, 0,
      HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 1
     {P1(kStatusHelpItem1), P1(kStatusHelpItem3), P1(kStatusHelpName), nullptr, kStatusLeftIconHandX, 40, 1,
@@ -154,14 +158,14 @@ static_assert(std::size(kStatusHelpPage1) == 15);
 const HelpItem kStatusHelpPage2[kStatusHelpPage2Count] = {
     {nullptr, P2(kStatusHelpClass), nullptr, P2(kStatusHelpSupports), kStatusNameHandX, 80, 0, nullptr,
      HelpItemCharacterText},  // name
-    {P2(kStatusHelpName), P2(kStatusHelpLevel), nullptr, P2(kStatusHelpSupports), kStatusClassHandX, 104, 0,
-     nullptr, HelpItemClassText, 1},  // class
-    {P2(kStatusHelpClass), P2(kStatusHelpHitPoints), nullptr, P2(kStatusHelpExperience), 6, 120,
-     kHelpTextLevel, nullptr, nullptr},  // level
-    {P2(kStatusHelpClass), P2(kStatusHelpHitPoints), P2(kStatusHelpLevel), P2(kStatusHelpSupports), 38, 120,
-     kHelpTextExperience, nullptr, nullptr},  // experience
-    {P2(kStatusHelpLevel), nullptr, nullptr, P2(kStatusHelpSupports), 6, 136, kHelpTextHitPoints, nullptr,
-     nullptr},  // hit points
+    {P2(kStatusHelpName), P2(kStatusHelpLevel), nullptr, P2(kStatusHelpSupports), kStatusPanelHandX,
+     kStatusClassHandY, 0, nullptr, HelpItemClassText},  // class
+    {P2(kStatusHelpClass), P2(kStatusHelpExperience), nullptr, P2(kStatusHelpExperience), kStatusPanelHandX,
+     kStatusLevelHandY, kHelpTextLevel, nullptr, nullptr},  // level
+    {P2(kStatusHelpLevel), P2(kStatusHelpHitPoints), P2(kStatusHelpLevel), P2(kStatusHelpSupports),
+     kStatusPanelHandX, kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
+    {P2(kStatusHelpExperience), nullptr, nullptr, P2(kStatusHelpSupports), kStatusPanelHandX, kStatusHpHandY,
+     kHelpTextHitPoints, nullptr, nullptr},  // hit points
     {nullptr, P2(kStatusHelpRank2), P2(kStatusHelpName), P2(kStatusHelpRank3), kStatusLeftIconHandX, 24, 0,
      nullptr, HelpItemMagicVariant},  // rank 1
     {P2(kStatusHelpRank1), P2(kStatusHelpSupports), P2(kStatusHelpName), P2(kStatusHelpRank4),

@@ -173,8 +173,6 @@ bool IsObjectClass(const MapUnit* unit) {
 constexpr int kPanelPortraitTileBase = 0x4E0;
 constexpr int kPanelPortraitPalette = 11;
 constexpr uint32_t kAltPortraitState = 1u << 23;
-constexpr int kPanelSpriteX = 80;
-constexpr int kPanelSpriteY = 138;
 constexpr int kPanelColumns = 12;
 constexpr int kPanelNameWidth = 48;
 constexpr int kPanelLevelGlyphs = 36;
@@ -182,19 +180,29 @@ constexpr int kPanelExpGlyph = 29;
 constexpr int kPanelHpGlyphs = 34;
 constexpr int kPanelHundredOrMore = 100;
 
-// The level and hit-point rows each fill seven columns from column 1 (two
-// label glyphs, two places, a glyph, two places) up to the fixed sprite at
-// x 64 (y 131-146) and the unit's picture (a wide one from x 72, a tall
-// one from y 122): they have no column to give their hands, so the level's
-// and the hit points' hands stand partly off the screen's left edge and
-// the experience's on the level's digits. The panel's text lines fill
-// rows 10-18 but for rows 12 and 19, so no hand stands above or below.
+// The panel's lines below the name, 16 pixels each: the class (row 12),
+// the level (row 14), the experience (row 16) and the hit points (row 18,
+// the screen's last). Each starts at column 3, so that its help hand
+// stands in the screen's first 20 pixels, clear of the first letter at
+// every phase of its wobble. Level and experience share no row: with both
+// figures and the experience's hand between them a row needs 96 pixels,
+// and the unit's figure and the fixed sprite take the room right of the
+// two lines (x 56-95). The experience's glyph stands at column 3 under the
+// level's label, its digits at columns 5-6 under the level's.
+constexpr int kPanelClassRow = 12;
+constexpr int kPanelLevelRow = 14;
+constexpr int kPanelExpRow = 16;
+constexpr int kPanelHpRow = 18;
+constexpr int kPanelLabelColumn = 3;
+constexpr int kPanelFigureColumn = 6;  // a figure's last digit
+constexpr int kPanelSeparatorColumn = 7;
+constexpr int kPanelMaxHpColumn = 9;
 
 void PutPanelHp(int column, int value) {
   if (value >= kPanelHundredOrMore) {
-    PrintSpecialGlyphPair(Bg0At(column - 1, 17), kStatusColorValue, kDashGlyph, kDashGlyph);
+    PrintSpecialGlyphPair(Bg0At(column - 1, kPanelHpRow), kStatusColorValue, kDashGlyph, kDashGlyph);
   } else {
-    PrintNumber(Bg0At(column, 17), kStatusColorValue, value);
+    PrintNumber(Bg0At(column, kPanelHpRow), kStatusColorValue, value);
   }
 }
 
@@ -207,16 +215,18 @@ void DrawStatusPanel(MapUnit* unit) {
   }
   const char* name = GetMessageText(unit->character->nameTextId);
   PutStringInRoom(&gStatusLines[kLineName], Bg0At(3, 10), kStatusColorPlain, 0, kPanelNameWidth, 0, name);
-  PutStringAt(&gStatusLines[kLineClass], Bg0At(kStatusPanelClassColumn, 13), kStatusColorPlain, 0, 0,
-              GetMessageText(unit->unitClass->nameTextId));
-  PrintSpecialGlyphPair(Bg0At(1, 15), kStatusColorLabel, kPanelLevelGlyphs, kPanelLevelGlyphs + 1);
-  PrintNumber(Bg0At(4, 15), kStatusColorValue, unit->level);
-  PutSpecialGlyph(Bg0At(5, 15), kStatusColorLabel, kPanelExpGlyph);
-  PrintNumberOrDashes(Bg0At(7, 15), kStatusColorValue, unit->exp);
-  PrintSpecialGlyphPair(Bg0At(1, 17), kStatusColorLabel, kPanelHpGlyphs, kPanelHpGlyphs + 1);
-  PutPanelHp(4, UnitHp(unit));
-  PutSpecialGlyph(Bg0At(5, 17), kStatusColorLabel, kSlashGlyph);
-  PutPanelHp(7, UnitMaxHp(unit));
+  PutStringAt(&gStatusLines[kLineClass], Bg0At(kStatusPanelClassColumn, kPanelClassRow), kStatusColorPlain, 0,
+              0, GetMessageText(unit->unitClass->nameTextId));
+  PrintSpecialGlyphPair(Bg0At(kPanelLabelColumn, kPanelLevelRow), kStatusColorLabel, kPanelLevelGlyphs,
+                        kPanelLevelGlyphs + 1);
+  PrintNumber(Bg0At(kPanelFigureColumn, kPanelLevelRow), kStatusColorValue, unit->level);
+  PutSpecialGlyph(Bg0At(kPanelLabelColumn, kPanelExpRow), kStatusColorLabel, kPanelExpGlyph);
+  PrintNumberOrDashes(Bg0At(kPanelFigureColumn, kPanelExpRow), kStatusColorValue, unit->exp);
+  PrintSpecialGlyphPair(Bg0At(kPanelLabelColumn, kPanelHpRow), kStatusColorLabel, kPanelHpGlyphs,
+                        kPanelHpGlyphs + 1);
+  PutPanelHp(kPanelFigureColumn, UnitHp(unit));
+  PutSpecialGlyph(Bg0At(kPanelSeparatorColumn, kPanelHpRow), kStatusColorLabel, kSlashGlyph);
+  PutPanelHp(kPanelMaxHpColumn, UnitMaxHp(unit));
 }
 
 // ---- Statistics page ----
@@ -516,7 +526,7 @@ void DrawStatusScreenUnit(Proc*) {
   LoadRomColors(face != nullptr && face->portrait != nullptr ? kStatusFacePaletteRom : kStatusCardPaletteRom,
                 2 * 32, 16);
   MoveUnitEndAll();
-  gStatusScreen.unitSprite = MoveUnitSpawnForUnitAt(unit, kPanelSpriteX, kPanelSpriteY);
+  gStatusScreen.unitSprite = MoveUnitSpawnForUnitAt(unit, kStatusFigureX, kStatusFigureY);
   ComputeBattleStatsForDisplay(unit, static_cast<int8_t>(UnitActiveWeaponSlot(unit)));
   RedrawStatusPage(gStatusScreen.page);
   CopyStatusPageToScreen(0);

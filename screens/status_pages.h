@@ -16,10 +16,15 @@ constexpr int kStatusPageRows = 18;
 constexpr int kStatusPageScreenColumn = 12;
 constexpr int kStatusPageScreenRow = 2;
 // The left panel's class name: its line's first column and its columns.
-// Its help hand stands past the line, mirrored: left of the name it would
-// stand off the screen's left edge.
-constexpr int kStatusPanelClassColumn = 1;
+// Like the level's, the experience's and the hit points' lines it starts
+// at column 3, leaving its help hand the screen's first 20 pixels.
+constexpr int kStatusPanelClassColumn = 3;
 constexpr int kStatusPanelClassColumns = 8;
+// Where the unit's walking figure is drawn on the panel: its foot cell from
+// x 64, y 128, a taller figure up to y 112, a wider one from x 56 to 87,
+// right of the level's and the experience's lines.
+constexpr int kStatusFigureX = 72;
+constexpr int kStatusFigureY = 144;
 // The items page's right column (range, critical, avoid) ends at this page
 // column, a column short of its frame's last: its help hand stands past it.
 constexpr int kStatusItemsRightEndColumn = 14;

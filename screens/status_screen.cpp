@@ -47,10 +47,6 @@ constexpr uint32_t kStatusAbility200 = 0x200;
 constexpr int kStatusSoundPageTurn = 111;
 constexpr int kStatusSoundUnitSwitch = 200;
 
-// The unit's map sprite on the left panel.
-constexpr int kStatusSpriteX = 80;
-constexpr int kStatusSpriteY = 138;
-
 // Display-control layer bits.
 constexpr uint16_t kStatusBg1On = 0x0200;
 constexpr uint16_t kStatusAllLayers = 0x1F00;
@@ -235,8 +231,8 @@ constexpr int kStatusSwitchFrames = 5;
 
 void PlaceStatusSprite() {
   if (gStatusScreen.unitSprite != nullptr) {
-    MoveUnitSetPixelPosition(gStatusScreen.unitSprite, kStatusSpriteX,
-                             kStatusSpriteY + gStatusScreen.offsetY);
+    MoveUnitSetPixelPosition(gStatusScreen.unitSprite, kStatusFigureX,
+                             kStatusFigureY + gStatusScreen.offsetY);
   }
 }
 
@@ -422,14 +418,21 @@ constexpr int kStatusPageNumberX = 215;
 constexpr int kStatusSeparatorX = 222;
 constexpr int kStatusPageCountX = 228;
 constexpr int kStatusSeparatorDigit = 10;
-constexpr int kStatusFixedSpriteX = 64;
-constexpr int kStatusFixedSpriteY = 131;
+// The panel's fixed sprite stands beside the foot of the unit's figure,
+// right of its widest (to x 87), before the page (x 96): in a column of
+// its own, so that the figure sliding with the panel on a unit switch
+// passes it by.
+constexpr int kStatusFixedSpriteX = 88;
+constexpr int kStatusFixedSpriteY = 128;
 
 constexpr int kStatusMapMarkerX = 120;
 constexpr int kStatusMapMarkerY[2] = {40, 56};
 constexpr int kStatusCarriedMarkerX = 184;
 constexpr int kStatusCarriedMarkerY = 78;
-constexpr int kStatusCarrierMarkerX = 10;
+// The carrier's marker stands right of the name's 48 pixels (x 24-71),
+// before the page: left of the name, at x 10, the name's help hand (x 4-23
+// as it wobbles, y 82-97) stood on it.
+constexpr int kStatusCarrierMarkerX = 76;
 constexpr int kStatusCarrierMarkerY = 86;
 
 // Sprite palettes of the marker by the other unit's army.

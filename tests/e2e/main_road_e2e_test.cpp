@@ -329,7 +329,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(walkTo(XK_Left, destination))
       << "the cursor did not reach the waited unit; it is on " << Describe(CursorCells(Capture())) << Log();
   const auto unitStatus = [](const Picture& p) {
-    return p.ShowsAll({status_screens_rom::kClassName, "HP 18/18", "Str", "Mov 5", "LV 1 E 0"});
+    return p.ShowsAll({status_screens_rom::kClassName, "HP 18/18", "Str", "Mov 5", "LV 1", "E  0"});
   };
   const bool statusShown = TapOnceUntil(XK_s, unitStatus, kLongWait / 2);
   Keep(Capture(), "unit_status");

@@ -802,7 +802,8 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
   const std::string unit = shown();
   for (const std::string& words :
        {std::string(status_screens_rom::kCharacterNames[0]), std::string(status_screens_rom::kClassName),
-        std::string("HP 18/18"), std::string("Str"), std::string("Mov 5"), std::string("LV 1 E 0")})
+        std::string("HP 18/18"), std::string("Str"), std::string("Mov 5"), std::string("LV 1"),
+        std::string("E  0")})
     EXPECT_NE(unit.find(words), std::string::npos) << words << " in\n" << unit;
 }
 

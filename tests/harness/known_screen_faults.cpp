@@ -41,15 +41,6 @@ constexpr const char* kPickUnitsScreens =
     "in language 3|preparations|unit list from pick units|unit list's pages in language 1|unit list's pages, "
     "a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
-// The unit status screen, from the map, the preparations and the unit list.
-// The base armory's and the practice battle's walks open a unit's status
-// page too, and so do the world map's (its menu's unit list, then R) and
-// R on the Items screens' unit grid (the preparations' and the base's), on
-// Pick Units' list and on the map (a walk from the map's action menu).
-constexpr const char* kUnitStatusScreens =
-    "unit status|unit status in language 2|map status|practice battle|base armory|world map|items|base "
-    "items|pick units|pick units in language 1|pick units in language 2|pick units in language 3|map action "
-    "menu";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -228,15 +219,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "kept as written: the name entry's key highlight is its key's ground, behind the labels on background 1 "
      "and over the keyboard on background 2; the full road's sheet inks the highlight's squares whole, so "
      "its pixels show between the strokes of the key's letters, which stay whole in front of it"},
-    // The help browsers' hands, judged while their help boxes are open.
-    {kUnitStatusScreens, ScreenChecker::kPointerOnWords,
-     "its pixels on the ink of a number's glyphs on BG0 in (3",
-     "a fault not mended, no placement found: the left panel's experience entry is pointed at from x 38, "
-     "the hand's box x 24-43 as it wobbles, over the level's two digits (x 24-39, the last at column 4); the "
-     "level row's two label glyphs, two places, the experience's glyph and its two places fill columns 1-7, "
-     "up to the fixed sprite beside the unit's picture (x 64-71, y 131-146) and the picture itself (a wide "
-     "one from x 72, a tall one from y 122), so no 20 pixels between the level and the experience's glyph "
-     "hold the hand"},
     // The shops' keeper.
     {kShopScreens, ScreenChecker::kOverlap, "at (32,72) tile 310 (its tiles by", kShopKeeperOnTheList},
     {kShopScreens, ScreenChecker::kOverlap, "at (64,56) tile 314 (its tiles by", kShopKeeperOnTheList},

@@ -17,7 +17,8 @@ struct FrameSprite {
   int attribute0, attribute1, attribute2, sourceTile;
 };
 
-std::vector<uint8_t> AnimationFileOf(FrameSprite (*spriteOf)(int animation)) {
+template <typename SpriteOf>  // FrameSprite (int animation)
+std::vector<uint8_t> AnimationFileOf(SpriteOf spriteOf) {
   // Header, frame table, frames of 5 halfwords, animation list, scripts of
   // two pairs {duration, frame} and the loop.
   constexpr size_t kFrameTable = 4;
@@ -61,6 +62,17 @@ std::vector<uint8_t> CellAnimationFile() {
   constexpr int kLeft8 = 0x200 - 8;
   constexpr int kSize16 = 0x4000;
   return AnimationFileOf([](int) { return FrameSprite{kUp16, kSize16 | kLeft8, 0, 0}; });
+}
+
+std::vector<uint8_t> SizedCellAnimationFile(int sizeKind) {
+  // The cell's corner is 8 pixels left of and 16 above where the unit is
+  // drawn; a tall sprite starts 16 higher, a wide one 8 further left too.
+  const int up = sizeKind == 0 ? 16 : 32;
+  const int left = sizeKind == 2 ? 16 : 8;
+  const int shape = sizeKind == 1 ? 0x8000 : 0;      // tall
+  const int size = sizeKind == 0 ? 0x4000 : 0x8000;  // 16 x 16; 16 x 32 or 32 x 32
+  const FrameSprite sprite = {shape | (0x100 - up), size | (0x200 - left), 0, 0};
+  return AnimationFileOf([sprite](int) { return sprite; });
 }
 
 uint32_t AddAnimationFile(RomBuilder& rom) { return rom.Add(AnimationFile()); }

@@ -40,6 +40,12 @@ Records PutFullTable(RomBuilder& rom, uint32_t address);
 // over the 16 x 16 cell of the unit it draws.
 std::vector<uint8_t> CellAnimationFile();
 
+// Every animation: one sprite of the size kind (0: 16 x 16, 1: 16 x 32,
+// 2: 32 x 32) standing on the unit's cell as a map sprite of that size
+// does: a taller one grows up from the cell, a wider one 8 pixels to each
+// side.
+std::vector<uint8_t> SizedCellAnimationFile(int sizeKind);
+
 // Every class 1..127 with the same 16 x 16 picture, all of it colour
 // `colour` (1..15), and the cell animation file; entry 0 without. A window
 // shows a moving unit as a square of that colour where it stands.

@@ -249,9 +249,10 @@ TEST_F(StatusPagesTest, TheRescuePartnersNameReadsWholeToFortyEightPixels) {
   }
 }
 
-// The left panel's two-letter labels stand in columns 1-2 and the level's
-// and hit points' two places in columns 3-4: each label reads apart from
-// its figure, a gap as wide as a space between them.
+// The left panel's two-letter labels stand in columns 3-4 and the level's
+// and hit points' two places in columns 5-6, the experience's glyph in
+// column 3 and its places under the level's: each label reads apart from
+// its figure, and each line reads whole on its own row.
 TEST_F(StatusPagesTest, ThePanelsLabelsReadApartFromTheirTwoPlaceFigures) {
   PutReadableFont(rom_.Builder());
   rom_.Install();
@@ -270,8 +271,10 @@ TEST_F(StatusPagesTest, ThePanelsLabelsReadApartFromTheirTwoPlaceFigures) {
        ReadMapText(BgMapBuffer(0), 20, ConsoleAddress<const uint8_t>(kVramBase + base),
                    0x10000 - static_cast<size_t>(base)))
     rows[line.row] = line.text;
-  EXPECT_EQ(rows[15].rfind("LV 10 E", 0), 0u) << rows[15];
-  EXPECT_EQ(rows[17].rfind("HP 18/18", 0), 0u) << rows[17];
+  // The page from column 12 reads on after the panel's lines.
+  EXPECT_EQ(rows[14].rfind("LV 10 ", 0), 0u) << rows[14];
+  EXPECT_EQ(OneSpaced(rows[16]).rfind("E 42", 0), 0u) << rows[16];
+  EXPECT_EQ(rows[18].rfind("HP 18/18", 0), 0u) << rows[18];
 }
 
 TEST_F(StatusPagesTest, SupportsAtTotalFiveShowEveryNameAndLetterInColour4) {
@@ -365,8 +368,8 @@ TEST_F(StatusPagesTest, HitPointsOfAHundredShowTwoDashGlyphs) {
     DrawStatusScreenUnit(nullptr);
     // The same glyphs drawn where the panel puts them, in a map of its own.
     uint16_t reference[32 * 2] = {};
-    const uint16_t* row = BgMapBuffer(0) + 17 * 32;
-    const int places[2][2] = {{c.hp, 4}, {c.maxHp, 7}};
+    const uint16_t* row = BgMapBuffer(0) + 18 * 32;
+    const int places[2][2] = {{c.hp, 6}, {c.maxHp, 9}};
     for (const auto& place : places) {
       const int value = place[0];
       const int column = place[1];
@@ -478,6 +481,16 @@ TEST_F(StatusPagesTest, TheHelpBrowserFollowsEachPagesLinks) {
        &p2[kStatusHelpSupports]},
       {"down from supports wraps to the name", &p2[kStatusHelpSupports], kKeyDown, 1, 81,
        &p2[kStatusHelpName]},
+      {"panel: down from the level to the experience below it", &p0[kStatusHelpLevel], kKeyDown, 1, 0,
+       &p0[kStatusHelpExperience]},
+      {"panel: up from the experience to the level", &p1[kStatusHelpExperience], kKeyUp, 1, 0,
+       &p1[kStatusHelpLevel]},
+      {"panel: down from the experience to the hit points", &p2[kStatusHelpExperience], kKeyDown, 1, 0,
+       &p2[kStatusHelpHitPoints]},
+      {"panel: up from the hit points to the experience", &p0[kStatusHelpHitPoints], kKeyUp, 1, 0,
+       &p0[kStatusHelpExperience]},
+      {"panel: right from the level still to the experience", &p1[kStatusHelpLevel], kKeyRight, 1, 0,
+       &p1[kStatusHelpExperience]},
       {"statistics: right from power", &p0[kStatusHelpPower], kKeyRight, 1, 0, &p0[kStatusHelpMovement]},
       {"statistics: left from resistance", &p0[kStatusHelpResistance], kKeyLeft, 1, 0, &p0[kStatusHelpClass]},
       {"statistics: down from status goes nowhere", &p0[kStatusHelpStatus], kKeyDown, 1, 0,

@@ -25,11 +25,13 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/status_pages.h"
+#include "tests/harness/move_unit_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
@@ -41,6 +43,12 @@ namespace {
 constexpr int kStatusTestPlainClass = 1;
 constexpr int kStatusTestHiddenClass = 2;  // ability 0x200
 constexpr int kStatusTestRecordCharacter = 3;
+// Classes whose walking figures are 16 x 32 and 32 x 32 (the plain class's
+// is 16 x 16), once FigureSizes() has given them their figures.
+constexpr int kStatusTestTallClass = 9;
+constexpr int kStatusTestWideClass = 10;
+constexpr int kStatusTestFigureClasses[] = {kStatusTestPlainClass, kStatusTestTallClass,
+                                            kStatusTestWideClass};
 constexpr int kStatusTestSounds[] = {106, 107, 111, 200};
 
 class StatusScreenTest : public RulesTest {
@@ -83,9 +91,34 @@ class StatusScreenTest : public RulesTest {
       rom_.Builder().Put16(0x08A8EC94 + 8 * page + 6, 4);
       rom_.Builder().Put16(0x08A8ED32 + 2 * page, 0);
     }
+    rom_.PutClass(kStatusTestTallClass, Class(kStatusTestTallClass));
+    rom_.PutClass(kStatusTestWideClass, Class(kStatusTestWideClass));
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
     SoundInit();
+  }
+
+  void TearDown() override {
+    BuildMoveUnitSpriteTable(nullptr);
+    RulesTest::TearDown();
+  }
+
+  // Walking figures for every class, the plain class's 16 x 16, the tall
+  // class's 16 x 32 and the wide class's 32 x 32; installs the ROM.
+  void FigureSizes() {
+    move_unit_rom::Records records{};
+    const uint32_t animations[3] = {rom_.Builder().Add(move_unit_rom::SizedCellAnimationFile(0)),
+                                    rom_.Builder().Add(move_unit_rom::SizedCellAnimationFile(1)),
+                                    rom_.Builder().Add(move_unit_rom::SizedCellAnimationFile(2))};
+    for (int klass = 1; klass < move_unit_rom::kRecordCount; ++klass) {
+      const int kind = klass == kStatusTestTallClass ? 1 : klass == kStatusTestWideClass ? 2 : 0;
+      records[static_cast<size_t>(klass)] = {move_unit_rom::AddGraphics(rom_.Builder(), klass),
+                                             animations[kind]};
+    }
+    const uint32_t table = rom_.Builder().Add(std::vector<uint8_t>(8 * move_unit_rom::kRecordCount, 0));
+    move_unit_rom::PutTable(rom_.Builder(), table, records);
+    rom_.Install();
+    BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(table));
   }
 
   // The sounds started since the last call, in the order of kStatusTestSounds.
@@ -121,6 +154,7 @@ class StatusScreenTest : public RulesTest {
     FeedKeyState(gKeyState, held);
     ResetSpriteLists();
     ProcRunTree(gProcTreeRoots[3]);
+    ProcRunTree(gProcTreeRoots[kMoveUnitProcTree]);  // the unit's figure
   }
 
   // Frames until the screen reads keys.
@@ -522,7 +556,7 @@ TEST_F(StatusScreenTest, RescueMarkersBlinkAndTakeThePartnersArmyPalette) {
       {"carrying an enemy", kUnitCarrying, 0x81, 0, 0, 184, 78, 13},
       {"carrying, on the items page", kUnitCarrying, 6, 1, 0, -1, -1, 0},
       {"carrying, blinked out", kUnitCarrying, 6, 0, 20, -1, -1, 0},
-      {"carried on any page", kUnitCarried, 0x81, 2, 4, 10, 86, 13},
+      {"carried on any page", kUnitCarried, 0x81, 2, 4, 76, 86, 13},
       {"carried, blinked out", kUnitCarried, 0x81, 2, 28, -1, -1, 0},
   };
   for (const Case& c : cases) {
@@ -539,7 +573,7 @@ TEST_F(StatusScreenTest, RescueMarkersBlinkAndTakeThePartnersArmyPalette) {
     SettleScreen();
     WritePlayFrameCounter(c.clock);
     Frame();
-    const int shown = StatusMarkersAt(184, 78) + StatusMarkersAt(10, 86);
+    const int shown = StatusMarkersAt(184, 78) + StatusMarkersAt(76, 86);
     if (c.x < 0) {
       EXPECT_EQ(shown, 0);
       continue;
@@ -685,7 +719,7 @@ TEST_F(StatusScreenTest, TheNumberAndMarkerSpritesKeepOffTheRowsBelowThem) {
       {"separator", 222, 17, 1, 0},
       {"page count", 228, 17, 2, 0},
       {"carried unit's marker", 184, 78, 0, kUnitCarrying},
-      {"carrier's marker", 10, 86, 1, kUnitCarried},
+      {"carrier's marker", 76, 86, 1, kUnitCarried},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.name);
@@ -937,62 +971,231 @@ TEST_F(StatusScreenTest, TheHelpHandStandsBesideEveryIconAtEveryPhase) {
 
 namespace {
 
+// A sprite's box on the screen: its first object's place and size.
+struct ScreenBox {
+  int x, y, width, height;
+};
+
+bool Meet(const ScreenBox& a, const ScreenBox& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+std::string Describe(const ScreenBox& box) {
+  return "(" + std::to_string(box.x) + "," + std::to_string(box.y) + ")-(" +
+         std::to_string(box.x + box.width - 1) + "," + std::to_string(box.y + box.height - 1) + ")";
+}
+
+ScreenBox BoxOf(const QueuedSprite& sprite) {
+  const uint16_t* list = sprite.list;
+  // A sprite's x is kept in nine bits, its y in eight.
+  const int x = ((sprite.x + list[2]) & 0x1FF) ^ 0x100;
+  const int y = (sprite.y + list[1]) & 0xFF;
+  return {x - 0x100, y >= 224 ? y - 256 : y, StatusObjectWidth(list), StatusObjectHeight(list)};
+}
+
+// The unit's walking figure: the one sprite of the moving units' layer.
+std::vector<ScreenBox> FigureBoxes() {
+  std::vector<ScreenBox> boxes;
+  for (const QueuedSprite& sprite : QueuedInLayer(10)) boxes.push_back(BoxOf(sprite));
+  return boxes;
+}
+
+// The screen's own sprites on the left panel (x below the page at 96): the
+// fixed sprite and the carrier's marker.
+std::vector<ScreenBox> PanelSpriteBoxes() {
+  std::vector<ScreenBox> boxes;
+  for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+    const ScreenBox box = BoxOf(sprite);
+    if (box.x < 8 * kStatusPageScreenColumn) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// The panel's inked cells of background 0 (its columns 0-11), each a box.
+std::vector<ScreenBox> PanelInkCells() {
+  const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)));
+  std::vector<ScreenBox> cells;
+  for (int row = 0; row < 20; ++row) {
+    for (int column = 0; column < kStatusPageScreenColumn; ++column) {
+      const size_t tile = BgMapBuffer(0)[row * 32 + column] & 0x3FF;
+      bool ink = false;
+      for (size_t at = 32 * tile; at < 32 * tile + 32; ++at) ink |= tiles[at] != 0;
+      if (ink) cells.push_back({8 * column, 8 * row, 8, 8});
+    }
+  }
+  return cells;
+}
+
+// A unit at the panel's limits: its figures at the most places they take,
+// or at the dashes of 100 hit points and more and the experience of a unit
+// that gains none.
+struct PanelFigures {
+  const char* name;
+  int level, exp, hp;
+};
+constexpr PanelFigures kPanelLimits[] = {{"two places each", 99, 99, 99}, {"dashes", 99, 255, 100}};
+
 // The hand stands clear of the figures beside the words it points at:
 // with the digits inked and every figure at its widest (the items page's
 // battle figures at three digits), the hand of each entry keeps off the
 // text layer's ink, and on the ranks page off the gauges too, at every
-// phase of its wobble; the class name fills its line. The help box it opens
-// stays on the screen. The left panel's entries are judged on every page.
-// Faults not mended, with no placement found, stay out: the level's, the
-// experience's and the hit points' hands (their rows fill the panel's room
-// up to the fixed sprite and the unit's picture).
+// phase of its wobble; the class name fills its line and the name its
+// room. Nor does it stand on the unit's figure (every size) or on the
+// panel's fixed sprite. The help box it opens stays on the screen. The
+// left panel's entries are judged on every page, each size of figure and
+// each kind of the panel's figures on one page of the three.
 TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase) {
   PutReadableFont(rom_.Builder());
-  ClassSheet named = Class(kStatusTestPlainClass);
-  named.nameTextId = 1701;
+  for (const int klass : kStatusTestFigureClasses) {
+    ClassSheet named = Class(klass);
+    named.nameTextId = 1701;
+    rom_.PutClass(klass, named);
+  }
   rom_.SetText(1701, "WWWWWWWW");
-  rom_.PutClass(kStatusTestPlainClass, named);
-  rom_.Install();
-  for (int page = 0; page < 3; ++page) {
-    ProcSystemInit();
-    MapUnit* unit = Unit(1);
-    unit->level = 99;
-    unit->exp = 99;
-    unit->hp = unit->maxHp = 99;
-    for (int slot = 0; slot < kUnitItemSlots; ++slot) unit->items[slot] = 0;
-    for (int kind = 0; kind < 8; ++kind) unit->weaponExp[kind] = 250;
-    gPlayState.flags = static_cast<uint8_t>(page);
-    Open(unit);
-    SettleScreen();
-    if (page == kStatusPageItems) {
-      gBattleActor.attack = gBattleActor.hit = gBattleActor.critical = gBattleActor.avoid = 188;
-      RedrawStatusPage(page);
-      CopyStatusPageToScreen(0);
-      Frame();
+  CharacterSheet character = Character(1, kStatusTestPlainClass);
+  character.nameTextId = 1702;
+  rom_.PutCharacter(1, character);
+  rom_.SetText(1702, ReadableWidened("Brisa", 48));
+  FigureSizes();
+  int round = 0;
+  for (const int klass : kStatusTestFigureClasses) {
+    for (const PanelFigures& figures : kPanelLimits) {
+      const int page = round++ % 3;
+      SCOPED_TRACE(std::string(figures.name) + ", class " + std::to_string(klass));
+      MoveUnitEndAll();  // the last round's figure gives back its slot
+      ProcSystemInit();
+      MapUnit* unit = Unit(1, 0, klass);
+      unit->level = static_cast<int8_t>(figures.level);
+      unit->exp = static_cast<uint8_t>(figures.exp);
+      unit->hp = unit->maxHp = static_cast<int8_t>(figures.hp);
+      for (int slot = 0; slot < kUnitItemSlots; ++slot) unit->items[slot] = 0;
+      for (int kind = 0; kind < 8; ++kind) unit->weaponExp[kind] = 250;
+      gPlayState.flags = static_cast<uint8_t>(page);
+      Open(unit);
+      SettleScreen();
+      if (page == kStatusPageItems) {
+        gBattleActor.attack = gBattleActor.hit = gBattleActor.critical = gBattleActor.avoid = 188;
+        RedrawStatusPage(page);
+        CopyStatusPageToScreen(0);
+        Frame();
+      }
+      ASSERT_EQ(FigureBoxes().size(), 1u);
+      for (int entry = 0; entry < kStatusHelpPageCounts[page]; ++entry) {
+        const HelpItem* item = &kStatusHelpPages[page][entry];
+        AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
+          const ScreenBox handBox = BoxOf(hand);
+          const std::string where = "page " + std::to_string(page) + ", entry " + std::to_string(entry) +
+                                    " at " + std::to_string(item->x) + ", phase " + std::to_string(phase);
+          EXPECT_GE(handBox.x, 0) << where;
+          EXPECT_LE(handBox.x + 16, 240) << where;
+          EXPECT_LE(handBox.y + 16, 160) << where;
+          if (phase == 31) {
+            const HelpBoxProc* box = FindHelpBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_GE(box->x, 0) << where;
+            EXPECT_LE(box->x + box->width, 240) << where;
+          }
+          const int bgs = page == kStatusPageRanks ? 2 : 1;
+          for (int bg = 0; bg <= bgs; bg += 2) {
+            for (int row = hand.y / 8; row <= (hand.y + 15) / 8 - 1; ++row) {
+              EXPECT_EQ(BgInkColumns(bg, row, hand.x, hand.x + 16), std::vector<int>{})
+                  << where << ", BG" << bg;
+            }
+          }
+          for (const ScreenBox& figure : FigureBoxes())
+            EXPECT_FALSE(Meet(handBox, figure)) << where << ": on the figure " << Describe(figure);
+          for (const ScreenBox& sprite : PanelSpriteBoxes())
+            EXPECT_FALSE(Meet(handBox, sprite)) << where << ": on the sprite " << Describe(sprite);
+        });
+      }
     }
-    for (int entry = 0; entry < kStatusHelpPageCounts[page]; ++entry) {
-      if (entry >= kStatusHelpLevel && entry <= kStatusHelpHitPoints) continue;
-      const HelpItem* item = &kStatusHelpPages[page][entry];
-      AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
-        // A sprite's x is kept in nine bits.
-        const int handX = hand.x >= 256 ? hand.x - 512 : hand.x;
-        EXPECT_GE(handX, 0) << "page " << page << ", entry " << entry << ", phase " << phase;
-        EXPECT_LE(handX + 16, 240) << "page " << page << ", entry " << entry << ", phase " << phase;
-        if (phase == 31) {
-          const HelpBoxProc* box = FindHelpBox();
-          ASSERT_NE(box, nullptr);
-          EXPECT_GE(box->x, 0) << "page " << page << ", entry " << entry;
-          EXPECT_LE(box->x + box->width, 240) << "page " << page << ", entry " << entry;
-        }
-        const int bgs = page == kStatusPageRanks ? 2 : 1;
-        for (int bg = 0; bg <= bgs; bg += 2) {
-          for (int row = hand.y / 8; row <= (hand.y + 15) / 8 - 1; ++row) {
-            EXPECT_EQ(BgInkColumns(bg, row, hand.x, hand.x + 16), std::vector<int>{})
-                << "page " << page << ", entry " << entry << " at " << int(item->x) << ", BG" << bg
-                << ", phase " << phase;
+  }
+}
+
+// The left panel's elements each have a place of their own: the texts'
+// inked cells (a widest name and class, the figures at their limits), the
+// unit's figure of every size, the fixed sprite beside it, the carrier's
+// marker and each entry's help hand at every phase meet none of the
+// others, and all lie on the screen. While the panel slides to the next
+// unit, the figure slides with it past the fixed sprite, which stays.
+TEST_F(StatusScreenTest, ThePanelsElementsEachStandApartForEveryFigureSize) {
+  PutReadableFont(rom_.Builder());
+  for (const int klass : kStatusTestFigureClasses) {
+    ClassSheet named = Class(klass);
+    named.nameTextId = 1701;
+    rom_.PutClass(klass, named);
+  }
+  rom_.SetText(1701, "WWWWWWWW");
+  for (const int c : {1, 2}) {
+    CharacterSheet character = Character(c, kStatusTestPlainClass);
+    character.nameTextId = 1702;
+    rom_.PutCharacter(c, character);
+  }
+  rom_.SetText(1702, ReadableWidened("Brisa", 48));
+  FigureSizes();
+  for (const int klass : kStatusTestFigureClasses) {
+    for (const PanelFigures& figures : kPanelLimits) {
+      SCOPED_TRACE(std::string(figures.name) + ", class " + std::to_string(klass));
+      MoveUnitEndAll();  // the last round's figure gives back its slot
+      ProcSystemInit();
+      WipeAllUnitRecords();
+      MapUnit* units[2] = {Unit(1, kUnitCarried, klass, 1), Unit(2, 0, klass, 2)};
+      for (MapUnit* unit : units) {
+        unit->level = static_cast<int8_t>(figures.level);
+        unit->exp = static_cast<uint8_t>(figures.exp);
+        unit->hp = unit->maxHp = static_cast<int8_t>(figures.hp);
+      }
+      units[0]->rescue = 2;
+      Open(units[0]);
+      SettleScreen();
+      WritePlayFrameCounter(0);  // the marker shown
+      Frame();
+      const std::vector<ScreenBox> cells = PanelInkCells();
+      const std::vector<ScreenBox> figure = FigureBoxes();
+      const std::vector<ScreenBox> sprites = PanelSpriteBoxes();
+      ASSERT_EQ(figure.size(), 1u);
+      ASSERT_EQ(sprites.size(), 2u) << "the fixed sprite and the marker";
+      std::vector<std::pair<std::string, ScreenBox>> boxes = {{"the figure", figure[0]}};
+      for (const ScreenBox& sprite : sprites)
+        boxes.push_back({sprite.height == 8 ? "the carrier's marker" : "the fixed sprite", sprite});
+      for (const auto& [name, box] : boxes) {
+        EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.x + box.width <= 8 * kStatusPageScreenColumn &&
+                    box.y + box.height <= 160)
+            << name << " " << Describe(box) << " off the panel";
+        for (const ScreenBox& cell : cells)
+          EXPECT_FALSE(Meet(box, cell))
+              << name << " " << Describe(box) << " on the text at " << Describe(cell);
+        for (const auto& [other, otherBox] : boxes) {
+          if (&otherBox != &box) {
+            EXPECT_FALSE(Meet(box, otherBox))
+                << name << " " << Describe(box) << " on " << other << " " << Describe(otherBox);
           }
         }
-      });
+      }
+      for (int entry = 0; entry < kStatusHelpPanelCount; ++entry) {
+        const HelpItem* item = &kStatusHelpPage0[entry];
+        AtEveryHandPhase(item, false, [&](const QueuedSprite& hand, int phase) {
+          const ScreenBox handBox = BoxOf(hand);
+          const std::string where = "entry " + std::to_string(entry) + ", phase " + std::to_string(phase);
+          EXPECT_TRUE(handBox.x >= 0 && handBox.y >= 0 && handBox.y + handBox.height <= 160)
+              << where << ": the hand " << Describe(handBox) << " off the screen";
+          for (const ScreenBox& cell : cells)
+            EXPECT_FALSE(Meet(handBox, cell)) << where << ": on the text at " << Describe(cell);
+          for (const auto& [name, box] : boxes)
+            EXPECT_FALSE(Meet(handBox, box)) << where << ": on " << name << " " << Describe(box);
+        });
+      }
+      // The switch to the next unit: the figure slides past the fixed sprite.
+      Frame(kKeyDown);
+      for (int frame = 0; frame < 30 && gStatusScreen.changing; ++frame) {
+        for (const ScreenBox& slid : FigureBoxes()) {
+          for (const ScreenBox& sprite : PanelSpriteBoxes())
+            EXPECT_FALSE(Meet(slid, sprite)) << "frame " << frame << ": the figure " << Describe(slid)
+                                             << " on the sprite " << Describe(sprite);
+        }
+        Frame();
+      }
+      EXPECT_EQ(gStatusScreen.unit, units[1]);
     }
   }
 }
