@@ -88,6 +88,17 @@ struct ModalHelpState {
   uint16_t textId;
 };
 
+// The help box draws into its own font's columns in every step and gives
+// back the font its caller had selected: the screen it opens over may keep
+// its own font selected across frames (a menu, a confirmation, a panel),
+// and its next text would otherwise go into the default font's columns,
+// over whatever they hold.
+GlyphFont* TakeHelpFont() {
+  GlyphFont* callers = CurrentFont();
+  SelectFont(&gHelpText.font);
+  return callers;
+}
+
 int Language() {
   // The language comes from save memory; one out of range must not index past the tables.
   const int language = TextLanguage();
@@ -134,9 +145,10 @@ void TypewriterStep(Proc* proc) {
   TypewriterState* s = ProcUserArea<TypewriterState>(proc);
   if (--s->countdown > 0) return;
   s->countdown = s->delay;
+  GlyphFont* callers = CurrentFont();
   SelectFont(s->font);
   if (!TypeTextCodes(&s->typed, s->perStep, kSkippedCode)) ProcStopRoutine(proc);
-  SelectFont(nullptr);
+  SelectFont(callers);
 }
 
 constexpr ProcCommand kTypewriterScript[] = {
@@ -153,7 +165,7 @@ struct TextSpeed {
 constexpr TextSpeed kTextSpeeds[] = {{2, 1}, {1, 1}, {1, 2}, {0, 127}};
 
 void StartHelpTextTypewriter(uint32_t textId, int firstLine) {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(1);
   for (TextLine& line : gHelpText.lines) SetTextColor(&line, kBodyColor);
   EndProcsOfScript(kTypewriterScript);
@@ -166,7 +178,7 @@ void StartHelpTextTypewriter(uint32_t textId, int firstLine) {
       0,
       speed.delay,
       speed.perStep};
-  SelectFont(nullptr);
+  SelectFont(callers);
 }
 
 // Text lines the layout's headers take above the text.
@@ -181,10 +193,10 @@ int HeaderLineCount(int kind) {
 
 // A layout's lines come from the game; a plain box has none.
 void DrawLayoutLines(int item, void (*draw)(int item, TextLine* lines)) {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(0);
   if (draw && HelpItemKind(item) != kHelpKindPlain) draw(item, gHelpText.lines);
-  SelectFont(nullptr);
+  SelectFont(callers);
 }
 
 void HelpTextHeaderStep(Proc* proc) {
@@ -299,19 +311,19 @@ void BeginClosingHelpBox(Proc* proc) {
 
 // Help texts are measured and drawn with the help font's second glyph set.
 void MeasureHelpText(int textId, int* width, int* height) {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(1);
   GetMessageText(textId);
   MeasureMessage(width, height);
-  SelectFont(nullptr);
+  SelectFont(callers);
 }
 
 int HelpTextFirstLineWidth(int textId) {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(1);
   GetMessageText(textId);
   const int width = TextWidth(ExpandMessageCodes());
-  SelectFont(nullptr);
+  SelectFont(callers);
   return width;
 }
 
@@ -468,9 +480,9 @@ void LoadHelpBoxGfx(void* objVram, int palette) { InitHelpText(objVram, palette,
 void LoadHelpBoxGfxTwoLines(void* objVram, int palette) { InitHelpText(objVram, palette, 2); }
 
 void CloseHelpBox() {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   for (TextLine& line : gHelpText.lines) FillTextLineBackground(&line);
-  SelectFont(nullptr);
+  SelectFont(callers);
   EndProcsOfScript(kTypewriterScript);
   EndProcsOfScript(kHelpTextScript);
 }
@@ -483,8 +495,9 @@ void StartHelpBoxOpen(int item, int textId) {
   s->firstBodyLine = 0;
 }
 
-void DrawHelpTextInstant(HelpTextInstant* state) {
-  SelectFont(state->font);
+namespace {
+
+void DrawInstantLines(const HelpTextInstant* state) {
   const char* text = state->text;
   for (TextLine* line : state->lines) {
     if (!line) break;
@@ -503,6 +516,15 @@ void DrawHelpTextInstant(HelpTextInstant* state) {
       text = DrawNextCharacter(line, text);
     }
   }
+}
+
+}  // namespace
+
+void DrawHelpTextInstant(HelpTextInstant* state) {
+  GlyphFont* callers = CurrentFont();
+  SelectFont(state->font);
+  DrawInstantLines(state);
+  SelectFont(callers);
 }
 
 void DrawHelpBoxFrame(int x, int y, int width, int height, int noLabel) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,53 @@ TEST_F(HelpBoxTest, TextWiderThanItsLineLeavesTheFramesTilesAlone) {
   EXPECT_EQ(TypedColumns(), 27);
   EXPECT_EQ(frameTiles(), loaded);
   RemoveHelpBox();
+}
+
+// A screen keeps its own font selected across frames while a help box
+// opens over it, types and closes: the box draws into its own lines only
+// and gives the screen's font back after each of its steps, so that what
+// the screen draws next goes into its own columns, not the default font's.
+TEST_F(HelpBoxTest, TheScreensFontStaysSelectedThroughTheBoxsSteps) {
+  constexpr uint32_t kDefaultFontVram = kVramBase + 0x1000;
+  constexpr uint32_t kScreenFontVram = kVramBase + 0x4000;
+  constexpr int kFontBytes = 0x1000;
+  const auto blank = [](uint32_t at) {
+    const uint8_t* bytes = ConsoleAddress<const uint8_t>(at);
+    return std::all_of(bytes, bytes + kFontBytes, [](uint8_t b) { return b == 0; });
+  };
+  std::memset(ConsoleAddress<uint8_t>(kDefaultFontVram), 0, kFontBytes);
+  std::memset(ConsoleAddress<uint8_t>(kScreenFontVram), 0, kFontBytes);
+  GlyphFont screen{};
+  SetUpGlyphFont(&screen, kScreenFontVram, 0x200, 2);
+  TextLine screenLine;
+  InitTextLine(&screenLine, 8);
+  GameOptions() = 0;  // the slowest text: a step on many frames
+  const auto screenFrame = [&](const char* what, int n) {
+    Frame();
+    EXPECT_EQ(CurrentFont(), &screen) << what << ", frame " << n;
+    // The screen's own text, drawn with whatever font is selected.
+    ClearTextLine(&screenLine);
+    DrawTextString(&screenLine, "AB");
+  };
+  PopUpHelpBox(60, 20, kTwoLines);
+  EXPECT_EQ(CurrentFont(), &screen) << "measured and started";
+  for (int n = 0; n < 30; ++n) screenFrame("opening and typing", n);
+  EXPECT_EQ(TypedColumns(1), 6) << "the box typed its text";
+  DismissHelpBox();
+  EXPECT_EQ(CurrentFont(), &screen) << "dismissed";
+  for (int n = 0; n < 8; ++n) screenFrame("closing", n);
+  EXPECT_EQ(FindHelpBox(), nullptr);
+  EXPECT_TRUE(blank(kDefaultFontVram)) << "the screen's text went into the default font's columns";
+  EXPECT_FALSE(blank(kScreenFontVram)) << "the screen's text is in its own columns";
+  // A text drawn at once in another font gives the screen's back too.
+  SelectFont(nullptr);
+  TextLine instantLine;
+  InitTextLine(&instantLine, 4);
+  SelectFont(&screen);
+  HelpTextInstant instant = {"AB", &gDefaultFont, {&instantLine}};
+  DrawHelpTextInstant(&instant);
+  EXPECT_EQ(CurrentFont(), &screen) << "a text drawn at once";
+  SelectFont(nullptr);
 }
 
 TEST_F(HelpBoxTest, FramesAreBuiltFromTextTilesEdgesAndCorners) {
