@@ -46,6 +46,12 @@ constexpr int kTileLabel = 123;
 
 constexpr uint8_t kBodyColor = 6;
 
+// The frame grows to 192 pixels at most, though its text lines hold 27
+// tiles: a line of text goes on on the next line before a letter that
+// would pass the frame, so that none is cut or hidden.
+constexpr int kHelpFrameWidest = 192;
+constexpr int kHelpLineRoom = kHelpFrameWidest;
+
 struct HelpText {
   GlyphFont font;
   TextLine lines[kHelpTextLineCount];
@@ -173,7 +179,7 @@ void StartHelpTextTypewriter(uint32_t textId, int firstLine) {
   const TextSpeed speed = kTextSpeeds[GetGameOption(OptionField::kTextSpeed)];
   Proc* proc = ProcSpawn(kTypewriterScript, 3);
   *ProcUserArea<TypewriterState>(proc) = {
-      {ExpandMessageCodes(), gHelpText.lines, firstLine, kHelpTextLineCount},
+      {ExpandMessageCodes(), gHelpText.lines, firstLine, kHelpTextLineCount, kHelpLineRoom},
       &gHelpText.font,
       0,
       speed.delay,
@@ -310,11 +316,33 @@ void BeginClosingHelpBox(Proc* proc) {
 }
 
 // Help texts are measured and drawn with the help font's second glyph set.
+// They are measured as the typewriter lays them out: a line wider than the
+// frame's room goes on on the next line from its first letter that would
+// pass the room, and code 4 takes no place.
 void MeasureHelpText(int textId, int* width, int* height) {
   GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(1);
   GetMessageText(textId);
-  MeasureMessage(width, height);
+  const char* text = ExpandMessageCodes();
+  *width = 0;
+  *height = 0;
+  while (static_cast<uint8_t>(*text) >= 2) {
+    *height += kTextLineHeight;
+    int x = 0;
+    for (; static_cast<uint8_t>(*text) >= 2; ++text) {
+      if (*text == kSkippedCode) continue;
+      int glyph;
+      DecodeGlyph(text, &glyph);
+      if (TypedLineBreaksBefore(x, glyph, kHelpLineRoom)) {
+        *height += kTextLineHeight;
+        x = 0;
+      }
+      x += glyph;
+      *width = std::max(*width, x);
+    }
+    if (*text == 0) break;
+    ++text;
+  }
   SelectFont(callers);
 }
 
@@ -528,7 +556,7 @@ void DrawHelpTextInstant(HelpTextInstant* state) {
 }
 
 void DrawHelpBoxFrame(int x, int y, int width, int height, int noLabel) {
-  const int w = std::clamp(width, 32, 192);
+  const int w = std::clamp(width, 32, kHelpFrameWidest);
   const int h = std::clamp(height, 16, 48);
   const int columns = (w + 31) / 32;
   const int rows = (h + 15) / 16;

@@ -49,7 +49,7 @@ Proc* StartScrollingTextTicker(int objVramOffset, int palette, const char* text,
   if (!proc) proc = ProcSpawnBlocking(kTickerScript, parent);
   TextTickerState* s = ProcUserArea<TextTickerState>(proc);
   InitSpriteFont(&s->font, kObjVramBase + static_cast<uint32_t>(objVramOffset), palette);
-  s->typed = {text, s->lines, 0, lineCount < kTickerMaxLines ? lineCount : kTickerMaxLines};
+  s->typed = {text, s->lines, 0, lineCount < kTickerMaxLines ? lineCount : kTickerMaxLines, 0};
   s->counter = 0;
   s->interval = static_cast<uint16_t>(interval);
   s->perStep = static_cast<uint16_t>(perStep);
