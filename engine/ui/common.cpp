@@ -65,6 +65,11 @@ bool TypeTextCodes(TypedText* typed, int perStep, int skipCode) {
       if (code == 1 && ++typed->line >= typed->lineCount) return false;
       continue;
     }
+    int width;
+    DecodeGlyph(typed->text, &width);
+    if (TypedLineBreaksBefore(TextCursorX(&typed->lines[typed->line]), width, typed->room) &&
+        ++typed->line >= typed->lineCount)
+      return false;
     typed->text = DrawNextCharacter(&typed->lines[typed->line], typed->text);
   }
   return true;

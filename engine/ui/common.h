@@ -71,9 +71,20 @@ struct TypedText {
   TextLine* lines;
   int line;
   int lineCount;
+  // Pixels a line holds: a letter that would pass them goes to the start
+  // of the next line. 0: the line's own columns.
+  int room;
 };
 
+// Whether a letter `width` pixels wide, typed at `x` into a line that holds
+// `room` pixels (0: no limit), starts the next line instead: a letter that
+// would pass the room does, unless it is the line's first.
+inline bool TypedLineBreaksBefore(int x, int width, int room) {
+  return room > 0 && x > 0 && x + width > room;
+}
+
 // Handles up to perStep codes with the current font: 1 moves to the next
-// line, skipCode (or -1) is passed over, anything from 2 up is drawn. False
-// once the text has ended, at a 0 or at a line break after the last line.
+// line, skipCode (or -1) is passed over, anything from 2 up is drawn (on
+// the next line when it would pass the room). False once the text has
+// ended, at a 0 or at a line break after the last line.
 bool TypeTextCodes(TypedText* typed, int perStep, int skipCode);

@@ -46,6 +46,12 @@ constexpr int kTileLabel = 123;
 
 constexpr uint8_t kBodyColor = 6;
 
+// The frame grows to 192 pixels at most, though its text lines hold 27
+// tiles: a line of text goes on on the next line before a letter that
+// would pass the frame, so that none is cut or hidden.
+constexpr int kHelpFrameWidest = 192;
+constexpr int kHelpLineRoom = kHelpFrameWidest;
+
 struct HelpText {
   GlyphFont font;
   TextLine lines[kHelpTextLineCount];
@@ -87,6 +93,17 @@ struct ModalHelpState {
   int16_t y;
   uint16_t textId;
 };
+
+// The help box draws into its own font's columns in every step and gives
+// back the font its caller had selected: the screen it opens over may keep
+// its own font selected across frames (a menu, a confirmation, a panel),
+// and its next text would otherwise go into the default font's columns,
+// over whatever they hold.
+GlyphFont* TakeHelpFont() {
+  GlyphFont* callers = CurrentFont();
+  SelectFont(&gHelpText.font);
+  return callers;
+}
 
 int Language() {
   // The language comes from save memory; one out of range must not index past the tables.
@@ -134,9 +151,10 @@ void TypewriterStep(Proc* proc) {
   TypewriterState* s = ProcUserArea<TypewriterState>(proc);
   if (--s->countdown > 0) return;
   s->countdown = s->delay;
+  GlyphFont* callers = CurrentFont();
   SelectFont(s->font);
   if (!TypeTextCodes(&s->typed, s->perStep, kSkippedCode)) ProcStopRoutine(proc);
-  SelectFont(nullptr);
+  SelectFont(callers);
 }
 
 constexpr ProcCommand kTypewriterScript[] = {
@@ -153,7 +171,7 @@ struct TextSpeed {
 constexpr TextSpeed kTextSpeeds[] = {{2, 1}, {1, 1}, {1, 2}, {0, 127}};
 
 void StartHelpTextTypewriter(uint32_t textId, int firstLine) {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(1);
   for (TextLine& line : gHelpText.lines) SetTextColor(&line, kBodyColor);
   EndProcsOfScript(kTypewriterScript);
@@ -161,12 +179,12 @@ void StartHelpTextTypewriter(uint32_t textId, int firstLine) {
   const TextSpeed speed = kTextSpeeds[GetGameOption(OptionField::kTextSpeed)];
   Proc* proc = ProcSpawn(kTypewriterScript, 3);
   *ProcUserArea<TypewriterState>(proc) = {
-      {ExpandMessageCodes(), gHelpText.lines, firstLine, kHelpTextLineCount},
+      {ExpandMessageCodes(), gHelpText.lines, firstLine, kHelpTextLineCount, kHelpLineRoom},
       &gHelpText.font,
       0,
       speed.delay,
       speed.perStep};
-  SelectFont(nullptr);
+  SelectFont(callers);
 }
 
 // Text lines the layout's headers take above the text.
@@ -181,10 +199,10 @@ int HeaderLineCount(int kind) {
 
 // A layout's lines come from the game; a plain box has none.
 void DrawLayoutLines(int item, void (*draw)(int item, TextLine* lines)) {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(0);
   if (draw && HelpItemKind(item) != kHelpKindPlain) draw(item, gHelpText.lines);
-  SelectFont(nullptr);
+  SelectFont(callers);
 }
 
 void HelpTextHeaderStep(Proc* proc) {
@@ -298,20 +316,42 @@ void BeginClosingHelpBox(Proc* proc) {
 }
 
 // Help texts are measured and drawn with the help font's second glyph set.
+// They are measured as the typewriter lays them out: a line wider than the
+// frame's room goes on on the next line from its first letter that would
+// pass the room, and code 4 takes no place.
 void MeasureHelpText(int textId, int* width, int* height) {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(1);
   GetMessageText(textId);
-  MeasureMessage(width, height);
-  SelectFont(nullptr);
+  const char* text = ExpandMessageCodes();
+  *width = 0;
+  *height = 0;
+  while (static_cast<uint8_t>(*text) >= 2) {
+    *height += kTextLineHeight;
+    int x = 0;
+    for (; static_cast<uint8_t>(*text) >= 2; ++text) {
+      if (*text == kSkippedCode) continue;
+      int glyph;
+      DecodeGlyph(text, &glyph);
+      if (TypedLineBreaksBefore(x, glyph, kHelpLineRoom)) {
+        *height += kTextLineHeight;
+        x = 0;
+      }
+      x += glyph;
+      *width = std::max(*width, x);
+    }
+    if (*text == 0) break;
+    ++text;
+  }
+  SelectFont(callers);
 }
 
 int HelpTextFirstLineWidth(int textId) {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   SelectGlyphSet(1);
   GetMessageText(textId);
   const int width = TextWidth(ExpandMessageCodes());
-  SelectFont(nullptr);
+  SelectFont(callers);
   return width;
 }
 
@@ -468,9 +508,9 @@ void LoadHelpBoxGfx(void* objVram, int palette) { InitHelpText(objVram, palette,
 void LoadHelpBoxGfxTwoLines(void* objVram, int palette) { InitHelpText(objVram, palette, 2); }
 
 void CloseHelpBox() {
-  SelectFont(&gHelpText.font);
+  GlyphFont* callers = TakeHelpFont();
   for (TextLine& line : gHelpText.lines) FillTextLineBackground(&line);
-  SelectFont(nullptr);
+  SelectFont(callers);
   EndProcsOfScript(kTypewriterScript);
   EndProcsOfScript(kHelpTextScript);
 }
@@ -483,8 +523,9 @@ void StartHelpBoxOpen(int item, int textId) {
   s->firstBodyLine = 0;
 }
 
-void DrawHelpTextInstant(HelpTextInstant* state) {
-  SelectFont(state->font);
+namespace {
+
+void DrawInstantLines(const HelpTextInstant* state) {
   const char* text = state->text;
   for (TextLine* line : state->lines) {
     if (!line) break;
@@ -505,8 +546,17 @@ void DrawHelpTextInstant(HelpTextInstant* state) {
   }
 }
 
+}  // namespace
+
+void DrawHelpTextInstant(HelpTextInstant* state) {
+  GlyphFont* callers = CurrentFont();
+  SelectFont(state->font);
+  DrawInstantLines(state);
+  SelectFont(callers);
+}
+
 void DrawHelpBoxFrame(int x, int y, int width, int height, int noLabel) {
-  const int w = std::clamp(width, 32, 192);
+  const int w = std::clamp(width, 32, kHelpFrameWidest);
   const int h = std::clamp(height, 16, 48);
   const int columns = (w + 31) / 32;
   const int rows = (h + 15) / 16;

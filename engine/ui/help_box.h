@@ -1,6 +1,8 @@
 // The help box: a sprite-drawn window that grows out of the pointed-at spot,
 // types in the help text of a menu command, an item or a status field,
 // follows the cursor between help items and shrinks back when dismissed.
+// Its calls and steps draw with its own font and leave the caller's
+// selected; only loading its graphics selects the default font.
 #pragma once
 
 #include <cstdint>

@@ -25,11 +25,14 @@ struct TextTickerState {
 
 void TickerStep(Proc* proc) {
   TextTickerState* s = ProcUserArea<TextTickerState>(proc);
+  // The ticker types into its own font's columns and gives back the font
+  // the screen under it keeps selected.
+  GlyphFont* callers = CurrentFont();
   SelectFont(&s->font);
   if (s->counter == 0 && !TypeTextCodes(&s->typed, s->perStep, -1)) ProcStopRoutine(proc);
   // An interval of 0 would never let the counter restart; it counts as 1.
   if (++s->counter >= s->interval) s->counter = 0;
-  SelectFont(nullptr);
+  SelectFont(callers);
 }
 
 constexpr ProcCommand kTickerScript[] = {
@@ -46,7 +49,7 @@ Proc* StartScrollingTextTicker(int objVramOffset, int palette, const char* text,
   if (!proc) proc = ProcSpawnBlocking(kTickerScript, parent);
   TextTickerState* s = ProcUserArea<TextTickerState>(proc);
   InitSpriteFont(&s->font, kObjVramBase + static_cast<uint32_t>(objVramOffset), palette);
-  s->typed = {text, s->lines, 0, lineCount < kTickerMaxLines ? lineCount : kTickerMaxLines};
+  s->typed = {text, s->lines, 0, lineCount < kTickerMaxLines ? lineCount : kTickerMaxLines, 0};
   s->counter = 0;
   s->interval = static_cast<uint16_t>(interval);
   s->perStep = static_cast<uint16_t>(perStep);

@@ -255,12 +255,12 @@ TEST(FullRoadData, EveryUnitHasAnAffinityWhoseIconIsInked) {
   EXPECT_GE(roadsOwn.size(), 3u) << "the road's own characters' affinities differ";
 }
 
-// The help box types a description onto at most three boxed sprite lines
-// of 27 tiles each, breaking only where the text breaks, and its frame,
-// which is all of those lines that is shown, grows to 192 pixels at most:
-// every character's, class's and item's description on both roads keeps
-// within them, so none runs past the frame into letters never shown (nor
-// past its line's end into letters drawn again over its start). Every class
+// The help box types a description onto at most three boxed sprite lines,
+// and its frame grows to 192 pixels at most: a line wider than the frame
+// goes on on the next line, and what passes the last line is never shown.
+// Every character's, class's and item's description on both roads keeps
+// within three lines of 192 pixels as written, so that each reads as its
+// road means it and none loses its end. Every class
 // has one: the status screen's help on the class reads it, and an empty box
 // there would show nothing to judge. A class's keeps to two lines as well:
 // the class choice prints it whole at the screen's foot on two lines, and

@@ -180,8 +180,8 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
   // A class's description as many lines as both its readers show whole,
   // each at the help box's widest: the class choice prints it on two lines
   // at the screen's foot (a third would scroll the first away), and the
-  // help box's sprite lines hold 27 tiles, but its frame, and so what it
-  // shows of them, grows to 192 pixels at most.
+  // help box's frame grows to 192 pixels at most (a wider line goes on on
+  // the next line, one more than the description has).
   constexpr int kClassAboutLines = 2;
   static_assert(kClassAboutLines <= kHelpTextLineCount);
   for (const int id : classAbouts) {

@@ -179,6 +179,7 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       run = TextRun{};
       run.text = LineOfText(note.text);
       run.next = note.text;
+      run.start = note.text;
       run.startX = note.x;
       run.whole = true;
       run.open = true;
@@ -194,12 +195,18 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
         if (at != texts_.runs.end() && !at->second.open) texts_.runs.erase(at);
         return;
       }
-      if (at == texts_.runs.end() || at->second.next != note.text) {
+      // A run goes on only while its own text is where it was read from: a
+      // text expanded later into the same buffer may reach the letter after
+      // the run's last one on the same line (a help box's text going on on a
+      // line an earlier box's text stopped on).
+      if (at == texts_.runs.end() || at->second.next != note.text ||
+          LineOfText(at->second.start) != at->second.text) {
         // A text typed a letter at a time begins.
         TextRun& run = texts_.runs[line];
         run = TextRun{};
         run.text = LineOfText(note.text);
         run.next = note.text;
+        run.start = note.text;
         run.startX = note.x;
         at = texts_.runs.find(line);
       }

@@ -39,8 +39,9 @@ struct TextLine;
 
 // A text drawn on a line, as far as the line shows it.
 struct TextRun {
-  std::string text;  // from its first letter to the end of its line of text
-  const char* next;  // the character a glyph drawn next continues it with
+  std::string text;             // from its first letter to the end of its line of text
+  const char* next;             // the character a glyph drawn next continues it with
+  const char* start = nullptr;  // where its first letter was drawn from
   int startX;
   int glyphs = 0;  // glyphs drawn or left out so far
   int drawn = 0;

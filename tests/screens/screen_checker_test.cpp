@@ -1219,7 +1219,7 @@ GlyphTable ReadingGlyphs() {
 // its sprite. A finding names what is wrong, the screen that drew the text (as the elements' table names
 // it) and the text.
 TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
-  enum Draw { kCentred, kAt, kWithin, kTyped, kWrapped };
+  enum Draw { kCentred, kAt, kWithin, kTyped, kWrapped, kRetyped };
   enum After {
     kBlank,
     kFrame,
@@ -1285,6 +1285,8 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       {"a name whose space after its last whole letter wraps to the line's start", 32, kAt, 240, "Bri ", 0,
        kBlank, false, "", ""},
       {"a name typed up to its third letter", 3, kTyped, 3, "Brisa", 2, kBlank, false, "", ""},
+      {"a name typed up to its third letter, then another in its buffer typed on from the line's start", 5,
+       kRetyped, 3, "Brisa", 2, kBlank, false, "", ""},
       {"a name cut short with blank cells after its line, scrolled partly above the top", 3, kWithin,
        NameRoomBeforeFigure(3), "Brisa", 2, kBlank, false, "cut short of its line's end with room to spare",
        "cut before letter 4 's'", kAcrossTheTop},
@@ -1324,6 +1326,19 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
       case kTyped:
         for (int letter = 0; letter < c.x; ++letter) DrawNextCharacter(&line, c.text + letter);
         break;
+      // Typed up to letter x, then, the line cleared, another text expanded
+      // into the same buffer typed on from its letter x at the line's start
+      // (a help text going on on the line another stopped on): a text of its
+      // own, not the first starting again.
+      case kRetyped: {
+        char buffer[16] = {};
+        std::strncpy(buffer, c.text, sizeof buffer - 1);
+        for (int letter = 0; letter < c.x; ++letter) DrawNextCharacter(&line, buffer + letter);
+        buffer[0] = 'K';
+        ClearTextLine(&line);
+        for (int letter = c.x; buffer[letter]; ++letter) DrawNextCharacter(&line, buffer + letter);
+        break;
+      }
       // A letter at a time from x, the cursor wrapped at 256 by hand as the
       // console's byte cursor did (the drawing now stops it at the line's
       // last place).

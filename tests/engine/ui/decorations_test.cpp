@@ -264,7 +264,7 @@ TEST_F(UiDecorationsTest, BoxesAreBuiltFromCornersAndRunsOfPieces) {
   EXPECT_TRUE(Pieces(9).empty());
 }
 
-TEST_F(UiDecorationsTest, TheTickerTypesEveryIntervalAndCountsAnIntervalOfZeroAsOne) {
+TEST_F(UiDecorationsTest, TheTickerTypesEveryIntervalCountsAnIntervalOfZeroAsOneAndKeepsTheScreensFont) {
   RomBuilder rom;
   PutTestFont(rom);
   ExtendRomPastTables(rom);
@@ -286,15 +286,21 @@ TEST_F(UiDecorationsTest, TheTickerTypesEveryIntervalAndCountsAnIntervalOfZeroAs
     Proc* parent = ProcSpawn(kParent, 3);
     StartScrollingTextTicker(0x1000, 3, "ABCDE", 1, c.interval, c.perStep, parent);
     EXPECT_EQ(parent->holdCount, 1);
+    EXPECT_EQ(CurrentFont(), &gDefaultFont) << "started";
+    // The screen under the ticker keeps its own font selected across frames:
+    // the ticker's steps give it back.
+    GlyphFont screen{};
+    SetUpGlyphFont(&screen, 0x06004000, 0x200, 2);
     std::vector<int> typed;
     for (size_t i = 0; i < c.typed.size(); ++i) {
       RunFrame();
+      EXPECT_EQ(CurrentFont(), &screen) << "frame " << i;
       int columns = 0;
       for (int column = 0; column < 8; ++column) columns += *ConsoleAddress(0x06011000 + 32 * column) != 0;
       typed.push_back(columns);
     }
     EXPECT_EQ(typed, c.typed) << c.interval;
-    EXPECT_EQ(CurrentFont(), &gDefaultFont);
+    SelectFont(nullptr);
     for (int i = 0; i < 2; ++i) RunFrame();
     EXPECT_EQ(parent->holdCount, 0) << "the ticker ended with its text";
     ProcTerminate(parent);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ constexpr int kTwoLines = 3;
 constexpr int kThirdText = 4;
 constexpr int kPastTheFrameText =
     5;  // 30 characters: past the 27 columns a line has before the frame's tiles
+// Lines as wide as the frame at its widest (192 pixels), a letter wider
+// (200), and as wide as a text line's 27 columns (216) with a short line after.
+constexpr int kFrameWideText = 6;
+constexpr int kLetterPastTheFrameText = 7;
+constexpr int kLineWideText = 8;
 
 struct Rect {
   int x, y, width, height;
@@ -53,7 +60,10 @@ class HelpBoxTest : public InterfaceTest {
                              "ABC\x01"
                              "ABCDEF"},
                             {kThirdText, "XYZ"},
-                            {kPastTheFrameText, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD"}});
+                            {kPastTheFrameText, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD"},
+                            {kFrameWideText, std::string(24, 'A')},
+                            {kLetterPastTheFrameText, std::string(25, 'A')},
+                            {kLineWideText, std::string(27, 'A') + "\x01" + "ABC"}});
     // Language 2's help graphics differ from the others'.
     PutHelpBoxGraphics(rom);
     const uint32_t other = rom.Add(EncodeLz77(std::vector<uint8_t>(32, 0x22)));
@@ -313,9 +323,46 @@ TEST_F(HelpBoxTest, TheTypewriterFollowsTheTextSpeed) {
   }
 }
 
+// The frame grows to 192 pixels at most, though a text line holds 27
+// columns: a line wider than the frame goes on on the next line from its
+// first letter that would pass the frame, the box sized for the lines it
+// becomes, so that every letter is read whole inside the frame. A line
+// that fits keeps its own width and line.
+TEST_F(HelpBoxTest, ALineWiderThanTheFrameGoesOnOnTheNextLineInsideIt) {
+  struct Case {
+    const char* name;
+    int text;
+    int width, height;  // of the frame
+    int typed[3];       // letters on each line
+  };
+  const Case cases[] = {
+      {"as wide as the frame", kFrameWideText, 192, 16, {24, 0, 0}},
+      {"a letter wider", kLetterPastTheFrameText, 192, 32, {24, 1, 0}},
+      {"as wide as a text line, and a short line", kLineWideText, 192, 48, {24, 3, 3}},
+  };
+  GameOptions() = 3u << 5;  // the fastest text
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopUpHelpBox(100, 20, c.text);
+    for (int i = 0; i < 20; ++i) Frame();
+    const HelpBoxProc* box = FindHelpBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->width, c.width);
+    EXPECT_EQ(box->height, c.height);
+    for (int line = 0; line < 3; ++line) {
+      EXPECT_EQ(TypedColumns(line), c.typed[line]) << "line " << line;
+      // Typed from the line's start: its letters lie in its first columns.
+      for (int column = c.typed[line]; column < 27; ++column)
+        EXPECT_NE(*ConsoleAddress(kHelpVram + 64 * 32 * line + 32 * column) & 0xF, 0xF)
+            << "line " << line << ": a letter at column " << column << ", past the frame's " << c.width / 8;
+    }
+    RemoveHelpBox();
+  }
+}
+
 // The box's frame pictures lie in the last five tiles (27-31) of each tile
 // row of its area, beside the text lines' columns: a text wider than the
-// 27 columns is cut there, and the frame stays as loaded.
+// 27 columns goes on on the next line, and the frame stays as loaded.
 TEST_F(HelpBoxTest, TextWiderThanItsLineLeavesTheFramesTilesAlone) {
   const auto frameTiles = [] {
     std::vector<uint8_t> tiles;
@@ -329,9 +376,57 @@ TEST_F(HelpBoxTest, TextWiderThanItsLineLeavesTheFramesTilesAlone) {
   GameOptions() = 3u << 5;  // the fastest text
   PopUpHelpBox(100, 20, kPastTheFrameText);
   for (int i = 0; i < 40; ++i) Frame();
-  EXPECT_EQ(TypedColumns(), 27);
+  EXPECT_EQ(TypedColumns(), 24);
+  EXPECT_EQ(TypedColumns(1), 6);
   EXPECT_EQ(frameTiles(), loaded);
   RemoveHelpBox();
+}
+
+// A screen keeps its own font selected across frames while a help box
+// opens over it, types and closes: the box draws into its own lines only
+// and gives the screen's font back after each of its steps, so that what
+// the screen draws next goes into its own columns, not the default font's.
+TEST_F(HelpBoxTest, TheScreensFontStaysSelectedThroughTheBoxsSteps) {
+  constexpr uint32_t kDefaultFontVram = kVramBase + 0x1000;
+  constexpr uint32_t kScreenFontVram = kVramBase + 0x4000;
+  constexpr int kFontBytes = 0x1000;
+  const auto blank = [](uint32_t at) {
+    const uint8_t* bytes = ConsoleAddress<const uint8_t>(at);
+    return std::all_of(bytes, bytes + kFontBytes, [](uint8_t b) { return b == 0; });
+  };
+  std::memset(ConsoleAddress<uint8_t>(kDefaultFontVram), 0, kFontBytes);
+  std::memset(ConsoleAddress<uint8_t>(kScreenFontVram), 0, kFontBytes);
+  GlyphFont screen{};
+  SetUpGlyphFont(&screen, kScreenFontVram, 0x200, 2);
+  TextLine screenLine;
+  InitTextLine(&screenLine, 8);
+  GameOptions() = 0;  // the slowest text: a step on many frames
+  const auto screenFrame = [&](const char* what, int n) {
+    Frame();
+    EXPECT_EQ(CurrentFont(), &screen) << what << ", frame " << n;
+    // The screen's own text, drawn with whatever font is selected.
+    ClearTextLine(&screenLine);
+    DrawTextString(&screenLine, "AB");
+  };
+  PopUpHelpBox(60, 20, kTwoLines);
+  EXPECT_EQ(CurrentFont(), &screen) << "measured and started";
+  for (int n = 0; n < 30; ++n) screenFrame("opening and typing", n);
+  EXPECT_EQ(TypedColumns(1), 6) << "the box typed its text";
+  DismissHelpBox();
+  EXPECT_EQ(CurrentFont(), &screen) << "dismissed";
+  for (int n = 0; n < 8; ++n) screenFrame("closing", n);
+  EXPECT_EQ(FindHelpBox(), nullptr);
+  EXPECT_TRUE(blank(kDefaultFontVram)) << "the screen's text went into the default font's columns";
+  EXPECT_FALSE(blank(kScreenFontVram)) << "the screen's text is in its own columns";
+  // A text drawn at once in another font gives the screen's back too.
+  SelectFont(nullptr);
+  TextLine instantLine;
+  InitTextLine(&instantLine, 4);
+  SelectFont(&screen);
+  HelpTextInstant instant = {"AB", &gDefaultFont, {&instantLine}};
+  DrawHelpTextInstant(&instant);
+  EXPECT_EQ(CurrentFont(), &screen) << "a text drawn at once";
+  SelectFont(nullptr);
 }
 
 TEST_F(HelpBoxTest, FramesAreBuiltFromTextTilesEdgesAndCorners) {
