@@ -64,6 +64,8 @@ constexpr int kStatusNameHandX = 8 * 3 - kPointingHandClearance;
 // pixels, its box from x 0 at rest, clear of the line's first letter at
 // every phase. Each entry's y follows its line, the hit points' two pixels
 // higher than the others', so that its hand ends at the screen's last row.
+// Each line's Right goes to the page and its Left nowhere, as the level
+// and the experience no longer share a line.
 constexpr int kStatusPanelHandX = kPointingHandReach;
 static_assert(kStatusPanelHandX + kPointingHandClearance <= 8 * kStatusPanelClassColumn,
               "the lines start past the hand");
@@ -85,10 +87,10 @@ const HelpItem kStatusHelpPage0[kStatusHelpPage0Count] = {
      HelpItemCharacterText},  // name
     {P0(kStatusHelpName), P0(kStatusHelpLevel), nullptr, P0(kStatusHelpResistance), kStatusPanelHandX,
      kStatusClassHandY, 0, nullptr, HelpItemClassText},  // class
-    {P0(kStatusHelpClass), P0(kStatusHelpExperience), nullptr, P0(kStatusHelpExperience), kStatusPanelHandX,
+    {P0(kStatusHelpClass), P0(kStatusHelpExperience), nullptr, P0(kStatusHelpResistance), kStatusPanelHandX,
      kStatusLevelHandY, kHelpTextLevel, nullptr, nullptr},  // level
-    {P0(kStatusHelpLevel), P0(kStatusHelpHitPoints), P0(kStatusHelpLevel), P0(kStatusHelpResistance),
-     kStatusPanelHandX, kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
+    {P0(kStatusHelpLevel), P0(kStatusHelpHitPoints), nullptr, P0(kStatusHelpResistance), kStatusPanelHandX,
+     kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
     {P0(kStatusHelpExperience), nullptr, nullptr, P0(kStatusHelpResistance), kStatusPanelHandX,
      kStatusHpHandY, kHelpTextHitPoints, nullptr, nullptr},  // hit points
     {nullptr, P0(kStatusHelpSkill), P0(kStatusHelpName), P0(kStatusHelpMovement), kStatusLeftLabelHandX, 24,
@@ -124,10 +126,10 @@ const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
      HelpItemCharacterText},  // name
     {P1(kStatusHelpName), P1(kStatusHelpLevel), nullptr, P1(kStatusHelpAttack), kStatusPanelHandX,
      kStatusClassHandY, 0, nullptr, HelpItemClassText},  // class
-    {P1(kStatusHelpClass), P1(kStatusHelpExperience), nullptr, P1(kStatusHelpExperience), kStatusPanelHandX,
+    {P1(kStatusHelpClass), P1(kStatusHelpExperience), nullptr, P1(kStatusHelpAttack), kStatusPanelHandX,
      kStatusLevelHandY, kHelpTextLevel, nullptr, nullptr},  // level
-    {P1(kStatusHelpLevel), P1(kStatusHelpHitPoints), P1(kStatusHelpLevel), P1(kStatusHelpAttack),
-     kStatusPanelHandX, kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
+    {P1(kStatusHelpLevel), P1(kStatusHelpHitPoints), nullptr, P1(kStatusHelpAttack), kStatusPanelHandX,
+     kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
     {P1(kStatusHelpExperience), nullptr, nullptr, P1(kStatusHelpHit), kStatusPanelHandX, kStatusHpHandY,
      kHelpTextHitPoints, nullptr, nullptr},  // hit points
     {nullptr, P1(kStatusHelpItem2), P1(kStatusHelpName), nullptr, kStatusLeftIconHandX, 24, 0,
@@ -160,10 +162,10 @@ const HelpItem kStatusHelpPage2[kStatusHelpPage2Count] = {
      HelpItemCharacterText},  // name
     {P2(kStatusHelpName), P2(kStatusHelpLevel), nullptr, P2(kStatusHelpSupports), kStatusPanelHandX,
      kStatusClassHandY, 0, nullptr, HelpItemClassText},  // class
-    {P2(kStatusHelpClass), P2(kStatusHelpExperience), nullptr, P2(kStatusHelpExperience), kStatusPanelHandX,
+    {P2(kStatusHelpClass), P2(kStatusHelpExperience), nullptr, P2(kStatusHelpSupports), kStatusPanelHandX,
      kStatusLevelHandY, kHelpTextLevel, nullptr, nullptr},  // level
-    {P2(kStatusHelpLevel), P2(kStatusHelpHitPoints), P2(kStatusHelpLevel), P2(kStatusHelpSupports),
-     kStatusPanelHandX, kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
+    {P2(kStatusHelpLevel), P2(kStatusHelpHitPoints), nullptr, P2(kStatusHelpSupports), kStatusPanelHandX,
+     kStatusExpHandY, kHelpTextExperience, nullptr, nullptr},  // experience
     {P2(kStatusHelpExperience), nullptr, nullptr, P2(kStatusHelpSupports), kStatusPanelHandX, kStatusHpHandY,
      kHelpTextHitPoints, nullptr, nullptr},  // hit points
     {nullptr, P2(kStatusHelpRank2), P2(kStatusHelpName), P2(kStatusHelpRank3), kStatusLeftIconHandX, 24, 0,
