@@ -287,8 +287,8 @@ void PutLongGuide(RulesRom& rom) {
 //   from x 112 to the prompt window's right border (the window from x 44,
 //   96 wide, its frame's tile 8 pixels); Del, which also heads the
 //   arena's delete question, is the exception: it takes its widest slot;
-// - the unit status's ailment label, before the ailment's name 22 pixels
-//   on in its line;
+// - the unit status's ailment label, a gap before the ailment's name 22
+//   pixels on in its line;
 // - the convoy's ticker lines (give or take, what to give, what to take),
 //   from x 48 to 2 pixels before the item lists' first tab's box at x 124,
 //   which stands on the same rows.
@@ -300,6 +300,9 @@ constexpr int kPromptSecondWordX = 112;
 constexpr int kPromptWindowInnerEnd = 44 + 96 - 8;
 constexpr int kEraseWordWidestPixels = 38;
 constexpr int kAilmentLabelEnd = 22;
+// Two blank columns past a word's own trailing one, before what follows
+// it on its line: the ailment label and the ailment's name read apart.
+constexpr int kWordGap = 3;
 constexpr int kPromptEntryWords[] = {290, 293, 294, 295};
 constexpr int kPromptSecondWord = 292;
 constexpr int kAilmentLabel = 1244;
@@ -318,7 +321,7 @@ void WidenWordsChosenShort(RulesRom& rom) {
     SetWidened(rom, id, pixels);
   }
   SetWidened(rom, kPromptSecondWord, room(kPromptSecondWordX, kPromptWindowInnerEnd));
-  SetWidened(rom, kAilmentLabel, room(0, kAilmentLabelEnd));
+  SetWidened(rom, kAilmentLabel, room(0, kAilmentLabelEnd - kWordGap));
   for (const int id : kConvoyTickerWords) SetWidened(rom, id, room(kConvoyTickerX, kFirstTabBoxX - 2));
 }
 
