@@ -179,14 +179,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"pick units|pick units in language 1|pick units in language 2|pick units in language 3|items|map item "
      "list|armory|store|party item list|map staff list|map ring list",
      ScreenChecker::kOverlap, "at (112,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
-    // The battle map's menu (B from the item list goes back to it) over the
+    // The battle map's menu (its own start state, and B from the item list
+    // goes back to it) over the
     // units at cells (1,3) and (1,4) and the wide figure at (0,5), whose box
     // grows 8 pixels left and 16 up; the tall figure's first tile is the
     // same picture in every idle frame, so the frames' uploads leave its
     // owner as it was.
-    {"map action menu|map item list", ScreenChecker::kOverlap, "at (16,48) tile 15E (its tiles by",
+    {"map menu|map action menu|map item list", ScreenChecker::kOverlap, "at (16,48) tile 15E (its tiles by",
      kMapSpriteUnderMapWindow},
-    {"map action menu|map item list|map steal list", ScreenChecker::kOverlap,
+    {"map menu|map action menu|map item list|map steal list", ScreenChecker::kOverlap,
      "at (16,48) tile 080 (its tiles by", kMapSpriteUnderMapWindow},
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
