@@ -103,6 +103,16 @@ class StatusScreenTest : public RulesTest {
     RulesTest::TearDown();
   }
 
+  // Every class of each figure size named as wide as the class's line.
+  void NameEveryFigureClassAtItsWidest() {
+    for (const int klass : kStatusTestFigureClasses) {
+      ClassSheet named = Class(klass);
+      named.nameTextId = 1701;
+      rom_.PutClass(klass, named);
+    }
+    rom_.SetText(1701, "WWWWWWWW");
+  }
+
   // Walking figures for every class, the plain class's 16 x 16, the tall
   // class's 16 x 32 and the wide class's 32 x 32; installs the ROM.
   void FigureSizes() {
@@ -1046,12 +1056,7 @@ constexpr PanelFigures kPanelLimits[] = {{"two places each", 99, 99, 99}, {"dash
 // each kind of the panel's figures on one page of the three.
 TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase) {
   PutReadableFont(rom_.Builder());
-  for (const int klass : kStatusTestFigureClasses) {
-    ClassSheet named = Class(klass);
-    named.nameTextId = 1701;
-    rom_.PutClass(klass, named);
-  }
-  rom_.SetText(1701, "WWWWWWWW");
+  NameEveryFigureClassAtItsWidest();
   CharacterSheet character = Character(1, kStatusTestPlainClass);
   character.nameTextId = 1702;
   rom_.PutCharacter(1, character);
@@ -1120,12 +1125,7 @@ TEST_F(StatusScreenTest, TheHelpHandStandsClearOfTheFiguresAndGaugesAtEveryPhase
 // unit, the figure slides with it past the fixed sprite, which stays.
 TEST_F(StatusScreenTest, ThePanelsElementsEachStandApartForEveryFigureSize) {
   PutReadableFont(rom_.Builder());
-  for (const int klass : kStatusTestFigureClasses) {
-    ClassSheet named = Class(klass);
-    named.nameTextId = 1701;
-    rom_.PutClass(klass, named);
-  }
-  rom_.SetText(1701, "WWWWWWWW");
+  NameEveryFigureClassAtItsWidest();
   for (const int c : {1, 2}) {
     CharacterSheet character = Character(c, kStatusTestPlainClass);
     character.nameTextId = 1702;
