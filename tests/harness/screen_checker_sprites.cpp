@@ -308,7 +308,11 @@ bool ScreenChecker::PointerOrMarker(int sprite, int loadedBy) {
       return true;
   }
   if (loadedBy == 0) return false;
-  const std::string name = WriterName(loadedBy);
+  // The latest load over its first tile names it: another picture's load
+  // that left the tile as it was (a portrait's blank piece over a marker
+  // sheet's blank tile) makes the sprite that picture's.
+  const int latest = lastWriter_[static_cast<size_t>(kObjGranule + tile)];
+  const std::string name = WriterName(latest > 0 ? latest : loadedBy);
   return std::any_of(std::begin(kPointerLoads), std::end(kPointerLoads),
                      [&](const PointerLoad& p) { return name.find(p.mentions) != std::string::npos; });
 }

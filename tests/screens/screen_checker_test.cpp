@@ -916,6 +916,40 @@ TEST_F(SpritesOnWordsTest, APointerHeldStillOnWordsInkIsFound) {
   }
 }
 
+// A marker is known by the load of its tiles' picture. A tile another
+// picture's load wrote again as it was (a portrait's blank piece over the
+// tab marker sheet's blank tile) is that picture's as well, and the latest
+// load names the sprite: a portrait's piece on words is no marker on them.
+TEST_F(SpritesOnWordsTest, ASpriteIsAMarkerByTheLatestLoadOfItsTile) {
+  constexpr int kTile = 0x2A0;
+  struct Case {
+    const char* name;
+    const char* again;  // the load that writes the tile again as it was
+    bool marker;
+  };
+  const Case cases[] = {
+      {"the marker sheet's tile", nullptr, true},
+      {"the marker sheet's tile loaded again as it was by a portrait", "face", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kTile)), 0, 32);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    WriteWords(kWordsOnLayer);
+    Load("LoadItemTabMarkerSprites", ObjTileAddress(kTile), 0x11);
+    Frame(checker);
+    if (c.again) Load(c.again, ObjTileAddress(kTile), 0x11);
+    for (int frame = 0; frame < 48; ++frame) {
+      PlaceSprite(0, 12, 8, kTile, 16, 0);
+      Frame(checker);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.marker ? 1 : 0) << checker.Report();
+    ResetFontTiles();
+  }
+}
+
 // A pointer held still with its pixels behind another sprite's opaque
 // pixels (the hand wobbling over a figure drawn in front of it) is found at
 // every phase of its wobble, the figure's tiles loaded after the checker
