@@ -163,9 +163,10 @@ constexpr WordBackdrop kWordBackdrops[] = {
      "the trade's two portraits stand behind the units' names and the tops of the item windows, the words "
      "written over them",
      MapTradeUp},
+    // The name entry's walks go back to the arena's team menu.
     {"link arena|link arena's giving up|link arena's practice battle|linked rules display|linked exchange|"
      "linked wait screen|practice battle|arena standings|notice box|arena rules|arena team list|"
-     "ArenaPracticeE2eTest|arena results",
+     "ArenaPracticeE2eTest|arena results|arena name entry",
      "from DecompressRomData", 0x280, 0x29F, false, kAnyPlace,
      "the arena's menu plates and highlight bands lie behind their entries' words"},
 };
