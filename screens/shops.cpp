@@ -192,8 +192,7 @@ void ClearRow(int row) {
 void DrawShopBuyRow(Proc* proc, int row) {
   ShopProc* shop = ShopOf(proc);
   if (row < 0 || row >= shop->stockCount) return;
-  GlyphFont* callerFont = CurrentFont();
-  SelectFont(nullptr);
+  GlyphFont* callerFont = SwapFont(nullptr);
   const int item = shop->stock[row];
   uint16_t* map = RowMap(row);
   ClearRow(row);
@@ -211,8 +210,7 @@ void DrawShopSellRow(Proc* proc, int row) {
   if (shop->unit == nullptr || row < 0 || row >= kUnitItemSlots) return;
   const int item = shop->unit->items[row];
   if (item == 0) return;
-  GlyphFont* callerFont = CurrentFont();
-  SelectFont(nullptr);
+  GlyphFont* callerFont = SwapFont(nullptr);
   uint16_t* map = RowMap(row);
   ClearRow(row);
   TextLine* line = RowLine(row);

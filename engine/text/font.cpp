@@ -111,6 +111,12 @@ GlyphFont* CurrentFont() { return FontOrDefault(gCurrentFont); }
 
 void SelectFont(GlyphFont* font) { gCurrentFont = FontOrDefault(font); }
 
+GlyphFont* SwapFont(GlyphFont* font) {
+  GlyphFont* before = CurrentFont();
+  SelectFont(font);
+  return before;
+}
+
 const uint16_t* ColorExpansionTable(int n) { return kColorTables[n].data(); }
 
 void InitDefaultFont() {

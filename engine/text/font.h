@@ -72,6 +72,7 @@ int TextLanguage();                          // the current language 0..4
 void SetLanguage(int language);              // stores it
 GlyphFont* CurrentFont();                    // the font every text operation works on
 void SelectFont(GlyphFont* font);            // null: the default font
+GlyphFont* SwapFont(GlyphFont* font);        // selects it; returns the font selected before
 const uint16_t* ColorExpansionTable(int n);  // 256 entries: four 2-bit pixels to four 4-bit ones
 
 void InitDefaultFont();  // background font at 0x06001000, palette 0; becomes current

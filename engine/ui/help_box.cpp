@@ -99,11 +99,7 @@ struct ModalHelpState {
 // its own font selected across frames (a menu, a confirmation, a panel),
 // and its next text would otherwise go into the default font's columns,
 // over whatever they hold.
-GlyphFont* TakeHelpFont() {
-  GlyphFont* callers = CurrentFont();
-  SelectFont(&gHelpText.font);
-  return callers;
-}
+GlyphFont* TakeHelpFont() { return SwapFont(&gHelpText.font); }
 
 int Language() {
   // The language comes from save memory; one out of range must not index past the tables.
@@ -151,8 +147,7 @@ void TypewriterStep(Proc* proc) {
   TypewriterState* s = ProcUserArea<TypewriterState>(proc);
   if (--s->countdown > 0) return;
   s->countdown = s->delay;
-  GlyphFont* callers = CurrentFont();
-  SelectFont(s->font);
+  GlyphFont* callers = SwapFont(s->font);
   if (!TypeTextCodes(&s->typed, s->perStep, kSkippedCode)) ProcStopRoutine(proc);
   SelectFont(callers);
 }
@@ -549,8 +544,7 @@ void DrawInstantLines(const HelpTextInstant* state) {
 }  // namespace
 
 void DrawHelpTextInstant(HelpTextInstant* state) {
-  GlyphFont* callers = CurrentFont();
-  SelectFont(state->font);
+  GlyphFont* callers = SwapFont(state->font);
   DrawInstantLines(state);
   SelectFont(callers);
 }

@@ -27,8 +27,7 @@ void TickerStep(Proc* proc) {
   TextTickerState* s = ProcUserArea<TextTickerState>(proc);
   // The ticker types into its own font's columns and gives back the font
   // the screen under it keeps selected.
-  GlyphFont* callers = CurrentFont();
-  SelectFont(&s->font);
+  GlyphFont* callers = SwapFont(&s->font);
   if (s->counter == 0 && !TypeTextCodes(&s->typed, s->perStep, -1)) ProcStopRoutine(proc);
   // An interval of 0 would never let the counter restart; it counts as 1.
   if (++s->counter >= s->interval) s->counter = 0;

@@ -161,11 +161,7 @@ void UploadBg0() {
 // (a class choice's menu and confirmation while its description still
 // scrolls), and those fonts' columns are not the dialogue lines'. The
 // caller's font is selected again when the step ends.
-GlyphFont* TakeDialogueFont() {
-  GlyphFont* callers = CurrentFont();
-  SelectFont(&gDialogueFont);
-  return callers;
-}
+GlyphFont* TakeDialogueFont() { return SwapFont(&gDialogueFont); }
 
 TextLine* LineForRow(int row) {
   if (gDialogue.lines == 0) return nullptr;

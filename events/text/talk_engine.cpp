@@ -108,8 +108,7 @@ uint8_t UsableLines(int wanted) {
 // Runs `work` with the talk font current, then puts the previous font back.
 template <typename Work>
 void WithTalkFont(Work work) {
-  GlyphFont* previous = CurrentFont();
-  SelectFont(&gTalk.font);
+  GlyphFont* previous = SwapFont(&gTalk.font);
   work();
   SelectFont(previous);
 }

@@ -397,8 +397,7 @@ MenuProc* ListOf(const MenuProc* window) {
 // the window's frame, in the default font whose columns it was given.
 void RedrawListName(MenuProc* list, MenuItemProc* item, int room, int columns) {
   const int value = ListSlotItem(item);
-  GlyphFont* font = CurrentFont();
-  SelectFont(nullptr);
+  GlyphFont* font = SwapFont(nullptr);
   RedrawItemEntryName(&item->textLine, value, ListSlotEnabled(value), ListSlotMap(list, item), room, columns);
   SelectFont(font);
   RequestBgMapUpload(1 << TextLayerOf(list));
