@@ -94,6 +94,9 @@ void PutFullClearedGame(SaveImageBuilder& image);
 // all sixteen waiting (more than the list shows), each labelled as wide as
 // its label allows.
 void PutFullBonusItems(SaveImageBuilder& image);
+// The cleared game's party and gold again in slot 2, chapter 2 ahead, its
+// convoy full in every tab.
+void PutFullStockedGame();
 // The link arena's ten team slots filled (more than its list shows), each
 // team of five at their limits with a name as long as the name entry
 // gives, in its widest letters. The arena's save block is set up from the

@@ -12,6 +12,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/core/save_header.h"
+#include "flow/world_map.h"
 #include "link/arena_results.h"
 #include "link/team_name_entry.h"
 #include "rules/convoy.h"
@@ -96,6 +97,7 @@ void PutFullClearedGame(SaveImageBuilder& image) {
   const std::vector<int> party = Party();
   for (size_t n = 0; n < party.size(); ++n)
     MakeUnitAtItsLimits(UnitBySlot(static_cast<int>(n) + 1), party[n]);
+  PutChapterAhead();
   SaveGame(0);
   image.Header([](SaveHeader& header) { header.completionMarks |= 1; });
   for (const int character : party) SetCharacterSeenBit(character, nullptr);
@@ -106,6 +108,7 @@ void PutFullClearedGame(SaveImageBuilder& image) {
   gPlayState = {};
   PlayFrameCounter() = 0;
   WipeAllUnitRecords();
+  ResetWorldMapState();
 }
 
 void PutFullBonusItems(SaveImageBuilder& image) {
@@ -114,7 +117,8 @@ void PutFullBonusItems(SaveImageBuilder& image) {
               .gold = kFullGold,
               .clock = kClock,
               .characters = {1, 2},
-              .permanentFlags = {138}});
+              .permanentFlags = {138},
+              .chapterAhead = true});
   const int kinds[] = {road_battle::kSword, road_battle::kLance, road_battle::kAxe, road_battle::kVulnerary};
   for (int n = 0; n < kBonusRecordCount; ++n) {
     BonusEntryBytes item{kBonusStatusNew, kBonusKindItem, static_cast<uint8_t>(kinds[n % 4])};
@@ -203,8 +207,12 @@ std::vector<uint8_t> FullSaveImage() {
   SaveImageBuilder image;
   PutFullClearedGame(image);
   PutFullBonusItems(image);
-  // Slot 2: the cleared game's party and gold again, its convoy full in
-  // every tab.
+  PutFullStockedGame();
+  PutFullArenaTeams();
+  return SaveImageBuilder::Image();
+}
+
+void PutFullStockedGame() {
   gPlayState = {};
   gPlayState.chapter = main_road::kNextChapter;
   gPlayState.slot = 2;
@@ -215,13 +223,13 @@ std::vector<uint8_t> FullSaveImage() {
   for (size_t n = 0; n < party.size(); ++n)
     MakeUnitAtItsLimits(UnitBySlot(static_cast<int>(n) + 1), party[n]);
   FillFullConvoy();
+  PutChapterAhead();
   SaveGame(2);
   ClearConvoy();
+  ResetWorldMapState();
   gPlayState = {};
   PlayFrameCounter() = 0;
   WipeAllUnitRecords();
-  PutFullArenaTeams();
-  return SaveImageBuilder::Image();
 }
 
 void FillFullConvoy() {

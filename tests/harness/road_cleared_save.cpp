@@ -6,6 +6,7 @@
 
 #include "engine/core/play_state.h"
 #include "engine/core/save_header.h"
+#include "flow/world_map.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
@@ -34,6 +35,7 @@ void PutClearedGame(SaveImageBuilder& image) {
     unit->weaponExp[0] = 31;
     unit->items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
   }
+  PutChapterAhead();
   SaveGame(0);
   image.Header([](SaveHeader& header) { header.completionMarks |= 1; });
   for (const int character : {1, 2}) SetCharacterSeenBit(character, nullptr);
@@ -43,10 +45,15 @@ void PutClearedGame(SaveImageBuilder& image) {
     image.UnlockSong(song);
   gPlayState = {};
   WipeAllUnitRecords();
+  ResetWorldMapState();
 }
 
 void PutBonusItems(SaveImageBuilder& image, int count) {
-  image.Slot({.slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}});
+  image.Slot({.slot = 1,
+              .chapter = main_road::kNextChapter,
+              .characters = {1, 2},
+              .permanentFlags = {138},
+              .chapterAhead = true});
   const int kinds[] = {road_battle::kSword, road_battle::kLance, road_battle::kAxe, road_battle::kVulnerary};
   for (int n = 0; n < count && n < kBonusRecordCount; ++n) {
     BonusEntryBytes item{kBonusStatusNew, kBonusKindItem, static_cast<uint8_t>(kinds[n % 4])};

@@ -4,7 +4,9 @@
 
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
+#include "events/commands/control_commands.h"
 #include "events/event_flags.h"
+#include "flow/world_map.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
@@ -13,6 +15,9 @@
 #include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
+
+constexpr int kChapterEndDirect = 2;  // the next chapter starts without the world map
+constexpr int kStartNode = 0;
 
 constexpr int kBonusEntries = 16;
 constexpr int kBonusEntryBytes = 20;
@@ -32,6 +37,17 @@ void PutUnits(const std::vector<int>& characters) {
 
 }  // namespace
 
+void PutChapterAhead() {
+  SetChapterEndKind(kChapterEndDirect);
+  ResetWorldMapState();
+  WorldMapState& map = GetWorldMapState();
+  map.units[0].node = kStartNode;
+  // The start node is passed: shown, no longer the destination.
+  map.nodeStates[kStartNode] = kWorldMapNodeShown;
+  if (const int node = FindNodeOfChapter(gPlayState.chapter); node >= 0)
+    map.nodeStates[node] |= kWorldMapNodeShown | kWorldMapNodeMarked;
+}
+
 SaveImageBuilder::SaveImageBuilder() {
   FaultySaveRam::Install();
   InitSaveRamFirstTime();
@@ -50,6 +66,7 @@ void SaveImageBuilder::FillRecords(const SaveSlotPlan& plan) {
   PlayFrameCounter() = plan.clock;
   PutUnits(plan.characters);
   for (int flag : plan.permanentFlags) RaiseEventFlag(flag);
+  if (plan.chapterAhead) PutChapterAhead();
 }
 
 void SaveImageBuilder::WipeRecords() {
@@ -63,6 +80,7 @@ SaveImageBuilder& SaveImageBuilder::Slot(const SaveSlotPlan& plan) {
   FillRecords(plan);
   SaveGame(plan.slot);
   WipeRecords();
+  if (plan.chapterAhead) ResetWorldMapState();
   return *this;
 }
 
@@ -70,6 +88,7 @@ SaveImageBuilder& SaveImageBuilder::Suspend(const SaveSlotPlan& plan) {
   FillRecords(plan);
   SaveSuspendedGame(kSuspendBlockA);
   WipeRecords();
+  if (plan.chapterAhead) ResetWorldMapState();
   return *this;
 }
 

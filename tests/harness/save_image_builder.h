@@ -30,7 +30,17 @@ struct SaveSlotPlan {
   uint32_t clock = 0;               // play time in frames
   std::vector<int> characters;      // player units from slot 1, by character number; class 1
   std::vector<int> permanentFlags;  // 101 and above
+  // The chapter follows directly, its world map node the story destination:
+  // as a chapter's ending leaves the game when the save between chapters is
+  // offered. Without it the world map decides, from a map with no node
+  // marked, which is chapter 0's.
+  bool chapterAhead = false;
 };
+
+// Leaves the play state's chapter to follow directly on load, its node shown
+// and marked as the story destination and the lord on node 0, where the
+// game began: what a chapter's ending leaves before the save it offers.
+void PutChapterAhead();
 
 using BonusEntryBytes = std::array<uint8_t, 20>;
 
