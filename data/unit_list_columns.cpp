@@ -21,7 +21,7 @@
 namespace {
 
 constexpr UnitListPageColumn kUnitListNameColumn = {1, 1223, 20, 1767};
-constexpr UnitListPageColumn kUnitListSupportsColumn = {31, 1245, 74, 1386};
+constexpr UnitListPageColumn kUnitListSupportsColumn = {31, 1245, 74, 1356};
 
 }  // namespace
 

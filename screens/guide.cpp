@@ -50,26 +50,43 @@ constexpr size_t kGuideFrameScratchBytes = 0x800;
 // Where things are: the panes' rows are 16 pixels (two tile rows) from y 40.
 constexpr int kPaneFirstTileRow = 5;
 constexpr int kPaneTileRows = 2 * kGuideVisibleRows;
-// The topics stand a column into their pane: the topics' hand beside them,
-// its box from 14 pixels before it and ending short of their first letter
-// at the far end of its wobble, needs 20 pixels, which topics from column 2
-// could only give with the hand off the screen's left edge. They keep the
-// nine tiles their names may fill, so the entries stand a column further
-// right: their titles and the message's lines, eighteen tiles at most,
-// still end at the screen's right edge.
-constexpr int kTopicColumn = 3;
-constexpr int kTopicColumns = 9;
-constexpr int kEntryColumn = 12;
-constexpr int kEntryColumns = 18;
-static_assert(kEntryColumn + kEntryColumns <= 30, "an entry's line ends on the screen");
+// The panes' columns. The design's hands (the topics' at x 12, the entries'
+// at x 80) leave a topic 48 pixels of its 9-tile line before the entry
+// hand's box, and the screen's 240 pixels cannot hold both hands' boxes (20
+// pixels each with their wobble), a topic's 72 and an entry's 144 side by
+// side. The design chosen: a topic keeps its whole line whatever either
+// hand does, and so does a message line; the entry titles give way. The
+// topics' hand stands at the screen's edge (its box from x 0), the topics
+// from x 20 to 92; the entries' hand after them (its box 92-111) and the
+// entry titles from x 112 to the screen's edge (128 pixels, up to the
+// scroll bar while it stands beside them); the message, which no hand
+// points into, from x 96, a gap after the topics, its 18 tiles reaching the
+// screen's edge. The topics' lines are put a column earlier and drawn 4
+// pixels in, so that they start past the hand's box.
+constexpr int kTopicColumn = 2;
+constexpr int kTopicIndent = 4;
+constexpr int kTopicX = 8 * kTopicColumn + kTopicIndent;
+constexpr int kTopicRoom = 8 * 9;
+constexpr int kTopicColumns = (kTopicIndent + kTopicRoom + 7) / 8;
+constexpr int kMessageColumn = 12;
+constexpr int kMessageColumns = 18;
+static_assert(kMessageColumn + kMessageColumns <= 30, "a message line ends on the screen");
+static_assert(kTopicX + kTopicRoom + kNameFigureGap <= 8 * kMessageColumn,
+              "the message a gap after the topics");
+// Each hand stands before its pane's words, far enough left that its box
+// ends short of them at the far end of its wobble, and on the screen.
+constexpr int kTopicHandX = kTopicX - kPointingHandClearance;
+static_assert(kTopicHandX - kPointingHandReach >= 0);
+constexpr int kEntryHandX = kTopicX + kTopicRoom + kPointingHandReach;
+constexpr int kEntryColumn = 14;
+static_assert(kEntryHandX + kPointingHandClearance == 8 * kEntryColumn, "the entries start past their hand");
+// The entry pane's columns, from the message's to the map row's end (the
+// entries' lines run past the screen's edge there).
+constexpr int kEntryPaneColumn = kMessageColumn;
+constexpr int kEntryPaneColumns = 32 - kEntryPaneColumn;
 constexpr int kHeaderColumn = 4;
 constexpr int kHeaderRow = 18;
 constexpr int kFirstRowY = 40;
-// Each hand stands before its pane's words, far enough left that its box
-// ends short of them at the far end of its wobble, and on the screen.
-constexpr int kTopicHandX = 8 * kTopicColumn - kPointingHandClearance;
-static_assert(kTopicHandX - kPointingHandReach >= 0);
-constexpr int kEntryHandX = 8 * kEntryColumn - kPointingHandClearance;
 constexpr int kGuideArrowTiles = 0x30E0;
 // The three fixed labels, each 64 x 16 in sprite palette 2: the title from
 // the first language sheet, and from the second the listing's label and,
@@ -167,57 +184,26 @@ void GuideClearTopicPane() {
   for (int c = 0; c < 22; ++c) header[c] = header[32 + c] = 0;
 }
 
-// The entry rows the pane shows now, from its first: the topics beside
-// them end before their titles.
-int sEntryRowsShown;
-// The pane rows the entry hand stands beside, one bit each: the row it
-// rests on, and both rows it passes between while it glides along the
-// entries; and whether the scroll bar stands beside the entries: the texts
-// end before them only while they stand there, the bar once shown.
-unsigned sHandBesideRows;
+// Whether the scroll bar stands beside the entries: their titles end
+// before it only while it stands there, the bar once shown.
 bool sBarBesideEntries;
 
-void GuideClearEntryPane() {
-  ClearPaneColumns(kEntryColumn, kEntryColumns);
-  sEntryRowsShown = 0;
-}
+void GuideClearEntryPane() { ClearPaneColumns(kEntryPaneColumn, kEntryPaneColumns); }
 
-// A topic ends before what stands after it in the current state: the box
-// of the entry hand, on the rows the hand stands beside; an entry's
-// title or the message's words (whose lines stand half a row off the
-// topics', beside any of them), a space of the font before their column,
-// so that the two read apart; else its line's end. Each wider text ends on its
-// last whole letter there (whose blank column may lie under the hand). The
-// topics are drawn again whenever the hand or the entries beside them
-// change.
-constexpr int kTopicHandRoom = kEntryHandX - kPointingHandReach - 8 * kTopicColumn + 1;
-constexpr int kTopicLineRoom = 8 * kTopicColumns;
+// An entry's title ends at the screen's edge, or before the scroll bar,
+// which stands beside the entries only when they run past the pane.
 constexpr int kEntryColumnX = 8 * kEntryColumn;
-static_assert(8 * (kTopicColumn + kTopicColumns) == kEntryColumnX,
-              "a topic's line ends where the entries begin");
-
-int TopicRoom(int row) {
-  const GuideScreenState& g = G();
-  const int place = row - g.topicFirst;
-  if (place >= 0 && place < kGuideVisibleRows && (sHandBesideRows >> place & 1)) return kTopicHandRoom;
-  const bool wordsBeside = g.pane == kGuidePaneMessage || place < sEntryRowsShown;
-  if (!wordsBeside) return kTopicLineRoom;
-  return kTopicLineRoom - std::max(kNameFigureGap, TextWidth(" "));
-}
-
-// An entry's title ends before the scroll bar, which stands beside the
-// entries only when they run past the pane; else at its line's end.
 constexpr int kEntryBarRoom = kGuideScrollBarX - kEntryColumnX + 1;
-constexpr int kEntryLineRoom = 8 * kEntryColumns;
+constexpr int kEntryScreenRoom = kScreenWidth - kEntryColumnX + 1;
 
-int EntryRoom() { return sBarBesideEntries ? kEntryBarRoom : kEntryLineRoom; }
+int EntryRoom() { return sBarBesideEntries ? kEntryBarRoom : kEntryScreenRoom; }
 
 void GuideDrawTopicRow(int row) {
   GuideScreenState& g = G();
   TextLine* line = &g.topicLines[row % kGuideVisibleRows];
   ClearTextLine(line);
-  SetTextCursorAndColor(line, 0, 0);
-  DrawTextWithin(line, GetMessageText(TopicName(TopicList()[row])), TopicRoom(row));
+  SetTextCursorAndColor(line, kTopicIndent, 0);
+  DrawTextWithin(line, GetMessageText(TopicName(TopicList()[row])), kTopicRoom);
   PutTextLineOnMap(line, PaneRow(1, row - g.topicFirst, kTopicColumn));
 }
 
@@ -237,17 +223,10 @@ void GuideDrawEntryRow(int row) {
   PutTextLineOnMap(line, PaneRow(1, row - g.entryFirst, kEntryColumn));
 }
 
-// The topics in the rooms the hand and the entries beside them leave.
-void RedrawTopicsBesideEntries() {
-  GuideDrawTopicPane();
-  RequestBgMapUpload(2);
-}
-
 void GuideDrawEntryRows() {
   GuideScreenState& g = G();
   for (int row = g.entryFirst; row < g.entryCount && row < g.entryFirst + kGuideVisibleRows; ++row) {
     GuideDrawEntryRow(row);
-    sEntryRowsShown = row - g.entryFirst + 1;
   }
 }
 
@@ -262,11 +241,17 @@ void GuideDrawHeader() {
   PutTextLineOnMap(line, BgMapBuffer(0) + kHeaderRow * 32 + kHeaderColumn);
 }
 
-// The topic pane's frame tiles in palette 2 while the entry list has the cursor.
+// The topic pane's frame tiles in palette 2 while the entry list has the
+// cursor: the design's nine columns, and as far as the topics run past them
+// (up to the message's column), so that every topic stands on its pane's
+// colour.
+constexpr int kTopicPaneFrameColumns = kTopicColumn + kTopicColumns;
+static_assert(kTopicPaneFrameColumns >= 9 && kTopicPaneFrameColumns <= kMessageColumn);
 void SetGuideTopicPanePalette(int palette) {
   for (int r = 0; r < kPaneTileRows; ++r) {
     uint16_t* map = BgMapBuffer(2) + (kPaneFirstTileRow + r) * 32;
-    for (int c = 0; c < 9; ++c) map[c] = static_cast<uint16_t>((map[c] & 0x0FFF) | palette << 12);
+    for (int c = 0; c < kTopicPaneFrameColumns; ++c)
+      map[c] = static_cast<uint16_t>((map[c] & 0x0FFF) | palette << 12);
   }
   RequestBgMapUpload(4);
 }
@@ -290,14 +275,14 @@ void DrawMessagePage(const GuideEntry& e) {
   TextLine* titleLine = &g.entryLines[0];
   ClearTextLine(titleLine);
   DrawTextAt(titleLine, 2, kGuideTitleColor, GetMessageText(e.titleId));
-  PutTextLineOnMap(titleLine, PaneRow(1, 0, kEntryColumn));
+  PutTextLineOnMap(titleLine, PaneRow(1, 0, kMessageColumn));
   const char* text = GetMessageText(e.bodyId);
   for (int n = 0; n < g.messageFirst && text != nullptr; ++n) text = FindNextTextLine(text);
   for (int n = 0; n < kMessageBodyLines && text != nullptr; ++n) {
     TextLine* line = &g.entryLines[1 + (g.messageFirst + n) % kGuideMessageLines];
     ClearTextLine(line);
     DrawTextAt(line, 0, 0, text);
-    PutTextLineOnMap(line, MessageBodyRow(n, kEntryColumn));
+    PutTextLineOnMap(line, MessageBodyRow(n, kMessageColumn));
     text = FindNextTextLine(text);
   }
   RequestBgMapUpload(2);
@@ -376,12 +361,12 @@ void MessageSlideStep(Proc* proc) {
   uint16_t* map = BgMapBuffer(1);
   if (s->direction == 1) {
     for (int r = kTop; r < kBottom; ++r)
-      std::memcpy(map + r * 32 + kEntryColumn, map + (r + 1) * 32 + kEntryColumn, 2 * kEntryColumns);
-    std::memcpy(map + kBottom * 32 + kEntryColumn, gGuideIncomingLine[s->slid], 2 * kEntryColumns);
+      std::memcpy(map + r * 32 + kMessageColumn, map + (r + 1) * 32 + kMessageColumn, 2 * kMessageColumns);
+    std::memcpy(map + kBottom * 32 + kMessageColumn, gGuideIncomingLine[s->slid], 2 * kMessageColumns);
   } else {
     for (int r = kBottom; r > kTop; --r)
-      std::memcpy(map + r * 32 + kEntryColumn, map + (r - 1) * 32 + kEntryColumn, 2 * kEntryColumns);
-    std::memcpy(map + kTop * 32 + kEntryColumn, gGuideIncomingLine[1 - s->slid], 2 * kEntryColumns);
+      std::memcpy(map + r * 32 + kMessageColumn, map + (r - 1) * 32 + kMessageColumn, 2 * kMessageColumns);
+    std::memcpy(map + kTop * 32 + kMessageColumn, gGuideIncomingLine[1 - s->slid], 2 * kMessageColumns);
   }
   RequestBgMapUpload(2);
   if (++s->slid == 2) ProcStopRoutine(proc);
@@ -427,12 +412,10 @@ void StartRedraw(const ProcCommand* script, Proc* parent, int row, int direction
 
 // --- "E_guideSub": the hands, the arrows and the scroll bar's range.
 
-// The topics and the titles drawn again in the rooms the hand and the bar
-// leave them as these come and go, in the frame the sprites show them;
-// the topics not while a redraw script rebuilds the panes (it draws them
-// itself), the titles in the frame a rebuilt list brings or takes the bar
-// away, which a script's steps after the list's do not follow.
-void FollowHandAndBar() {
+// The titles drawn again in the room the bar leaves them as it comes and
+// goes, in the frame a rebuilt list brings or takes the bar away, which a
+// script's steps after the list's do not follow.
+void FollowBar() {
   const GuideScreenState& g = G();
   const bool bar = g.pane != kGuidePaneMessage && g.entryCount > kGuideVisibleRows;
   if (bar != sBarBesideEntries) {
@@ -441,26 +424,6 @@ void FollowHandAndBar() {
       GuideDrawEntryRows();
       RequestBgMapUpload(2);
     }
-  }
-  for (const ProcCommand* script : {kGuideMenu1ReWriteScript, kGuideMenu2ReWriteFirstScript,
-                                    kGuideMenu2ReWriteUpScript, kGuideMenu2ReWriteDownScript})
-    if (ProcFindByScript(script) != nullptr) return;
-  // The hand comes between the panes at once (it never glides across the
-  // topics) and glides only along the entries: it stands beside each row
-  // its box (16 pixels from two below its place) meets by more than the
-  // two pixels it reaches into the next row as it rests, so a row it rests
-  // on (a pixel short at most) alone, and both rows it passes between.
-  unsigned hand = 0;
-  if (g.pane == kGuidePaneEntries && std::abs(GetPointingHandX() - kEntryHandX) <= 1) {
-    for (int row = 0; row < kGuideVisibleRows; ++row) {
-      const int into = GetPointingHandY() + 2 - (kFirstRowY + 16 * row);
-      if (std::min(into + 16, 16) - std::max(into, 0) > 2) hand |= 1u << row;
-    }
-  }
-  if (hand != sHandBesideRows) {
-    sHandBesideRows = hand;
-    GuideDrawTopicPane();
-    RequestBgMapUpload(2);
   }
 }
 
@@ -500,7 +463,7 @@ void GuideSubDraw(Proc*) {
       break;
   }
   MenuScrollBarSetRange(kScrollBarHeight, g.entryFirst * 16, g.entryCount, kGuideVisibleRows);
-  FollowHandAndBar();
+  FollowBar();
 }
 
 const ProcCommand kGuideSubScript[] = {
@@ -574,7 +537,6 @@ void EntryPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
     RaiseEventFlag(GuideEntryTable()[entry].readFlag);
     GuideShowMessagePage(entry, 0);
     MenuScrollBarHide();
-    RedrawTopicsBesideEntries();
     return;
   }
   if (pressed & kKeyB) {
@@ -761,8 +723,6 @@ void GuideScreenInit(Proc* config) {
   GuideScreenState& g = gGuideScreen;
   ConfigureBackgrounds(nullptr);
   g = GuideScreenState{};
-  sEntryRowsShown = 0;
-  sHandBesideRows = 0;
   sBarBesideEntries = false;
   g.pane = kGuidePaneTopics;
   g.mode = EventFlagIsSet(kGuideListingFlag) ? kGuideByCategory : kGuideByGroup;
@@ -799,10 +759,10 @@ void GuideScreenInit(Proc* config) {
   ResetFontTiles();
   for (int n = 0; n < kGuideVisibleRows; ++n) {
     InitTextLine(&g.topicLines[n], kTopicColumns);
-    InitTextLine(&g.entryLines[n], kEntryColumns);
+    InitTextLine(&g.entryLines[n], kMessageColumns);
   }
   InitTextLine(&g.spareTopicLine, kTopicColumns);
-  InitTextLine(&g.spareEntryLine, kEntryColumns);
+  InitTextLine(&g.spareEntryLine, kMessageColumns);
   InitTextLine(&g.headerLine, 22);
   GuideDrawHeader();
   GuideBuildEntryList();

@@ -268,7 +268,8 @@ constexpr int kPartyListScrollBarPalette = 7;
 // variant, whose lower pieces are 8 lines tall: it ends on line 67. The name
 // and the owner line, 48 pixels each, have no room beside it in the left
 // half (x 0-23 and 104-119): they stand at its outer end on plates of the
-// window's body, which cover the portrait's left edge behind them, and their
+// window's body, a tile in from the screen's edge as the trade's left name
+// stands, which cover the portrait's left edge behind them, and their
 // letters read on the plates. The owner line stands above the name; the
 // list's seven rows fill its window down to y 151, and on background 0 at
 // the seventh row's place it would stand over that row.
@@ -276,10 +277,10 @@ constexpr int kPartyListFaceX = 64;
 constexpr int kPartyListFaceY = -4;
 constexpr uint32_t kPartyListFaceBits = 0x205;  // narrow variant, mirrored, priority 3
 constexpr int kPartyListNameRow = 6;
-constexpr int kPartyListNameColumn = 0;
+constexpr int kPartyListNameColumn = 1;
 constexpr int kPartyListNameWidth = 48;
 constexpr int kPartyListOwnerRow = 3;
-constexpr int kPartyListOwnerColumn = 0;
+constexpr int kPartyListOwnerColumn = 1;
 constexpr int kPartyListPlateColumns = 6;
 constexpr int kPartyListPlateRows = 2;
 constexpr int kPartyListHintX = kItemTabHintX;

@@ -56,29 +56,27 @@ constexpr int kItemsVisibleRows = 4;
 constexpr int kItemsScrollSlow = 4;
 constexpr int kItemsScrollFast = 8;
 // A grid entry: the unit's map sprite at x = 64 x column + 24 with its name
-// right after it, and the hand 4 pixels before the sprite's place, so that
-// it points at the figure from its left rather than standing over it (the
-// support viewer's grid of the same shape does the same).
+// line of five tiles right after it, 8 pixels short of the next column's
+// sprite. A hand beside a figure needs 20 pixels before it (its box from 14
+// before its x, its wobble 4 past), which the 8 pixels between a name's
+// line and the next figure cannot give: before the figure its box would lie
+// over the end of the name beside it, and the name would lose letters
+// whenever the hand came. The design chosen: a name owns its whole line
+// whatever the hand does, and the hand stands over the left part of the
+// figure it chooses, its box from a pixel after the name line before it
+// ends, so that it stays clear of the line when its glide stops a pixel
+// short (the chosen marker, reaching 12 before the same x, within it).
 constexpr int kItemsGridX = 24;
 constexpr int kItemsColumnWidth = 64;
-constexpr int kItemsHandBeforeSprite = 4;
 constexpr int kItemsNameColumnAfterSprite = 2;  // tiles: the 16-pixel sprite
-// A name in columns 0 and 1 ends before the next column's hand or chosen
-// marker while one stands there, whose sprite reaches 14 pixels left of
-// its x (12 for the marker): 30 pixels. A longer name is cut before the
-// glyph that would pass them, so that no letter stands half under the hand
-// or the marker; with neither there it has its whole line, and is drawn
-// again as they come and go.
-constexpr int kItemsHandReach = 14;
-constexpr int kItemsNameRoom =
-    kItemsColumnWidth - kItemsHandBeforeSprite - kItemsHandReach - 8 * kItemsNameColumnAfterSprite;
-// A figure twice as wide as its place grows left over the hand's (the
-// hand then points into it) and still ends clear of the name before it.
-static_assert(8 * kItemsNameColumnAfterSprite + kItemsNameRoom <= kItemsColumnWidth - 16,
-              "a 32-pixel figure clear of the previous column's name");
-// The hand glides halfway to its place each frame and may stop a pixel
-// short of it: it stands at the place once it is this near.
-constexpr int kItemsHandAtRest = 2;
+constexpr int kItemsNameTiles = 5;
+constexpr int kItemsNameLineEnd = 8 * (kItemsNameColumnAfterSprite + kItemsNameTiles);
+constexpr int kItemsHandGlideShort = 1;
+constexpr int kItemsHandIntoSprite =
+    kPointingHandReach - (kItemsColumnWidth - kItemsNameLineEnd) + kItemsHandGlideShort;
+static_assert(kItemsHandIntoSprite - kPointingHandReach - kItemsHandGlideShort >=
+                  kItemsNameLineEnd - kItemsColumnWidth,
+              "the hand's box clear of the name line before its figure");
 constexpr int kItemsGridTop = 4;
 // The bottom of the grid's band: its four visible rows.
 constexpr int kItemsBandBottom = kItemsGridTop + kPrepItemsRowHeight * kItemsVisibleRows;
@@ -201,7 +199,6 @@ constexpr int kItemsPlainWindowPalette = 2;
 
 // Text lines and their places.
 constexpr int kItemsNameLines = 15;  // five rows of three
-constexpr int kItemsNameTiles = 5;
 constexpr int kItemsTileRingRows = 16;
 constexpr int kItemsItemTiles = 7;
 
@@ -212,8 +209,7 @@ struct PrepItemsText {
   TextLine header[3];
   TextLine gold;
   TextLine panelName;
-  int8_t nameRoom[kItemsNameLines];      // the room each name was drawn in
-  bool nameBeforeHand[kItemsNameLines];  // it ended before the hand at rest
+  int8_t nameRoom[kItemsNameLines];  // the room each name was drawn in
 };
 EWRAM_DATA PrepItemsText sPrepItemsText;
 
@@ -225,7 +221,7 @@ int LastRow() { return Count() > 0 ? (Count() - 1) / kPrepItemsColumns : 0; }
 int RowOf(int index) { return index / kPrepItemsColumns; }
 int ColumnOf(int index) { return index % kPrepItemsColumns; }
 int UnitX(int index) { return kItemsColumnWidth * ColumnOf(index) + kItemsGridX; }
-int HandX(int index) { return UnitX(index) - kItemsHandBeforeSprite; }
+int HandX(int index) { return UnitX(index) + kItemsHandIntoSprite; }
 int UnitY(const PrepItemsProc* s, int index) {
   return kPrepItemsRowHeight * RowOf(index) - s->scroll + kItemsGridTop;
 }
@@ -259,24 +255,6 @@ bool FigureDrawn(const PrepItemsProc* s, int index) {
   return !(s->commandWindow && ColumnOf(index) < 2 && y - kItemsGridTop > 31);
 }
 
-// Whether the chosen marker shows at a unit's place (the panel and the
-// marker's clip hide it elsewhere).
-bool ChosenMarkerClearOfPanel(const PrepItemsProc* s);
-bool ChosenMarkerAt(const PrepItemsProc* s, int index) {
-  if (s->chosen != index || !ChosenMarkerClearOfPanel(s)) return false;
-  const int y = UnitY(s, index);
-  return HandX(index) < kItemsMarkerClipRight && y >= 0 && y < kItemsMarkerClipBottom;
-}
-
-// Whether the hand stands at a unit's place: the cursor is on it in the
-// grid and the hand has come to rest there.
-bool HandAt(const PrepItemsProc* s, int index) {
-  if (s->commandWindow || s->cursor != index) return false;
-  const int dx = GetPointingHandX() - HandX(index), dy = GetPointingHandY() - UnitY(s, index);
-  return dx >= -kItemsHandAtRest && dx <= kItemsHandAtRest && dy >= -kItemsHandAtRest &&
-         dy <= kItemsHandAtRest;
-}
-
 // The room of the name at a grid place as the figures after it leave it:
 // the last column's has its line's five tiles; the others end a gap before
 // a drawn figure twice as wide as its place.
@@ -294,30 +272,16 @@ int FigureRoom(const PrepItemsProc* s, int index) {
   return room;
 }
 
-// Whether the next column's hand stands after a name.
-bool HandAfter(const PrepItemsProc* s, int index) {
-  return ColumnOf(index) < kPrepItemsColumns - 1 && index + 1 < Count() && HandAt(s, index + 1);
-}
-
-// The room of a name drawn at a grid slot: it also ends before the next
-// column's hand or chosen marker where one stands. While the list scrolls
-// the figures of a row leaving or entering the band are not drawn, and the
-// names beside them take the room they leave, and the marker moves with
-// its row; the hand glides to its new place meanwhile, so a name keeps the
-// end the hand gave it at rest until the list is at rest again.
-int NameRoom(const PrepItemsProc* s, int index, int slot) {
-  const int room = FigureRoom(s, index);
-  const bool hand =
-      s->scroll % kPrepItemsRowHeight == 0 ? HandAfter(s, index) : sPrepItemsText.nameBeforeHand[slot];
-  const bool marker = ColumnOf(index) < kPrepItemsColumns - 1 && ChosenMarkerAt(s, index + 1);
-  return hand || marker ? std::min(room, kItemsNameRoom) : room;
-}
+// The room of a name drawn at a grid slot: its line, up to the figures
+// after it. While the list scrolls the figures of a row leaving or entering
+// the band are not drawn, and the names beside them take the room they
+// leave.
+int NameRoom(const PrepItemsProc* s, int index) { return FigureRoom(s, index); }
 
 int SlotOf(int index) { return (RowOf(index) % 5) * kPrepItemsColumns + ColumnOf(index); }
 
 void DrawNameRow(const PrepItemsProc* s, int row) {
   if (row < 0 || row > LastRow()) return;
-  const bool atRest = s->scroll % kPrepItemsRowHeight == 0;
   for (int column = 0; column < kPrepItemsColumns; ++column) {
     const int index = row * kPrepItemsColumns + column;
     if (index >= Count()) break;
@@ -327,9 +291,8 @@ void DrawNameRow(const PrepItemsProc* s, int row) {
     ClearTextLine(line);
     SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
     const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-    const int room = NameRoom(s, index, slot);
+    const int room = NameRoom(s, index);
     sPrepItemsText.nameRoom[slot] = static_cast<int8_t>(room);
-    if (atRest) sPrepItemsText.nameBeforeHand[slot] = HandAfter(s, index);
     DrawTextWithin(line, name, room);
     PutTextLineOnMap(line, GridMap(row) + kItemsGridX / 8 + 8 * column + kItemsNameColumnAfterSprite);
   }
@@ -341,10 +304,9 @@ void DrawVisibleNameRows(const PrepItemsProc* s) {
   for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(s, row);
 }
 
-// Every frame: a visible name whose room changed since it was drawn (the
-// hand came to rest beside it or left, the marker came or went, a figure
-// after it came into the band or left it, at rest or as the list scrolls)
-// is drawn again in the room it has now. While the list scrolls the rows
+// Every frame: a visible name whose room changed since it was drawn (a
+// figure after it came into the band or left it, at rest or as the list
+// scrolls) is drawn again in the room it has now. While the list scrolls the rows
 // shown are those from the top one partly shown to the one entering or
 // leaving at the bottom; the ring holds each of them, as the row that
 // scrolls in was drawn before the scroll began.
@@ -356,8 +318,7 @@ void RedrawNamesWhoseRoomChanged(const PrepItemsProc* s) {
       const int index = row * kPrepItemsColumns + column;
       if (index >= Count()) break;
       const int slot = SlotOf(index);
-      if (rows == kItemsVisibleRows) sPrepItemsText.nameBeforeHand[slot] = HandAfter(s, index);
-      if (sPrepItemsText.nameRoom[slot] != NameRoom(s, index, slot)) {
+      if (sPrepItemsText.nameRoom[slot] != NameRoom(s, index)) {
         DrawNameRow(s, row);
         break;
       }

@@ -191,10 +191,6 @@ EWRAM_DATA uint16_t sUnitListSlideHeadings[2 * 32];
 // first commands as it starts, before the starter could write them.
 EWRAM_DATA uint8_t sUnitListStartMode;
 EWRAM_DATA uint8_t sUnitListStartLimit;
-// Set as a page turn ends: the names take the new page's rooms on the next
-// frame, once the map, which goes up a frame after the letters change,
-// shows the page's columns at rest beside them.
-EWRAM_DATA uint8_t sUnitListNamesDue;
 
 UnitListState* StateOf(Proc* proc) { return ProcUserArea<UnitListState>(proc); }
 
@@ -313,44 +309,46 @@ int FigureFirstColumn(int last, int n) { return last - NumberOrDashesPlaces(n) +
 // widest figures on the nearest tiles.
 int FigureLastTile(int page, int column) { return (GetLanguageTableByte(page, column) + 4) / 8 + 1; }
 
-// The room of a unit's name on `page`: up to a gap before whatever stands
-// first after it there, a space of the font before words (the names read
-// apart from them), a figure from its first place as drawn: one of a
-// single place leaves the name the place before it. The name is drawn
-// again in its new page's room as a page turn ends.
-int NameRoom(int page, const MapUnit* unit) {
-  constexpr int kNameX = 8 * 3;
-  constexpr int kNameLineTiles = 5;
-  int x = 8 * ColumnTile(page, 1);  // page 0's class, the partners' names; page 3's icon, page 5's glyph
-  bool words = page != 3 && page != 5;
-  if (page == 1) x = GetLanguageTableByte(1, 1);  // the class, from its column's own x
-  if (page == 2 || page == 4) {
-    words = false;
-    x = page == 2 ? 8 * FigureFirstColumn(FigureLastTile(2, 1), UnitPower(unit))
-                  : 8 * (FigureLastTile(4, 1) - 1);  // a figure at its widest, two places
-  }
-  return std::min(8 * kNameLineTiles, x - kNameX - (words ? WordsGap() : kNameFigureGap));
+// A unit's name owns its 5-tile line on every page, whatever stands after
+// it: what follows starts clear of the line. Where a page's first column
+// starts at the line's end (page 0's class at x 64, the statistics' power at
+// 64), the design places it past the line, as page 1's class stands 4 pixels
+// into its column: words from kAfterNameX, a figure's first place from the
+// tile after the line's gap.
+constexpr int kNameX = 8 * 3;
+constexpr int kNameLineTiles = 5;
+constexpr int kNameRoom = 8 * kNameLineTiles;
+constexpr int kAfterNameX = kNameX + kNameRoom + kNameFigureGap;
+constexpr int kFirstFigureTileAfterName = (kAfterNameX + 7) / 8;
+
+// Where the words of a page's first column start: its own x, but never on
+// the name's line or its gap.
+int WordsAfterNameX(int page) {
+  return std::max(static_cast<int>(GetLanguageTableByte(page, 1)), kAfterNameX);
 }
 
-// The name of entry `index` in its room on the current page, or in its
-// whole line while the columns slide past the rows area's edge beside it.
-void DrawRowName(const UnitListState* s, uint16_t* map, int index, bool sliding = false) {
+// The statistics page's figures. The design shifts them a tile right of the
+// nearest tile: power's column starts where the name's line ends, and its
+// two places from there would stand against the name's last letter. Each
+// figure still stands under its heading, a tile apart from the next, and
+// the affinity mark stands at its icon's place a tile past resistance's.
+int StatFigureLastTile(int column) {
+  return std::max(FigureLastTile(2, column) + 1, kFirstFigureTileAfterName + 1);
+}
+int AffinityTile() { return std::max(ColumnTile(2, 7), StatFigureLastTile(6) + 1); }
+// The mark for no affinity, a dash, stands in the icon's place's second
+// tile: in its first it would read as a minus after resistance's digits.
+int NoAffinityTile() { return AffinityTile() + 1; }
+
+// The name of entry `index`: its whole line on every page.
+void DrawRowName(const UnitListState* s, uint16_t* map, int index) {
   MapUnit* unit = sUnitList[index]->unit;
   int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
   if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
       IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
     color = kListColorMarked;
   DrawMessageInLine(&sUnitListText.names[index % kRowTextSlots], RowAt(map, index, 3), 0, color,
-                    unit->character->nameTextId, sliding ? kLineRoom : NameRoom(s->currentPage, unit));
-}
-
-// The visible rows' names: in their whole lines as a page starts sliding
-// away, no column standing after them then; in the new page's rooms once
-// its columns are in place.
-void DrawVisibleNames(const UnitListState* s, bool sliding) {
-  const int first = s->scrollY / kUnitListRowHeight;
-  for (int i = first; i < first + kUnitListVisibleRows && i < sUnitListCount; ++i)
-    DrawRowName(s, RowsMap(), i, sliding);
+                    unit->character->nameTextId, kNameRoom);
 }
 
 // The equipped weapon's icon at `column` and its name two tiles right,
@@ -387,7 +385,8 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
   TextLine* narrow = &sUnitListText.narrow[slot];
   switch (page) {
     case 0: {
-      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(0, 1)), 0, numbers,
+      const int classX = WordsAfterNameX(0);
+      DrawMessageInLine(figures, RowAt(map, index, classX / 8), classX % 8, numbers,
                         unit->unitClass ? unit->unitClass->nameTextId : 0);
       DrawWeapon(map, index, ColumnTile(0, 2), numbers, ColumnTile(0, 3), false);
       const uint32_t display = unit->state & kUnitBattleDisplayMask;
@@ -402,11 +401,11 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
     case 1: {
       // From the column's own x, as its heading, a gap past a name as wide
       // as its line; the class ends before the level's first digit.
-      const int classX = GetLanguageTableByte(1, 1) % 8;
+      const int classX = WordsAfterNameX(1);
       DrawMessageInLine(
-          figures, RowAt(map, index, ColumnTile(1, 1)), classX, numbers,
+          figures, RowAt(map, index, classX / 8), classX % 8, numbers,
           unit->unitClass ? unit->unitClass->nameTextId : 0,
-          RoomBeforeFigure(ColumnTile(1, 1), classX, FigureFirstColumn(FigureLastTile(1, 2), unit->level)));
+          RoomBeforeFigure(classX / 8, classX % 8, FigureFirstColumn(FigureLastTile(1, 2), unit->level)));
       PrintNumber(RowAt(map, index, FigureLastTile(1, 2)), numbers, unit->level);
       PrintNumberOrDashes(RowAt(map, index, FigureLastTile(1, 3)), numbers, unit->exp);
       PrintNumber(RowAt(map, index, FigureLastTile(1, 4)), numbers, UnitHp(unit));
@@ -423,15 +422,14 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
                           cls ? cls->maxSpeed : 0,   kLuckMaximum,
                           cls ? cls->maxDefense : 0, cls ? cls->maxResistance : 0};
       for (int n = 0; n < 6; ++n) {
-        PrintNumber(RowAt(map, index, FigureLastTile(2, n + 1)),
+        PrintNumber(RowAt(map, index, StatFigureLastTile(n + 1)),
                     own[n] == caps[n] ? kListColorMarked : kListColorNormal, totals[n]);
       }
       const int affinity = GetAffinityIcon(unit->character);
-      uint16_t* at = RowAt(map, index, ColumnTile(2, 7));
       if (affinity < 0) {
-        PutSpecialGlyph(at, kListColorNormal, kGlyphNone);
+        PutSpecialGlyph(RowAt(map, index, NoAffinityTile()), kListColorNormal, kGlyphNone);
       } else {
-        DrawIcon(at, affinity, kListIconPaletteBits);
+        DrawIcon(RowAt(map, index, AffinityTile()), affinity, kListIconPaletteBits);
       }
       break;
     }
@@ -518,7 +516,6 @@ void DrawVisibleRows(const UnitListState* s, uint16_t* map, bool withNames) {
 // that span, the names' heading would stand behind its head. From the
 // names' first pixel it stands beside the figure, as each name does.
 int HeadingX(int page, int column) {
-  constexpr int kNameX = 8 * 3;
   const int x = GetLanguageTableByte(page, column);
   return column == 0 ? std::max(x, kNameX) : x;
 }
@@ -653,7 +650,6 @@ void UnitListEnter(Proc* list) {
   s->view = nullptr;
   s->backdrop = nullptr;
   s->scrollBar = nullptr;
-  sUnitListNamesDue = 0;
   ResetIconCache(s);
   SetupUnitListScreen(list);
 }
@@ -873,10 +869,6 @@ void UnitListLoop(Proc* list) {
   const KeyState* keys = gKeyState;
   s->scrollSpeed = (keys->held & kKeyL) ? 2 : 1;
   s->heldFrame ^= 1;
-  if (sUnitListNamesDue) {
-    sUnitListNamesDue = 0;
-    DrawVisibleNames(s, false);
-  }
   if (s->inputState == kUnitListScrollingDown || s->inputState == kUnitListScrollingUp) {
     ContinueScroll(s);
     SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
@@ -991,7 +983,6 @@ void PageTurnStep(Proc* list) {
     s->turnProgress = static_cast<uint8_t>(s->turnProgress + kSlideOut[s->turnFrame++]);
     if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideOut)) s->turnProgress = kSlideEnd;
     CopySlide(s, false);
-    if (s->turnFrame == 1) DrawVisibleNames(s, true);
     if (s->turnProgress < kSlideEnd) return;
     s->currentPage = s->targetPage;
     ResetIconCache(s);
@@ -1009,7 +1000,6 @@ void PageTurnStep(Proc* list) {
   if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideIn)) s->turnProgress = kSlideEnd;
   CopySlide(s, true);
   if (s->turnProgress < kSlideEnd) return;
-  sUnitListNamesDue = 1;
   UpdateIconCache(s);
   ProcStopRoutine(list);
 }

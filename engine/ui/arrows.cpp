@@ -1,4 +1,5 @@
 // Scroll arrows and page arrows.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr uint32_t kScrollArrowTiles[] = {kSmallArrowTiles, kMenuSpriteSheet};  // by style
 constexpr int kScrollArrowLayer = 13;
 constexpr int kScrollArrowCycle = 48;  // animation counter values; six frames of 8
+constexpr int kScrollArrowPictureWidth = 240;
+constexpr int kSideArrowWidth = 8;
 
 constexpr uint32_t kPageArrowTiles = 0x08AE3430;
 
@@ -68,6 +71,9 @@ void ScrollArrowsDraw(Proc* proc) {
     int x = n == 0 ? s->x1 : s->x2;
     int y = n == 0 ? s->y1 : s->y2;
     (style == 0 ? x : y) += shift;
+    // A side arrow nudged outward stops at the picture's edge: an arrow
+    // beside the screen's edge jumps no further than its last pixels.
+    if (style == 0) x = std::clamp(x, 0, kScrollArrowPictureWidth - kSideArrowWidth);
     const int frame = s->animation[n] / 8;
     const int tile = s->tileBase + (style == 0 ? frame : 2 * frame);
     QueueSpriteUnclipped(kScrollArrowLayer, x & 0x1FF, y, kScrollArrowSprites[style][n], tile);

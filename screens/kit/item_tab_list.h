@@ -77,7 +77,9 @@ void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette);
 constexpr int kItemTabArrowsVram = 0x4800;
 constexpr int kItemTabArrowsPalette = 12;
 constexpr int kItemTabArrowLeftX = 112;
-constexpr int kItemTabArrowRightX = 233;
+// The right arrow's 8 pixels are the picture's last: from x 233 its last
+// column would lie past the edge (and its nudge stops at the edge).
+constexpr int kItemTabArrowRightX = 232;
 constexpr int kItemTabArrowY = 32;
 Proc* StartItemTabArrows(Proc* parent);
 // R's help hint (40 x 16) in the top band's right end, above the title and

@@ -1111,9 +1111,10 @@ std::string ReadSpan(const std::vector<uint32_t>& picture, int y, int from, int 
 // their widest, read off the picture. Pick Units: each name ends on a whole
 // letter a readable gap before the next column's figure, or the scroll bar
 // (its room from x 128 or 184 up to 4 pixels before x 168 or 224). The
-// unit list, page by page: a name reads the same on every page and no word
-// runs into the next (a name or a weapon into a figure, a figure into the
-// next figure).
+// unit list, page by page: a name reads whole in its 5-tile line on every
+// page (the class after it on the first page stands 4 pixels on, closer
+// than a space) and no word runs into the next (a name or a weapon into a
+// figure, a figure into the next figure).
 TEST_F(FullRoadTest, ThePreparationsListsReadTheirNamesAndFiguresApart) {
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -1146,10 +1147,10 @@ TEST_F(FullRoadTest, ThePreparationsListsReadTheirNamesAndFiguresApart) {
       const std::vector<std::string> words = SplitReadWords(text);
       ASSERT_FALSE(words.empty()) << "row " << row;
       EXPECT_EQ(text.find('?'), std::string::npos) << text;
-      // Each page gives the name the room its next column leaves.
-      const std::string name = nameOf(UnitListAt(row)->unit);
-      EXPECT_GE(words[0].size(), 3u) << text;
-      EXPECT_EQ(name.compare(0, words[0].size(), words[0]), 0) << "the name's first letters: " << text;
+      // Each page gives the name its whole line.
+      const std::string name = ReadableTextWithin(nameOf(UnitListAt(row)->unit), 8 * 5);
+      EXPECT_EQ(text.compare(text.find_first_not_of(' '), name.size(), name), 0)
+          << "the name whole: " << text;
       for (const std::string& word : words) {
         const bool letters = std::any_of(word.begin(), word.end(), [](char c) { return std::isalpha(c); });
         const bool digits = std::any_of(word.begin(), word.end(), [](char c) { return std::isdigit(c); });

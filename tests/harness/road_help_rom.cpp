@@ -147,6 +147,7 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1345, "Critical chance"},
     {1346, "Avoid: chance to dodge"},
     {1355, "Friends and their levels"},
+    {1356, "Friends it has"},
     // The weapon ranks', in the ranks page's order: a unit that uses magic
     // shows anima's, light's, dark's and the staves' (kinds 5, 6, 7 and 4).
     {0x543, "Rank with swords"},
@@ -164,7 +165,6 @@ const std::pair<int, const char*> kHelpTexts[] = {
     {1359, "Strong in the triangle"},
     {1360, "Effective and strong"},
     {1361, "Weak in the triangle"},
-    {1386, "Friends it has"},
     {1767, "The unit's name"},
     {1768, "The unit's class"},
     {1769, "Highest hit points"},

@@ -238,7 +238,8 @@ void RoadWalkTest::ExpectTheTabStripReadsOnEveryTab() {
   constexpr int kStripTop = 23, kListTop = 40;
   constexpr int kTickerTop = 16;
   constexpr int kGap = 2;
-  constexpr int kLeftArrowX = 112, kRightArrowX = 233, kArrowTop = 32;
+  constexpr int kLeftArrowX = kItemTabArrowLeftX, kRightArrowX = kItemTabArrowRightX,
+                kArrowTop = kItemTabArrowY;
   constexpr int kArrowFillColour = 3;
   for (int tab = 0; tab < 9; ++tab) {
     SCOPED_TRACE("tab " + std::to_string(tab));
@@ -256,9 +257,10 @@ void RoadWalkTest::ExpectTheTabStripReadsOnEveryTab() {
       for (int x = 0; x < kFirstBoxLeft; ++x)
         if (IsPictureInk(Picture()[240 * y + x])) lastInk = std::max(lastInk, x);
     EXPECT_LT(lastInk, kFirstBoxLeft - kGap) << "words run up to the strip\n" << Text();
-    // The tab arrows at either end (8 x 16 from x 112 and 233, y 32; a
-    // nudge moves one out by 4) show their picture, filled in their bank's
-    // colour 3, and no block of ink.
+    // The tab arrows at either end (8 x 16 from x 112 and 232, y 32; a
+    // nudge moves the left one out by 4, the right one stays at the
+    // picture's edge) show their picture, filled in their bank's colour 3,
+    // and no block of ink.
     const uint32_t fill = BgrToAbgr(
         ConsoleAddress<const uint16_t>(kPaletteBase)[(16 + kItemTabArrowsPalette) * 16 + kArrowFillColour]);
     for (const int left : {kLeftArrowX - 4, kRightArrowX}) {

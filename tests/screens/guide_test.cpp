@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,29 @@ TEST_F(GuideTest, OpeningAnEntryRaisesItsReadFlagAtOnce) {
   Tap(kKeyUp);
   Tap(kKeyA);
   EXPECT_TRUE(AreAllGuideEntriesRead());
+}
+
+// While the entries or a message have the cursor, the topic pane's frame
+// turns to palette 2 as far as the topics run (x 0-95, up to the message's
+// column), and back to palette 1 with the topics: every topic stands on its
+// pane's colour.
+TEST_F(GuideTest, TheTopicPanesColourCoversEveryTopicsLine) {
+  Unlock({0, 1});
+  Open();
+  const auto palettes = [](int column) {
+    std::set<int> found;
+    for (int row = 5; row < 17; ++row) found.insert(BgMapBuffer(2)[row * 32 + column] >> 12);
+    return found;
+  };
+  const std::set<int> messageColumn = palettes(12);
+  for (const uint16_t key : {kKeyA, kKeyA, kKeyB, kKeyB}) {
+    Tap(key);
+    const bool lit = gGuideScreen.pane != kGuidePaneTopics;
+    SCOPED_TRACE(testing::Message() << "pane " << int{gGuideScreen.pane});
+    for (int column = 0; column < 12; ++column)
+      EXPECT_EQ(palettes(column), std::set<int>{lit ? 2 : 1}) << "column " << column;
+    EXPECT_EQ(palettes(12), messageColumn) << "the message's column keeps its colour";
+  }
 }
 
 TEST_F(GuideTest, MessagePagesTurnOnlyForBodiesOfFiveLinesOrMore) {
@@ -551,16 +575,14 @@ TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole)
 
 namespace {
 
-// Topics and entry titles at their limits, each in the room its state
-// leaves it. A topic stands from x 24 in its 9-tile line, as wide as a
-// topic's name may be, up to x 96, where the entries' titles begin: beside
-// a title it ends a space before it; beside the entry hand (drawn at x 90
-// while the entries have the cursor, its box from x 76) it ends before the
-// box; beside nothing it reads whole. A title stands from x 96 in its
-// 18-tile line, up to the screen's right edge, and ends before
-// the scroll bar (x 224) only while the entries run past the pane and the
-// bar shows. Texts as wide as their lines read whole where nothing stands
-// after them, and end on a whole letter before what does.
+// Topics and entry titles at their limits. A topic stands from x 20 in its
+// line, as wide as a topic's name may be (72 pixels), up to x 92, and reads
+// whole whatever the hands do: the entries' hand stands after it (its box
+// from x 92), the entries' titles from x 112 to the screen's right edge,
+// ending before the scroll bar (x 224) only while the entries run past the
+// pane and the bar shows; the message from x 96. Texts as wide as their
+// lines read whole where nothing stands after them, and end on a whole
+// letter before what does.
 class GuideTopicsTest : public GuideTest {
  protected:
   GuideTopicsTest() { readable_ = true; }
@@ -582,14 +604,14 @@ class GuideTopicsTest : public GuideTest {
   }
 };
 
-TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThemNow) {
-  constexpr int kLine = kTopicLine;
-  constexpr int kHand = 90 - kPointingHandReach - 24 + 1;
-  constexpr int kTitleBeforeBar = 224 - 96 + 1;
-  constexpr int kBeside = -1;  // a space before the title beside it
-  const std::string topic = ReadableWidened("Map", kLine);
+TEST_F(GuideTopicsTest, TopicsReadWholeWhateverTheHandsDoAndTitlesEndAtTheScreensEdgeOrTheBar) {
+  constexpr int kTopicX = 20;
+  constexpr int kTitleX = 112;
+  constexpr int kTitleToEdge = 240 - kTitleX + 1;
+  constexpr int kTitleBeforeBar = 224 - kTitleX + 1;
+  const std::string topic = ReadableWidened("Map", kTopicLine);
   const std::string title = ReadableWidened("Moving", kTitleLine);
-  ASSERT_EQ(ReadableTextWidth(topic), kLine);
+  ASSERT_EQ(ReadableTextWidth(topic), kTopicLine);
   for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
   for (int e = 0; e <= 15; ++e) rom.SetText(1493 + e, title);
   rom.Install();
@@ -598,22 +620,21 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
   Unlock({0, 1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
   Open();
   InkTheHandsAndTheBar();
-  const int beside = kLine - std::max(kNameFigureGap, TextWidth(" "));
   struct Step {
     const char* what;
-    uint16_t key;      // 0: as the screen opens
-    int topicRoom[3];  // the three topic rows'
-    int titleRoom;     // the titles beside them (0: a message shows)
+    uint16_t key;   // 0: as the screen opens
+    int titles;     // the rows with a title beside their topic
+    int titleRoom;  // the titles' (0: a message shows)
   };
   const Step steps[] = {
-      {"the topics have the cursor", 0, {kBeside, kBeside, kLine}, kTitleLine},
-      {"the hand on the first entry", kKeyA, {kHand, kBeside, kLine}, kTitleLine},
-      {"the hand on the second entry", kKeyDown, {kBeside, kHand, kLine}, kTitleLine},
-      {"a message shows", kKeyA, {kBeside, kBeside, kBeside}, 0},
-      {"back to the entries", kKeyB, {kBeside, kHand, kLine}, kTitleLine},
-      {"back to the topics", kKeyB, {kBeside, kBeside, kLine}, kTitleLine},
-      {"a topic of one entry", kKeyDown, {kBeside, kLine, kLine}, kTitleLine},
-      {"a topic whose entries run past the pane", kKeyDown, {kBeside, kBeside, kBeside}, kTitleBeforeBar},
+      {"the topics have the cursor", 0, 2, kTitleToEdge},
+      {"the hand on the first entry", kKeyA, 2, kTitleToEdge},
+      {"the hand on the second entry", kKeyDown, 2, kTitleToEdge},
+      {"a message shows", kKeyA, 0, 0},
+      {"back to the entries", kKeyB, 2, kTitleToEdge},
+      {"back to the topics", kKeyB, 2, kTitleToEdge},
+      {"a topic of one entry", kKeyDown, 1, kTitleToEdge},
+      {"a topic whose entries run past the pane", kKeyDown, 3, kTitleBeforeBar},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -622,28 +643,38 @@ TEST_F(GuideTopicsTest, TopicsAndTitlesEndOnAWholeLetterBeforeWhatStandsAfterThe
     std::map<int, std::string> rows;
     for (const ReadTextLine& line : ReadBgText(1)) rows[line.row] = OneSpaced(line.text);
     for (int r = 0; r < 3; ++r) {
-      const int room = step.topicRoom[r] == kBeside ? beside : step.topicRoom[r];
-      const std::string shown = ReadableTextWithin(topic, room);
       const std::string& row = rows[5 + 2 * r];
-      EXPECT_EQ(row.substr(0, shown.size() + 1), row.size() > shown.size() ? shown + " " : shown)
+      EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 0, kTopicX), std::vector<int>{}) << "topic row " << r;
+      if (step.titleRoom == 0) {
+        // The message's lines, half a row off the topics' (the reading
+        // takes their halves for words), from x 96, a gap after them.
+        EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, kTopicX + kTopicLine, 96), std::vector<int>{})
+            << "topic row " << r;
+        if (r == 0) {
+          EXPECT_EQ(row.substr(0, topic.size() + 1), topic + " ") << row;
+        }
+        continue;
+      }
+      EXPECT_EQ(row.substr(0, topic.size() + 1), row.size() > topic.size() ? topic + " " : topic)
           << "topic row " << r << ": " << row;
-      EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 24 + room, 96), std::vector<int>{}) << "topic row " << r;
-      const bool titled = step.titleRoom != 0 && step.topicRoom[r] != kLine;
-      if (titled) {
-        const std::string whole = ReadableTextWithin(title, step.titleRoom);
-        EXPECT_EQ(row, shown + " " + whole) << "row " << r;
-        EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, 96 + step.titleRoom, 240), std::vector<int>{}) << "row " << r;
+      EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, kTopicX + kTopicLine, kTitleX), std::vector<int>{})
+          << "topic row " << r;
+      if (r < step.titles) {
+        EXPECT_EQ(row, topic + " " + ReadableTextWithin(title, step.titleRoom)) << "row " << r;
+        EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, kTitleX + step.titleRoom, 240), std::vector<int>{})
+            << "row " << r;
+      } else {
+        EXPECT_EQ(row, topic) << "row " << r;
       }
     }
   }
   EndProcsOfScript(kGuideTestScreen);
 }
 
-// With the cursor held down the topics, every frame's picture ends each
-// topic a space before the title shown beside it and shows it whole where
-// none is: the entries are cleared and listed anew frames after the
-// cursor moves, and the topics follow them in the frames they go up.
-TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEveryFrame) {
+// With the cursor held down the topics, every frame's picture shows each
+// topic whole, the entries beside it cleared and listed anew frames after
+// the cursor moves.
+TEST_F(GuideTopicsTest, AHeldCursorShowsEveryTopicWholeOnEveryFrame) {
   constexpr int kLine = kTopicLine;
   const std::string topic = ReadableWidened("Map", kLine);
   for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
@@ -654,8 +685,6 @@ TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEve
   // the pane shows, and rows beside which a title comes and goes.
   Unlock({0, 1, 3, 5, 6, 16, 18, 19, 20, 25, 34, 40, 41});
   Open();
-  const std::string beside = ReadableTextWithin(topic, kLine - std::max(kNameFigureGap, TextWidth(" ")));
-  ASSERT_NE(beside, topic);
   // The words the picture shows on background 1 from tile column `from`
   // up to `to`, by map row: its map as uploaded, not its buffer.
   const auto shownWords = [](int from, int to) {
@@ -679,10 +708,9 @@ TEST_F(GuideTopicsTest, AHeldCursorEndsEachTopicBeforeTheTitleShownBesideItOnEve
   // four frames apart, then the last redraw's frames.
   for (int frame = 0; frame < 48; ++frame) {
     driver.Frame(kKeyDown);
-    std::map<int, std::string> topics = shownWords(3, 12), titles = shownWords(12, 30);
+    std::map<int, std::string> topics = shownWords(2, 12);
     for (int r = 0; r < kGuideVisibleRows; ++r) {
-      const int row = 5 + 2 * r;
-      EXPECT_EQ(topics[row], titles.count(row) ? beside : topic)
+      EXPECT_EQ(topics[5 + 2 * r], topic)
           << "frame " << frame << ", cursor " << int{gGuideScreen.topicCursor} << ", topic row " << r;
     }
   }

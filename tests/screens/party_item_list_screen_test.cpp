@@ -368,7 +368,7 @@ TEST_F(PartyItemListScreenTest, TheOwnerLineAfterASlideNamesTheListsEntry) {
   Open();
   auto ownerLine = [] {
     std::vector<uint8_t> pixels;
-    const uint16_t* map = BgMapBuffer(0) + 3 * 32;  // the owner line's place
+    const uint16_t* map = BgMapBuffer(0) + 3 * 32 + 1;  // the owner line's place
     for (int column = 0; column < 6; ++column) {
       const uint8_t* tile =
           ConsoleAddress<const uint8_t>(kVramBase + BgTileBaseOffset(0) + 32 * (map[column] & 0x3FF));
@@ -484,11 +484,15 @@ TEST_F(PartyItemListReadScreenTest, TheSlidingRowsShowOnlyInsideTheListsWindow) 
 
 // The unit's name centred in its 48 pixels above the panel: one as wide
 // reads whole; the widest joiner's (56 pixels) starts at its room's start
-// and reads its first letters, its last whole letter within the room.
+// and reads its first letters, its last whole letter within the room. The
+// name and the owner line above it (a unit's name as wide as its line)
+// stand a tile in from the screen's left edge.
 TEST_F(PartyItemListReadScreenTest, ANameWiderThanItsRoomReadsItsFirstLetters) {
-  CharacterSheet character = Character(1, 1);
-  character.nameTextId = 0x700;
-  rom_.PutCharacter(1, character);
+  for (const int id : {1, 2}) {
+    CharacterSheet character = Character(id, 1);
+    character.nameTextId = 0x700;
+    rom_.PutCharacter(id, character);
+  }
   for (const int pixels : {48, 56}) {
     SCOPED_TRACE(pixels);
     const std::string name = ReadableWidened("Mawbeln", pixels);
@@ -497,11 +501,17 @@ TEST_F(PartyItemListReadScreenTest, ANameWiderThanItsRoomReadsItsFirstLetters) {
     ProcSystemInit();
     InitDefaultFont();
     unit_ = PrepUnit(1);
+    // The item under the hand is the second unit's, named as the first.
+    PrepUnit(2)->items[0] = PartyListScreenSword(3);
     Open();
     std::string row;
     for (const ReadTextLine& line : ReadBgText(0))
       if (line.row == 6) row = line.text;
     EXPECT_EQ(row.substr(0, row.find("  ")), ReadableTextWithin(name, 48));
+    EXPECT_EQ(BgInkColumns(0, 3, 0, 8), std::vector<int>{}) << "the owner from the screen's edge";
+    EXPECT_NE(BgInkColumns(0, 3, 8, 16), std::vector<int>{}) << "the owner's first letter";
+    EXPECT_EQ(BgInkColumns(0, 6, 0, 8), std::vector<int>{}) << "the name from the screen's edge";
+    EXPECT_NE(BgInkColumns(0, 6, 8, 16), std::vector<int>{}) << "the name's first letter";
   }
 }
 

@@ -746,7 +746,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsMarkerHidesUnderThePanel) {
     driver_.Frame();
     const int scroll = State()->scroll;
     EXPECT_EQ(scroll, c.units > 12 ? 16 : 0);
-    const int x = 64 * (c.chosen % 3) + 20 - 12;  // where the hand stands before the figure
+    const int x = 64 * (c.chosen % 3) + 24 + 7 - 12;  // where the hand stands over the figure
     const int y = 16 * (c.chosen / 3) - scroll + 4 + 2;
     EXPECT_EQ(markerAt(x, y), c.shown);
   }
@@ -1266,8 +1266,9 @@ namespace {
 
 // Each unit's map sprite stands at x = 64 x column + 24, in the grid, while
 // the command menu is open and in the partner choice; where the hand
-// chooses a unit it stands just left of the figure, not over it.
-TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandToTheirLeft) {
+// chooses a unit it stands over the figure's left part, its box from the
+// end of the name line before the figure (8 pixels before it).
+TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandOverTheirLeftPart) {
   enum Mode { kGrid, kCommands, kPartner };
   struct Case {
     const char* name;
@@ -1322,11 +1323,13 @@ TEST_F(PrepItemsTest, TheMapSpritesStandAtTheirColumnsWithTheHandToTheirLeft) {
     EXPECT_EQ(spritesX(), (std::vector<int>{24, 88, 152}));
     if (c.mode == kCommands) continue;
     ASSERT_EQ(State()->cursor, c.column);
-    // The hand's 16 pixels, at rest, end at most 8 pixels before the figure.
-    const int handRight = GetPointingHandX() - 14 + 16;
+    // The hand's 16 pixels, at rest (a pixel short of its place when it
+    // glided in from the left): from the name line's end before the figure
+    // at the most, into the figure.
+    const int handLeft = GetPointingHandX() - 14;
     const int sprite = 64 * c.column + 24;
-    EXPECT_LE(handRight, sprite);
-    EXPECT_GE(handRight, sprite - 8);
+    EXPECT_GE(handLeft, sprite - 8);
+    EXPECT_LE(handLeft, sprite - 7);
   }
 }
 
@@ -1393,12 +1396,11 @@ TEST_F(PrepItemsTest, GoldOfUpToSixDigitsStandsApartFromItsIndicatorAndTheHint) 
 
 namespace {
 
-// A name wider than the room before the next column's hand, while the
-// hand stands there, is cut before the glyph that would reach it (and,
-// chosen, within its panel's line): no ink of a column-0 name at x 70 or
-// beyond, where the hand (x 70 on) and the chosen marker (x 72 on) of the
-// unit to its right stand; the next column's name keeps its start.
-TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
+// A name wider than its line, with the hand on the unit to its right, is
+// cut before the glyph that would pass its line (and, chosen, within its
+// panel's line): no ink of a column-0 name at x 80 or beyond, and none
+// under the hand's box, which starts there.
+TEST_F(PrepItemsTest, ALongNameInTheGridEndsAtItsLineClearOfTheNextColumnsHand) {
   ReadableUnits();
   rom_.SetText(0xB01, "Wolfgangwilhelm");
   rom_.Install();
@@ -1422,7 +1424,9 @@ TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
         }
     }
   EXPECT_GT(inked, 0) << "the name shows";
-  EXPECT_LT(rightmost, 70);
+  EXPECT_GE(rightmost, 70) << "the name takes its line";
+  EXPECT_LT(rightmost, 80);
+  EXPECT_GE(GetPointingHandX() - 14, 80) << "the hand's box after the name's line";
   // Chosen, the name heads the unit's panel within its 40 pixels: the
   // screen checker finds no glyph written past its line.
   Press(kKeyA);
@@ -1430,11 +1434,9 @@ TEST_F(PrepItemsTest, ALongNameInTheGridEndsBeforeTheNextColumnsHand) {
   driver_.Frame();
 }
 
-// Names as wide as their lines, three to a row: a name of the first two
-// columns ends before the next column's hand or chosen marker only while
-// one stands there, and has its whole line otherwise, drawn again as the
-// hand comes and goes.
-TEST_F(PrepItemsTest, AGridNameEndsBeforeTheNextColumnsHandOnlyWhileItStandsThere) {
+// Names as wide as their lines, three to a row: each reads whole whatever
+// the hand or the chosen marker does, the same length as the cursor moves.
+TEST_F(PrepItemsTest, AGridNameAsWideAsItsLineReadsWholeWhereverTheHandStands) {
   ReadableUnits();
   PutWideNames(3);
   const std::string* names = kWideFigureNames;
@@ -1446,10 +1448,10 @@ TEST_F(PrepItemsTest, AGridNameEndsBeforeTheNextColumnsHandOnlyWhileItStandsTher
   };
   const Case cases[] = {
       {"the hand on the first column", 0, {40, 40, 40}},
-      {"the hand on the second column", kKeyRight, {30, 40, 40}},
-      {"the hand on the third column", kKeyRight, {40, 30, 40}},
-      {"the hand back on the second column", kKeyLeft, {30, 40, 40}},
-      {"the third column chosen, its marker there", kKeyRight | kKeyA, {40, 30, 40}},
+      {"the hand on the second column", kKeyRight, {40, 40, 40}},
+      {"the hand on the third column", kKeyRight, {40, 40, 40}},
+      {"the hand back on the second column", kKeyLeft, {40, 40, 40}},
+      {"the third column chosen, its marker there", kKeyRight | kKeyA, {40, 40, 40}},
   };
   ASSERT_NE(list_figures::TextWithin(names[0], 30), list_figures::TextWithin(names[0], 40));
   for (const Case& c : cases) {

@@ -75,12 +75,13 @@ TEST_F(UnitListTest, ColumnPositionsTakeTheLanguagesAdjustment) {
 // same figure, never a message another screen shows as something else: the
 // forecast's damage and speed labels (1253, 1254), a weapon kind's or a
 // status's name, the forecast's weapon help (1357-1361), the preparations'
-// descriptions (1372, 1377-1379) or the Items screen's header and use
-// prompt (1381-1383). Table: a figure's heading and help as the status
-// screen has them.
+// descriptions (1372, 1377-1379), the Items screen's header and use
+// prompt (1381-1383) or a preparations feature's name (1384-1386). Table:
+// a figure's heading and help as the status screen has them, the supports'
+// help standing 30 on from the status screen's, as every other help does.
 TEST(UnitListColumnsTest, EachColumnReadsTheStatusScreensWordsForItsFigure) {
-  std::set<uint32_t> othersWords = {1253, 1254, 1357, 1358, 1359, 1360, 1361,
-                                    1372, 1377, 1378, 1379, 1381, 1382, 1383};
+  std::set<uint32_t> othersWords = {1253, 1254, 1357, 1358, 1359, 1360, 1361, 1372, 1377,
+                                    1378, 1379, 1381, 1382, 1383, 1384, 1385, 1386};
   for (int type = 0; type <= 10; ++type) othersWords.insert(static_cast<uint32_t>(WeaponTypeNameText(type)));
   for (int kind = 1; kind <= 13; ++kind)
     if (kind != kStatusPetrify) othersWords.insert(static_cast<uint32_t>(StatusNameTextId(kind)));
@@ -105,7 +106,7 @@ TEST(UnitListColumnsTest, EachColumnReadsTheStatusScreensWordsForItsFigure) {
       {"hit", 16, 1238, 1343},          {"avoid", 17, 1239, 1346},     {"movement", 18, 1240, 1327},
       {"constitution", 19, 1241, 1328}, {"aid", 20, 1242, 1329},       {"status", 21, 1244, 1772},
       {"carried unit", 22, 1243, 1330}, {"sword rank", 23, 0, 1347},   {"staff rank", 27, 0, 1354},
-      {"anima rank", 28, 0, 1351},
+      {"anima rank", 28, 0, 1351},      {"supports", 31, 1245, 1356},
   };
   for (const Figure& f : figures) {
     SCOPED_TRACE(f.name);
@@ -1610,13 +1611,12 @@ TEST_F(UnitListPictureTest, TextsAsWideAsTheirLinesEndClearOfTheNextColumn) {
   }
 }
 
-// A name as wide as its 5-tile line reads whole on every page whose next
-// column leaves it the room, and ends on a whole letter a gap before a
-// figure that starts sooner (the statistics page's power of two places)
-// and a space before the class's words,
-// in each page's own room as the pages turn one way and back: a name is
-// not cut on every page to the room of the narrowest.
-TEST_F(UnitListPictureTest, ANameAsWideAsItsLineTakesEachPagesOwnRoomAsThePagesTurn) {
+// A name as wide as its 5-tile line reads whole on every page, page 0 of
+// the animation mode too, and in every frame of the page turns one way and
+// back: what follows it stands clear of its line (page 0's class and page
+// 1's from 4 pixels into their column, the statistics page's power of two
+// places a tile further right), and reads apart from it.
+TEST_F(UnitListPictureTest, ANameAsWideAsItsLineReadsWholeOnEveryPageAndAsThePagesTurn) {
   const std::string name = ReadableWidened("Ardan", 40);
   NamedArmy(4, 3, [&] {
     rom_.SetText(kUnitListNameTexts + 1, name);
@@ -1627,35 +1627,48 @@ TEST_F(UnitListPictureTest, ANameAsWideAsItsLineTakesEachPagesOwnRoomAsThePagesT
     rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
     rom_.PutClass(1, sheet);
   });
-  UnitBySlot(1)->power = 12;  // two places from x 64
-  UnitBySlot(2)->power = 5;   // one place, from x 72
+  UnitBySlot(1)->power = 12;  // two places
+  UnitBySlot(2)->power = 5;   // one place
+  ASSERT_NE(Open([] { StartUnitListForAnimations(nullptr); }), nullptr);
+  driver_.Frame();
+  // The class's words 4 pixels after the name's line: closer than a space,
+  // so the reading joins them.
+  const auto nameThenClass = [&](const std::string& row) {
+    return row.rfind(name + "Knight", 0) == 0 || row.rfind(name + " Knight", 0) == 0;
+  };
+  EXPECT_TRUE(nameThenClass(TextAt(56))) << "page 0: " << TextAt(56);
+  Tap(kKeyB, 30);
   const UnitListState* s = OpenOnPage(1);
   ASSERT_NE(s, nullptr);
   ASSERT_GE(s->listPageCount, kUnitListFirstSupportsPage);
-  const std::string cut = ReadableTextWithin(name, 64 - 24 - kNameFigureGap);
-  ASSERT_LT(cut.size(), name.size());
-  // The class's words from x 68 on the first page: a space of the font
-  // before them.
-  const std::string beforeWords =
-      ReadableTextWithin(name, 68 - 24 - std::max(kNameFigureGap, TextWidth(" ")));
-  const auto check = [&](int page) {
-    SCOPED_TRACE(testing::Message() << "page " << page);
-    ASSERT_EQ(s->currentPage, page);
-    EXPECT_EQ(SplitReadWords(TextAt(56)).at(0), page == 1   ? beforeWords
-                                                : page == 2 ? cut
-                                                            : name)
-        << TextAt(56);
-    EXPECT_EQ(SplitReadWords(TextAt(72)).at(0), page == 1 ? beforeWords : name) << TextAt(72);
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(testing::Message() << when << " page " << static_cast<int>(s->currentPage));
+    const std::vector<std::string> first = SplitReadWords(TextAt(56));
+    ASSERT_FALSE(first.empty());
+    if (s->currentPage == 1 && std::string(when) == "at rest") {
+      EXPECT_TRUE(nameThenClass(TextAt(56))) << TextAt(56);
+      EXPECT_TRUE(nameThenClass(TextAt(72))) << TextAt(72);
+      return;
+    }
+    EXPECT_EQ(first[0].substr(0, name.size()), name) << TextAt(56);
+    EXPECT_EQ(SplitReadWords(TextAt(72)).at(0).substr(0, name.size()), name) << TextAt(72);
+    if (s->currentPage == 2 && std::string(when) == "at rest") {
+      EXPECT_EQ(first.at(1), "12") << TextAt(56);
+      EXPECT_EQ(SplitReadWords(TextAt(72)).at(1), "5") << TextAt(72);
+    }
   };
-  check(1);
-  for (int page = 2; page <= kUnitListFirstSupportsPage; ++page) {
-    Tap(kKeyRight, 20);
-    check(page);
-  }
-  for (int page = kUnitListFirstSupportsPage - 1; page >= 1; --page) {
-    Tap(kKeyLeft, 20);
-    check(page);
-  }
+  const auto turn = [&](uint16_t key) {
+    Tap(key, 0);
+    for (int frame = 0; frame < 20; ++frame) {
+      driver_.Frame();
+      check("turning");
+    }
+    check("at rest");
+  };
+  check("at rest");
+  for (int page = 2; page <= kUnitListFirstSupportsPage; ++page) turn(kKeyRight);
+  for (int page = kUnitListFirstSupportsPage - 1; page >= 1; --page) turn(kKeyLeft);
+  EXPECT_EQ(s->currentPage, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -184,6 +185,32 @@ TEST_F(UiDecorationsTest, ANudgedScrollArrowJumpsOutAndCreepsBack) {
   std::vector<int> expected;
   for (int frame = 1; frame <= 32; ++frame) expected.push_back(frame < 31 ? 100 - 4 + (frame + 1) / 8 : 100);
   EXPECT_EQ(firstX, expected);
+}
+
+// Side arrows at the picture's edges, nudged outward, stop at the edges:
+// their 8 pixels stay on the picture through the whole jump.
+TEST_F(UiDecorationsTest, ASideArrowNudgedAtThePicturesEdgeStopsThere) {
+  RomBuilder rom;
+  PutTiles(rom, 0x08AE5C2C, 0x11);
+  rom.Install();
+  StartScrollArrows(ProcTree(3));
+  SetScrollArrowsGfx(0, 0x400, 2);
+  SetScrollArrowsShown(3);
+  SetScrollArrowsPosition(2, 50, 230, 50);
+  NudgeScrollArrow(0);
+  NudgeScrollArrow(1);
+  std::vector<int> left, right;
+  for (int frame = 1; frame <= 32; ++frame) {
+    RunFrame();
+    const std::vector<QueuedSprite> arrows = QueuedInLayer(13);
+    ASSERT_EQ(arrows.size(), 2u);
+    left.push_back(arrows[0].x);
+    right.push_back(arrows[1].x);
+  }
+  EXPECT_EQ(*std::min_element(left.begin(), left.end()), 0) << "the left one jumps to the edge";
+  EXPECT_EQ(*std::max_element(right.begin(), right.end()), 232) << "the right one's 8 pixels end at 240";
+  EXPECT_EQ(left.back(), 2);
+  EXPECT_EQ(right.back(), 230);
 }
 
 TEST_F(UiDecorationsTest, PageArrowsDrawTheirFrameCompositions) {

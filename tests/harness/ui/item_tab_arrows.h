@@ -29,8 +29,9 @@ inline std::vector<uint8_t> PutItemTabArrowPicture(RomBuilder& rom) {
 }
 
 // Each shown tab arrow reads its tiles where its picture was loaded, in the
-// bank its colours went to, and stands clear of the tabs' letters (y 24-31)
-// and the ticker's line (x 48-175, y 16-31).
+// bank its colours went to, stands clear of the tabs' letters (y 24-31)
+// and the ticker's line (x 48-175, y 16-31), and its 8 pixels lie wholly
+// on the picture, nudged outward by a tab change too.
 inline void ExpectItemTabArrowsShowTheirPicture(const std::vector<uint8_t>& tiles) {
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
   int arrows = 0;
@@ -49,6 +50,9 @@ inline void ExpectItemTabArrowsShowTheirPicture(const std::vector<uint8_t>& tile
           << "tile " << tile;
     }
     EXPECT_GE(a0 & 0xFF, 32) << "below the letters and the ticker";
+    const int x = oam[4 * n + 1] & 0x1FF;
+    EXPECT_LE(x + 8, 240) << "on the picture";
+    EXPECT_LT(x, 240) << "on the picture";
   }
   EXPECT_EQ(arrows, 4) << "two arrows of two pieces";
   for (int i = 1; i < 16; ++i)
