@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/rules_fixture.h"
@@ -242,6 +244,70 @@ TEST_F(LinkLobbyTest, TheRoadsButtonsReadOnEveryFrameOfThePulse) {
     for (const PictureTextLine& line : ReadShownText()) shown += "\"" + line.text + "\" ";
     for (const char* name : {"Teams", "Practice", "Linked", "Results"})
       EXPECT_NE(shown.find(std::string("\"") + name + "\""), std::string::npos) << frame << ": " << shown;
+  }
+}
+
+// The practice button's count and its two arrows, on the road's pictures:
+// at rest and through both arrows' kicks, no pixel is inked by two of them,
+// and the count's digit keeps a blank line from its box's frame all round.
+TEST_F(LinkLobbyTest, ThePracticeCountStandsBetweenItsArrowsItsDigitInsideItsBox) {
+  road_extras_rom::PutLobbyButtonPictures(rom_.Builder());
+  road_extras_rom::PutArenaWidgetSheets(rom_.Builder());  // the burst's colours
+  rom_.Install();
+  Save(true, false);
+  Enter();
+  driver.Play(KeyScript().Tap(kKeyDown).Idle(30));
+  ASSERT_EQ(Lobby()->cursor, kArenaModePractice);
+  constexpr int kWordsColour = 3;
+  constexpr int kFrameColour = 2;
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const LobbyButtonState* button = LobbyButton(Lobby()->buttons[kArenaModePractice]);
+    PictureSources sources;
+    ComposePictureSources(&sources);
+    // The three sprites by their places: the count (16 x 16), the arrows (8 x 8).
+    int count = -1;
+    std::vector<int> arrows;
+    for (int n = 0; n < kPictureSprites; ++n) {
+      const PictureSprite& sprite = sources.sprites[n];
+      if (!sprite.drawn || sprite.y != button->y + 8 + (sprite.width == 16 ? 1 : 0)) continue;
+      if (sprite.width == 16 && sprite.height == 16 && sprite.x == button->x + 80) count = n;
+      if (sprite.width == 8 && sprite.height == 8) arrows.push_back(n);
+    }
+    ASSERT_GE(count, 0);
+    ASSERT_EQ(arrows.size(), 2u);
+    std::vector<int> inked(kPicturePixels, 0);
+    for (const int n : {count, arrows[0], arrows[1]}) {
+      for (const int p : SpritePicturePixels(n)) ++inked[static_cast<size_t>(p)];
+    }
+    EXPECT_EQ(std::count_if(inked.begin(), inked.end(), [](int k) { return k > 1; }), 0)
+        << "pixels inked by two of the count and the arrows";
+    // The count's own colours where it is the front sprite.
+    const auto colour = [&](int x, int y) {
+      const size_t p = static_cast<size_t>(y * kScreenWidth + x);
+      return sources.sprite[p] == count ? sources.spriteColour[p] & 15 : -1;
+    };
+    const PictureSprite& box = sources.sprites[count];
+    int digit = 0;
+    for (int y = box.y; y < box.y + 16; ++y) {
+      for (int x = box.x; x < box.x + 16; ++x) {
+        if (colour(x, y) != kWordsColour) continue;
+        ++digit;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_NE(colour(x + dx, y + dy), kFrameColour) << "the digit's pixel (" << x << ", " << y << ")";
+        }
+      }
+    }
+    EXPECT_GT(digit, 0);
+  };
+  check("at rest");
+  for (const uint16_t key : {kKeyLeft, kKeyRight}) {
+    driver.Frame(key);
+    for (int frame = 0; frame < 24; ++frame) {
+      driver.Frame();
+      check(key == kKeyLeft ? "after Left" : "after Right");
+    }
   }
 }
 
