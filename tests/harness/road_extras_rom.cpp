@@ -446,7 +446,7 @@ constexpr const char* kLobbyNames[] = {"Teams", "Practice", "Linked", "Results",
 // frame's colour. The practice button's opponent counts (one to three
 // foes) and the arrows beside them.
 constexpr int kLobbyButtonDrawnHeight = 18;
-constexpr int kLobbyCountLeft = 3;      // the count's box, from its picture's left
+constexpr int kLobbyCountLeft = 4;      // the count's box, from its picture's left
 constexpr int kLobbyCountDigitTop = 4;  // the digit's first row, 7 high in the 16
 constexpr int kLobbyGlow = 1;
 constexpr int kLobbyFrame = 2;
@@ -477,8 +477,8 @@ void PutLobbyButtons(RomBuilder& rom) {
   }
   // A count's 16 x 16 picture stands 5 pixels right of the left arrow's
   // place, whose ink reaches 7 pixels in at its widest frame: the box
-  // starts 3 columns in, clear of it, and the digit stands in the box's
-  // middle, a blank line inside the frame all round.
+  // starts 4 columns in, a blank column clear of it, and the digit stands
+  // in the box's middle, a blank line inside the frame all round.
   for (int count = 0; count < 3; ++count) {
     const int x = 8 * (8 + 2 * count);
     const std::string digit(1, static_cast<char>('1' + count));
@@ -764,14 +764,17 @@ TileSheet ArenaWidgetSheet() {
   sheet.Box(8 * 16 + 3, 16 + 5, 5, 5, 0, kTeamColour);
   sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetFrame);
   sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetFrame);
-  // The key highlight's left end, middle and right end: a rule over the
-  // key and bars beside it, clear of its label's letters (the lower ten
-  // rows of the squares, from the label's left edge on).
+  // The key highlight's left end, middle and right end: rules over and
+  // under the key and bars beside it, a closed box clear of its label's
+  // letters (rows 5-12 of the squares, from the label's left edge on).
   {
     auto [x, y] = at(8, 4);
-    for (int piece = 0; piece < 3; ++piece) sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kNamePulse);
-    sheet.Box(x, y + 1, 2, 14, 0, kNamePulse);
-    sheet.Box(x + 46, y + 1, 2, 14, 0, kNamePulse);
+    for (int piece = 0; piece < 3; ++piece) {
+      sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kNamePulse);
+      sheet.Box(x + 16 * piece, y + 14, 16, 2, 0, kNamePulse);
+    }
+    sheet.Box(x, y + 1, 2, 15, 0, kNamePulse);
+    sheet.Box(x + 46, y + 1, 2, 15, 0, kNamePulse);
   }
   // The team list's frame at (88, 32): a rule over the list, two pixels
   // high, above the rows' letters.

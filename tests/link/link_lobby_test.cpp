@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,8 +247,9 @@ TEST_F(LinkLobbyTest, TheRoadsButtonsReadOnEveryFrameOfThePulse) {
 }
 
 // The practice button's count and its two arrows, on the road's pictures:
-// at rest and through both arrows' kicks, no pixel is inked by two of them,
-// and the count's digit keeps a blank line from its box's frame all round.
+// at rest and through both arrows' kicks and frames, a blank column stands
+// between the count's ink and an arrow's, and the count's digit keeps a
+// blank line from its box's frame all round.
 TEST_F(LinkLobbyTest, ThePracticeCountStandsBetweenItsArrowsItsDigitInsideItsBox) {
   road_extras_rom::PutLobbyButtonPictures(rom_.Builder());
   road_extras_rom::PutArenaWidgetSheets(rom_.Builder());  // the burst's colours
@@ -276,12 +276,19 @@ TEST_F(LinkLobbyTest, ThePracticeCountStandsBetweenItsArrowsItsDigitInsideItsBox
     }
     ASSERT_GE(count, 0);
     ASSERT_EQ(arrows.size(), 2u);
-    std::vector<int> inked(kPicturePixels, 0);
-    for (const int n : {count, arrows[0], arrows[1]}) {
-      for (const int p : SpritePicturePixels(n)) ++inked[static_cast<size_t>(p)];
+    // A blank column at least between the count's ink and an arrow's.
+    std::vector<bool> arrowInk(kPicturePixels, false);
+    for (const int n : arrows) {
+      for (const int p : SpritePicturePixels(n)) arrowInk[static_cast<size_t>(p)] = true;
     }
-    EXPECT_EQ(std::count_if(inked.begin(), inked.end(), [](int k) { return k > 1; }), 0)
-        << "pixels inked by two of the count and the arrows";
+    int touching = 0;
+    for (const int p : SpritePicturePixels(count)) {
+      for (const int d : {-1, 0, 1}) {
+        const int q = p + d;
+        if (q >= 0 && q < kPicturePixels && arrowInk[static_cast<size_t>(q)]) ++touching;
+      }
+    }
+    EXPECT_EQ(touching, 0) << "count pixels on or beside an arrow's";
     // The count's own colours where it is the front sprite.
     const auto colour = [&](int x, int y) {
       const size_t p = static_cast<size_t>(y * kScreenWidth + x);
