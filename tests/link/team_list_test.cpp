@@ -31,7 +31,6 @@
 #include "rules/unit_table.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -325,17 +324,7 @@ TEST_F(TeamListTest, TheTeamColumnScrollsToKeepTheCursorInView) {
 TEST_F(TeamListTest, LargeFiguresKeepToTheirRowsCellsAndTheListsWindow) {
   constexpr int kTallClass = 2;
   constexpr int kWideClass = 3;
-  constexpr int kTallSprite = 91;  // an example record of the 16 x 32 kind
-  constexpr uint32_t kSpriteTable = 0x08200000;
-  ClassSheet tall = Class(kTallClass);
-  tall.mapSprite = kTallSprite;
-  rom_.PutClass(kTallClass, tall);
-  ClassSheet wide = Class(kWideClass);
-  wide.mapSprite = list_figures::kWideSprite;
-  rom_.PutClass(kWideClass, wide);
-  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
-  rom_.Install();
-  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  list_figures::InstallLargeFigureClasses(rom_, Class(kTallClass), Class(kWideClass), 0x08200000);
   Teams({});
   for (int slot = 0; slot < kTeamListTeamRows; ++slot) {
     MapUnit units[kLinkArenaTeamUnits] = {};
