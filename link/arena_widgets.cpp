@@ -167,6 +167,12 @@ constexpr ProcCommand kTeamListPanelScript[] = {
     ProcCmdEnd(),
 };
 
+// A row's five figures stand 14 pixels apart on 16-pixel rows, between the
+// names' column and the scroll bar. A design choice: a figure larger than
+// its 16 x 16 cell is drawn whole at half its size in the cell, since at its
+// own size it would reach into the rows above, past the list's top, onto the
+// name before it and past the bar, and its neighbours' figures would merge
+// with it.
 void DrawTeamUnitPanel(Proc* proc) {
   const TeamUnitPanelState* panel = ProcUserArea<TeamUnitPanelState>(proc);
   for (int row = 0; row < kTeamListTeamRows; ++row) {
@@ -174,8 +180,8 @@ void DrawTeamUnitPanel(Proc* proc) {
     if (y <= panel->lower || y >= panel->upper) continue;
     for (int k = 0; k < 5; ++k) {
       if (const MapUnit* unit = UnitInUse(5 * row + k + 1)) {
-        PutUnitSpriteGrey(kTeamUnitPanelLayer, panel->x + kTeamUnitSpacing * k, y, kTeamUnitPanelAttribute,
-                          unit);
+        PutUnitCellFigureGrey(kTeamUnitPanelLayer, panel->x + kTeamUnitSpacing * k, y,
+                              kTeamUnitPanelAttribute, unit);
       }
     }
   }

@@ -76,12 +76,27 @@ void ClearWrappedEntries(uint16_t* rowStart, int column, int count) {
   }
 }
 
-void DrawSlotPanel(int slot, int titleId, int flags) {
+// The panels' colours: the plate and title of the slot the hand points at
+// in their lit variant, every other in the grey one (2 added). A design
+// choice: lighting every save that can be chosen, as a choosable slot's
+// flags alone would, puts the chosen look (the file menu's lit plate) on
+// each of them, and a player reads two chosen saves; lit under the hand
+// only, the panels read as the file menu's do, a save that cannot be
+// chosen keeping its "no game" title.
+void LightSlotPanels(const TeamTerminalState* s) {
+  for (int slot = 0; slot < kTeamTerminalGameSlots; ++slot) {
+    const bool lit = slot == s->cursor && s->titleId[slot] >= 0;
+    const int flags = s->plateVariant[slot] + (lit ? 0 : kTitlePlateGreyVariant);
+    LoadChapterTitlePalette(flags | 1, kTerminalFirstPlateBank + slot);
+    LoadChapterTitlePalette(flags, kTerminalFirstTitleBank + slot);
+  }
+  RequestPaletteUpload();
+}
+
+void DrawSlotPanel(int slot, int titleId) {
   const int row = kTerminalPanelFirstRow + slot * kTerminalPanelSpacing / 8;
   uint16_t* plateRow = BgMapBuffer(1) + row * kMapBufferWidth;
   uint16_t* titleRow = BgMapBuffer(0) + (row + kTerminalTitleRow) * kMapBufferWidth;
-  LoadChapterTitlePalette(flags | 1, kTerminalFirstPlateBank + slot);
-  LoadChapterTitlePalette(flags, kTerminalFirstTitleBank + slot);
   BuildTitlePlateTilemap(plateRow + kTerminalPlateColumn, kTerminalFirstPlateBank + slot);
   ClearWrappedEntries(plateRow, kTerminalPlateColumn, kTitlePlateTiles);
   LoadChapterTitleImage(kTerminalFirstTitleTile + slot * kTerminalTitleTileStep, titleId);
@@ -119,19 +134,20 @@ void SlotChoiceSetUp(Proc* proc) {
     const bool readable = IsSaveBlockValid(slot) && ReadSavedPlayState(slot, &state);
     const bool usable = readable && PlayStateHasProgress(state);
     const int titleId = readable ? ChapterTitleIdForSave(&state) : -1;
-    const int flags = readable ? SlotPanelPaletteVariant(state.flags, state.route, state.gameOptions, usable)
-                               : SlotPanelPaletteVariant(0, 0, 0, false);
+    s->plateVariant[slot] = static_cast<uint8_t>(
+        readable ? SlotPanelPaletteVariant(state.flags, state.route, state.gameOptions, true) : 0);
     s->titleId[slot] = static_cast<int16_t>(usable ? titleId : -1);
     if (usable) {
       ++selectable;
       s->lowest = static_cast<int8_t>(slot);
       if (s->highest < 0) s->highest = static_cast<int8_t>(slot);
     }
-    DrawSlotPanel(slot, titleId, flags);
+    DrawSlotPanel(slot, titleId);
   }
   // The team list offers a new team only when some save has progress.
   s->cursor = s->lowest < 0 ? 0 : s->lowest;
   if (selectable == 1) s->lowest = -1;
+  LightSlotPanels(s);
 
   StartArenaTitlePicture(proc, kTerminalTitlePicture, 0);
   SetArenaBlend();
@@ -144,7 +160,10 @@ void SlotChoiceInput(Proc* proc) {
   s->cursor = static_cast<int8_t>(
       MoveCursorSkippingEmpty(s->cursor, s->lowest, s->highest, s->titleId, kTeamTerminalGameSlots));
   DrawPointingHand(kTerminalHandX, kTerminalHandTopY + kTerminalPanelSpacing * s->cursor);
-  if (s->cursor != old) PlayLinkArenaSe(kArenaSoundCursor);
+  if (s->cursor != old) {
+    PlayLinkArenaSe(kArenaSoundCursor);
+    LightSlotPanels(s);
+  }
 
   if (gKeyState->newPresses & kKeyA) {
     PlayLinkArenaSe(kArenaSoundDecide);

@@ -22,10 +22,11 @@ constexpr int kTeamTerminalGameSlots = 3;
 
 // The terminal proc's user area while the save-slot choice runs.
 struct TeamTerminalState {
-  int16_t titleId[kTeamTerminalGameSlots];  // the slot's chapter title, -1 when it cannot supply a team
-  int8_t cursor;                            // game slot
-  int8_t lowest;                            // lowest selectable slot; -1 when only one is
-  int8_t highest;                           // highest selectable slot
+  int16_t titleId[kTeamTerminalGameSlots];       // the slot's chapter title, -1 when it cannot supply a team
+  int8_t cursor;                                 // game slot
+  int8_t lowest;                                 // lowest selectable slot; -1 when only one is
+  int8_t highest;                                // highest selectable slot
+  uint8_t plateVariant[kTeamTerminalGameSlots];  // the slot's title-plate palette flags, lit
 };
 
 extern const ProcCommand kTeamTerminalScript[];

@@ -416,7 +416,7 @@ int SlotPanelPaletteVariant(uint8_t flags, uint8_t route, uint32_t options, bool
     v += 0x20;
   else if (route == 3)
     v += 0x40;
-  return v + (selected ? 0 : 2);
+  return v + (selected ? 0 : kTitlePlateGreyVariant);
 }
 
 void DrawSlotPanelPalettes(int selected) {

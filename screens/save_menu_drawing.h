@@ -81,7 +81,9 @@ void DrawSlotPanelPalettes(int selected);
 void PulseHardModePanels(int frame, int selected);
 void CycleHighlightColour(int frame, int selected);
 void DrawSavePlayTime(const SaveMenuState* menu);
-// Palette variant of a panel: the chapter-title palette flags.
+// Palette variant of a panel: the chapter-title palette flags; a panel not
+// selected takes the grey variant, kTitlePlateGreyVariant added.
+constexpr int kTitlePlateGreyVariant = 2;
 int SlotPanelPaletteVariant(uint8_t flags, uint8_t route, uint32_t options, bool selected);
 // The sprite lists of a slot panel's plate and of its title 8 lower, as a
 // still panel shows them (the bonus items' header shows the loaded game's).

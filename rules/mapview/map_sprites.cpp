@@ -8,6 +8,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/display/vram_queue.h"
 #include "engine/graphics/copy.h"
@@ -284,6 +285,38 @@ constexpr StatusIconKind kStatusIcons[9] = {
 
 void DrawAt(int x, int y, const uint16_t* list, int attributes) {
   DrawSpriteList(x & 0x1FF, y & 0xFF, list, attributes);
+}
+
+// Half size: the affine matrix steps two texels a pixel. A sprite box that
+// is not double-sized shows the halved picture about its middle.
+constexpr int kCellFigureHalfScale = 2 * 256;
+constexpr uint16_t kAffineBit = 0x100;
+constexpr uint16_t kCellFigureGroupBits = kCellFigureAffineGroup << 9;
+constexpr uint16_t kCellFigureLists[3][4] = {
+    {1, 0x0000, 0x4000, 0},
+    {1, 0x8000 | kAffineBit, 0x8000 | kCellFigureGroupBits, 0},
+    {1, 0x0000 | kAffineBit, 0x8000 | kCellFigureGroupBits, 0},
+};
+
+// The corner of the sprite box that shows a larger figure at half size in
+// its foot cell at (x, y): the box is twice the shown picture, about the
+// same middle. Sets the group's matrix.
+void CellFigureCorner(int sizeKind, int x, int y, int* boxX, int* boxY) {
+  SetSpriteAffine(kCellFigureAffineGroup, kCellFigureHalfScale, 0, 0, kCellFigureHalfScale);
+  const MapFigureBox shown = CellFigureBox(sizeKind, x, y);
+  *boxX = shown.x - shown.width / 2;
+  *boxY = shown.y - shown.height / 2;
+}
+
+// The link arena sets its teams' figures in neighbouring cells along its
+// map's edges. A design choice: there a figure larger than its cell is
+// drawn whole at half its size in its foot cell, since at its own size it
+// would stand over its neighbours', a team reading as one mass.
+void DrawCellFigure(int x, int y, int sizeKind, int attributes) {
+  int boxX = 0;
+  int boxY = 0;
+  CellFigureCorner(sizeKind, x, y, &boxX, &boxY);
+  DrawAt(boxX, boxY, kCellFigureLists[sizeKind], attributes);
 }
 
 // Rescue mark palettes by the carried unit's side (the fourth side has none).
@@ -576,6 +609,10 @@ void MapSpriteDrawTask() {
     if (kind > 5) continue;
     const int size = kind % 3;
     const int attributes = handle->attributes + (kind < 3 ? 0x800 : 0xC00);
+    if (size != kMapSprite16x16 && (gMapScreenState.flags & kMapFlagLinkArena)) {
+      DrawCellFigure(sx, sy, size, attributes);
+      continue;
+    }
     DrawAt(sx + kFootOffsetX[size], sy + kFootOffsetY[size], kSizeLists[0][size], attributes);
   }
   SetCurrentSpriteTag(0);
@@ -797,6 +834,27 @@ void PutMoveSlotSprite(int layer, int x, int y, int addend, int klass, int moveS
   // The slot holds 16 x 16 pictures at the bottom of a 16 x 32 cell.
   const int drawn = kind == kMapSprite32x32 ? kMapSprite32x32 : kMapSprite16x32;
   PutSprite(layer, x, y, drawn, 0, addend + MapSpriteSlotTile(kMoveSlotCells[moveSlot]) + 1);
+}
+
+MapFigureBox CellFigureBox(int sizeKind, int x, int y) {
+  const MapFigureBox full = MapSpriteFigureBox(sizeKind, x, y);
+  if (sizeKind != kMapSprite16x32 && sizeKind != kMapSprite32x32) return full;
+  return {x + 8 - full.width / 4, y + 16 - full.height / 2, full.width / 2, full.height / 2};
+}
+
+void PutUnitCellFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit) {
+  if (!OnScreen(x, y)) return;
+  const int id = UnitMapSpriteId(unit);
+  const int kind = MapSpriteSizeKind(id);
+  const int attributes = UnitGreyAttributes(unit, id, addend);
+  if (kind != kMapSprite16x32 && kind != kMapSprite32x32) {
+    PutSprite(layer, x, y, kind, 0, attributes);
+    return;
+  }
+  int boxX = 0;
+  int boxY = 0;
+  CellFigureCorner(kind, x, y, &boxX, &boxY);
+  QueueSprite(layer, boxX, boxY, kCellFigureLists[kind], attributes);
 }
 
 void PutUnitSpriteWindowPair(int layer, int x, int y, int addend, const MapUnit* unit) {

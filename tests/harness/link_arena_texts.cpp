@@ -175,8 +175,8 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
   // The rule icons: by score (off), by order (on), alike but for the
   // letter, as the results show them in one column. The rules screen puts
   // each two columns before its word, on the rule's row, and scrolls their
-  // layer 2 pixels right: each leaves its right 3 columns blank, so that
-  // neither covers a word. Each letter stands a blank row inside its frame,
+  // layer 2 pixels right: each leaves its right 5 columns blank, so that
+  // neither covers a word nor touches one (3 blank columns before it). Each letter stands a blank row inside its frame,
   // so that the frame's edge never joins it (an "O" touching the top edge
   // reads "U").
   struct Icon {
@@ -185,7 +185,7 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
     int markTop;  // the capitals stand kReadableGlyphTop rows below it
   };
   const Icon icons[] = {{"S", 0, -2}, {"O", 0, -2}};
-  constexpr int kIconWidth = 13;
+  constexpr int kIconWidth = 11;
   for (int icon = 0; icon < 2; ++icon) {
     std::vector<uint8_t> block(32 * 4);
     framed(block, 2, 0, icons[icon].top, kIconWidth, 16 - icons[icon].top);

@@ -146,9 +146,10 @@ std::map<int, std::string> AllMapWindowTexts() {
       {1244, "Ill"},  // short: the unit status page puts the ailment 22 pixels on
       {1418, "No items"},
       // The map's pop-ups and notices, each read with the item or number
-      // between its two halves (a first half ends in its own space).
+      // between its two halves (a first half ends in its own space, a second
+      // half after an icon that has no gap before it starts with one).
       {1, "Rank of "},
-      {2, "rose"},
+      {2, " rose"},
       {3, "broke"},
       {5, "Got "},
       {6, " gold"},

@@ -446,6 +446,8 @@ constexpr const char* kLobbyNames[] = {"Teams", "Practice", "Linked", "Results",
 // frame's colour. The practice button's opponent counts (one to three
 // foes) and the arrows beside them.
 constexpr int kLobbyButtonDrawnHeight = 18;
+constexpr int kLobbyCountLeft = 4;      // the count's box, from its picture's left
+constexpr int kLobbyCountDigitTop = 4;  // the digit's first row, 7 high in the 16
 constexpr int kLobbyGlow = 1;
 constexpr int kLobbyFrame = 2;
 constexpr int kLobbyWords = 3;
@@ -473,10 +475,17 @@ void PutLobbyButtons(RomBuilder& rom) {
     DrawLobbyGlow(sheet, entry);
     sheet.Word(x + 6, y + 3, kLobbyNames[entry], kLobbyWords);
   }
+  // A count's 16 x 16 picture stands 5 pixels right of the left arrow's
+  // place, whose ink reaches 7 pixels in at its widest frame: the box
+  // starts 4 columns in, a blank column clear of it, and the digit stands
+  // in the box's middle, a blank line inside the frame all round.
   for (int count = 0; count < 3; ++count) {
     const int x = 8 * (8 + 2 * count);
-    sheet.Box(x, 32, 16, 16, kLobbyFrame, kLobbyBody, true);
-    sheet.Word(x + 5, 33, std::string(1, static_cast<char>('1' + count)), kLobbyWords);
+    const std::string digit(1, static_cast<char>('1' + count));
+    sheet.Box(x + kLobbyCountLeft, 32, 16 - kLobbyCountLeft, 16, kLobbyFrame, kLobbyBody, true);
+    const int inkWidth = ReadableTextWidth(digit) - 1;
+    sheet.Word(x + kLobbyCountLeft + (16 - kLobbyCountLeft - inkWidth) / 2, 32 + kLobbyCountDigitTop, digit,
+               kLobbyWords);
   }
   for (int frame = 0; frame < 6; ++frame) {  // pointing left; flipped for the right one
     const int x = 8 * (16 + frame) + (frame < 3 ? frame : 5 - frame);
@@ -669,6 +678,7 @@ constexpr uint32_t kTitleFrameTiles = 0x087D365C;
 constexpr uint32_t kTitleFrameMap = 0x087D37A0;
 constexpr uint32_t kTeamListFrameMap = 0x087CE720;
 constexpr uint32_t kKeyboardFrameMap = 0x087CE970;
+constexpr int kKeyboardFrameRows = 12;
 constexpr uint32_t kRankingFrameMap = 0x087CEC44;
 constexpr uint32_t kRulesFrameMap = 0x087CEF58;
 constexpr uint32_t kTeamListButtonColours = 0x08AE5154;
@@ -754,14 +764,17 @@ TileSheet ArenaWidgetSheet() {
   sheet.Box(8 * 16 + 3, 16 + 5, 5, 5, 0, kTeamColour);
   sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetFrame);
   sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetFrame);
-  // The key highlight's left end, middle and right end: a rule over the
-  // key and bars beside it, clear of its label's letters (the lower ten
-  // rows of the squares, from the label's left edge on).
+  // The key highlight's left end, middle and right end: rules over and
+  // under the key and bars beside it, a closed box clear of its label's
+  // letters (rows 5-12 of the squares, from the label's left edge on).
   {
     auto [x, y] = at(8, 4);
-    for (int piece = 0; piece < 3; ++piece) sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kNamePulse);
-    sheet.Box(x, y + 1, 2, 14, 0, kNamePulse);
-    sheet.Box(x + 46, y + 1, 2, 14, 0, kNamePulse);
+    for (int piece = 0; piece < 3; ++piece) {
+      sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kNamePulse);
+      sheet.Box(x + 16 * piece, y + 14, 16, 2, 0, kNamePulse);
+    }
+    sheet.Box(x, y + 1, 2, 15, 0, kNamePulse);
+    sheet.Box(x + 46, y + 1, 2, 15, 0, kNamePulse);
   }
   // The team list's frame at (88, 32): a rule over the list, two pixels
   // high, above the rows' letters.
@@ -835,8 +848,10 @@ void PutArenaFrames(RomBuilder& rom) {
   rom.PutBytes(kRankingFrameMap, PanelBlock(28, 14, kTitleTilesAt, true));   // from column 1, row 4
   rom.PutBytes(kRulesFrameMap, PanelBlock(28, 12, kTitleTilesAt, true));     // from column 1, row 5
   // From row 8 at the map's left edge: a column of nothing first, so that
-  // the window stands clear of the screen's edge.
-  rom.PutBytes(kKeyboardFrameMap, PanelBlock(28, 11, kNameEntryTitleTilesAt, true, 1));
+  // the window stands clear of the screen's edge. Twelve rows, to the
+  // screen's foot: the last key row's highlight (from y 137, 16 high)
+  // ends inside it, not on its edge.
+  rom.PutBytes(kKeyboardFrameMap, PanelBlock(28, kKeyboardFrameRows, kNameEntryTitleTilesAt, true, 1));
 }
 
 // ---- The arena battle ----
@@ -1079,6 +1094,11 @@ void PutBonusTexts(RulesRom& rom) {
 }
 
 }  // namespace
+
+void PutNameEntryKeyboard(RomBuilder& rom) {
+  PutNameKeyboard(rom);
+  PutArenaFrames(rom);
+}
 
 void PutArenaWidgetSheets(RomBuilder& rom) {
   PutForEveryLanguage(rom, kArenaFrameGraphicsTable, ArenaWidgetSheet().Bytes());

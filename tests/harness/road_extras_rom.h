@@ -60,6 +60,9 @@ void PutLobbyButtonPictures(RomBuilder& rom);
 
 // The arena screens' widget sheet and the colours of its banks and cycles.
 void PutArenaWidgetSheets(RomBuilder& rom);
+// The team name entry's keys and the arena screens' frames (the keyboard's
+// window among them).
+void PutNameEntryKeyboard(RomBuilder& rom);
 
 // The support viewer's pair header words: the pairs' title and the word
 // after the count of what is left.

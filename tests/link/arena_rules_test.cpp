@@ -27,7 +27,9 @@
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -82,6 +84,36 @@ class ArenaRulesTest : public RulesTest {
   Proc* screen = nullptr;
   ScreenDriver driver;
 };
+
+// With the road's icons, each rule-2 icon stands clear of the word after
+// it: two blank columns at least between the icon's ink and the first
+// column of the word's text line (a letter may ink it).
+TEST_F(ArenaRulesTest, TheRuleIconsStandClearOfTheirWords) {
+  PutLinkArenaRankingGraphics(rom_.Builder());
+  rom_.Install();
+  Open(0x7);
+  PictureSources sources;
+  ComposePictureSources(&sources);
+  constexpr int kRuleRow = 9;  // rule 2's row of map cells, two text rows
+  constexpr int kGap = 2;
+  std::vector<bool> icon(kScreenWidth);
+  for (int y = 8 * kRuleRow; y < 8 * kRuleRow + 16; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (sources.layerGranule[1][static_cast<size_t>(y * kScreenWidth + x)] >= 0)
+        icon[static_cast<size_t>(x)] = true;
+    }
+  }
+  // Rule 2's words ("Score", "Order") start at columns 16 and 24.
+  for (const int column : {16, 24}) {
+    int inkBefore = -1;  // the icon's last inked column in the two cells before the word
+    for (int x = 8 * (column - 2); x < 8 * column; ++x) {
+      if (icon[static_cast<size_t>(x)]) inkBefore = x;
+    }
+    SCOPED_TRACE(testing::Message() << "the word from column " << column);
+    ASSERT_GE(inkBefore, 0) << "its icon";
+    EXPECT_LT(inkBefore, 8 * column - kGap);
+  }
+}
 
 TEST_F(ArenaRulesTest, TheHandStandsAtEachOptionsText) {
   struct Case {

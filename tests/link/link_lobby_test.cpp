@@ -26,6 +26,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/rules_fixture.h"
@@ -242,6 +243,78 @@ TEST_F(LinkLobbyTest, TheRoadsButtonsReadOnEveryFrameOfThePulse) {
     for (const PictureTextLine& line : ReadShownText()) shown += "\"" + line.text + "\" ";
     for (const char* name : {"Teams", "Practice", "Linked", "Results"})
       EXPECT_NE(shown.find(std::string("\"") + name + "\""), std::string::npos) << frame << ": " << shown;
+  }
+}
+
+// The practice button's count and its two arrows, on the road's pictures:
+// at rest and through both arrows' kicks and frames, a blank column stands
+// between the count's ink and an arrow's, and the count's digit keeps a
+// blank line from its box's frame all round.
+TEST_F(LinkLobbyTest, ThePracticeCountStandsBetweenItsArrowsItsDigitInsideItsBox) {
+  road_extras_rom::PutLobbyButtonPictures(rom_.Builder());
+  road_extras_rom::PutArenaWidgetSheets(rom_.Builder());  // the burst's colours
+  rom_.Install();
+  Save(true, false);
+  Enter();
+  driver.Play(KeyScript().Tap(kKeyDown).Idle(30));
+  ASSERT_EQ(Lobby()->cursor, kArenaModePractice);
+  constexpr int kWordsColour = 3;
+  constexpr int kFrameColour = 2;
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const LobbyButtonState* button = LobbyButton(Lobby()->buttons[kArenaModePractice]);
+    PictureSources sources;
+    ComposePictureSources(&sources);
+    // The three sprites by their places: the count (16 x 16), the arrows (8 x 8).
+    int count = -1;
+    std::vector<int> arrows;
+    for (int n = 0; n < kPictureSprites; ++n) {
+      const PictureSprite& sprite = sources.sprites[n];
+      if (!sprite.drawn || sprite.y != button->y + 8 + (sprite.width == 16 ? 1 : 0)) continue;
+      if (sprite.width == 16 && sprite.height == 16 && sprite.x == button->x + 80) count = n;
+      if (sprite.width == 8 && sprite.height == 8) arrows.push_back(n);
+    }
+    ASSERT_GE(count, 0);
+    ASSERT_EQ(arrows.size(), 2u);
+    // A blank column at least between the count's ink and an arrow's.
+    std::vector<bool> arrowInk(kPicturePixels, false);
+    for (const int n : arrows) {
+      for (const int p : SpritePicturePixels(n)) arrowInk[static_cast<size_t>(p)] = true;
+    }
+    int touching = 0;
+    for (const int p : SpritePicturePixels(count)) {
+      for (const int d : {-1, 0, 1}) {
+        const int q = p + d;
+        if (q >= 0 && q < kPicturePixels && arrowInk[static_cast<size_t>(q)]) ++touching;
+      }
+    }
+    EXPECT_EQ(touching, 0) << "count pixels on or beside an arrow's";
+    // The count's own colours where it is the front sprite.
+    const auto colour = [&](int x, int y) {
+      const size_t p = static_cast<size_t>(y * kScreenWidth + x);
+      return sources.sprite[p] == count ? sources.spriteColour[p] & 15 : -1;
+    };
+    const PictureSprite& box = sources.sprites[count];
+    int digit = 0;
+    for (int y = box.y; y < box.y + 16; ++y) {
+      for (int x = box.x; x < box.x + 16; ++x) {
+        if (colour(x, y) != kWordsColour) continue;
+        ++digit;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_NE(colour(x + dx, y + dy), kFrameColour) << "the digit's pixel (" << x << ", " << y << ")";
+        }
+      }
+    }
+    EXPECT_GT(digit, 0);
+  };
+  check("at rest");
+  for (const uint16_t key : {kKeyLeft, kKeyRight}) {
+    driver.Frame(key);
+    for (int frame = 0; frame < 24; ++frame) {
+      driver.Frame();
+      check(key == kKeyLeft ? "after Left" : "after Right");
+    }
   }
 }
 

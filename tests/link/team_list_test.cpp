@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,15 +25,18 @@
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_sources.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
@@ -310,6 +314,72 @@ TEST_F(TeamListTest, TheTeamColumnScrollsToKeepTheCursorInView) {
     EXPECT_EQ(UnitPanel()->firstRowY, 40 - 16 * s.top);
     EXPECT_EQ(FindArenaScrollBar()->position, 16 * s.top);
   }
+}
+
+// Ten teams whose units are figures of the larger kinds (16 x 32 and
+// 32 x 32, the widest inking their whole box), scrolled to the list's end
+// and back: every figure stays in its own row's 16 pixels, never above the
+// list's top (y 40), and between the names' column (x 152) and the scroll
+// bar (x 225), at rest and on every frame of the scrolling.
+TEST_F(TeamListTest, LargeFiguresKeepToTheirRowsCellsAndTheListsWindow) {
+  constexpr int kTallClass = 2;
+  constexpr int kWideClass = 3;
+  list_figures::InstallLargeFigureClasses(rom_, Class(kTallClass), Class(kWideClass), 0x08200000);
+  Teams({});
+  for (int slot = 0; slot < kTeamListTeamRows; ++slot) {
+    MapUnit units[kLinkArenaTeamUnits] = {};
+    for (int k = 0; k < kLinkArenaTeamUnits; ++k) {
+      units[k].character = CharacterSheetOf(1);
+      units[k].unitClass = ClassSheetOf((slot + k) % 2 ? kTallClass : kWideClass);
+      units[k].level = 1;
+      units[k].maxHp = units[k].hp = 20;
+    }
+    WriteLinkArenaTeam(slot, units, "T");
+  }
+  Open(kArenaModeTerminal);
+  ChooseAction(2);
+  const auto check = [&] {
+    // The figures' idle frame in video RAM, as the map's animations upload it.
+    std::memcpy(ConsoleAddress<void>(kMapSpriteVram), gMapSpriteFrames[0], kMapSpriteFrameBytes);
+    const int first = UnitPanel()->firstRowY;
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    int figures = 0;
+    for (int n = 0; n < kPictureSprites; ++n) {
+      const int tile = oam[4 * n + 2] & 0x3FF;
+      if (tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+      const std::vector<int> pixels = SpritePicturePixels(n);
+      if (pixels.empty()) continue;
+      ++figures;
+      int top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
+      for (const int p : pixels) {
+        top = std::min(top, p / kScreenWidth);
+        bottom = std::max(bottom, p / kScreenWidth);
+        left = std::min(left, p % kScreenWidth);
+        right = std::max(right, p % kScreenWidth);
+      }
+      SCOPED_TRACE(testing::Message() << "figure " << n << " inks (" << left << ", " << top << ") to ("
+                                      << right << ", " << bottom << "), rows from y " << first);
+      EXPECT_GE(top, 40);
+      EXPECT_EQ((top - first) / 16, (bottom - first) / 16) << "in one row";
+      EXPECT_GE(left, kTeamUnitPanelX);
+      EXPECT_LT(right, 225);
+    }
+    EXPECT_GE(figures, 5 * 5) << "five rows of five";
+  };
+  check();
+  for (const uint16_t key : {kKeyDown, kKeyUp}) {
+    for (int n = 0; n < 9; ++n) {
+      driver.Play(KeyScript().Tap(key));
+      for (int frame = 0; frame < 4; ++frame) {
+        check();
+        driver.Frame();
+      }
+      ASSERT_TRUE(Settle(kTeamListAtTeams));
+      check();
+    }
+  }
+  EXPECT_EQ(List()->top, 0);
+  BuildMapSpriteTable(nullptr);
 }
 
 // A row's name and its five unit sprites share the row: the name keeps to

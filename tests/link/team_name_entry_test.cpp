@@ -29,6 +29,7 @@
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/face_places.h"
@@ -93,7 +94,7 @@ class TeamNameEntryTest : public InterfaceTest {
 
   // The keyboard into the ROM; the entry started in link arena mode (or not).
   void Open(bool linkMode = true) {
-    for (int k = 0; k < 81; ++k) {
+    for (int k = 0; k < 81 && !roadKeyboard; ++k) {
       const NameTestKey& key = keys[k];
       const uint32_t record = kNameTestKeys + 64 * k;
       for (int i = 0; i < 12; ++i) {
@@ -166,6 +167,7 @@ class TeamNameEntryTest : public InterfaceTest {
   Proc* parent = nullptr;
   Proc* entry = nullptr;
   bool earlierLines = false;
+  bool roadKeyboard = false;  // the road's keys and window, put before Open
 };
 
 TEST_F(TeamNameEntryTest, NineCharactersReachTheEndKeyATenthReplacesTheNinthDeletesGoBack) {
@@ -506,6 +508,41 @@ TEST_F(TeamNameEntryTest, TheNameFrameAndTheHintsTakeTheSecondBanksColours) {
     }
   }
   EXPECT_EQ(found, 4) << "two frame pieces and two hints";
+}
+
+// On the road's keyboard the highlight of every key of the last row (the
+// words, End among them) ends inside the keyboard's window, above the line
+// that closes it, not on it.
+TEST_F(TeamNameEntryTest, TheRoadsLastRowHighlightsEndInsideTheKeyboardsWindow) {
+  road_extras_rom::PutNameEntryKeyboard(rom);
+  road_extras_rom::PutArenaWidgetSheets(rom);
+  roadKeyboard = true;
+  Open();
+  Press(kKeyStart);  // to End; then left along the row's words
+  for (int word = 0; word < 4; ++word) {
+    SCOPED_TRACE(testing::Message() << "key " << S()->cursorKey);
+    for (int i = 0; i < 12; ++i) Frame();
+    const NameEntryCursorState* cursor = ProcUserArea<NameEntryCursorState>(S()->cursor);
+    int pieces = 0;
+    for (const QueuedSprite& piece : QueuedInLayer(kNameCursorLayer)) {
+      if (piece.x != cursor->x || piece.y != cursor->y) continue;
+      // Its squares, 16 high: below each, the window's last row there.
+      for (int n = 0; n < piece.list[0]; ++n) {
+        const int x = piece.x + (piece.list[2 + 3 * n] & 0x1FF);
+        for (int column = x / 8; column < (x + 16) / 8 && column < 30; ++column) {
+          int lastRow = -1;
+          for (int row = 0; row < 20; ++row) {
+            if (BgMapBuffer(2)[32 * row + column] != 0) lastRow = row;
+          }
+          SCOPED_TRACE(testing::Message() << "column " << column);
+          EXPECT_LE(piece.y + 16, 8 * lastRow + 7) << "the window's closing line";
+        }
+        ++pieces;
+      }
+    }
+    EXPECT_GT(pieces, 0) << "the highlight's squares";
+    Press(kKeyLeft);
+  }
 }
 
 TEST_F(TeamNameEntryTest, AStaleUserAreaIsClearedAtTheStart) {

@@ -194,35 +194,45 @@ TEST_F(TeamTerminalPictureTest, ThePanelsShowTheSavesTitlesAndTheHelpLinesStayWh
 }
 
 // Each panel's title lies over its plate: around the title's words the
-// plate shows, in the body colour of a slot that can be chosen or in grey.
-TEST_F(TeamTerminalPictureTest, EachPlateShowsWholeAroundItsTitle) {
+// plate shows, lit on the save the hand points at and grey on every other
+// (a save that cannot be chosen, and one that can but is not): two lit
+// plates would read as two chosen saves. The light follows the hand.
+TEST_F(TeamTerminalPictureTest, OnlyTheHandsPlateIsLitAndEachShowsWholeAroundItsTitle) {
   Saves({0, 2});
   Open();
-  const std::vector<uint32_t> picture = RenderShownPicture();
   constexpr int kFirstPanelTop = 32;
   constexpr int kPanelHeight = 32;
-  for (int slot = 0; slot < kTeamTerminalGameSlots; ++slot) {
-    SCOPED_TRACE(testing::Message() << "slot " << slot);
-    const bool usable = slot != 1;
-    const uint32_t plate = BgrToAbgr(usable ? kLinkArenaBlockBody : kLinkArenaGreyPlateBody);
-    const uint32_t words = BgrToAbgr(usable ? kLinkArenaTitleWords : kLinkArenaGreyTitleWords);
-    int plated = 0;
-    int other = 0;
-    // Inside the plate's frame, across the title's rows and past its ends.
-    const int top = kFirstPanelTop + kPanelHeight * slot;
-    for (int y = top + 2; y < top + kPanelHeight - 2; ++y) {
-      for (int x = 48; x < 208; ++x) {
-        const uint32_t pixel = picture[static_cast<size_t>(y * 240 + x)];
-        if (pixel == plate) {
-          ++plated;
-        } else if (pixel != words) {
-          ++other;
+  const auto check = [&](int chosen) {
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    for (int slot = 0; slot < kTeamTerminalGameSlots; ++slot) {
+      SCOPED_TRACE(testing::Message() << "hand on " << chosen << ", slot " << slot);
+      const bool lit = slot == chosen;
+      const uint32_t plate = BgrToAbgr(lit ? kLinkArenaBlockBody : kLinkArenaGreyPlateBody);
+      const uint32_t words = BgrToAbgr(lit ? kLinkArenaTitleWords : kLinkArenaGreyTitleWords);
+      int plated = 0;
+      int other = 0;
+      // Inside the plate's frame, across the title's rows and past its ends.
+      const int top = kFirstPanelTop + kPanelHeight * slot;
+      for (int y = top + 2; y < top + kPanelHeight - 2; ++y) {
+        for (int x = 48; x < 208; ++x) {
+          const uint32_t pixel = picture[static_cast<size_t>(y * 240 + x)];
+          if (pixel == plate) {
+            ++plated;
+          } else if (pixel != words) {
+            ++other;
+          }
         }
       }
+      EXPECT_EQ(other, 0) << "what is neither the plate nor the title";
+      EXPECT_GT(plated, 0);
     }
-    EXPECT_EQ(other, 0) << "what is neither the plate nor the title";
-    EXPECT_GT(plated, 0);
-  }
+  };
+  check(0);
+  Tap(kKeyDown);
+  ASSERT_EQ(State()->cursor, 2);
+  check(2);
+  Tap(kKeyDown);
+  check(0);
 }
 
 // A plate or title sheet's tiles past what a panel shows need not be blank:

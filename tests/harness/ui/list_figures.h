@@ -9,14 +9,32 @@
 #include <string>
 
 #include "rules/mapview/map_sprites.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/rules_rom.h"
 
 namespace list_figures {
 
 // The example record of the 32 x 32 kind in map_sprite_rom's tables, whose
 // pictures ink every pixel of their box.
 constexpr int kWideSprite = 11;
+
+// The example record of the 16 x 32 kind in map_sprite_rom's tables.
+constexpr int kTallSprite = 91;
+
+// Two classes as given, showing the figures of the larger kinds (`tall`
+// the 16 x 32 example, `wide` the 32 x 32 one), and the example sprite
+// table at `table`; installs the ROM and builds the game's table from it.
+inline void InstallLargeFigureClasses(RulesRom& rom, ClassSheet tall, ClassSheet wide, uint32_t table) {
+  tall.mapSprite = kTallSprite;
+  wide.mapSprite = kWideSprite;
+  rom.PutClass(tall.number, tall);
+  rom.PutClass(wide.number, wide);
+  map_sprite_rom::PutFullTable(rom.Builder(), table);
+  rom.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(table));
+}
 
 // The longest start of `text` that fits `room` pixels of the readable font.
 inline std::string TextWithin(std::string text, int room) {

@@ -27,6 +27,7 @@
 #include "rules/items.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/menu_texts.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -568,6 +569,44 @@ TEST_F(MapPopupTest, TheSupplyPiecesShowTheirTextAndLoadThePanel) {
   EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x0600401F), 0x11);
   EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x06004200), 0x22);
   EXPECT_EQ(gPaletteBuffer[3 * 16 + 5], 0x3333);
+}
+
+// The road's words: a popup puts an icon's 16 pixels between two texts, so
+// a half that meets the icon with no gap between keeps its own space there;
+// the icon's picture otherwise runs into the word ("Rank of Sw" + "rose").
+TEST(MapPopupRoadWordsTest, AHalfMeetingAnIconWithoutAGapKeepsItsOwnSpace) {
+  const std::map<int, std::string>& texts = ReadableMapWindowTexts();
+  const PopupCommand* definitions[] = {
+      ItemGotPopup,     ItemGotOtherPopup, ItemStolenByPlayerPopup, ItemStolenFromPlayerPopup,
+      WeaponBrokePopup, WeaponRankUpPopup, CharacterArrivedPopup,
+  };
+  // The command that draws next to `at` in the direction `step`: colours and
+  // songs move nothing.
+  const auto neighbour = [](const PopupCommand* definition, int at, int step) -> const PopupCommand* {
+    for (int i = at + step; i >= 0; i += step) {
+      const PopupCommand& command = definition[i];
+      if (command.kind == kPopupEnd) return nullptr;
+      if (command.kind != kPopupColor && command.kind != kPopupSong) return &command;
+    }
+    return nullptr;
+  };
+  int checked = 0;
+  for (const PopupCommand* definition : definitions) {
+    for (int at = 0; definition[at].kind != kPopupEnd; ++at) {
+      if (definition[at].kind != kPopupItemIcon && definition[at].kind != kPopupWeaponTypeIcon) continue;
+      for (const int step : {-1, 1}) {
+        const PopupCommand* word = neighbour(definition, at, step);
+        if (!word || word->kind != kPopupMessage) continue;
+        const auto text = texts.find(static_cast<int>(word->value));
+        ASSERT_NE(text, texts.end()) << "message " << word->value;
+        SCOPED_TRACE(text->second);
+        ASSERT_FALSE(text->second.empty());
+        EXPECT_EQ(step < 0 ? text->second.back() : text->second.front(), ' ');
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, 2) << "the rank-up popup's two halves";
 }
 
 }  // namespace

@@ -342,6 +342,64 @@ TEST_F(MapSpritesTest, HandlesAreSortedByRowAndTheLowerUnitIsDrawnFirst) {
   EXPECT_EQ(entries[3].attr1 & 0xC000, 0x4000) << "16x16";
 }
 
+// In the link arena a team stands in neighbouring cells: a figure larger
+// than its cell is drawn at half size (affine, the cell figures' group at
+// half scale) with its picture in its own foot cell, a 16 x 16 one as
+// anywhere; outside the arena the larger ones keep their size.
+TEST_F(MapSpritesTest, InTheLinkArenaLargerFiguresStandHalfSizeInTheirFootCells) {
+  Install();
+  MakeMap(15, 11);
+  const int sprites[] = {kSmallA, kWideA, kTallA, kSmallA, kTallA};
+  for (int k = 0; k < 5; ++k) UnitAt(1 + k, sprites[k], 5 + k, 9);
+  RefreshUnitSprites();
+  for (const bool arena : {true, false}) {
+    SCOPED_TRACE(arena ? "in the arena" : "on a chapter's map");
+    if (arena) gMapScreenState.flags |= kMapFlagLinkArena;
+    ResetSpriteTable();
+    MapSpriteDrawTask();
+    gMapScreenState.flags &= static_cast<uint8_t>(~kMapFlagLinkArena);
+    const std::vector<SpriteEntry> entries = Written();
+    ASSERT_EQ(entries.size(), 5u);
+    for (const SpriteEntry& e : entries) {
+      const int x = e.attr1 & 0x1FF;
+      const int y = e.attr0 & 0xFF;
+      const bool tall = (e.attr0 & 0xC000) == 0x8000;
+      const bool wide = (e.attr0 & 0xC000) == 0 && (e.attr1 & 0xC000) == 0x8000;
+      const bool affine = e.attr0 & 0x100;
+      SCOPED_TRACE(testing::Message() << "sprite at (" << x << ", " << y << ")");
+      EXPECT_EQ(e.attr0 & 0x200, 0) << "not double-sized";
+      if (!tall && !wide) {
+        EXPECT_FALSE(affine);
+        EXPECT_EQ(y, 9 * 16);
+        continue;
+      }
+      EXPECT_EQ(affine, arena);
+      // The cell the figure stands on: its box's middle column.
+      const int cell = (x + (wide ? 16 : 8)) / 16;
+      EXPECT_GE(cell, 5);
+      EXPECT_LE(cell, 9);
+      if (!arena) {
+        EXPECT_EQ(y, 9 * 16 - 16);
+        continue;
+      }
+      EXPECT_EQ((e.attr1 >> 9) & 31, kCellFigureAffineGroup);
+      // The box is twice the picture shown about its middle: the picture
+      // is the foot cell's width (8 for a tall figure) and its 16 rows.
+      EXPECT_EQ(x, wide ? 16 * cell - 8 : 16 * cell);
+      EXPECT_EQ(y, 9 * 16 - 8);
+      const MapFigureBox shown = CellFigureBox(wide ? kMapSprite32x32 : kMapSprite16x32, 16 * cell, 9 * 16);
+      EXPECT_EQ(shown.y, 9 * 16);
+      EXPECT_EQ(shown.height, 16);
+      EXPECT_EQ(shown.x, wide ? 16 * cell : 16 * cell + 4);
+      EXPECT_EQ(shown.width, wide ? 16 : 8);
+    }
+  }
+  const SpriteEntry* table = ShadowSpriteTable() + 4 * kCellFigureAffineGroup;
+  EXPECT_EQ((std::vector<int>{table[0].affine, table[1].affine, table[2].affine, table[3].affine}),
+            (std::vector<int>{512, 0, 0, 512}))
+      << "two texels a pixel each way";
+}
+
 TEST_F(MapSpritesTest, DrawingSkipsHiddenAndFarHandlesAndShakes) {
   Install();
   MakeMap(40, 30);
