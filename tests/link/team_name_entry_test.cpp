@@ -18,6 +18,7 @@
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "engine/ui/window.h"
 #include "link/arena_shapes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
@@ -341,6 +342,10 @@ TEST_F(TeamNameEntryTest, TheQuitDialogStartsOnNoAndOnlyYesCancels) {
     EXPECT_EQ(S()->quitCursor, 1);
     EXPECT_EQ(Sounds(), std::vector<int>{1});
     EXPECT_NE(BgMapBuffer(0)[12 * 32 + 11], 0) << "the question is shown";
+    // The hand points at no, at the place the words left it.
+    EXPECT_EQ(S()->quitHandX[0], 80);
+    EXPECT_GE(S()->quitHandX[1], 80 + 40);
+    EXPECT_EQ(GetPointingHandX(), S()->quitHandX[1]);
     for (uint16_t key : c.presses) Press(key);
     EXPECT_EQ(Label(), c.label);
     EXPECT_EQ(gLinkArena.nameEntryCancelled, c.label == kNameEntryLabelEnd ? 1 : 0);
