@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/arena_frame_tables.h"
+#include "engine/ui/window.h"
 #include "port/core/memory_map.h"
 
 struct TextLine;
@@ -82,7 +83,10 @@ struct ArenaDialogHands {
   int16_t x[2];  // the hand's x at the first and the second answer
 };
 ArenaDialogHands DrawArenaDialogWords(TextLine* line, int lineX, int firstHandX, int first, int second);
-constexpr int kArenaWindowLayer = 1;
+// A design choice: the window stands on the layer after the pointing
+// hand's, so that the hand that points at its words is drawn in front of
+// it; on the layer before, the window's body hid the hand.
+constexpr int kArenaWindowLayer = kPointingHandLayer + 1;
 constexpr uint16_t kArenaWindowAttribute = 0x2740;
 
 // Every item the unit holds gets 255 uses; empty slots stay empty.
