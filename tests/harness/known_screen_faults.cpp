@@ -158,11 +158,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "front of every sprite there); the box's body hides it on the main road, but the full road's window "
      "bodies are see-through save for their marks (as for the portraits behind windows), so the figure shows "
      "through behind the class name and level"},
-    {"ArenaPracticeE2eTest", ScreenChecker::kOverlap, "tile 15E (its tiles by",
-     "kept as written: the practice end-to-end test's own give-up question is a map event whose words have "
-     "no speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its "
-     "home tile near the top stands under the question's last letters, which background 0 keeps in front of "
-     "it (the roads' questions have a speaker, whose box holds them)"},
     {"unit status|unit status in language 2|preparations|map attack list|map steal list|map action menu",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // Found by tools/explore.sh's longer walks, not by CI's (the next four
