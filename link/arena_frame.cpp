@@ -1,5 +1,6 @@
 #include "link/arena_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/play_clock.h"
@@ -187,11 +188,20 @@ void DrawArenaWindow(int x, int y) {
   QueueSprite(kArenaWindowLayer, x, y, ArenaShapeList(kArenaShapeWindow), kArenaWindowAttribute);
 }
 
-void DrawArenaDialogWords(TextLine* line, int lineX, int firstHandX, int first, int second) {
-  const int secondHandBox = firstHandX + kArenaDialogHandStep - kPointingHandReach;
+ArenaDialogHands DrawArenaDialogWords(TextLine* line, int lineX, int firstHandX, int first, int second) {
+  const int wordPastHand = lineX - firstHandX;
+  const int lineEnd = lineX + 8 * line->width;
+  const int secondWidth = TextWidth(GetMessageText(second));
+  const char* firstText = GetMessageText(first);
+  const int wanted = lineX + TextWidth(firstText) + kPointingHandReach;
+  const int least = firstHandX + kArenaDialogHandStep;
+  const int most = std::max(least, lineEnd - secondWidth - wordPastHand);
+  const int secondHandX = std::clamp(wanted, least, most);
   SetTextCursorAndColor(line, 0, 0);
-  DrawTextWithin(line, GetMessageText(first), secondHandBox - lineX + 1);
-  DrawTextAt(line, kArenaDialogSecondWordX, 0, GetMessageText(second));
+  DrawTextWithin(line, firstText, secondHandX - kPointingHandReach - lineX);
+  SetTextCursorAndColor(line, secondHandX + wordPastHand - lineX, 0);
+  DrawTextWithin(line, GetMessageText(second), lineEnd - secondHandX - wordPastHand);
+  return {{static_cast<int16_t>(firstHandX), static_cast<int16_t>(secondHandX)}};
 }
 
 void SetUnitItemFullUses(MapUnit* unit, int slot) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/arena_frame_tables.h"
+#include "engine/ui/window.h"
 #include "port/core/memory_map.h"
 
 struct TextLine;
@@ -65,15 +66,27 @@ constexpr int kArenaButtonGreyColor = 305;
 void LoadArenaWindowGraphics();
 void DrawArenaWindow(int x, int y);
 // A two-answer dialog's words (messages `first` and `second`) in `line`,
-// which stands at x `lineX`: the first at the line's start, the second kArenaDialogSecondWordX on, each
-// just past the hand that points at it (drawn at `firstHandX` and
-// kArenaDialogHandStep further). The first ends on its last whole letter
-// before the second hand's box, where its blank column may lie, so that
-// the hand never stands on its letters.
-constexpr int kArenaDialogSecondWordX = 38;
+// which stands at x `lineX`, `lineX - firstHandX` pixels past the first
+// answer's hand, and where the hand stands at each answer. The first word
+// stands at the line's start; the second hand kArenaDialogHandStep past the
+// first, or, where the first word is wider than the 18 pixels that leaves
+// it, just past that word's end (the hand's box starts after its blank
+// column); the second word stands as far past its hand as the first does
+// past its own, so that neither finger touches the word after it. Only
+// where the two would pass the line's end does the first word end on its
+// last whole letter before the second hand's box. (A design choice: at the
+// hands' own places, 40 pixels apart, a first word of five letters would
+// run under the second hand, and the second word would start where the
+// hand's finger ends.)
 constexpr int kArenaDialogHandStep = 40;
-void DrawArenaDialogWords(TextLine* line, int lineX, int firstHandX, int first, int second);
-constexpr int kArenaWindowLayer = 1;
+struct ArenaDialogHands {
+  int16_t x[2];  // the hand's x at the first and the second answer
+};
+ArenaDialogHands DrawArenaDialogWords(TextLine* line, int lineX, int firstHandX, int first, int second);
+// A design choice: the window stands on the layer after the pointing
+// hand's, so that the hand that points at its words is drawn in front of
+// it; on the layer before, the window's body hid the hand.
+constexpr int kArenaWindowLayer = kPointingHandLayer + 1;
 constexpr uint16_t kArenaWindowAttribute = 0x2740;
 
 // Every item the unit holds gets 255 uses; empty slots stay empty.

@@ -47,14 +47,20 @@ constexpr int kRankingFirstRowScroll = 200;  // row 0 at the top of the window
 constexpr int kRankingListTop = 58;
 constexpr int kRankingListBottom = 136;
 
-// A row's name from x 4 and its score's last digit at x 84. A name ends on
-// a whole letter a gap before the first digit of the widest score a battle
-// gives, so that a long name and a four-digit score read apart; the names
-// of every row end in one column.
+// A row's name from x 4 and its score's last digit at x 84. The name's
+// field runs up to the row's own score, the next thing on the line: beside
+// the widest score a battle gives (four digits) that is 56 pixels, which
+// hold a name of nine of the widest letters whole, and more beside a
+// shorter score. A wider name ends on its last whole letter there, whose
+// blank column keeps it apart from the first digit.
 constexpr int kRankingNameX = 4;
 constexpr int kRankingScoreX = 84;
-constexpr int kRankingScoreFirstX = kRankingScoreX - kNumberDigitStep * (kArenaScoreDigits - 1);
-constexpr int kRankingNameRoom = kRankingScoreFirstX - kNameFigureGap - kRankingNameX;
+static_assert(kRankingScoreX - kNumberDigitStep * (kArenaScoreDigits - 1) - kRankingNameX == 56);
+int RankingNameRoom(uint32_t score) {
+  int digits = 1;
+  for (uint32_t rest = score / 10; rest != 0; rest /= 10) ++digits;
+  return kRankingScoreX - kNumberDigitStep * (digits - 1) - kRankingNameX;
+}
 constexpr int kRankingHeaderTexts[] = {1877, 1878, 1879, 1880};
 constexpr int kRankingHeaderX[] = {12, 84, 120, 150};
 constexpr int kRankingHelp = 1830;
@@ -95,8 +101,9 @@ void DrawRankingRow(int row) {
   TextLine* line = &gRankingLines[row];
   ClearTextLine(line);
   SetTextCursorAndColor(line, kRankingNameX, 0);
-  DrawTextWithin(line, name, kRankingNameRoom);
-  DrawArenaNumber(line, kRankingScoreX, 2, static_cast<int>(ArenaResultScore(r.result)));
+  const uint32_t score = ArenaResultScore(r.result);
+  DrawTextWithin(line, name, RankingNameRoom(score));
+  DrawArenaNumber(line, kRankingScoreX, 2, static_cast<int>(score));
   DrawTextAt(line, 93, 0, GetMessageText(kRankingScoreLabel));
   DrawTextAt(line, 128, 2, GetMessageText(kRankingFirstPlacingText + ArenaResultPlacing(r.result)));
   DrawTextAt(line, 154, 0, GetMessageText(kRankingFirstTeamCountText + ArenaResultTeamsLessOne(r.result)));

@@ -614,8 +614,10 @@ void DeleteDialogStart(Proc* proc) {
   s->dialogRow = static_cast<uint8_t>(k < 3 ? 2 * k + 5 : 2 * k - 2);
   TextLine* line = DialogLine();
   ClearTextLine(line);
-  DrawArenaDialogWords(line, 8 * kTeamListDialogColumn, kTeamListDialogHandX, kTeamListDeleteYes,
-                       kTeamListDeleteNo);
+  const ArenaDialogHands hands = DrawArenaDialogWords(line, 8 * kTeamListDialogColumn, kTeamListDialogHandX,
+                                                      kTeamListDeleteYes, kTeamListDeleteNo);
+  s->dialogHandX[0] = hands.x[0];
+  s->dialogHandX[1] = hands.x[1];
   PutTextLineOnMap(line, DialogMap(s));
   RequestBgMapUpload(1 << 0);
 }
@@ -647,7 +649,7 @@ void DeleteDialogStep(Proc* proc) {
     s->dialogCursor = 1;
     PlayLinkArenaSe(kArenaSoundCursor);
   }
-  DrawPointingHand(kTeamListDialogHandX + kArenaDialogHandStep * s->dialogCursor, 8 * s->dialogRow + 32);
+  DrawPointingHand(s->dialogHandX[s->dialogCursor != 0], 8 * s->dialogRow + 32);
   bool allEmpty = false;
   if (fresh & kKeyB) {
     PlayLinkArenaSe(kArenaSoundBack);

@@ -24,6 +24,7 @@ struct TeamListState {
   uint8_t ready;           // practice: every entry holds a team
   uint8_t dialogCursor;    // delete: 0 yes, 1 no
   uint8_t dialogRow;
+  int16_t dialogHandX[2];  // delete: the hand's x at each answer
 };
 
 extern const ProcCommand kTeamListScript[];

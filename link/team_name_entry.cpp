@@ -377,12 +377,15 @@ void NameEntrySwitchLabels(Proc* proc) {
 void NameEntryEndPageSwitch(Proc*) { ClearHBlankHook(); }
 
 void NameEntryOpenQuitDialog(Proc* proc) {
-  EntryOf(proc)->quitCursor = 1;
+  TeamNameEntryState* s = EntryOf(proc);
+  s->quitCursor = 1;
   LoadArenaWindowGraphics();
   TextLine* line = &gNameEntryWork.dialogLine;
   ClearTextLine(line);
-  DrawArenaDialogWords(line, 8 * kNameEntryDialogColumn, kNameEntryDialogHandX, kNameEntryDialogYes,
-                       kNameEntryDialogQuestion);
+  const ArenaDialogHands hands = DrawArenaDialogWords(line, 8 * kNameEntryDialogColumn, kNameEntryDialogHandX,
+                                                      kNameEntryDialogYes, kNameEntryDialogQuestion);
+  s->quitHandX[0] = hands.x[0];
+  s->quitHandX[1] = hands.x[1];
   PutTextLineOnMap(line, BgMapBuffer(0) + kNameEntryDialogRow * 32 + kNameEntryDialogColumn);
   RequestBgMapUpload(1);
 }
@@ -404,7 +407,7 @@ void NameEntryQuitDialog(Proc* proc) {
     s->quitCursor = 1;
     PlayLinkArenaSe(kArenaSoundCursor);
   }
-  DrawPointingHand(kNameEntryDialogHandX + kArenaDialogHandStep * s->quitCursor, 96);
+  DrawPointingHand(s->quitHandX[s->quitCursor != 0], 96);
   if (pressed & kKeyB) {
     PlayLinkArenaSe(kArenaSoundBack);
     CloseNameEntryQuitDialog(proc);

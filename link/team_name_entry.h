@@ -44,6 +44,7 @@ struct TeamNameEntryState {
   char name[kTeamNameBytes];
   uint16_t keyCodes[kTeamNameBytes];  // page << 14 | key per entered character; 0 none
   Proc* cursor;                       // the cursor sprite
+  int16_t quitHandX[2];               // the quit dialog's hand at each answer
 };
 
 extern const ProcCommand kTeamNameEntryScript[];

@@ -69,19 +69,25 @@ constexpr int kSuspendEntry = 3;  // ReadSaveSlotHeader's entry for the suspend 
 
 // The prompt's two words, drawn on BG0.
 TextLine gSlotPromptLines[2];
-// The prompt's words follow the hands that point at them (16 wide), a line
-// above the clock: the first from x 72 up to the second hand's place, the
-// second from where that hand ends up to the window's right border. A word
-// wider than its room ends on its last whole letter there (whose blank
-// column may lie under the hand or the border), so that no hand stands on
-// its letters and none runs out of the window.
+// The prompt's words, a line above the clock, each two blank columns past
+// the finger of the hand that points at it: the first up to two blank
+// columns before the second hand's place, the second up to the window's
+// right border. A word wider than its room ends on its last whole letter
+// there (whose blank column may lie on the border), so that no hand
+// stands on or touches its letters and none runs out of the window. Each
+// word's line starts at the map column its word starts in.
 constexpr int kPromptRow = 16;
-constexpr int kPromptColumns[2] = {9, 14};
+constexpr int kPromptWordGap = 2;
+constexpr int kPromptWordX[2] = {kPromptHandX[0] + kPromptHandWidth + kPromptWordGap,
+                                 kPromptHandX[1] + kPromptHandWidth + kPromptWordGap};
+constexpr int kPromptColumns[2] = {kPromptWordX[0] / 8, kPromptWordX[1] / 8};
 constexpr int kPromptWidth = 5;
 constexpr int kPromptWordRooms[2] = {
-    kPromptHandX[1] - 8 * kPromptColumns[0] + 1,
-    kPromptWindowX + kPromptWindowWidth - kPromptWindowBorder - 8 * kPromptColumns[1] + 1};
-static_assert(8 * kPromptColumns[1] == kPromptHandX[1] + 16);
+    kPromptHandX[1] - kPromptWordGap + 1 - kPromptWordX[0],
+    kPromptWindowX + kPromptWindowWidth - kPromptWindowBorder - kPromptWordX[1] + 1};
+static_assert(kPromptWordRooms[0] == 29 && kPromptWordRooms[1] == 15);
+static_assert(kPromptWordX[0] % 8 + kPromptWordRooms[0] <= 8 * kPromptWidth &&
+              kPromptWordX[1] % 8 + kPromptWordRooms[1] <= 8 * kPromptWidth);
 
 void Goto(Proc* proc, int label) {
   ProcGotoLabel(proc, static_cast<int16_t>(label));
@@ -313,7 +319,7 @@ void ShowSlotPrompt(SaveMenuState* menu, bool show) {
   for (int i = 0; i < 2; ++i) {
     TextLine* line = &gSlotPromptLines[i];
     ClearTextLine(line);
-    SetTextCursorAndColor(line, 0, 0);
+    SetTextCursorAndColor(line, kPromptWordX[i] % 8, 0);
     DrawTextWithin(line, GetMessageText(words[i]), kPromptWordRooms[i]);
     PutTextLineOnMap(line, row + kPromptColumns[i]);
   }

@@ -60,12 +60,18 @@ void EndSaveMenuBackground();
 
 // The slot prompt's window (96 x 24 from (44, 128), its frame's tiles 8
 // pixels) and the places of the hand that points at its first or second
-// word (16 x 16, at y 136).
+// word (16 x 16, at y 136, its finger in its last column). A design choice:
+// the second hand stands 48 pixels past the first, not 44, so that a word
+// of five letters (29 pixels) fits between the hands with two blank columns
+// on either side; 44 apart, a word that wide would touch the first hand's
+// finger and the second hand's back, and the second word the second
+// hand's finger.
 constexpr int kPromptWindowX = 44;
 constexpr int kPromptWindowY = 128;
 constexpr int kPromptWindowWidth = 96;
 constexpr int kPromptWindowBorder = 8;
-constexpr int kPromptHandX[2] = {52, 96};
+constexpr int kPromptHandX[2] = {52, 100};
+constexpr int kPromptHandWidth = 16;
 constexpr int kPromptHandY = 136;
 
 // The "savedraw" process (tag 12) of a menu.

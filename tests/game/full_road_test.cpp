@@ -180,9 +180,9 @@ TEST(FullRoadData, WordsChosenShortFillTheirRoomAndTheFiguresAndTitleRowsDiffer)
     int pixels;  // the room
   } words[] = {
       // The file menu's prompt words (290, the arena's delete question's too,
-      // as wide as its widest slot, past both rooms), the ailment label, the
-      // guide's topics and the wait screen's words.
-      {290, 38},  {292, 21},  {293, 25},  {294, 25},  {295, 25},  {1244, 23}, {1442, 72},
+      // as wide as its widest slot, past the file menu's room), the ailment
+      // label, the guide's topics and the wait screen's words.
+      {290, 38},  {292, 15},  {293, 29},  {294, 29},  {295, 29},  {1244, 23}, {1442, 72},
       {1443, 72}, {1451, 72}, {1452, 72}, {1872, 80}, {1873, 80}, {1874, 80}, {1875, 80},
   };
   for (const auto& word : words) {

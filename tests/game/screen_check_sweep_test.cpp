@@ -1469,18 +1469,23 @@ void ScreenSweepTest::WalkGivingUp() {
   };
   ASSERT_NO_FATAL_FAILURE(Until(ownPhaseTakesKeys, "the own team's phase"));
   ASSERT_NO_FATAL_FAILURE(Frames(20));
+  // One Start: the question's box unfolds and its words type in (a second
+  // Start would hurry them on).
   State("link arena: the give-up question");
-  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyStart, "Give up this battle?"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Give up this battle?"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
+  // The hand starts on no: a hurried A keeps the battle going.
   State("link arena: the question answered no");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Until(ownPhaseTakesKeys, "the own team's phase again"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("link arena: the give-up question again");
-  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyStart, "Give up this battle?"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Give up this battle?"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   State("link arena: given up");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   // A practice given up stops at once, without the standings (the linked
   // battle's row walks them).

@@ -366,9 +366,8 @@ void PutFileMenuPictures(RulesRom& rules) {
       PutColours(rom, title, {{1, words}, {2, chosen ? Rgb(31, 20, 4) : Rgb(16, 12, 6)}, {3, words}});
     }
   }
-  // Erase's word also heads the arena's delete question, where the second
-  // hand's box leaves it 19 pixels: three letters.
-  rules.SetText(290, "Del");
+  // Erase's word also heads the arena's delete question.
+  rules.SetText(290, "Erase");
   rules.SetText(292, "No");
   rules.SetText(293, "Yes");
   rules.SetText(294, "Copy");

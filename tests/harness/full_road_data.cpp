@@ -282,11 +282,12 @@ void PutLongGuide(RulesRom& rom) {
 
 // The words the road chose short so that they fit, each as wide as the
 // narrowest of its places leaves it:
-// - the file menu's prompt words: the first (the entry's: Del, Yes, Copy,
-//   Save) from x 72 up to the second word's hand at x 96, the second (No)
-//   from x 112 to the prompt window's right border (the window from x 44,
-//   96 wide, its frame's tile 8 pixels); Del, which also heads the
-//   arena's delete question, is the exception: it takes its widest slot;
+// - the file menu's prompt words: the first (the entry's: Erase, Yes,
+//   Copy, Save) from x 70 up to two blank columns before the second word's
+//   hand at x 100, the second (No) from x 118 to the prompt window's right
+//   border (the window from x 44, 96 wide, its frame's tile 8 pixels);
+//   Erase, which also heads the arena's delete question, is the
+//   exception: it takes its widest slot;
 // - the unit status's ailment label, a gap before the ailment's name 22
 //   pixels on in its line;
 // - the convoy's ticker lines (give or take, what to give, what to take),
@@ -294,9 +295,9 @@ void PutLongGuide(RulesRom& rom) {
 //   which stands on the same rows.
 // A text whose ink starts at `x` (its glyphs' trailing blank column
 // included) and must end before `end` has end - x + 1.
-constexpr int kPromptFirstWordX = 72;
-constexpr int kPromptSecondHandX = 96;
-constexpr int kPromptSecondWordX = 112;
+constexpr int kPromptFirstWordX = 70;
+constexpr int kPromptFirstWordEnd = 100 - 2;  // two blank columns before the second hand
+constexpr int kPromptSecondWordX = 118;
 constexpr int kPromptWindowInnerEnd = 44 + 96 - 8;
 constexpr int kEraseWordWidestPixels = 38;
 constexpr int kAilmentLabelEnd = 22;
@@ -313,10 +314,11 @@ constexpr int kConvoyTickerWords[] = {1415, 1416, 1417};
 void WidenWordsChosenShort(RulesRom& rom) {
   const auto room = [](int x, int end) { return end - x + 1; };
   for (const int id : kPromptEntryWords) {
-    int pixels = room(kPromptFirstWordX, kPromptSecondHandX);
+    int pixels = room(kPromptFirstWordX, kPromptFirstWordEnd);
     // The erase word has a slot of 38 pixels elsewhere in the game's data:
-    // it takes that width, wider than both its places here, so that each
-    // shows it cut on a whole letter where its room ends.
+    // it takes that width, wider than the file menu's place, where it ends
+    // on a whole letter, and whole in the arena's delete question, whose
+    // second hand makes way for it.
     if (id == 290) pixels = kEraseWordWidestPixels;
     SetWidened(rom, id, pixels);
   }

@@ -158,15 +158,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "front of every sprite there); the box's body hides it on the main road, but the full road's window "
      "bodies are see-through save for their marks (as for the portraits behind windows), so the figure shows "
      "through behind the class name and level"},
-    // The linked wait screen's and the linked rules display's walks go on
-    // into the linked battle and its give-up question (Start on the map);
-    // the arena results' go back to the lobby and into a practice battle.
-    {"link arena's giving up|linked exchange|linked wait screen|linked rules display|practice "
-     "battle|ArenaPracticeE2eTest|arena results",
-     ScreenChecker::kOverlap, "tile 15E (its tiles by",
-     "kept as written: the arena battle's questions (give up, a draw) are map events whose words have no "
-     "speaker, so the dialogue writes them straight over the map at the top, with no box; a unit at its home "
-     "tile near the top stands under the question's last letters, which background 0 keeps in front of it"},
     {"unit status|unit status in language 2|preparations|map attack list|map steal list|map action menu",
      ScreenChecker::kOverlap, "tile 15E (its tiles by", kMapSpriteUnderMapWindow},
     // Found by tools/explore.sh's longer walks, not by CI's (the next four
@@ -281,8 +272,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "does the new game's mode choice, which the extras' walks open and leave before Load), so it holds "
      "the black an earlier fade or no load left"},
     // The talk box of the support viewer's conversations (the extras'
-    // walks open the viewer and play one).
-    {"support viewer|support pair|extras", ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
+    // walks open the viewer and play one) and of the arena battle's
+    // questions (the linked wait screen's and the linked rules display's
+    // walks go on into the linked battle and its give-up question, Start
+    // on the map; the arena results' go back to the lobby and into a
+    // practice battle).
+    {"support viewer|support pair|extras|link arena's giving up|linked exchange|linked wait screen|linked "
+     "rules display|practice battle|arena results",
+     ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
      "kept as written: a dialogue box unfolds as it opens: its frame graphics, which the dialogue's set-up "
      "unpacks finished, are unpacked again every second frame from the first of their six steps to the "
      "last under the box just drawn (the road's first four steps are the box's plain shape, the last two "

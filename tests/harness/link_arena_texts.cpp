@@ -114,10 +114,10 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1914, "Order"},
       {1915, " Off"},
       {1916, " On"},
-      // The dialogs: delete asks Del/Out, the name entry's quit Out/Stay;
-      // a first word keeps to the 19 pixels before the second hand's box.
-      {290, "Del"},
-      {291, "Out"},
+      // The dialogs: delete asks Erase/Back, the name entry's quit
+      // Back/Stay.
+      {290, "Erase"},
+      {291, "Back"},
       {296, "Stay"},
       // The default rankings' team names.
       {673, "Alder"},

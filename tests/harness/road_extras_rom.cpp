@@ -1012,19 +1012,23 @@ void PutNoGameTitle(RomBuilder& rom) {
 constexpr int kRoadLinkErrorText = 2161;
 // The arena battle's two questions, each an event of its own asking a
 // yes/no question whose first answer is taken: give up, and a draw after
-// the stalemate. Each clears its dialogue box before it ends, as a map
-// event does: the battle goes on under it when the answer is no. A question
-// waits for its answer: Start cannot skip it, as a skipped map event leaves
-// the screen faded to black for the script to bring back, and these have
-// nothing to bring it back with. The questions' words are the road's own
-// messages (the events name them), clear of the ids the game reads itself.
+// the stalemate. As a game's event asks such a question, a speaker (0x0A,
+// the third place from the left, no portrait) says it in the dialogue's
+// box, which reads apart from the map and its units, and its hand starts
+// on the second answer (0x19), so that a hurried A keeps the battle going.
+// The box closes before the event ends: the battle goes on under it when
+// the answer is no. A question waits for its answer: Start cannot skip it,
+// as a skipped map event leaves the screen faded to black for the script
+// to bring back, and these have nothing to bring it back with. The
+// questions' words are the road's own messages (the events name them),
+// clear of the ids the game reads itself.
 constexpr int kRoadGiveUpText = 0xB78;
 constexpr int kRoadDrawText = 0xB79;
 constexpr uint16_t kRoadQuestionNotSkippable = 3;  // the skip mode command's mode
 
 void PutArenaQuestions(RulesRom& rom) {
-  rom.SetText(kRoadGiveUpText, "Give up this battle?\x18");
-  rom.SetText(kRoadDrawText, "End it as a draw?\x18");
+  rom.SetText(kRoadGiveUpText, "\x0AGive up this battle?\x19");
+  rom.SetText(kRoadDrawText, "\x0AEnd it as a draw?\x19");
   const std::pair<uint32_t, int> questions[] = {{kArenaGiveUpEvent, kRoadGiveUpText},
                                                 {kArenaDrawEvent, kRoadDrawText}};
   for (const auto& [event, text] : questions) {

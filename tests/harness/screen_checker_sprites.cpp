@@ -47,6 +47,7 @@ constexpr PointerSprite kPointerSprites[] = {
     {16, 16, 0x2CC, "NameEntrySetup", kNameEntryKeyCursor},
     // Also drawn from tiles there before the checker began.
     {16, 16, 0x280, "LoadItemTabMarkerSprites", "the item lists' tab marker, over the tab it marks"},
+    {16, 16, 0x080, "LoadSaveMenuGraphics", "the file menu's hands"},
 };
 
 // Pointers and markers known by the load of their tiles' words.

@@ -44,6 +44,7 @@
 #include "engine/core/random.h"
 #include "engine/display/shadows.h"
 #include "engine/ui/menu.h"
+#include "events/event_interpreter.h"
 #include "events/text/dialogue_text.h"
 #include "link/arena_battle.h"
 #include "link/arena_battle_steps.h"
@@ -126,8 +127,9 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     PutVisibleArena(anims);
     BuildAnimations();
     AddSilentSongs(rom_.Builder(), {25, 31, 56, 57, 96, kPracticeE2eFlashSound});
-    // The give-up question: a yes/no choice, the first option preselected.
-    rom_.SetText(kPracticeE2eGiveUpText, "Give up?\x18");
+    // The give-up question, as the road's: a speaker asks it in the
+    // dialogue's box, the hand on its second answer.
+    rom_.SetText(kPracticeE2eGiveUpText, "\x0AGive up?\x19");
     EventScript()
         .Op(0x1B, 0, {kPracticeE2eGiveUpText})
         .Op(0x1D, 0)
@@ -409,20 +411,29 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   // Frames of the battle, logging each turn, the player's actions, each
   // fight with the HP before and after and the points it earned. The player
   // taps A every 12 frames of its own phase (unit, target, weapon, forecast);
-  // with `giveUp` Start is held in the computer's phase and the question is
-  // answered with its first choice.
+  // with `giveUp` Start is held in the computer's phase until the question
+  // is asked, and the question is answered with its first choice (Left,
+  // then A).
   void PlayBattle(bool giveUp) {
     uint8_t team = 0xEE;
     ArenaAction action = gArenaAction;
     bool fighting = false;
     int frames = 0;
     int tap = 0;
+    bool onFirstAnswer = false;
     while (IsArenaBattleRunning() && frames < kPracticeE2eBattleLimit) {
       uint16_t keys = 0;
       if (ProcFindByScript(kArenaOwnPhaseScript) && ++tap % 12 == 0) keys = kKeyA;
       if (giveUp && ProcFindByScript(kArenaComputerPhaseScript)) {
-        // Start until the question is up, then A on its first answer.
-        keys = ProcFindByScript(kDialogueChoiceScript) ? ((++tap % 12 == 0) ? kKeyA : 0) : kKeyStart;
+        // Start until the question is asked, then Left and A on its first
+        // answer.
+        const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
+        if (!IsEventRunning()) {
+          keys = kKeyStart;
+        } else if (choice && choice->routine != ProcSleepRoutine && ++tap % 12 == 0) {
+          keys = onFirstAnswer ? kKeyA : kKeyLeft;
+          onFirstAnswer = true;
+        }
       }
       driver_.Frame(keys);
       ++frames;

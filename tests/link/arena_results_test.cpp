@@ -375,11 +375,13 @@ TEST_F(ArenaResultsTest, TheRoadsRuleIconsHoldTheirLettersInsideTheirFrames) {
 
 namespace {
 
-// A team's name at its limits beside a score of four digits, the most a
-// battle gives, on both screens that draw the table: as wide as the name
-// entry gives it (nine of the widest letter), as wide as the stored name's
-// 15 bytes, and one that fits. The name ends on a whole letter a gap
-// before the widest score's first digit, so that the two read apart.
+// A team's name at its limits beside a score, on both screens that draw
+// the table: as wide as the name entry gives it (nine of the widest
+// letter), as wide as the stored name's 15 bytes, and one that fits. A
+// name's field runs up to its row's score: nine of the widest letters read
+// whole beside four digits, the most a battle gives; a wider name ends on
+// its last whole letter before the first digit, further on beside a
+// shorter score.
 class ArenaResultsPictureTest : public ArenaResultsTest {
  protected:
   ArenaResultsPictureTest() { readable_ = true; }
@@ -388,21 +390,27 @@ class ArenaResultsPictureTest : public ArenaResultsTest {
 TEST_F(ArenaResultsPictureTest, ANameEndsOnAWholeLetterBeforeTheScore) {
   InstallFastRoutines();
   // The row's line from x 4; the score's digits 8 pixels apart leftwards
-  // from x 84.
-  constexpr int kNameRoom = 84 - 8 * 3 - kNameFigureGap - 4;
-  static_assert(kNameRoom == 52);
+  // from x 84, the first of four at x 60.
+  constexpr int kNameRoomBesideFourDigits = 84 - 8 * 3 - 4;
+  constexpr int kNameRoomBesideOneDigit = 84 - 4;
   const std::string nine(9, 'W');
   const std::string fifteen(15, 'M');
+  ASSERT_LE(ReadableTextWidth(nine), kNameRoomBesideFourDigits);
+  ASSERT_GT(ReadableTextWidth(fifteen), kNameRoomBesideOneDigit);
   struct Case {
     const char* name;
     std::string team;
     uint32_t score;
     std::string shown;
   };
+  // The ninth letter's blank column and two more stand before the first
+  // digit: too few for the reader's space, so the reading runs on.
   const Case cases[] = {
-      {"nine letters", nine, 9999, ReadableTextWithin(nine, kNameRoom) + " 9999"},
-      {"fifteen bytes", fifteen, 9999, ReadableTextWithin(fifteen, kNameRoom) + " 9999"},
-      {"a short score keeps the column", nine, 7, ReadableTextWithin(nine, kNameRoom) + " 7"},
+      {"nine letters", nine, 9999, nine + "9999"},
+      {"fifteen bytes", fifteen, 9999, ReadableTextWithin(fifteen, kNameRoomBesideFourDigits) + "9999"},
+      {"a short score", nine, 7, nine + " 7"},
+      {"fifteen bytes, a short score", fifteen, 7,
+       ReadableTextWithin(fifteen, kNameRoomBesideOneDigit) + "7"},
       {"a name that fits", "Alder", 9999, "Alder 9999"},
   };
   for (const bool result : {false, true}) {

@@ -180,11 +180,14 @@ TEST_F(TeamListTest, AFullListRefusesNewTeamsUntilADelete) {
   EXPECT_EQ(List()->available[0], 1) << "the action column was redrawn";
 }
 
-// The delete question's first word at its limits: it stands from x 120,
-// past the first hand, and the second hand (drawn at x 152, on "no" when
-// the question opens) stands from x 138. As wide as that room it reads
-// whole; wider, it ends on its last whole letter there: no ink under the
-// second hand's box.
+// The delete question's first word at its limits. It stands from x 120,
+// 8 pixels past the first hand (drawn at x 112), on a line of 12 columns.
+// The second hand keeps its place 40 pixels on while the word ends before
+// its box (from x 138); a wider word moves it on to just past the word's
+// end, and the second word follows its hand as the first follows its own.
+// Only a word so wide that the second would pass the line's end is cut, on
+// a whole letter before the second hand's box. Neither word has ink under
+// a hand's box, nor within the 6 columns past its finger.
 class TeamListDeleteWordTest : public TeamListTest, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
@@ -193,8 +196,11 @@ class TeamListDeleteWordTest : public TeamListTest, public testing::WithParamInt
   }
 };
 
-TEST_P(TeamListDeleteWordTest, TheFirstWordEndsBeforeTheSecondHand) {
-  constexpr int kRoom = 152 - 14 - 120 + 1;
+TEST_P(TeamListDeleteWordTest, BothWordsReadWholeClearOfTheHands) {
+  constexpr int kLineX = 120;
+  constexpr int kLineEnd = kLineX + 8 * 12;
+  constexpr int kWordPastHand = 8;
+  const int widest = kLineEnd - ReadableTextWidth("No") - kWordPastHand - 14 - kLineX;
   Teams({{0, "AA"}});
   Open(kArenaModeTerminal);
   ChooseAction(3);  // delete
@@ -203,14 +209,20 @@ TEST_P(TeamListDeleteWordTest, TheFirstWordEndsBeforeTheSecondHand) {
   std::string words;
   for (const ReadTextLine& line : ReadBgText(0))
     if (line.row == row) words = line.text;
-  EXPECT_EQ(words.substr(0, words.find(' ')), ReadableTextWithin(deleteWord_, kRoom));
-  if (GetParam() <= kRoom) {
-    EXPECT_EQ(ReadableTextWithin(deleteWord_, kRoom), deleteWord_) << "whole";
+  const std::string first = ReadableTextWithin(deleteWord_, widest);
+  EXPECT_EQ(OneSpaced(words), first + " No");
+  if (GetParam() <= widest) {
+    EXPECT_EQ(first, deleteWord_) << "whole";
   }
-  EXPECT_EQ(BgInkColumns(0, row, 138, 152 + 2), std::vector<int>{}) << "under the second hand";
+  const int secondHand = std::clamp(kLineX + ReadableTextWidth(deleteWord_) + 14, 152, kLineX + widest + 14);
+  EXPECT_EQ(List()->dialogHandX[0], 112);
+  EXPECT_EQ(List()->dialogHandX[1], secondHand);
+  for (const int hand : {112, secondHand})
+    EXPECT_EQ(BgInkColumns(0, row, hand - 14, hand + kWordPastHand), std::vector<int>{})
+        << "hand at " << hand;
 }
 
-INSTANTIATE_TEST_SUITE_P(AsWideAsItsRoomAndWider, TeamListDeleteWordTest, testing::Values(19, 40));
+INSTANTIATE_TEST_SUITE_P(AtThePlacesAndWider, TeamListDeleteWordTest, testing::Values(18, 29, 40, 70));
 
 TEST_F(TeamListTest, NoOnTheDeleteDialogKeepsTheTeam) {
   Teams({{0, "AA"}});

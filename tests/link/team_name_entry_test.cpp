@@ -16,8 +16,11 @@
 #include "engine/core/key_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "engine/ui/window.h"
 #include "link/arena_shapes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
@@ -343,6 +346,26 @@ TEST_F(TeamNameEntryTest, TheQuitDialogStartsOnNoAndOnlyYesCancels) {
     EXPECT_EQ(S()->quitCursor, 1);
     EXPECT_EQ(Sounds(), std::vector<int>{1});
     EXPECT_NE(BgMapBuffer(0)[12 * 32 + 11], 0) << "the question is shown";
+    // The hand points at no, at the place the words left it.
+    EXPECT_EQ(S()->quitHandX[0], 80);
+    EXPECT_GE(S()->quitHandX[1], 80 + 40);
+    EXPECT_EQ(GetPointingHandX(), S()->quitHandX[1]);
+    // In front of the window: of two sprites the first in the table is
+    // drawn over the other.
+    HideAllSpriteEntries(ShadowSpriteTable(), kSpriteTableEntries);
+    gSpriteWritePosition = ShadowSpriteTable();
+    FlushSpriteLayer(0);
+    int hand = -1, window = -1;
+    const SpriteEntry* table = ShadowSpriteTable();
+    for (int n = kSpriteTableEntries - 1; n >= 0; --n) {
+      if ((table[n].attr0 & 0xFF) == kHiddenSpriteY) continue;
+      const int tile = table[n].attr2 & 0x3FF;
+      if (tile == 0) hand = n;
+      if (tile >= 0x180 && tile < 0x1C0) window = n;  // the window picture at 0x06013000
+    }
+    ASSERT_GE(hand, 0);
+    ASSERT_GE(window, 0);
+    EXPECT_LT(hand, window) << "the hand before the window";
     for (uint16_t key : c.presses) Press(key);
     EXPECT_EQ(Label(), c.label);
     EXPECT_EQ(gLinkArena.nameEntryCancelled, c.label == kNameEntryLabelEnd ? 1 : 0);

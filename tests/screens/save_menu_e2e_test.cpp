@@ -305,7 +305,7 @@ TEST_F(SaveMenuE2eTest, ThePromptReadsItsOwnWordsAfterAnotherPromptAndAfterTheMo
   ASSERT_NO_FATAL_FAILURE(ToEraseOverASuspend("erase's prompt, then continue's"));
   Keys("A: erase's prompt", {kKeyA});
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
-  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Del  No"});
+  EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Erase  No"});
   Keys("B, B: the prompt closed, back to the list", {kKeyB, kKeyB});
   ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list again"));
   Keys("Up x2: continue; A", {kKeyUp, kKeyUp, kKeyA});
@@ -325,15 +325,19 @@ TEST_F(SaveMenuE2eTest, ThePromptReadsItsOwnWordsAfterAnotherPromptAndAfterTheMo
   EXPECT_EQ(PromptLineText(), std::vector<std::string>{"Yes  No"});
 }
 
-// The prompt's words at their limits. The first stands from x 72 between
-// the two hands' places (x 52 and 96, 16 wide), the second from x 112 to
-// the prompt window's right border (the window from x 44, 96 wide, its
-// frame's tile 8): each as wide as its room reads whole, one wider ends on
-// its last whole letter there. The rooms count the last letter's blank
-// column, which may lie under the hand or the border.
-TEST_F(SaveMenuE2eTest, ThePromptsWordsKeepBetweenTheHandsAndInsideTheWindow) {
-  constexpr int kFirstRoom = 96 - 72 + 1;
-  constexpr int kSecondRoom = 44 + 96 - 8 - 112 + 1;
+// The prompt's words at their limits. The hands (16 wide, their fingers in
+// their last column) stand at x 52 and 100; each word stands two blank
+// columns past its hand's finger: the first from x 70 up to two blank
+// columns before the second hand, the second from x 118 to the prompt
+// window's right border (the window from x 44, 96 wide, its frame's tile
+// 8). Each as wide as its room reads whole (the first as wide as the
+// road's "Erase"), one wider ends on its last whole letter there. The
+// rooms count the last letter's blank column, which may lie on the border.
+TEST_F(SaveMenuE2eTest, ThePromptsWordsKeepClearOfTheHandsAndInsideTheWindow) {
+  constexpr int kFirstRoom = 100 - 2 - 70 + 1;
+  constexpr int kSecondRoom = 44 + 96 - 8 - 118 + 1;
+  static_assert(kFirstRoom == 29);
+  ASSERT_EQ(ReadableTextWidth("Erase"), kFirstRoom);
   struct Case {
     const char* what;
     int firstPixels;
@@ -345,7 +349,7 @@ TEST_F(SaveMenuE2eTest, ThePromptsWordsKeepBetweenTheHandsAndInsideTheWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string first = ReadableWidened("Del", c.firstPixels);
+    const std::string first = ReadableWidened("E", c.firstPixels);
     const std::string second = ReadableWidened("No", c.secondPixels);
     rom.SetText(290, first);
     rom.SetText(292, second);
@@ -357,9 +361,10 @@ TEST_F(SaveMenuE2eTest, ThePromptsWordsKeepBetweenTheHandsAndInsideTheWindow) {
       if (line.row == 16) words.push_back(OneSpaced(line.text));
     EXPECT_EQ(words, std::vector<std::string>{ReadableTextWithin(first, kFirstRoom) + " " +
                                               ReadableTextWithin(second, kSecondRoom)});
-    // By the words' ink on the map: none under the second hand's box, none
-    // on or past the window's border.
-    EXPECT_EQ(BgInkColumns(0, 16, 96, 112), std::vector<int>{}) << "under the second hand";
+    // By the words' ink on the map: none under a hand's box or within two
+    // columns of it, none on or past the window's border.
+    EXPECT_EQ(BgInkColumns(0, 16, 52, 52 + 16 + 2), std::vector<int>{}) << "by the first hand";
+    EXPECT_EQ(BgInkColumns(0, 16, 100 - 2, 100 + 16 + 2), std::vector<int>{}) << "by the second hand";
     EXPECT_EQ(BgInkColumns(0, 16, 44 + 96 - 8, 240), std::vector<int>{}) << "on or past the window's border";
   }
 }
@@ -460,11 +465,11 @@ TEST_F(SaveMenuE2eTest, ThePromptsHandTakesTheSparksColours) {
   driver_.Frame(0);
   int hands = 0;
   for (const SaveMenuShownSprite& sprite : SaveMenuShownSprites()) {
-    if (sprite.x != 96 || sprite.y != 136) continue;
+    if (sprite.x != 100 || sprite.y != 136) continue;
     ++hands;
     EXPECT_EQ(sprite.palette, 3);
   }
-  EXPECT_EQ(hands, 1) << "the prompt's hand at (96, 136)";
+  EXPECT_EQ(hands, 1) << "the prompt's hand at (100, 136)";
 }
 
 // The prompt's hand points at the word it stands before, inside the
@@ -475,14 +480,14 @@ TEST_F(SaveMenuE2eTest, ThePromptsHandPointsAtItsWordInsideTheWindow) {
   for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
   const std::vector<uint32_t> picture = RenderShownPicture();
   const uint32_t hand = BgrToAbgr(choice_screens_rom::kHandColour);
-  // The hand at (96, 136), 16 x 16: the rows its body takes, and the rows
+  // The hand at (100, 136), 16 x 16: the rows its body takes, and the rows
   // of its finger (its rightmost columns).
   int top = 160, bottom = -1, fingerTop = 160, fingerBottom = -1;
   for (int y = 136; y < 152; ++y)
-    for (int x = 96; x < 112; ++x) {
+    for (int x = 100; x < 116; ++x) {
       if (picture[static_cast<size_t>(y) * 240 + static_cast<size_t>(x)] != hand) continue;
       top = std::min(top, y), bottom = std::max(bottom, y);
-      if (x >= 106) fingerTop = std::min(fingerTop, y), fingerBottom = std::max(fingerBottom, y);
+      if (x >= 110) fingerTop = std::min(fingerTop, y), fingerBottom = std::max(fingerBottom, y);
     }
   ASSERT_GE(bottom, 0) << "no hand";
   // The window, 128 to 152, ends in a 2-row border; one row apart from it.
@@ -510,7 +515,7 @@ TEST_F(SaveMenuE2eTest, AFilledPromptWindowLeavesBothWordsRead) {
   std::string words;
   for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))
     if (line.y >= 128 && line.y < 152) words += line.text + "|";
-  EXPECT_NE(words.find("Del"), std::string::npos) << words;
+  EXPECT_NE(words.find("Erase"), std::string::npos) << words;
   EXPECT_NE(words.find("No"), std::string::npos) << words;
   // Behind the words, still in front of the menu's backdrop: the fill shows
   // about the words.
