@@ -8,6 +8,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/display/vram_queue.h"
 #include "engine/graphics/copy.h"
@@ -785,6 +786,54 @@ void PutClassListFigure(int layer, int x, int y, int addend, int klass) {
   const int attributes = GetMapSpriteTile(id) + kMapSpriteVramTile + addend;
   const int kind = MapSpriteSizeKind(id);
   PutSprite(layer, ListFigureBox(kind, x, y), kind, 0, attributes);
+}
+
+namespace {
+
+// The affine forms of the size kinds' one-sprite lists: attribute 0's
+// affine bit over the same shape and size.
+constexpr uint16_t kSpriteAffine = 0x100;
+constexpr uint16_t kAffineSizeLists[3][4] = {
+    {1, kSpriteAffine | 0x0000, 0x4000, 0},
+    {1, kSpriteAffine | 0x8000, 0x8000, 0},
+    {1, kSpriteAffine | 0x0000, 0x8000, 0},
+};
+constexpr int kHalfScale = 512;  // 8.8: two texels a pixel
+
+void PutCellFigure(int layer, int x, int y, int sizeKind, int attributes) {
+  if (sizeKind < kMapSprite16x16 || sizeKind > kMapSprite32x32) return;
+  if (sizeKind == kMapSprite16x16) {
+    PutSprite(layer, x, y, sizeKind, 0, attributes);
+    return;
+  }
+  // The sprite's box centred on the cell; the half-size picture shows in
+  // its middle, so within the cell.
+  const MapFigureBox full = MapSpriteFigureBox(sizeKind, 0, 0);
+  const int boxX = x + 8 - full.width / 2;
+  const int boxY = y + 8 - full.height / 2;
+  SetSpriteAffine(kCellFigureAffineGroup, kHalfScale, 0, 0, kHalfScale);
+  QueueSpriteUnclipped(layer, (boxX & 0x1FF) | kCellFigureAffineGroup << 9, boxY & 0xFF,
+                       kAffineSizeLists[sizeKind], attributes);
+}
+
+}  // namespace
+
+MapFigureBox CellFigureBox(int sizeKind, int x, int y) {
+  if (sizeKind == kMapSprite16x32) return {x + 4, y, 8, 16};
+  return {x, y, 16, 16};
+}
+
+void PutUnitCellFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit) {
+  if (!OnScreen(x, y)) return;
+  const int id = UnitMapSpriteId(unit);
+  PutCellFigure(layer, x, y, MapSpriteSizeKind(id), UnitGreyAttributes(unit, id, addend));
+}
+
+void PutClassCellFigure(int layer, int x, int y, int addend, int klass) {
+  if (!OnScreen(x, y)) return;
+  const int id = ClassSpriteId(klass);
+  if (id < 0) return;
+  PutCellFigure(layer, x, y, MapSpriteSizeKind(id), GetMapSpriteTile(id) + kMapSpriteVramTile + addend);
 }
 
 void PutMoveSlotSprite(int layer, int x, int y, int addend, int klass, int moveSlot) {

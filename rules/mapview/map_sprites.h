@@ -146,6 +146,18 @@ void PutUnitListFigure(int layer, int x, int y, const MapUnit* unit);
 void PutUnitListFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit);
 void PutClassListFigure(int layer, int x, int y, int addend, int klass);
 
+// A figure held to its 16 x 16 foot cell, for rows of a single cell's
+// height whose neighbours stand close on every side (names left and right,
+// other rows' figures above and below, a window's frame): a 16 x 16 figure
+// as it is; a taller or wider one at half its size through the affine
+// group kCellFigureAffineGroup, its 16 x 32 picture 8 x 16 and centred in
+// the cell, its 32 x 32 one filling it. The group is the last of the
+// sprite table's, which no screen that shows such a row turns.
+constexpr int kCellFigureAffineGroup = 31;
+MapFigureBox CellFigureBox(int sizeKind, int x, int y);  // where the picture shows
+void PutUnitCellFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit);
+void PutClassCellFigure(int layer, int x, int y, int addend, int klass);
+
 // The dissolve: clears one pixel position (step 0..63) in every tile of the
 // unit's sprite; after step 63 its cache entry is forgotten.
 void BuildMapSpriteFrame(const MapUnit* unit, int step);

@@ -50,13 +50,25 @@ inline std::string FiguresOverInk(int bg) {
     const PictureSprite& sprite = sources.sprites[s];
     const int tile = oam[4 * s + 2] & 0x3FF;
     if (!sprite.drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+    // A scaled figure's picture fills only part of its box: the box of the
+    // pixels it shows stands for it.
+    int x0 = sprite.x, y0 = sprite.y, x1 = sprite.x + sprite.width, y1 = sprite.y + sprite.height;
+    if (oam[4 * s] & 0x100) {
+      x0 = y0 = 1 << 20;
+      x1 = y1 = -(1 << 20);
+      for (int p = 0; p < kPicturePixels; ++p) {
+        if (sources.sprite[static_cast<size_t>(p)] != s) continue;
+        x0 = std::min(x0, p % kScreenWidth);
+        y0 = std::min(y0, p / kScreenWidth);
+        x1 = std::max(x1, p % kScreenWidth + 1);
+        y1 = std::max(y1, p / kScreenWidth + 1);
+      }
+    }
     for (const auto& [entry, cell] : cells) {
-      if (sprite.x < cell.x0 + 8 && cell.x0 < sprite.x + sprite.width && sprite.y < cell.y0 + 8 &&
-          cell.y0 < sprite.y + sprite.height)
-        found += "figure at (" + std::to_string(sprite.x) + "," + std::to_string(sprite.y) + ") " +
-                 std::to_string(sprite.width) + "x" + std::to_string(sprite.height) +
-                 " over the inked cell at (" + std::to_string(cell.x0) + "," + std::to_string(cell.y0) +
-                 ")\n";
+      if (x0 < cell.x0 + 8 && cell.x0 < x1 && y0 < cell.y0 + 8 && cell.y0 < y1)
+        found += "figure at (" + std::to_string(x0) + "," + std::to_string(y0) + ") " +
+                 std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) + " over the inked cell at (" +
+                 std::to_string(cell.x0) + "," + std::to_string(cell.y0) + ")\n";
     }
   }
   return found;
