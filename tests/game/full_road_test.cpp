@@ -1225,8 +1225,9 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
 }
 
 // A joiner's conversation, played again from the support viewer, stands as
-// the road's pair's does: both faces, the first speaker's words in the talk
-// box, which waits for A.
+// the road's pair's does: over the road's scene picture (a sky over the
+// ground, not a black screen), both faces, the first speaker's words in the
+// talk box, which waits for A.
 TEST_F(FullRoadTest, AJoinersConversationShowsBothFacesAndItsTalkBox) {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
@@ -1249,6 +1250,14 @@ TEST_F(FullRoadTest, AJoinersConversationShowsBothFacesAndItsTalkBox) {
   ASSERT_NO_FATAL_FAILURE(Frames(120));
   Picture("joiners-conversation");
   EXPECT_TRUE(IsEventRunning()) << "the conversation ended by itself";
+  {
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    const uint32_t sky = shown[4 * 240 + 4] & 0xFFFFFF;      // the top band, clear of box and faces
+    const uint32_t dusk = shown[70 * 240 + 200] & 0xFFFFFF;  // the band under it, above the right face
+    EXPECT_NE(sky, 0u) << "the backdrop's sky";
+    EXPECT_NE(dusk, 0u) << "the backdrop's lower sky";
+    EXPECT_NE(sky, dusk) << "a picture of bands, not one colour";
+  }
   EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
   EXPECT_FALSE(Shows("And mine")) << "the second speaker waits for A; " << Text();
   EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
