@@ -50,20 +50,9 @@ inline std::string FiguresOverInk(int bg) {
     const PictureSprite& sprite = sources.sprites[s];
     const int tile = oam[4 * s + 2] & 0x3FF;
     if (!sprite.drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
-    // A scaled figure's picture fills only part of its box: the box of the
-    // pixels it shows stands for it.
-    int x0 = sprite.x, y0 = sprite.y, x1 = sprite.x + sprite.width, y1 = sprite.y + sprite.height;
-    if (oam[4 * s] & 0x100) {
-      x0 = y0 = 1 << 20;
-      x1 = y1 = -(1 << 20);
-      for (int p = 0; p < kPicturePixels; ++p) {
-        if (sources.sprite[static_cast<size_t>(p)] != s) continue;
-        x0 = std::min(x0, p % kScreenWidth);
-        y0 = std::min(y0, p / kScreenWidth);
-        x1 = std::max(x1, p % kScreenWidth + 1);
-        y1 = std::max(y1, p / kScreenWidth + 1);
-      }
-    }
+    // A scaled figure's picture fills only part of its box.
+    const PictureSprite shown = ShownSpriteBox(s, sprite);
+    const int x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.width, y1 = shown.y + shown.height;
     for (const auto& [entry, cell] : cells) {
       if (x0 < cell.x0 + 8 && cell.x0 < x1 && y0 < cell.y0 + 8 && cell.y0 < y1)
         found += "figure at (" + std::to_string(x0) + "," + std::to_string(y0) + ") " +
