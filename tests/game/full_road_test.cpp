@@ -1250,9 +1250,10 @@ TEST_F(FullRoadTest, AJoinersConversationShowsBothFacesAndItsTalkBox) {
   ASSERT_NO_FATAL_FAILURE(Frames(120));
   Picture("joiners-conversation");
   EXPECT_TRUE(IsEventRunning()) << "the conversation ended by itself";
+  uint32_t sky = 0;
   {
     const std::vector<uint32_t> shown = RenderShownPicture();
-    const uint32_t sky = shown[4 * 240 + 4] & 0xFFFFFF;      // the top band, clear of box and faces
+    sky = shown[4 * 240 + 4] & 0xFFFFFF;                     // the top band, clear of box and faces
     const uint32_t dusk = shown[70 * 240 + 200] & 0xFFFFFF;  // the band under it, above the right face
     EXPECT_NE(sky, 0u) << "the backdrop's sky";
     EXPECT_NE(dusk, 0u) << "the backdrop's lower sky";
@@ -1265,6 +1266,14 @@ TEST_F(FullRoadTest, AJoinersConversationShowsBothFacesAndItsTalkBox) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(UntilShows("And mine"));
   EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
+  // Over, the pair view comes back over its own backdrop: nothing of the
+  // scene's picture stays.
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("joiners-conversation-over");
+  const std::vector<uint32_t> back = RenderShownPicture();
+  EXPECT_EQ(std::count_if(back.begin(), back.end(), [sky](uint32_t p) { return (p & 0xFFFFFF) == sky; }), 0)
+      << "the scene's sky under the pair view";
 }
 
 }  // namespace
