@@ -1191,13 +1191,16 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
   ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   // Sixteen or more characters: the window shows six rows of three, sixteen
-  // joiners among them, each name's first letters whole. A name whose end
-  // the next column's figure reaches, where that figure is twice as wide as
-  // its place (the second promoted class's), ends short of it: five here.
+  // joiners among them, each name whole in its room: the promoted classes'
+  // larger figures keep to their cells, at half their size.
   Picture("support-viewer");
   EXPECT_GE(JoinersShown(4), 16) << Text();
-  EXPECT_GE(JoinersShown(), 11) << Text();
+  EXPECT_GE(JoinersShown(), 16) << Text();
   EXPECT_FALSE(ShowsJoiner(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
+  // R describes the character under the hand, the lord first.
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyR, status_screens_rom::kCharacterDescriptions[0]));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   Picture("support-pairs");
