@@ -24,7 +24,8 @@ constexpr int32_t kArcProgressEnd = 65536;
 constexpr int kArcSineEntries = 256;
 
 constexpr int kArcSpriteLayer = 4;
-constexpr int kShadowLift = 20;  // the arrow from 20 to 22 pixels above the tile
+constexpr int kShadowLift = 20;   // the arrow from 20 to 22 pixels above the tile
+constexpr int kShadowCentre = 4;  // the 8-pixel arrow over the middle of the 16-pixel tile
 
 SwapArcState* ArcOf(Proc* proc) { return ProcUserArea<SwapArcState>(proc); }
 
@@ -58,7 +59,7 @@ void SwapArcEnd(Proc* proc) {
 }  // namespace
 
 // Kept as a marker: the arrow that points down at the tile.
-void DrawSwapShadow(int x, int y) { DrawMapMarkerSprite(x, y - kShadowLift, 1); }
+void DrawSwapShadow(int x, int y) { DrawMapMarkerSprite(x + kShadowCentre, y - kShadowLift, 1); }
 
 const ProcCommand kSwapArcScript[] = {
     ProcCmdName("PrepSwapArc"),

@@ -24,6 +24,7 @@
 #include "events/chapter_title.h"
 #include "port/core/io_registers.h"
 #include "port/core/video_writes.h"
+#include "rules/mapview/map_camera.h"
 #include "screens/save_menu.h"
 
 SparkRecord gSparks[kSparkCount];
@@ -97,6 +98,8 @@ int gBarLabelCopied = kNoLabel;  // the sheet tile the copy was made from
 // The menu's sprite palettes come from the ROM (2-9) and the panels' title
 // palettes (10-15); the hands take the sparks' palette.
 constexpr int kHandPalette = 3;
+constexpr int kChosenFramePalette = 1;  // the highlight turns its colour 1
+constexpr int kFramePalette = 6;
 constexpr int kResumeMarkerTile = 0x3140;
 constexpr uint32_t kResumeMarkerAnim = 0x08AFA2B4;
 constexpr uint32_t kHardPulseSelectedA = 0x08A99872;
@@ -371,6 +374,14 @@ void* BgTileData(int bg, uint32_t offset) {
 void LoadSaveMenuGraphics() {
   for (const SaveMenuPaletteLoad& load : kSaveMenuPalettes)
     LoadPaletteData(ConsoleAddress<const void>(load.source), load.offset, load.bytes);
+  // Two sprite banks the ROM's palettes leave to the screen before: the
+  // leader box's label keeps bank 0, as the help box has it everywhere, so
+  // it takes the colours it has on the map's screens; and the chosen row's
+  // frame stands in bank 1, whose colour 1 alone the highlight turns: the
+  // rest are the other rows' frame colours, so that it is the same frame lit.
+  ReloadHelpLabelPalette();
+  for (int c = 0; c < 16; ++c)
+    gPaletteBuffer[16 * (16 + kChosenFramePalette) + c] = gPaletteBuffer[16 * (16 + kFramePalette) + c];
   Decompress(ConsoleAddress<const void>(kSaveBackdropTilesRom), BgTileData(3, 0));
   Decompress(ConsoleAddress<const void>(kSaveFrameTilesRom), BgTileData(2, kSaveFrameTileOffset));
   if (IsInstalledRomRange(kSaveBackdropMapRom, 2))
@@ -445,7 +456,7 @@ void PulseHardModePanels(int frame, int selected) {
 
 void CycleHighlightColour(int frame, int selected) {
   const uint16_t colour = ConsoleAddress<const uint16_t>(kSaveMenuHighlightCycle)[(frame / 4) % 16];
-  gPaletteBuffer[16 * (16 + 1) + 1] = colour;
+  gPaletteBuffer[16 * (16 + kChosenFramePalette) + 1] = colour;
   // With no slot under the cursor no panel is lit: its palette would lie
   // past the sprite palettes.
   if (selected >= 0 && selected < 3)
@@ -608,7 +619,8 @@ void DrawMainList(Proc* drawProc, const SaveMenuState* menu) {
   for (int k = 0; k < menu->entryCount; ++k) {
     const int entry = NthEntryBit(menu->entryBits, k);
     const int y = y0 + 25 * k;
-    QueueSprite(kMenuLayer, (48 - s) & 0x1FF, y, kListFrame, Attr(k == menu->cursor ? 1 : 6, kFrameTile));
+    QueueSprite(kMenuLayer, (48 - s) & 0x1FF, y, kListFrame,
+                Attr(k == menu->cursor ? kChosenFramePalette : kFramePalette, kFrameTile));
     DrawLabel((56 - s) & 0x1FF, y + 8, EntryLabelTile(entry));
   }
   if (menu->screenState == kSaveMenuLabelMainList)
@@ -625,7 +637,7 @@ void DrawExtrasList(Proc* drawProc, const SaveMenuState* menu) {
     const int extra = NthEntryBit(menu->extrasBits, k);
     const int y = y0 + step * k;
     QueueSprite(kMenuLayer, (268 - offset) & 0x1FF, y, kListFrame,
-                Attr(k == menu->extrasCursor ? 1 : 6, kFrameTile));
+                Attr(k == menu->extrasCursor ? kChosenFramePalette : kFramePalette, kFrameTile));
     DrawLabel((276 - offset) & 0x1FF, y + 8, ExtrasLabelTile(extra));
   }
   if (menu->screenState == kSaveMenuLabelExtrasList)

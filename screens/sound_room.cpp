@@ -111,8 +111,12 @@ int CountTests() {
 // tiles hold its text, shown by sprites of the player panel.
 constexpr uint32_t kRoomSpriteFontOffset = 0x4000;
 constexpr int kRoomSpriteFontPalette = 5;
-constexpr int kRoomNameWidth = 176;                         // pixels the name is centred in
-constexpr int kRoomNameShown = 32 * kSoundRoomNameSprites;  // pixels of the line the panel shows
+constexpr int kRoomNameWidth = 176;  // pixels the name is centred in
+// The five 32-pixel sprites end at x 196; a 16-pixel one there shows the
+// line's last two columns.
+constexpr int kRoomNameTailX = kSoundRoomNameX + 32 * kSoundRoomNameSprites;
+constexpr int kRoomNameTailColumn = 4 * kSoundRoomNameSprites;
+static_assert(32 * kSoundRoomNameSprites + 16 == kRoomNameWidth, "the sprites show the whole name line");
 constexpr int kSecondsUnset = -1;
 
 GlyphFont gRoomSpriteFont;
@@ -480,6 +484,8 @@ void SoundRoomPlayerPanelUpdate(Proc* proc) {
   for (int i = 0; i < kSoundRoomNameSprites; ++i)
     QueueSprite(4, kSoundRoomNameX + 32 * i, 8 * room->panelY + 14, SpritePieceList(kPiece32x16, kFlipNone),
                 SpriteTextTile(gNameLine, 4 * i));
+  QueueSprite(4, kRoomNameTailX, 8 * room->panelY + 14, SpritePieceList(kPiece16x16, kFlipNone),
+              SpriteTextTile(gNameLine, kRoomNameTailColumn));
   if (room->randomPlay && room->playing >= 0) {
     QueueSprite(4, 4, 100 - 8 * room->panelY, SpritePieceList(kPiece32x8, kFlipNone),
                 kPanelPiecesPalette | kPlayerBarTile);
@@ -810,14 +816,12 @@ void DrawSoundRoomSongName(int position) {
   FillTextLine(&gNameLine, 0);
   const bool named = position >= 0 && position < kSoundRoomSongCount;
   const char* text = GetMessageText(named ? static_cast<int>(SongAt(position).nameId) : kNoNameMessage);
-  // Centred in its 176 pixels, but the panel shows only the line's first
-  // 160 (five 32-pixel sprites): a name that centred would run past them is
-  // moved left until it ends at their edge, and one wider than they are
-  // starts at their left and ends on its last whole letter within them.
-  const int end = kRoomNameShown - TextWidth(text);
-  const int offset = std::max(0, std::min(CenteringOffset(kRoomNameWidth, text), end));
+  // Centred in its 176 pixels, all of which the panel shows; one wider than
+  // they are starts at their left and ends on its last whole letter within
+  // them (an offset below 0 would wrap the cursor round the line).
+  const int offset = std::max(0, CenteringOffset(kRoomNameWidth, text));
   SetTextCursorAndColor(&gNameLine, offset, 0);
-  DrawTextWithin(&gNameLine, text, kRoomNameShown - offset);
+  DrawTextWithin(&gNameLine, text, kRoomNameWidth - offset);
   SelectFont(nullptr);
 }
 

@@ -66,7 +66,9 @@ void ResetLevelMeters();
 int SoundRoomMarkerX(int elapsed, int length);
 
 // The player panel's texts, in the room's sprite font: the song name line
-// as five 32-pixel sprites from x 36, the elapsed time at x 48.
+// as five 32-pixel sprites from x 36 and a sixth of 16 after them, so that
+// the whole of the 176 pixels the name is centred in shows; the elapsed time
+// at x 48.
 constexpr int kSoundRoomNameSprites = 5;
 constexpr int kSoundRoomNameX = 36;
 constexpr int kSoundRoomElapsedX = 48;

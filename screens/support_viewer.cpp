@@ -286,17 +286,16 @@ bool ListHandAt(const SupportListState* list, int index) {
          dy <= kViewerHandAtRest;
 }
 
-// A name ends clear of the next column's figures that stand there: its own
-// row's and the row below's, which reaches up into its row when it is
-// tall. A figure twice as wide as its place grows left, so that it keeps
-// off its own name, and shortens the room of the names whose ends it
-// reaches: those give up their last letters rather than stand under it.
-// The hand pointing at the next column reaches further left than that
+// A name ends clear of the next column's figure where it stands: every
+// figure keeps to its 16 x 16 cell (a larger one drawn at half its size),
+// since no 64-pixel column holds the hand, a figure twice the cell's width
+// and a whole name, and a taller one would stand on the row above. The
+// hand pointing at the next column reaches further left than that
 // column's figure (its box from 14 pixels before its x, 4 before the
 // figure): while it rests there the name ends before that box, which its
-// wobble then takes a gap further right at its far end. The
-// last column's name ends clear of the scroll bar while the bar shows.
-// Where nothing stands after it a name has its whole line.
+// wobble then takes a gap further right at its far end. The last column's
+// name ends clear of the scroll bar while the bar shows. Where nothing
+// stands after it a name has its whole line.
 int NameRoom(const SupportListState* list, int index) {
   int room = 8 * kViewerNameColumns;
   const int column = index % kSupportListColumns;
@@ -306,10 +305,9 @@ int NameRoom(const SupportListState* list, int index) {
   }
   const int nameX = kViewerColumnPixels * column + 8 * kViewerNameFirstColumn;
   const int spriteX = kViewerColumnPixels * (column + 1) + kViewerSpriteX;
-  for (int next = index + 1; next <= index + 1 + kSupportListColumns; next += kSupportListColumns) {
-    if (!FigureShown(list, next)) continue;
-    const MapFigureBox box = ListFigureBox(ClassListFigureKind(gSupportList[next].klass), spriteX, 0);
-    if (next == index + 1 || box.y < 0) room = std::min(room, box.x - kNameFigureGap - nameX);
+  if (FigureShown(list, index + 1)) {
+    const MapFigureBox box = CellFigureBox(ClassListFigureKind(gSupportList[index + 1].klass), spriteX, 0);
+    room = std::min(room, box.x - kNameFigureGap - nameX);
   }
   if (index + 1 < gSupportListCount && ListHandAt(list, index + 1))
     room = std::min(room, spriteX - kViewerSpriteX + kViewerHandX - kPointingHandReach - nameX);
@@ -417,7 +415,7 @@ void DrawListSprites(Proc* proc) {
   for (int index = 0; index < gSupportListCount; ++index) {
     const int y = kViewerRowPixels * (index / kSupportListColumns) - list->scroll;
     if (y < 0 || y > 82) continue;
-    PutClassListFigure(4, kViewerColumnPixels * (index % kSupportListColumns) + kViewerSpriteX,
+    PutClassCellFigure(4, kViewerColumnPixels * (index % kSupportListColumns) + kViewerSpriteX,
                        y + kViewerListTop, kViewerListClassPalette << 12, gSupportList[index].klass);
   }
   RedrawNamesWhoseRoomChanged(list);
@@ -686,9 +684,12 @@ void PlacePairHand(const SupportPairState* pair) {
   }
   PlaceMenuPointer(kViewerPairHandX + 8 * CursorColumn(pair) + pair->slide,
                    kViewerPairHandY + 16 * CursorRow(pair), 0, 0);
-  // The hand alone marks the chosen level: the pointer's blinking marker, a
-  // 16-pixel frame drawn from the hand's place, would lie over the hand's
-  // own tip and the chosen mark's neighbour.
+  // The hand alone marks the chosen level (a D): the pointer's blinking
+  // marker, four corners round the 16 pixels from the hand's x, would stand
+  // on the hand's tip (to x + 2, and 4 more as it wobbles) at every level,
+  // and the chosen mark, parted from the hand by the tip's clearance, ends
+  // a pixel past the frame's right edge; the row has no column left to part
+  // them further and keep the third mark on the screen.
   SetMenuPointerMarker(0);
 }
 
@@ -766,7 +767,7 @@ void PairSprites(Proc* proc) {
   }
   for (int j = 0; j < pair->partnerCount; ++j) {
     const int palette = pair->available[j] == 1 ? 12 : pair->available[j] == 2 ? 15 : 13;
-    PutClassListFigure(4, kViewerPartnerSpriteX + pair->slide, kViewerPartnerSpriteY + 16 * j, palette << 12,
+    PutClassCellFigure(4, kViewerPartnerSpriteX + pair->slide, kViewerPartnerSpriteY + 16 * j, palette << 12,
                        pair->classes[j]);
   }
   UpdateMapSpriteAnimFrame();

@@ -112,7 +112,9 @@ void DrawTargetWindowSprite(Proc* proc) {
                 palette << 12 | kCarriedMarkerTile);
     return;
   }
-  PutUnitSpriteGrey(kTargetWindowSpriteLayer, x, y + 8, 0, unit);
+  // Held to its cell: a larger figure stood over the window's frame, the
+  // window above it and the name's first letters.
+  PutUnitCellFigureGrey(kTargetWindowSpriteLayer, x, y + 8, 0, unit);
 }
 
 Proc* SpawnWindow(Proc* parent, int lines, int columns) {

@@ -319,6 +319,10 @@ void ReloadMapUiPalette() {
   if (const void* palettes = RomData(kMapUiPalettesAddress)) LoadPaletteData(palettes, 16 * 32, 64);
 }
 
+void ReloadHelpLabelPalette() {
+  if (const void* palettes = RomData(kMapUiPalettesAddress)) LoadPaletteData(palettes, 16 * 32, 32);
+}
+
 void LoadMapSpriteGraphics() {
   if (const uint8_t* entry =
           static_cast<const uint8_t*>(RomData(kMapUiSheetsAddress + 4u * TextLanguage()))) {

@@ -42,6 +42,9 @@ constexpr uint32_t kMapUiPalettesAddress = 0x087B1334;
 // cursor's shapes from tile 2.
 constexpr uint32_t kMapUiSheetsAddress = 0x087AB704;
 void ReloadMapUiPalette();
+// The first of them alone, sprite palette 0, whose colours the help box's
+// label keeps on every screen; for screens that load no interface sprites.
+void ReloadHelpLabelPalette();
 void ResetMapUiGraphics();
 void ResetMapUiGraphicsAlt();
 void EndPhaseProcsForType(int chapter);

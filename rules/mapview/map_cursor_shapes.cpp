@@ -30,15 +30,16 @@ constexpr CornerShape kCursorOut = Corners(1);
 // window's figure or icon it stands beside (the forecast's weapons, the item
 // window's figures, the status page's halved ones), so an arrow drawn
 // higher would stand on the row above, or off the screen over a window at
-// its top. Tile 3 is the first the sheet's other pictures leave free: the
-// pointing hand takes tiles 0, 1, 32 and 33 (a 16 x 16 sprite at tile 0)
-// and the cursor's corner tile 2.
+// its top; and one drawn further right stands on the figure itself (the
+// status page's halved skill of 10 or more under an arrow at x 124-131). Tile 3 is the first the sheet's
+// other pictures leave free: the pointing hand takes tiles 0, 1, 32 and 33 (a 16 x 16 sprite at tile 0) and
+// the cursor's corner tile 2.
 constexpr uint16_t kMapMarkerTile = 3;
 struct MarkerShape {
   uint16_t list[4];
 };
 constexpr MarkerShape Marker(int y, uint16_t flip) {
-  return {{1, Y(y), static_cast<uint16_t>(X(4) | flip), kMapMarkerTile}};
+  return {{1, Y(y), static_cast<uint16_t>(X(0) | flip), kMapMarkerTile}};
 }
 constexpr MarkerShape kMarkers[2][kMapMarkerFrames] = {
     {Marker(0, 0), Marker(-1, 0), Marker(-2, 0)},

@@ -824,17 +824,22 @@ void PutClassListFigure(int layer, int x, int y, int addend, int klass) {
   PutSprite(layer, ListFigureBox(kind, x, y), kind, 0, attributes);
 }
 
-void PutMoveSlotSprite(int layer, int x, int y, int addend, int klass, int moveSlot) {
-  if (!OnScreen(x, y) || moveSlot < 0 || moveSlot > 3) return;
-  const int id = ClassSpriteId(klass);
-  if (id < 0) return;
-  GetMapSpriteTile(id);
-  const int kind = MapSpriteSizeKind(id);
-  if (kind < 0 || kind > kMapSprite32x32) return;
-  // The slot holds 16 x 16 pictures at the bottom of a 16 x 32 cell.
-  const int drawn = kind == kMapSprite32x32 ? kMapSprite32x32 : kMapSprite16x32;
-  PutSprite(layer, x, y, drawn, 0, addend + MapSpriteSlotTile(kMoveSlotCells[moveSlot]) + 1);
+namespace {
+
+// A figure in its foot cell: a 16 x 16 one as the other puts draw it, a
+// larger one at half size about the cell's middle.
+void PutCellFigure(int layer, int x, int y, int sizeKind, int attributes) {
+  if (sizeKind != kMapSprite16x32 && sizeKind != kMapSprite32x32) {
+    PutSprite(layer, x, y, sizeKind, 0, attributes);
+    return;
+  }
+  int boxX = 0;
+  int boxY = 0;
+  CellFigureCorner(sizeKind, x, y, &boxX, &boxY);
+  QueueSprite(layer, boxX, boxY, kCellFigureLists[sizeKind], attributes);
 }
+
+}  // namespace
 
 MapFigureBox CellFigureBox(int sizeKind, int x, int y) {
   const MapFigureBox full = MapSpriteFigureBox(sizeKind, x, y);
@@ -845,16 +850,26 @@ MapFigureBox CellFigureBox(int sizeKind, int x, int y) {
 void PutUnitCellFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit) {
   if (!OnScreen(x, y)) return;
   const int id = UnitMapSpriteId(unit);
+  PutCellFigure(layer, x, y, MapSpriteSizeKind(id), UnitGreyAttributes(unit, id, addend));
+}
+
+void PutClassCellFigure(int layer, int x, int y, int addend, int klass) {
+  if (!OnScreen(x, y)) return;
+  const int id = ClassSpriteId(klass);
+  if (id < 0) return;
+  PutCellFigure(layer, x, y, MapSpriteSizeKind(id), GetMapSpriteTile(id) + kMapSpriteVramTile + addend);
+}
+
+void PutMoveSlotSprite(int layer, int x, int y, int addend, int klass, int moveSlot) {
+  if (!OnScreen(x, y) || moveSlot < 0 || moveSlot > 3) return;
+  const int id = ClassSpriteId(klass);
+  if (id < 0) return;
+  GetMapSpriteTile(id);
   const int kind = MapSpriteSizeKind(id);
-  const int attributes = UnitGreyAttributes(unit, id, addend);
-  if (kind != kMapSprite16x32 && kind != kMapSprite32x32) {
-    PutSprite(layer, x, y, kind, 0, attributes);
-    return;
-  }
-  int boxX = 0;
-  int boxY = 0;
-  CellFigureCorner(kind, x, y, &boxX, &boxY);
-  QueueSprite(layer, boxX, boxY, kCellFigureLists[kind], attributes);
+  if (kind < 0 || kind > kMapSprite32x32) return;
+  // The slot holds 16 x 16 pictures at the bottom of a 16 x 32 cell.
+  const int drawn = kind == kMapSprite32x32 ? kMapSprite32x32 : kMapSprite16x32;
+  PutSprite(layer, x, y, drawn, 0, addend + MapSpriteSlotTile(kMoveSlotCells[moveSlot]) + 1);
 }
 
 void PutUnitSpriteWindowPair(int layer, int x, int y, int addend, const MapUnit* unit) {

@@ -146,14 +146,17 @@ void PutUnitListFigure(int layer, int x, int y, const MapUnit* unit);
 void PutUnitListFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit);
 void PutClassListFigure(int layer, int x, int y, int addend, int klass);
 
-// A figure kept to its 16 x 16 foot cell, for a screen that sets figures a
-// cell apart (or closer) with no room for a larger figure's box: a 16 x 32
-// or 32 x 32 figure is drawn whole at half its size through the affine
-// group kCellFigureAffineGroup (which the put sets), standing on its foot
-// cell's bottom, centred on it; a 16 x 16 one as the other puts draw it.
+// A figure held to its 16 x 16 foot cell, for screens that set figures a
+// cell apart (or closer), with names, other rows' figures or a window's
+// frame on every side: a 16 x 16 figure as it is; a taller or wider one
+// whole at half its size through the affine group kCellFigureAffineGroup
+// (which the put sets), its 16 x 32 picture 8 x 16 and centred in the cell,
+// its 32 x 32 one filling it. The group is the last of the sprite table's,
+// which no screen that shows such figures turns.
 constexpr int kCellFigureAffineGroup = 31;
-MapFigureBox CellFigureBox(int sizeKind, int x, int y);  // the shown picture's box
+MapFigureBox CellFigureBox(int sizeKind, int x, int y);  // where the picture shows
 void PutUnitCellFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit);
+void PutClassCellFigure(int layer, int x, int y, int addend, int klass);
 
 // The dissolve: clears one pixel position (step 0..63) in every tile of the
 // unit's sprite; after step 63 its cache entry is forgotten.

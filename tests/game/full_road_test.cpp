@@ -1192,13 +1192,16 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
   ASSERT_NO_FATAL_FAILURE(UntilShows("Done"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   // Sixteen or more characters: the window shows six rows of three, sixteen
-  // joiners among them, each name's first letters whole. A name whose end
-  // the next column's figure reaches, where that figure is twice as wide as
-  // its place (the second promoted class's), ends short of it: five here.
+  // joiners among them, each name whole in its room: the promoted classes'
+  // larger figures keep to their cells, at half their size.
   Picture("support-viewer");
   EXPECT_GE(JoinersShown(4), 16) << Text();
-  EXPECT_GE(JoinersShown(), 11) << Text();
+  EXPECT_GE(JoinersShown(), 16) << Text();
   EXPECT_FALSE(ShowsJoiner(kJoinerNames[kJoinerCount - 1])) << "the list runs past its window\n" << Text();
+  // R describes the character under the hand, the lord first.
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyR, status_screens_rom::kCharacterDescriptions[0]));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
   ASSERT_NO_FATAL_FAILURE(Frames(40));
   Picture("support-pairs");
@@ -1226,8 +1229,9 @@ TEST_F(FullRoadTest, TheExtrasOfTheClearedGameOpenWithTheirListsFull) {
 }
 
 // A joiner's conversation, played again from the support viewer, stands as
-// the road's pair's does: both faces, the first speaker's words in the talk
-// box, which waits for A.
+// the road's pair's does: over the road's scene picture (a sky over the
+// ground, not a black screen), both faces, the first speaker's words in the
+// talk box, which waits for A.
 TEST_F(FullRoadTest, AJoinersConversationShowsBothFacesAndItsTalkBox) {
   ASSERT_NO_FATAL_FAILURE(ToTheExtras());
   ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraSupportViewer));
@@ -1250,6 +1254,15 @@ TEST_F(FullRoadTest, AJoinersConversationShowsBothFacesAndItsTalkBox) {
   ASSERT_NO_FATAL_FAILURE(Frames(120));
   Picture("joiners-conversation");
   EXPECT_TRUE(IsEventRunning()) << "the conversation ended by itself";
+  uint32_t sky = 0;
+  {
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    sky = shown[4 * 240 + 4] & 0xFFFFFF;                     // the top band, clear of box and faces
+    const uint32_t dusk = shown[70 * 240 + 200] & 0xFFFFFF;  // the band under it, above the right face
+    EXPECT_NE(sky, 0u) << "the backdrop's sky";
+    EXPECT_NE(dusk, 0u) << "the backdrop's lower sky";
+    EXPECT_NE(sky, dusk) << "a picture of bands, not one colour";
+  }
   EXPECT_TRUE(Shows(kJoinerNames[0])) << Text();
   EXPECT_FALSE(Shows("And mine")) << "the second speaker waits for A; " << Text();
   EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
@@ -1257,6 +1270,14 @@ TEST_F(FullRoadTest, AJoinersConversationShowsBothFacesAndItsTalkBox) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(UntilShows("And mine"));
   EXPECT_EQ(ProcCountByScript(kFaceScript), 2) << "the pair's faces";
+  // Over, the pair view comes back over its own backdrop: nothing of the
+  // scene's picture stays.
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  Picture("joiners-conversation-over");
+  const std::vector<uint32_t> back = RenderShownPicture();
+  EXPECT_EQ(std::count_if(back.begin(), back.end(), [sky](uint32_t p) { return (p & 0xFFFFFF) == sky; }), 0)
+      << "the scene's sky under the pair view";
 }
 
 }  // namespace

@@ -259,18 +259,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(its tiles by earlier contents); its box over text line (font 06017000",
      "the test's ROM holds no slot titles: the slot panels' title tiles keep the support viewer's header "
      "words, and the panels' plates stand behind them"},
-    // The item screens and the base's screens go back to a menu with Save;
-    // the extras list and the link arena go back (B) to the file menu,
-    // whose Load opens the same slot view.
-    {"preparations|slot picker|link arena|extras|pick units|pick units in language 1|pick units in language "
-     "2|pick units in language 3|items|store|armory|party item list|world map|base items|base armory",
-     ScreenChecker::kBlack, "tile 27B; sprite palette bank 0 all black",
-     "kept as written: R on a slot opens the leader's help box at (80, 44 + 32 x slot), and the box's label "
-     "is a 32 x 16 sprite 11 above it at tile 123 of the box's tiles (sprite tile 0x200 + 0x7B, the first "
-     "tile of the box's fourth picture, which the full road inks and the main road leaves blank) in sprite "
-     "bank 0, which the label keeps as the game has it; these screens load no colours into that bank (nor "
-     "does the new game's mode choice, which the extras' walks open and leave before Load), so it holds "
-     "the black an earlier fade or no load left"},
     // The talk box of the support viewer's conversations (the extras'
     // walks open the viewer and play one) and of the arena battle's
     // questions (the linked wait screen's and the linked rules display's

@@ -94,6 +94,37 @@ void EachSpritePixel(const SpriteEntry& entry, const PictureSprite& s, Pixel pix
 
 bool OnPicture(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
+}  // namespace
+
+PictureSprite ShownSpriteBox(int n, const PictureSprite& sprite) {
+  SpriteEntry entry{};
+  if (!DecodeSpriteEntry(ConsoleAddress<const uint8_t>(kOamBase), n, &entry) || !entry.affine) return sprite;
+  int x0 = sprite.width, y0 = sprite.height, x1 = -1, y1 = -1;
+  for (int r = 0; r < sprite.height; ++r) {
+    for (int c = 0; c < sprite.width; ++c) {
+      int tx, ty;
+      AffineSpriteSource(entry, c - sprite.width / 2, r - sprite.height / 2, &tx, &ty);
+      if (tx < 0 || ty < 0 || tx >= entry.width || ty >= entry.height) continue;
+      x0 = std::min(x0, c);
+      y0 = std::min(y0, r);
+      x1 = std::max(x1, c);
+      y1 = std::max(y1, r);
+    }
+  }
+  PictureSprite shown = sprite;
+  if (x1 < 0) {
+    shown.width = shown.height = 0;
+    return shown;
+  }
+  shown.x += x0;
+  shown.y += y0;
+  shown.width = x1 - x0 + 1;
+  shown.height = y1 - y0 + 1;
+  return shown;
+}
+
+namespace {
+
 // Whether `at` lies inside a window's span, wrapping as the console does.
 bool InsideSpan(int at, int first, int end, int limit) {
   end = std::min(end, limit);

@@ -71,6 +71,10 @@ struct PictureSources {
 
 // Works out the picture as the registers and memories stand.
 void ComposePictureSources(PictureSources* out);
+// The part of drawn sprite n's box in which its picture can show: its box,
+// but for an affine sprite whose group scales it down (or squashes it) the
+// box of the places that sample inside its picture.
+PictureSprite ShownSpriteBox(int n, const PictureSprite& sprite);
 
 // The opaque pixels of sprite `n` on the picture, as y * 240 + x.
 std::vector<int> SpritePicturePixels(int n);

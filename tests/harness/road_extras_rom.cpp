@@ -41,6 +41,7 @@
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_faces_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/road_rom_tables.h"
 
 namespace road_extras_rom {
 namespace {
@@ -348,10 +349,13 @@ void PutSupports(RulesRom& rom) {
   table.insert(table.end(), {0xFF, 0xFF});
   rom.Builder().PutBytes(kSupportConversationTable, table);
   for (int level = 0; level < 3; ++level) rom.SetText(kSupportTexts + level, kSupportWords[level]);
-  // The conversation: the pair's words for the level chosen, until A; then
-  // the talk closes, its faces fading away, before the event ends (an event
-  // of a screen leaves what it shows to that screen).
+  // The conversation: over the road's scene picture (a full-screen scene's
+  // text type), the pair's words for the level chosen, until A; then the
+  // talk closes, its faces fading away, before the event ends (an event of
+  // a screen leaves what it shows to that screen).
   EventScript()
+      .Op(0x1A, 1)
+      .Op(0x21, 0, {road_rom_tables::kSceneBackdropPicture, 0, 0})
       .Op(0x1B, 0, {static_cast<uint16_t>(-1)})
       .Op(0x1D, 0)
       .Op(0x1B, 2, {0})

@@ -95,10 +95,36 @@ const RomAddressList* const kAddressLists[] = {
     &kStoneBgMapList,   &kStoneBgGfxList,     &kSongBgMapList,
 };
 
+// The scene backdrop: four plain tiles, a sky in two bands over ground in
+// two, 30 x 20 tiles; colours of its own, none a font's ink.
+event_picture_rom::Record SceneBackdrop(RomBuilder& rom) {
+  constexpr int kBands[4] = {8, 13, 16, 20};  // the rows each band ends before
+  std::vector<uint8_t> tiles;
+  for (int colour = 1; colour <= 4; ++colour)
+    tiles.insert(tiles.end(), 32, static_cast<uint8_t>(colour * 0x11));
+  std::vector<uint8_t> map = {30 - 1, 20 - 1};
+  for (int row = 19; row >= 0; --row) {  // a tile block stores its bottom row first
+    int band = 0;
+    while (row >= kBands[band]) ++band;
+    for (int column = 0; column < 30; ++column) map.insert(map.end(), {static_cast<uint8_t>(band), 0});
+  }
+  const auto rgb = [](int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); };
+  const uint16_t colours[5] = {0, rgb(5, 6, 13), rgb(9, 7, 15), rgb(4, 11, 5), rgb(2, 7, 3)};
+  std::vector<uint8_t> palette(256, 0);
+  for (int c = 0; c < 5; ++c) {
+    palette[static_cast<size_t>(2 * c)] = static_cast<uint8_t>(colours[c]);
+    palette[static_cast<size_t>(2 * c + 1)] = static_cast<uint8_t>(colours[c] >> 8);
+  }
+  return {rom.Add(EncodeLz77(tiles)), rom.Add(map), rom.Add(palette)};
+}
+
 }  // namespace
 
 void PutFinderTables(RomBuilder& rom) {
-  event_picture_rom::PutFullTable(rom, rom.Allocate(12 * event_picture_rom::kCount));
+  const uint32_t pictures = rom.Allocate(12 * event_picture_rom::kCount);
+  event_picture_rom::Records records = event_picture_rom::PutFullTable(rom, pictures);
+  records[kSceneBackdropPicture] = SceneBackdrop(rom);
+  event_picture_rom::PutTable(rom, pictures, records);
   // A word that is no ROM address before the wide picture's record: it
   // starts where it is put, not a word earlier.
   rom.Put32(rom.Allocate(4), 0xFFFFFFFF);

@@ -974,8 +974,9 @@ void ScreenChecker::CheckOverlaps() {
   const bool helpOpen = FindHelpBox() != nullptr;
   const bool spritesOn = shown && !helpOpen;
   for (int s = 0; spritesOn && s < kPictureSprites; ++s) {
-    const PictureSprite& sprite = picture.sprites[s];
-    if (!sprite.drawn || sprite.window) continue;
+    if (!picture.sprites[s].drawn || picture.sprites[s].window) continue;
+    // A sprite scaled down through its affine group shows in part of its box.
+    const PictureSprite sprite = ShownSpriteBox(s, picture.sprites[s]);
     const int x0 = std::max(sprite.x, 0), y0 = std::max(sprite.y, 0);
     const int x1 = std::min(sprite.x + sprite.width, kScreenWidth) - 1;
     const int y1 = std::min(sprite.y + sprite.height, kScreenHeight) - 1;

@@ -458,11 +458,17 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
   // Sprites' boxes on words written into other sprites, in front of them
   // or behind: the words are one picture with their own sprites only.
   std::map<std::string, Rect> boxes;
+  // A sprite scaled down through its affine group shows in part of its box.
+  std::vector<PictureSprite> shown;
+  for (int s = 0; s < kPictureSprites && !cells.empty() && !helpOpen; ++s) {
+    const PictureSprite& sprite = picture.sprites[s];
+    shown.push_back(sprite.drawn && !sprite.window ? ShownSpriteBox(s, sprite) : sprite);
+  }
   for (const WordCell& c : cells) {
     if (helpOpen) break;
     const PictureSprite& t = picture.sprites[c.sprite];
     for (int s = 0; s < kPictureSprites; ++s) {
-      const PictureSprite& sprite = picture.sprites[s];
+      const PictureSprite& sprite = shown[static_cast<size_t>(s)];
       if (s == c.sprite || !sprite.drawn || sprite.window) continue;
       const int x0 = std::max(sprite.x, 0), y0 = std::max(sprite.y, 0);
       const int x1 = std::min(sprite.x + sprite.width, kScreenWidth) - 1;

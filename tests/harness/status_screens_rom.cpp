@@ -24,7 +24,8 @@ namespace {
 using choice_screens_rom::CompressedTileBlock;
 using choice_screens_rom::TileSheet;
 
-constexpr int kNameTexts = 0xC40;  // character n's name is this text plus n
+constexpr int kNameTexts = 0xC40;         // character n's name is this text plus n
+constexpr int kDescriptionTexts = 0xC44;  // and its description this plus n
 constexpr int kClassNameText = 0xC48;
 constexpr int kGoalText = 0xC49;
 
@@ -229,6 +230,12 @@ void PutNames(RulesRom& rom, int footClass) {
     rom.SetText(kNameTexts + n, kCharacterNames[n - 1]);
     builder.Put16(rules_rom::kCharacterSheets + sizeof(CharacterSheet) * (n - 1),
                   static_cast<uint16_t>(kNameTexts + n));
+    // What R shows on a character where the game describes one (the
+    // support viewer's list, the status page's name).
+    rom.SetText(kDescriptionTexts + n, kCharacterDescriptions[n - 1]);
+    builder.Put16(rules_rom::kCharacterSheets + sizeof(CharacterSheet) * (n - 1) +
+                      offsetof(CharacterSheet, descriptionTextId),
+                  static_cast<uint16_t>(kDescriptionTexts + n));
   }
   rom.SetText(kClassNameText, kClassName);
   builder.Put16(rules_rom::kClassSheets + sizeof(ClassSheet) * (footClass - 1), kClassNameText);

@@ -16,6 +16,9 @@ namespace status_screens_rom {
 
 // The names the road's characters 1 to 3 and their class read by.
 constexpr const char* kCharacterNames[] = {"Ardan", "Brisa", "Corvo"};
+// And their descriptions.
+constexpr const char* kCharacterDescriptions[] = {"He leads the party.", "She fights beside him.",
+                                                  "He holds the ford."};
 constexpr const char* kClassName = "Soldier";
 
 // Chapters `first` and `second`'s goal reads this: short enough for the

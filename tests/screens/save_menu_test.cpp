@@ -23,6 +23,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/video_writes.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
@@ -584,6 +585,39 @@ TEST_F(SaveMenuTest, NoSlotUnderTheCursorDrawsNoClockAndLightsNoPanel) {
   for (int i = 0; i < kPaletteBufferColors; ++i)
     changed += gPaletteBuffer[i] != before[static_cast<size_t>(i)];
   EXPECT_LE(changed, 1) << "only the list frame's colour";
+}
+
+// The menu's own sprites in banks 0 and 1 show colours the menu loads,
+// whatever the screen before it left there: the leader box's label (bank 0,
+// as on the map's screens: the map interface's first sprite palette) and the
+// chosen row's frame (bank 1: the other rows' frame colours, its colour 1
+// the turning highlight).
+TEST_F(SaveMenuTest, TheLeaderLabelAndTheChosenFrameShowColoursTheMenuLoads) {
+  constexpr int kObjBank = 256;
+  for (int c = 0; c < 16; ++c) {
+    rom.Builder().Put16(kMapUiPalettesAddress + 2 * c, static_cast<uint16_t>(0x0100 + c));
+    rom.Builder().Put16(kMapUiPalettesAddress + 32 + 2 * c, static_cast<uint16_t>(0x0200 + c));
+  }
+  rom.Install();
+  SaveImageBuilder().Slot({.slot = 0, .characters = {1}});
+  for (const uint16_t left : {uint16_t{0x0000}, uint16_t{0x7FFF}}) {
+    SCOPED_TRACE(left);
+    ProcSystemInit();
+    for (int c = 0; c < 32; ++c) gPaletteBuffer[kObjBank + c] = left;
+    StartMenu();
+    driver.Start();
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+    for (int c = 1; c < 16; ++c) EXPECT_EQ(gPaletteBuffer[kObjBank + c], 0x0100 + c) << "label colour " << c;
+    for (int c = 2; c < 16; ++c)
+      EXPECT_EQ(gPaletteBuffer[kObjBank + 16 + c], gPaletteBuffer[kObjBank + 6 * 16 + c])
+          << "frame colour " << c;
+    Tap(kKeyA);  // continue: the slot list, where R opens the leader box
+    ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList));
+    driver.Frame(kKeyR);
+    driver.Frame(0);
+    EXPECT_EQ(Menu()->infoPopup, 8);
+    for (int c = 1; c < 16; ++c) EXPECT_EQ(gPaletteBuffer[kObjBank + c], 0x0100 + c) << "label colour " << c;
+  }
 }
 
 // ---- Leader information ----

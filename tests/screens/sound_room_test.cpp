@@ -534,8 +534,10 @@ TEST_F(SoundRoomTest, ThePanelShowsTheNameAndTheTimeInTheSpriteFont) {
                        [&](const Seen& s) { return s.x == x && s.y == y && s.tile == tile; });
   };
   const int panelY = Room()->panelY;
-  for (int i = 0; i < kSoundRoomNameSprites; ++i)
+  // Five 32-pixel sprites and a sixth of 16 show the line's whole 176 pixels.
+  for (int i = 0; i < 5; ++i)
     EXPECT_TRUE(queued(36 + 32 * i, 8 * panelY + 14, 0x5200 + 4 * i)) << "name sprite " << i;
+  EXPECT_TRUE(queued(196, 8 * panelY + 14, 0x5200 + 20)) << "the name's last 16 pixels";
   EXPECT_TRUE(queued(48, 8 * panelY + 36, 0x5240)) << "the time line";
   for (int n = 0; n < 6; ++n) EXPECT_EQ(column(64 + n)[0] != 0, n < 4) << "\"1:05\", column " << n;
 }
@@ -628,12 +630,11 @@ TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {
   EXPECT_EQ(SoundRoomMarkerX(2640, 2640), 124 + 2640 * 66 / 2760);
 }
 
-// A song name too wide for the panel's 160 shown pixels (the five name
-// sprites) starts at their left and ends on its last whole letter within
-// them; one that centred in its 176 pixels would run past them is moved
-// left to end at their edge. A centring offset below 0 would wrap the
-// cursor round the line: the first letter went to the line's last column,
-// which no sprite shows.
+// A song name reads centred in its line's 176 pixels, all of which the
+// panel's name sprites show; one wider than the line starts at its left and
+// ends on its last whole letter within it. A centring offset below 0 would
+// wrap the cursor round the line: the first letter went to the line's last
+// column, which no sprite shows.
 class SoundRoomWideNameTest : public SoundRoomTest {
  protected:
   static std::string NameOf(int pixels) {
@@ -664,10 +665,12 @@ TEST_F(SoundRoomWideNameTest, ANameWiderThanThePanelStartsAtItsLeftAndEndsWithin
   for (int position : {0, 5}) {
     DrawSoundRoomSongName(position);
     const int width = ReadableTextWidth(songNames_[position]);
-    // The 188-pixel name from pixel 0, the 150-pixel one from 10 (160 - 150).
-    const int first = width > 160 ? 0 : (160 - width) / 8;
+    // The 188-pixel name from pixel 0 to the line's end (column 21), the
+    // 150-pixel one whole, centred: from pixel 13 to 162 (columns 1-20).
+    const int first = width > 176 ? 0 : (176 - width) / 2 / 8;
+    const int last = width > 176 ? 21 : ((176 - width) / 2 + width - 1) / 8;
     for (int n = 0; n < 32; ++n)
-      EXPECT_EQ(Inked(n), n >= first && n < 20) << "song " << position << ", column " << n;
+      EXPECT_EQ(Inked(n), n >= first && n <= last) << "song " << position << ", column " << n;
   }
 }
 

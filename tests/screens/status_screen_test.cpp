@@ -25,6 +25,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
+#include "rules/mapview/map_cursor_shapes.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
@@ -594,6 +595,34 @@ TEST_F(StatusScreenTest, RescueMarkersBlinkAndTakeThePartnersArmyPalette) {
         EXPECT_EQ(sprite.tileBase >> 12, c.palette);
       }
     }
+  }
+}
+
+// The halved skill and speed of a carrier (20 or more before halving, so
+// two digits) read whole: the falling arrows that mark them, in every frame
+// of their motion, stand left of the tens digit (the value's last digit at
+// page column 5, screen x 136-143, the tens at x 128-135) on their rows.
+TEST_F(StatusScreenTest, TheHalvedFiguresMarkersStandLeftOfTheirTensDigit) {
+  constexpr int kTensDigitX = 96 + 8 * 4;
+  MapUnit* carrier = Unit(1, kUnitCarrying);
+  Unit(2, kUnitCarried);
+  carrier->rescue = 2;
+  carrier->skill = 30;
+  carrier->speed = 30;
+  Open(carrier);
+  SettleScreen();
+  for (uint32_t clock = 0; clock < 24; ++clock) {
+    WritePlayFrameCounter(clock);
+    Frame();
+    int seen = 0;
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+      if (sprite.list != MapMarkerFrame(1, static_cast<int>(clock / 8 % kMapMarkerFrames))) continue;
+      ++seen;
+      const int offset = sprite.list[2] & 0x1FF;
+      const int left = (sprite.x & 0x1FF) + (offset >= 0x100 ? offset - 0x200 : offset);
+      EXPECT_LE(left + 8, kTensDigitX) << "clock " << clock << ", the arrow at x " << left;
+    }
+    EXPECT_EQ(seen, 2) << "clock " << clock;
   }
 }
 

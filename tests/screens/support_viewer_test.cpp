@@ -935,11 +935,11 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsBeforeTheNextColumnsHandOnlyWhileItR
 }
 
 // A class drawn 32 pixels wide in the list's middle column (characters 2
-// and 20), names as wide as their room: its figure grows left and up from
-// its place, beside its name's first letters, which read whole; the names
-// before it (the one in its row and the one above that, which the figure
-// reaches up beside) end a whole letter clear of it; no figure's box
-// stands over a name's cell.
+// and 20), names as wide as their room: no column holds the hand, a figure
+// twice its cell's width and a whole name, so the figure shows at half its
+// size in its 16 x 16 cell; every name before it reads as far as beside a
+// figure of the cell's size (the one in its row and the one above, which a
+// figure growing up reached beside), and no figure stands over a name.
 class SupportViewerWideFigureTest : public SupportViewerWideNamesTest {
  protected:
   void SetUp() override {
@@ -949,7 +949,7 @@ class SupportViewerWideFigureTest : public SupportViewerWideNamesTest {
   }
 };
 
-TEST_F(SupportViewerWideFigureTest, AWideFigureStandsClearOfEveryName) {
+TEST_F(SupportViewerWideFigureTest, AWideFigureStandsInItsCellAndEveryNameReadsWhole) {
   SaveImageBuilder image;
   for (int c : {1, 2, 3, 4, kSupportViewerTestLongListFirst, kSupportViewerTestLongListFirst + 1})
     SetCharacterSeenBit(c, nullptr);
@@ -957,20 +957,45 @@ TEST_F(SupportViewerWideFigureTest, AWideFigureStandsClearOfEveryName) {
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
   const std::string rows[] = {
-      ReadableTextWithin(names_[0], 44 - 16) + "  " + ReadableTextWithin(names_[1], 44) + "  " +
+      ReadableTextWithin(names_[0], 44) + "  " + ReadableTextWithin(names_[1], 44) + "  " +
           ReadableTextWithin(names_[2], 48) + "\n",
-      ReadableTextWithin(names_[3], 44 - 16) + "  Kin20  Kin21\n",
+      ReadableTextWithin(names_[3], 44) + "  Kin20  Kin21\n",
   };
   for (const std::string& row : rows)
     EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  // Each figure's picture within its cell: column c's at x 64c + 24, row
+  // r's at y 36 + 16r, 16 x 16.
+  PictureSources sources;
+  ComposePictureSources(&sources);
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  int figures = 0;
+  for (int s = 0; s < kPictureSprites; ++s) {
+    const int tile = oam[4 * s + 2] & 0x3FF;
+    if (!sources.sprites[s].drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+    ++figures;
+    int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
+    for (int p = 0; p < kPicturePixels; ++p) {
+      if (sources.sprite[static_cast<size_t>(p)] != s) continue;
+      x0 = std::min(x0, p % kScreenWidth);
+      y0 = std::min(y0, p / kScreenWidth);
+      x1 = std::max(x1, p % kScreenWidth);
+      y1 = std::max(y1, p / kScreenWidth);
+    }
+    ASSERT_GE(x1, 0) << "sprite " << s << " shows";
+    const int cellX = x0 - (x0 - 24) % 64;
+    const int cellY = y0 - (y0 - 36) % 16;
+    EXPECT_TRUE(x1 < cellX + 16 && y1 < cellY + 16)
+        << "the figure from (" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ") leaves its cell";
+  }
+  EXPECT_EQ(figures, 6);
 }
 
 // A list of seven rows, names as wide as their lines, a wide class in the
-// seventh row's middle column: its figure, drawn only once that row
-// scrolls into view, shortens the sixth row's first name then and not
-// before; the last column's names end clear of the scroll bar the long
-// list shows.
+// seventh row's middle column: its figure, held to its cell, leaves the
+// sixth row's first name its whole room whether that row scrolls into view
+// or not, and while the list scrolls back; the last column's names end
+// clear of the scroll bar the long list shows.
 class SupportViewerWideFigureBelowTest : public SupportViewerSpritesTest {
  protected:
   void SetUp() override {
@@ -982,7 +1007,7 @@ class SupportViewerWideFigureBelowTest : public SupportViewerSpritesTest {
   }
 };
 
-TEST_F(SupportViewerWideFigureBelowTest, ANameEndsBeforeAFigureBelowOnlyOnceItIsDrawn) {
+TEST_F(SupportViewerWideFigureBelowTest, ANameKeepsItsRoomAboveAWideFigure) {
   SaveImageBuilder image;
   for (int n = 0; n < 21; ++n) SetCharacterSeenBit(kSupportViewerTestLongListFirst + n, nullptr);
   Open(kSupportViewerSaveMode);
@@ -996,7 +1021,7 @@ TEST_F(SupportViewerWideFigureBelowTest, ANameEndsBeforeAFigureBelowOnlyOnceItIs
     int scroll;
     int firstRoom;
   };
-  const Case cases[] = {{"the seventh row out of view", 0, 44}, {"the seventh row in view", 16, 44 - 16}};
+  const Case cases[] = {{"the seventh row out of view", 0, 44}, {"the seventh row in view", 16, 44}};
   for (const Case& c : cases) {
     for (int step = 0; step < 8 && ListOf()->scroll < c.scroll; ++step) {
       driver.Frame(kKeyDown);
@@ -1012,9 +1037,8 @@ TEST_F(SupportViewerWideFigureBelowTest, ANameEndsBeforeAFigureBelowOnlyOnceItIs
     EXPECT_NE(shown.find(row), std::string::npos) << c.state << ": " << row << " in\n" << shown;
   }
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
-  // Back up until the list scrolls: the seventh row starts to leave the
-  // band and its figures are undrawn at once; the sixth row's first name
-  // has its room back while the list moves, not only once it is at rest.
+  // Back up until the list scrolls: the sixth row's first name keeps its
+  // room while the list moves.
   for (int step = 0; step < 8 && ListOf()->scroll == 16; ++step) {
     driver.Frame(kKeyUp);
     for (int frame = 0; frame < 3 && ListOf()->scroll == 16; ++frame) driver.Frame(0);
@@ -1035,7 +1059,7 @@ TEST_F(SupportViewerWideFigureBelowTest, ANameEndsBeforeAFigureBelowOnlyOnceItIs
           if (tile[4 * y + x / 2] >> (4 * (x & 1)) & 0xF)
             rightmost = std::max(rightmost, 8 * (cell - nameColumn) + x);
     }
-  EXPECT_GE(rightmost, 44 - 16) << "the sixth row's first name while the list scrolls up";
+  EXPECT_GT(rightmost, 44 - 16) << "the sixth row's first name while the list scrolls up";
 }
 
 // The pair view's partner of that class: its figure grows left and up from

@@ -68,13 +68,14 @@ inline std::string FiguresOverInk(int bg) {
     const PictureSprite& sprite = sources.sprites[s];
     const int tile = oam[4 * s + 2] & 0x3FF;
     if (!sprite.drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+    // A scaled figure's picture fills only part of its box.
+    const PictureSprite shown = ShownSpriteBox(s, sprite);
+    const int x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.width, y1 = shown.y + shown.height;
     for (const auto& [entry, cell] : cells) {
-      if (sprite.x < cell.x0 + 8 && cell.x0 < sprite.x + sprite.width && sprite.y < cell.y0 + 8 &&
-          cell.y0 < sprite.y + sprite.height)
-        found += "figure at (" + std::to_string(sprite.x) + "," + std::to_string(sprite.y) + ") " +
-                 std::to_string(sprite.width) + "x" + std::to_string(sprite.height) +
-                 " over the inked cell at (" + std::to_string(cell.x0) + "," + std::to_string(cell.y0) +
-                 ")\n";
+      if (x0 < cell.x0 + 8 && cell.x0 < x1 && y0 < cell.y0 + 8 && cell.y0 < y1)
+        found += "figure at (" + std::to_string(x0) + "," + std::to_string(y0) + ") " +
+                 std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) + " over the inked cell at (" +
+                 std::to_string(cell.x0) + "," + std::to_string(cell.y0) + ")\n";
     }
   }
   return found;

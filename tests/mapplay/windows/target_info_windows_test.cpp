@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
@@ -25,12 +27,15 @@
 #include "port/core/memory_map.h"
 #include "rules/active_unit.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/ui/list_figures.h"
 
 namespace {
 
@@ -433,6 +438,42 @@ TEST_F(TargetInfoWindowsTest, NameAndSpriteOffsetsFollowTheNameAndClass) {
     ASSERT_EQ(sprites.size(), 1u);
     EXPECT_EQ(sprites[0].x, 8 * 20 + c.spriteOffset + 9);
   }
+}
+
+// A unit drawn by a 32 x 32 figure (the full road's promoted class) in a
+// window's name tab: its picture keeps to its 16 x 16 cell beside the name,
+// shown at half its size through its affine group, rather than standing
+// over the window's frame, the window above and the name's first letters.
+TEST_F(TargetInfoWindowsTest, AWideFigureKeepsToItsCellInTheNameTab) {
+  constexpr uint32_t kTable = 0x08200000;
+  std::array<map_sprite_rom::Record, map_sprite_rom::kRecordCount> records = map_sprite_rom::ExampleRecords();
+  for (int id = 0; id < map_sprite_rom::kRecordCount; ++id)
+    records[static_cast<size_t>(id)].address =
+        map_sprite_rom::AddPictures(rom_.Builder(), records[static_cast<size_t>(id)].sizeKind, id);
+  map_sprite_rom::PutTable(rom_.Builder(), kTable, records);
+  ClassSheet wide = Class(102);
+  wide.mapSprite = list_figures::kWideSprite;
+  rom_.AddClassMoveCosts(wide, FootCosts(), FootCosts(), FootCosts());
+  rom_.PutClass(102, wide);
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kTable));
+  ResetMapSpriteCache();
+  MapUnit* unit = PlaceUnit(kCandidateId, 1, 2, 4, 102);
+  StartTargetLineWindow(parent_);
+  ShowTargetHpWindow(unit);
+  const int x = 8 * Window()->column + Window()->spriteOffset;
+  const int y = 8 * Window()->row + 8;  // the figure's cell
+  const std::vector<QueuedSprite> sprites = RunFrame();
+  ASSERT_EQ(sprites.size(), 1u);
+  const QueuedSprite& figure = sprites[0];
+  EXPECT_NE(figure.list[1] & 0x100, 0) << "drawn through an affine group";
+  const int group = figure.x >> 9 & 31;
+  EXPECT_EQ(ShadowSpriteTable()[4 * group].affine, 512) << "half as wide";
+  EXPECT_EQ(ShadowSpriteTable()[4 * group + 3].affine, 512) << "half as tall";
+  // The 32 x 32 box centred on the cell: its half-size picture fills the cell.
+  EXPECT_EQ(figure.x & 0x1FF, (x - 8) & 0x1FF);
+  EXPECT_EQ(figure.y & 0xFF, (y - 8) & 0xFF);
+  BuildMapSpriteTable(nullptr);
 }
 
 TEST_F(TargetInfoWindowsTest, WideWindowsStretchTheNameTab) {

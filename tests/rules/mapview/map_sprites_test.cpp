@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -815,6 +816,71 @@ TEST_F(MapSpritesTest, PutRoutinesPlaceEachSizeByItsFootCell) {
   EXPECT_EQ(Queued(3)->y, 174);
   EXPECT_EQ(Queued(3)->tileBase, 0x100 + 64);
   EXPECT_EQ(Queued(3)->list[1] & 0xC00, 0x400);
+}
+
+// A figure held to its cell: the places its picture shows (its box's
+// pixels that sample inside the picture through the sprite's affine group,
+// or the whole box of a sprite that is not affine) are the cell's 16 x 16
+// for the wide figure and the small one, and the middle 8 x 16 for the
+// tall one, for the unit's grey routine and the class's alike.
+TEST_F(MapSpritesTest, CellFiguresShowWithinTheirFootCell) {
+  Install();
+  MakeMap(20, 20);
+  struct Case {
+    const char* name;
+    int sprite;
+    int x0, y0, x1, y1;  // the shown part, inclusive, for the cell at (50, 60)
+  };
+  const Case cases[] = {
+      {"16x16", kSmallA, 50, 60, 65, 75},
+      {"16x32", kTallA, 54, 60, 61, 75},
+      {"32x32", kWideA, 50, 60, 65, 75},
+  };
+  constexpr int kWidths[3][4] = {{8, 16, 32, 64}, {16, 32, 32, 64}, {8, 8, 16, 32}};
+  constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
+  for (const Case& c : cases) {
+    for (const bool byClass : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (byClass ? " by class" : " by unit"));
+      WipeAllUnitRecords();
+      MapUnit* unit = UnitAt(0x41, c.sprite, 1, 1);
+      ResetSpriteLists();
+      if (byClass) {
+        PutClassCellFigure(3, 50, 60, 0x1000, ClassOfSprite(c.sprite));
+      } else {
+        PutUnitCellFigureGrey(3, 50, 60, 0, unit);
+      }
+      const SpriteLayerNode* node = Queued(3);
+      ASSERT_NE(node, nullptr);
+      ASSERT_EQ(node->list[0], 1);
+      const int shape = node->list[1] >> 14 & 3, size = node->list[2] >> 14 & 3;
+      const int width = kWidths[shape][size], height = kHeights[shape][size];
+      const bool affine = node->list[1] & 0x100;
+      const int group = (node->x >> 9) & 31;
+      const SpriteEntry* entries = ShadowSpriteTable() + 4 * group;
+      const int pa = affine ? static_cast<int16_t>(entries[0].affine) : 256;
+      const int pd = affine ? static_cast<int16_t>(entries[3].affine) : 256;
+      ASSERT_EQ(affine ? static_cast<int16_t>(entries[1].affine) : 0, 0);
+      ASSERT_EQ(affine ? static_cast<int16_t>(entries[2].affine) : 0, 0);
+      const int boxX = static_cast<int16_t>((node->x & 0x1FF) << 7) / 128;
+      const int boxY = static_cast<int8_t>(node->y & 0xFF);
+      int x0 = 1000, y0 = 1000, x1 = -1000, y1 = -1000;
+      for (int r = 0; r < height; ++r) {
+        for (int col = 0; col < width; ++col) {
+          const int tx = affine ? ((col - width / 2) * pa >> 8) + width / 2 : col;
+          const int ty = affine ? ((r - height / 2) * pd >> 8) + height / 2 : r;
+          if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
+          x0 = std::min(x0, boxX + col);
+          y0 = std::min(y0, boxY + r);
+          x1 = std::max(x1, boxX + col);
+          y1 = std::max(y1, boxY + r);
+        }
+      }
+      EXPECT_EQ(x0, c.x0);
+      EXPECT_EQ(y0, c.y0);
+      EXPECT_EQ(x1, c.x1);
+      EXPECT_EQ(y1, c.y1);
+    }
+  }
 }
 
 TEST_F(MapSpritesTest, TheCursorUnitStandsUpAfterFiveFramesAndSitsDownWhenLeft) {
