@@ -151,6 +151,8 @@ constexpr int kPickUnitsCountBefore = 1411;
 constexpr int kPickUnitsCountAfter = 1412;
 constexpr int kPickUnitsCountBeforeSplit = 1441;
 constexpr int kPickUnitsCountAfterSplit = 1442;
+constexpr int kPickUnitsCountNumberColumn = 4;  // a one-digit remaining number's, in the count's line
+constexpr int kPickUnitsCountSpace = 4;         // pixels between the number's column and its word
 
 // Graphics.
 constexpr uint32_t kPickUnitsFrameTiles = 0x08AE4B84;  // compressed
@@ -177,7 +179,11 @@ constexpr int kPickUnitsIconPalette = 4;
 constexpr int kPickUnitsBlackSpritePalette = 11;
 constexpr int kPickUnitsPointerGfxOffset = 1536;
 constexpr int kPickUnitsPointerPalette = 1;
-constexpr int kPickUnitsPointerBar = 7;
+// A design choice: the highlight bar is one piece shorter than the
+// preparations' menus' (7), so that it ends with the unit's cell, where the
+// next figure or the scroll bar begins, instead of under the lower half of
+// the next unit's figure.
+constexpr int kPickUnitsPointerBar = 6;
 constexpr int kPickUnitsPointerBarTile = 2048;
 constexpr int kPickUnitsScrollBarX = 224;
 constexpr int kPickUnitsScrollBarY = 32;
@@ -193,8 +199,9 @@ constexpr int kPickUnitsHintPalette = 9;
 constexpr int kPickUnitsLegendLayer = 4;
 // The list's figures go behind the hand (layer 2): a figure wider than its
 // cell (32 pixels from 8 left of it) reaches into the hand's place, and a
-// figure in front would hide the hand's tip.
-constexpr int kPickUnitsFigureLayer = 4;
+// figure in front would hide the hand's tip. They stand in front of the
+// highlight bar (layer 4), which runs under the unit's figure and name.
+constexpr int kPickUnitsFigureLayer = 3;
 constexpr int kPickUnitsLegendTiles =
     kPickUnitsLanguagePalette << 12 | (kPickUnitsLanguageObjOffset / static_cast<int>(kObjTileBytes));
 constexpr int16_t kPickUnitsKeyRowX[] = {4, 36, 68};
@@ -204,6 +211,12 @@ constexpr int16_t kPickUnitsListKeyX = 128;
 constexpr int16_t kPickUnitsListKeyY = 143;
 constexpr int16_t kPickUnitsStartLegendX = 128;
 constexpr int16_t kPickUnitsStartLegendY = 130;
+static_assert(8 * (kPickUnitsLeftColumn + kPickUnitsNameLineTiles) == kPickUnitsRightX &&
+                  8 * (kPickUnitsRightColumn + kPickUnitsNameLineTiles) == kPickUnitsScrollBarX,
+              "a name's line ends where the next figure or the scroll bar begins");
+static_assert(kPickUnitsLeftX + 8 * (kPickUnitsPointerBar + 1) == kPickUnitsRightX &&
+                  kPickUnitsRightX + 8 * (kPickUnitsPointerBar + 1) == kPickUnitsScrollBarX,
+              "the highlight bar ends with its cell");
 static_assert(8 * kPickUnitsSplitColumn > kPickUnitsStartLegendX + 32,
               "the split count stands clear of the Start legend");
 constexpr int kPickUnitsStartBlinkBit = 4;  // bit 2 of the blink counter
@@ -266,40 +279,26 @@ bool FigureDrawn(const PickUnitsState* s, int index) {
   return y >= kPickUnitsSpriteTopY && y <= kPickUnitsSpriteBottomY;
 }
 
-// The hand glides halfway to its place each frame and may stop a pixel
-// short of it: it stands at the place once it is this near.
-constexpr int kPickUnitsHandAtRest = 2;
-
-// Whether the hand has come to rest at a unit's place: the cursor is on it
-// and the list holds still.
-bool HandAt(const PickUnitsState* s, int index) {
-  if (s->cursor != index || s->previousCursor != s->cursor) return false;
-  const int dx = GetPointingHandX() - PointerX(index), dy = GetPointingHandY() - PointerY(s);
-  return dx >= -kPickUnitsHandAtRest && dx <= kPickUnitsHandAtRest && dy >= -kPickUnitsHandAtRest &&
-         dy <= kPickUnitsHandAtRest;
-}
-
-// A left name ends clear of the right column's figures that are drawn: its
-// own row's and the row below's, which reaches up into its row when it is
-// tall. A figure twice as wide as its place grows left, so that it keeps
+// A left name has its whole line, which ends where the right column's
+// figure begins, whatever the hand does: a name that fits its line reads
+// whole. A figure twice as wide as its place grows left, so that it keeps
 // off its own name, and shortens the room of the names whose ends it
-// reaches: those give up their last letters rather than stand under it.
-// The hand pointing at the right column reaches further left than the
-// figure it points at (its box from 14 pixels before it): while it rests
-// there the row's left name ends before that box, which its wobble then
-// takes a gap further right at its far end. Where nothing stands
-// after it (the last row's right place left empty, the row below out of
-// the band, the hand elsewhere) the name has its whole line.
+// reaches (its own row's, or the row above's when it is tall): those give
+// up their last letters rather than stand under it. Where no wide figure
+// stands after it the name has its whole line.
+//
+// A design choice: the hand pointing at the right column stands where the
+// list puts it, over the last letters' place of a left name that fills its
+// line. The row holds the left name's line, the hand and the right figure
+// in 56 pixels: no placement keeps all three apart, and neither the name's
+// end nor the hand is given up for the other.
 int LeftNameRoom(const PickUnitsState* s, int index) {
   int room = 8 * kPickUnitsNameLineTiles;
   for (int right = index + 1; right <= index + 3; right += 2) {
     if (!FigureDrawn(s, right)) continue;
     const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(right)), kPickUnitsRightX, 0);
-    if (right == index + 1 || box.y < 0)
-      room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
+    if (right == index + 1 || box.y < 0) room = std::min(room, box.x - 8 * kPickUnitsLeftColumn);
   }
-  if (index + 1 < Count() && HandAt(s, index + 1))
-    room = std::min(room, kPickUnitsRightX - kPointingHandReach - 8 * kPickUnitsLeftColumn);
   return room;
 }
 
@@ -314,10 +313,8 @@ void DrawRow(const PickUnitsState* s, int row) {
     TextLine* line = &sPickUnitsText.names[slot];
     ClearTextLine(line);
     SetTextColor(line, NameColor(unit));
-    // A name as wide as its line would meet the right column's figure or
-    // the scroll bar: it ends on a whole letter a gap before them.
-    const int room =
-        side ? kPickUnitsScrollBarX - 8 * kPickUnitsRightColumn - kNameFigureGap : LeftNameRoom(s, index);
+    // A right name's line ends where the scroll bar begins.
+    const int room = side ? 8 * kPickUnitsNameLineTiles : LeftNameRoom(s, index);
     sPickUnitsText.nameRooms[slot] = static_cast<int8_t>(room);
     sPickUnitsText.nameRows[row % 7] = static_cast<int16_t>(row);
     DrawTextWithin(line, GetMessageText(unit->character->nameTextId), room);
@@ -394,13 +391,13 @@ void DrawCountPanel(PickUnitsState* s) {
   const bool twoDigits = remaining >= 10;
   uint16_t* map = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsCountColumn;
   uint16_t* number;  // where the remaining number's last digit goes
+  const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != twoDigits;
   if (language >= 1 && language <= 3) {
     // The number stands right before message 1442, which its line starts
     // 11 pixels in for one digit and 19 for two: the digits take the
     // line's first column or two.
     uint16_t* first = BgMapBuffer(0) + kPickUnitsSplitFirstRow * 32 + kPickUnitsSplitColumn;
     uint16_t* second = BgMapBuffer(0) + kPickUnitsSplitSecondRow * 32 + kPickUnitsSplitColumn;
-    const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != twoDigits;
     if (widthChanged) {
       TextLine* before = &sPickUnitsText.countSplit[0];
       TextLine* after = &sPickUnitsText.countSplit[1];
@@ -414,18 +411,24 @@ void DrawCountPanel(PickUnitsState* s) {
     }
     number = second + (twoDigits ? 1 : 0);
   } else {
-    // Between message 1411 (6 pixels in) and 1412 (41 pixels in): the
-    // digits end in the line's fifth column, short of 1412.
+    // Between message 1411 (6 pixels in) and 1412. A design choice: one
+    // digit ends in the line's fifth column and two in its sixth, and 1412
+    // starts a space after the number's last column, rather than 41 pixels
+    // in, one pixel past a one-digit number and on a two-digit one: the
+    // number and its words read apart. The line is drawn again when the
+    // number gains or loses a digit.
     TextLine* line = &sPickUnitsText.count;
-    if (s->lastRemaining == 255) {
+    const int numberColumn = kPickUnitsCountNumberColumn + (twoDigits ? 1 : 0);
+    if (widthChanged) {
       ClearTextLine(line);
       DrawTextAt(line, 6, 0, GetMessageText(kPickUnitsCountBefore));
-      DrawTextAt(line, 41, 0, GetMessageText(kPickUnitsCountAfter));
+      DrawTextAt(line, 8 * (numberColumn + 1) + kPickUnitsCountSpace, 0,
+                 GetMessageText(kPickUnitsCountAfter));
     }
     // The line's own tiles back under the number, so that a digit lost
     // (10 to 9) does not stay.
     PutTextLineOnMap(line, map);
-    number = map + 4;
+    number = map + numberColumn;
   }
   PrintNumberOrDashes(number, full ? 1 : kPickUnitsColorNumber, remaining);
   uint16_t* numbers = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
