@@ -179,11 +179,22 @@ constexpr int kPickUnitsIconPalette = 4;
 constexpr int kPickUnitsBlackSpritePalette = 11;
 constexpr int kPickUnitsPointerGfxOffset = 1536;
 constexpr int kPickUnitsPointerPalette = 1;
-// A design choice: the highlight bar is one piece shorter than the
-// preparations' menus' (7), so that it ends with the unit's cell, where the
-// next figure or the scroll bar begins, instead of under the lower half of
-// the next unit's figure.
+// A design choice: the highlight bar is shorter than the preparations'
+// menus' (7 pieces after the first), so that it ends with the unit's cell,
+// where the next figure or the scroll bar begins, instead of under the
+// lower half of the next unit's figure. It starts at the hand's place.
 constexpr int kPickUnitsPointerBar = 6;
+// A design choice: the hand pointing at a right-column unit stands 10
+// pixels right of the list's place for it (168), over the left part of
+// the unit's own figure. A row holds the left name's line (to x 168), the
+// hand (its box 14 pixels before its place, and 5 past it as it wobbles)
+// and the right figure (from 168) in 56 pixels: at 168 the hand stood over
+// the last letter of a left name that fills its line. From 178 its box
+// reaches 4 pixels into the end of that line, where a last letter's ink
+// rarely lies, and ends as it wobbles where the right name begins; the
+// left name keeps its whole line wherever the hand is.
+constexpr int kPickUnitsRightHandX = kPickUnitsRightX + 10;
+constexpr int kPickUnitsRightPointerBar = 4;
 constexpr int kPickUnitsPointerBarTile = 2048;
 constexpr int kPickUnitsScrollBarX = 224;
 constexpr int kPickUnitsScrollBarY = 32;
@@ -215,7 +226,7 @@ static_assert(8 * (kPickUnitsLeftColumn + kPickUnitsNameLineTiles) == kPickUnits
                   8 * (kPickUnitsRightColumn + kPickUnitsNameLineTiles) == kPickUnitsScrollBarX,
               "a name's line ends where the next figure or the scroll bar begins");
 static_assert(kPickUnitsLeftX + 8 * (kPickUnitsPointerBar + 1) == kPickUnitsRightX &&
-                  kPickUnitsRightX + 8 * (kPickUnitsPointerBar + 1) == kPickUnitsScrollBarX,
+                  kPickUnitsRightHandX + 8 * (kPickUnitsRightPointerBar + 1) <= kPickUnitsScrollBarX,
               "the highlight bar ends with its cell");
 static_assert(8 * kPickUnitsSplitColumn > kPickUnitsStartLegendX + 32,
               "the split count stands clear of the Start legend");
@@ -255,6 +266,9 @@ PickUnitsState* StateOf(Proc* proc) { return ProcUserArea<PickUnitsState>(proc);
 int Count() { return CountPrepListUnits(); }
 int LastRow() { return (Count() - 1) / 2; }
 int PointerX(int cursor) { return (cursor & 1) ? kPickUnitsRightX : kPickUnitsLeftX; }
+int HandX(int cursor) { return (cursor & 1) ? kPickUnitsRightHandX : kPickUnitsLeftX; }
+static_assert(kPickUnitsRightHandX + kPointingHandTip < 8 * kPickUnitsRightColumn,
+              "the wobbling hand ends before the right name");
 int PointerY(const PickUnitsState* s) {
   return s->cursor / 2 * kPickUnitsRowHeight - s->scroll + kPickUnitsListTop;
 }
@@ -287,11 +301,8 @@ bool FigureDrawn(const PickUnitsState* s, int index) {
 // up their last letters rather than stand under it. Where no wide figure
 // stands after it the name has its whole line.
 //
-// A design choice: the hand pointing at the right column stands where the
-// list puts it, over the last letters' place of a left name that fills its
-// line. The row holds the left name's line, the hand and the right figure
-// in 56 pixels: no placement keeps all three apart, and neither the name's
-// end nor the hand is given up for the other.
+// The hand pointing at the right column keeps off all but the line's last
+// 4 pixels (kPickUnitsRightHandX).
 int LeftNameRoom(const PickUnitsState* s, int index) {
   int room = 8 * kPickUnitsNameLineTiles;
   for (int right = index + 1; right <= index + 3; right += 2) {
@@ -443,7 +454,9 @@ void DrawCountPanel(PickUnitsState* s) {
 }
 
 void PlacePointer(const PickUnitsState* s) {
-  PlaceMenuPointer(PointerX(s->cursor), PointerY(s), kPickUnitsPointerBar, kPickUnitsPointerBarTile);
+  PlaceMenuPointer(HandX(s->cursor), PointerY(s),
+                   (s->cursor & 1) ? kPickUnitsRightPointerBar : kPickUnitsPointerBar,
+                   kPickUnitsPointerBarTile);
 }
 
 void UpdateScrollBar(const PickUnitsState* s) {
@@ -679,10 +692,10 @@ void PickUnitsInput(Proc* screen) {
   const int top = s->scroll / kPickUnitsRowHeight;
   if (row <= top && s->scroll >= kPickUnitsRowHeight) {
     DrawRow(s, top - 1);
-    SetMenuPointerX(PointerX(cursor));
+    SetMenuPointerX(HandX(cursor));
   } else if (row >= top + kPickUnitsLastRowOffset && top + kPickUnitsLastRowOffset < LastRow()) {
     DrawRow(s, top + kPickUnitsVisibleRows);
-    SetMenuPointerX(PointerX(cursor));
+    SetMenuPointerX(HandX(cursor));
   } else {
     s->previousCursor = s->cursor;
     PlacePointer(s);

@@ -748,10 +748,12 @@ TEST_F(PickUnitsTest, ALeftNameReadsWholeWhereverTheHandRests) {
   ProcTerminate(menu_);
 }
 
-// The highlight bar runs under the highlighted unit's figure and name and
-// ends with its cell: where the right column's figure begins, or the
-// scroll bar's place; the figures stand in front of it, and it reaches no
-// other unit's figure.
+// The highlight bar runs from the hand's place under the highlighted
+// unit's figure and name and ends with its cell: where the right column's
+// figure begins, or before the scroll bar's place; the figures stand in
+// front of it, and it reaches no other unit's figure. The hand pointing at
+// the right column stands 10 pixels into the figure's place, its box (from
+// 14 pixels before it) off the left name's line but its last 4 pixels.
 TEST_F(PickUnitsTest, TheHighlightBarEndsWithItsCellBehindTheFigures) {
   PrepChapter(4);
   constexpr uint32_t kSpriteTable = 0x08200000;
@@ -767,8 +769,8 @@ TEST_F(PickUnitsTest, TheHighlightBarEndsWithItsCellBehindTheFigures) {
     int row, from, to;
   } cases[] = {
       {"row 0's left", 0, 0, 112, 168},
-      {"row 0's right", kKeyRight, 0, 168, 224},
-      {"row 1's right", kKeyDown, 1, 168, 224},
+      {"row 0's right", kKeyRight, 0, 178, 218},
+      {"row 1's right", kKeyDown, 1, 178, 218},
       {"row 1's left", kKeyLeft, 1, 112, 168},
   };
   for (const auto& c : cases) {
@@ -792,6 +794,8 @@ TEST_F(PickUnitsTest, TheHighlightBarEndsWithItsCellBehindTheFigures) {
     }
     EXPECT_EQ(from, c.from);
     EXPECT_EQ(to, c.to);
+    EXPECT_NEAR(GetPointingHandX(), c.from, 1)
+        << "the hand at rest where the bar starts (its glide may stop a pixel short)";
     ASSERT_GE(lastFigure, 0) << "the figures";
     EXPECT_LT(lastFigure, firstBar) << "every figure before the bar in the sprite table: in front of it";
   }
