@@ -151,6 +151,8 @@ constexpr int kPickUnitsCountBefore = 1411;
 constexpr int kPickUnitsCountAfter = 1412;
 constexpr int kPickUnitsCountBeforeSplit = 1441;
 constexpr int kPickUnitsCountAfterSplit = 1442;
+constexpr int kPickUnitsCountNumberColumn = 4;  // a one-digit remaining number's, in the count's line
+constexpr int kPickUnitsCountSpace = 4;         // pixels between the number's column and its word
 
 // Graphics.
 constexpr uint32_t kPickUnitsFrameTiles = 0x08AE4B84;  // compressed
@@ -177,7 +179,22 @@ constexpr int kPickUnitsIconPalette = 4;
 constexpr int kPickUnitsBlackSpritePalette = 11;
 constexpr int kPickUnitsPointerGfxOffset = 1536;
 constexpr int kPickUnitsPointerPalette = 1;
-constexpr int kPickUnitsPointerBar = 7;
+// A design choice: the highlight bar is shorter than the preparations'
+// menus' (7 pieces after the first), so that it ends with the unit's cell,
+// where the next figure or the scroll bar begins, instead of under the
+// lower half of the next unit's figure. It starts at the hand's place.
+constexpr int kPickUnitsPointerBar = 6;
+// A design choice: the hand pointing at a right-column unit stands 10
+// pixels right of the list's place for it (168), over the left part of
+// the unit's own figure. A row holds the left name's line (to x 168), the
+// hand (its box 14 pixels before its place, and 5 past it as it wobbles)
+// and the right figure (from 168) in 56 pixels: at 168 the hand stood over
+// the last letter of a left name that fills its line. From 178 its box
+// reaches 4 pixels into the end of that line, where a last letter's ink
+// rarely lies, and ends as it wobbles where the right name begins; the
+// left name keeps its whole line wherever the hand is.
+constexpr int kPickUnitsRightHandX = kPickUnitsRightX + 10;
+constexpr int kPickUnitsRightPointerBar = 4;
 constexpr int kPickUnitsPointerBarTile = 2048;
 constexpr int kPickUnitsScrollBarX = 224;
 constexpr int kPickUnitsScrollBarY = 32;
@@ -193,8 +210,9 @@ constexpr int kPickUnitsHintPalette = 9;
 constexpr int kPickUnitsLegendLayer = 4;
 // The list's figures go behind the hand (layer 2): a figure wider than its
 // cell (32 pixels from 8 left of it) reaches into the hand's place, and a
-// figure in front would hide the hand's tip.
-constexpr int kPickUnitsFigureLayer = 4;
+// figure in front would hide the hand's tip. They stand in front of the
+// highlight bar (layer 4), which runs under the unit's figure and name.
+constexpr int kPickUnitsFigureLayer = 3;
 constexpr int kPickUnitsLegendTiles =
     kPickUnitsLanguagePalette << 12 | (kPickUnitsLanguageObjOffset / static_cast<int>(kObjTileBytes));
 constexpr int16_t kPickUnitsKeyRowX[] = {4, 36, 68};
@@ -204,6 +222,12 @@ constexpr int16_t kPickUnitsListKeyX = 128;
 constexpr int16_t kPickUnitsListKeyY = 143;
 constexpr int16_t kPickUnitsStartLegendX = 128;
 constexpr int16_t kPickUnitsStartLegendY = 130;
+static_assert(8 * (kPickUnitsLeftColumn + kPickUnitsNameLineTiles) == kPickUnitsRightX &&
+                  8 * (kPickUnitsRightColumn + kPickUnitsNameLineTiles) == kPickUnitsScrollBarX,
+              "a name's line ends where the next figure or the scroll bar begins");
+static_assert(kPickUnitsLeftX + 8 * (kPickUnitsPointerBar + 1) == kPickUnitsRightX &&
+                  kPickUnitsRightHandX + 8 * (kPickUnitsRightPointerBar + 1) <= kPickUnitsScrollBarX,
+              "the highlight bar ends with its cell");
 static_assert(8 * kPickUnitsSplitColumn > kPickUnitsStartLegendX + 32,
               "the split count stands clear of the Start legend");
 constexpr int kPickUnitsStartBlinkBit = 4;  // bit 2 of the blink counter
@@ -242,6 +266,9 @@ PickUnitsState* StateOf(Proc* proc) { return ProcUserArea<PickUnitsState>(proc);
 int Count() { return CountPrepListUnits(); }
 int LastRow() { return (Count() - 1) / 2; }
 int PointerX(int cursor) { return (cursor & 1) ? kPickUnitsRightX : kPickUnitsLeftX; }
+int HandX(int cursor) { return (cursor & 1) ? kPickUnitsRightHandX : kPickUnitsLeftX; }
+static_assert(kPickUnitsRightHandX + kPointingHandTip < 8 * kPickUnitsRightColumn,
+              "the wobbling hand ends before the right name");
 int PointerY(const PickUnitsState* s) {
   return s->cursor / 2 * kPickUnitsRowHeight - s->scroll + kPickUnitsListTop;
 }
@@ -266,40 +293,23 @@ bool FigureDrawn(const PickUnitsState* s, int index) {
   return y >= kPickUnitsSpriteTopY && y <= kPickUnitsSpriteBottomY;
 }
 
-// The hand glides halfway to its place each frame and may stop a pixel
-// short of it: it stands at the place once it is this near.
-constexpr int kPickUnitsHandAtRest = 2;
-
-// Whether the hand has come to rest at a unit's place: the cursor is on it
-// and the list holds still.
-bool HandAt(const PickUnitsState* s, int index) {
-  if (s->cursor != index || s->previousCursor != s->cursor) return false;
-  const int dx = GetPointingHandX() - PointerX(index), dy = GetPointingHandY() - PointerY(s);
-  return dx >= -kPickUnitsHandAtRest && dx <= kPickUnitsHandAtRest && dy >= -kPickUnitsHandAtRest &&
-         dy <= kPickUnitsHandAtRest;
-}
-
-// A left name ends clear of the right column's figures that are drawn: its
-// own row's and the row below's, which reaches up into its row when it is
-// tall. A figure twice as wide as its place grows left, so that it keeps
+// A left name has its whole line, which ends where the right column's
+// figure begins, whatever the hand does: a name that fits its line reads
+// whole. A figure twice as wide as its place grows left, so that it keeps
 // off its own name, and shortens the room of the names whose ends it
-// reaches: those give up their last letters rather than stand under it.
-// The hand pointing at the right column reaches further left than the
-// figure it points at (its box from 14 pixels before it): while it rests
-// there the row's left name ends before that box, which its wobble then
-// takes a gap further right at its far end. Where nothing stands
-// after it (the last row's right place left empty, the row below out of
-// the band, the hand elsewhere) the name has its whole line.
+// reaches (its own row's, or the row above's when it is tall): those give
+// up their last letters rather than stand under it. Where no wide figure
+// stands after it the name has its whole line.
+//
+// The hand pointing at the right column keeps off all but the line's last
+// 4 pixels (kPickUnitsRightHandX).
 int LeftNameRoom(const PickUnitsState* s, int index) {
   int room = 8 * kPickUnitsNameLineTiles;
   for (int right = index + 1; right <= index + 3; right += 2) {
     if (!FigureDrawn(s, right)) continue;
     const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(right)), kPickUnitsRightX, 0);
-    if (right == index + 1 || box.y < 0)
-      room = std::min(room, box.x - kNameFigureGap - 8 * kPickUnitsLeftColumn);
+    if (right == index + 1 || box.y < 0) room = std::min(room, box.x - 8 * kPickUnitsLeftColumn);
   }
-  if (index + 1 < Count() && HandAt(s, index + 1))
-    room = std::min(room, kPickUnitsRightX - kPointingHandReach - 8 * kPickUnitsLeftColumn);
   return room;
 }
 
@@ -314,10 +324,8 @@ void DrawRow(const PickUnitsState* s, int row) {
     TextLine* line = &sPickUnitsText.names[slot];
     ClearTextLine(line);
     SetTextColor(line, NameColor(unit));
-    // A name as wide as its line would meet the right column's figure or
-    // the scroll bar: it ends on a whole letter a gap before them.
-    const int room =
-        side ? kPickUnitsScrollBarX - 8 * kPickUnitsRightColumn - kNameFigureGap : LeftNameRoom(s, index);
+    // A right name's line ends where the scroll bar begins.
+    const int room = side ? 8 * kPickUnitsNameLineTiles : LeftNameRoom(s, index);
     sPickUnitsText.nameRooms[slot] = static_cast<int8_t>(room);
     sPickUnitsText.nameRows[row % 7] = static_cast<int16_t>(row);
     DrawTextWithin(line, GetMessageText(unit->character->nameTextId), room);
@@ -394,13 +402,13 @@ void DrawCountPanel(PickUnitsState* s) {
   const bool twoDigits = remaining >= 10;
   uint16_t* map = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsCountColumn;
   uint16_t* number;  // where the remaining number's last digit goes
+  const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != twoDigits;
   if (language >= 1 && language <= 3) {
     // The number stands right before message 1442, which its line starts
     // 11 pixels in for one digit and 19 for two: the digits take the
     // line's first column or two.
     uint16_t* first = BgMapBuffer(0) + kPickUnitsSplitFirstRow * 32 + kPickUnitsSplitColumn;
     uint16_t* second = BgMapBuffer(0) + kPickUnitsSplitSecondRow * 32 + kPickUnitsSplitColumn;
-    const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != twoDigits;
     if (widthChanged) {
       TextLine* before = &sPickUnitsText.countSplit[0];
       TextLine* after = &sPickUnitsText.countSplit[1];
@@ -414,18 +422,24 @@ void DrawCountPanel(PickUnitsState* s) {
     }
     number = second + (twoDigits ? 1 : 0);
   } else {
-    // Between message 1411 (6 pixels in) and 1412 (41 pixels in): the
-    // digits end in the line's fifth column, short of 1412.
+    // Between message 1411 (6 pixels in) and 1412. A design choice: one
+    // digit ends in the line's fifth column and two in its sixth, and 1412
+    // starts a space after the number's last column, rather than 41 pixels
+    // in, one pixel past a one-digit number and on a two-digit one: the
+    // number and its words read apart. The line is drawn again when the
+    // number gains or loses a digit.
     TextLine* line = &sPickUnitsText.count;
-    if (s->lastRemaining == 255) {
+    const int numberColumn = kPickUnitsCountNumberColumn + (twoDigits ? 1 : 0);
+    if (widthChanged) {
       ClearTextLine(line);
       DrawTextAt(line, 6, 0, GetMessageText(kPickUnitsCountBefore));
-      DrawTextAt(line, 41, 0, GetMessageText(kPickUnitsCountAfter));
+      DrawTextAt(line, 8 * (numberColumn + 1) + kPickUnitsCountSpace, 0,
+                 GetMessageText(kPickUnitsCountAfter));
     }
     // The line's own tiles back under the number, so that a digit lost
     // (10 to 9) does not stay.
     PutTextLineOnMap(line, map);
-    number = map + 4;
+    number = map + numberColumn;
   }
   PrintNumberOrDashes(number, full ? 1 : kPickUnitsColorNumber, remaining);
   uint16_t* numbers = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsNumbersColumn;
@@ -440,7 +454,9 @@ void DrawCountPanel(PickUnitsState* s) {
 }
 
 void PlacePointer(const PickUnitsState* s) {
-  PlaceMenuPointer(PointerX(s->cursor), PointerY(s), kPickUnitsPointerBar, kPickUnitsPointerBarTile);
+  PlaceMenuPointer(HandX(s->cursor), PointerY(s),
+                   (s->cursor & 1) ? kPickUnitsRightPointerBar : kPickUnitsPointerBar,
+                   kPickUnitsPointerBarTile);
 }
 
 void UpdateScrollBar(const PickUnitsState* s) {
@@ -676,10 +692,10 @@ void PickUnitsInput(Proc* screen) {
   const int top = s->scroll / kPickUnitsRowHeight;
   if (row <= top && s->scroll >= kPickUnitsRowHeight) {
     DrawRow(s, top - 1);
-    SetMenuPointerX(PointerX(cursor));
+    SetMenuPointerX(HandX(cursor));
   } else if (row >= top + kPickUnitsLastRowOffset && top + kPickUnitsLastRowOffset < LastRow()) {
     DrawRow(s, top + kPickUnitsVisibleRows);
-    SetMenuPointerX(PointerX(cursor));
+    SetMenuPointerX(HandX(cursor));
   } else {
     s->previousCursor = s->cursor;
     PlacePointer(s);

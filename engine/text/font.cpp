@@ -227,18 +227,6 @@ void DrawGlyphRowsColoredNarrow(const uint16_t* colorTable, uint32_t* destinatio
 
 namespace {
 
-// The pixels from a glyph's left edge to the end of its ink (two bits a
-// pixel in each row), within its advance: the advance also counts the blank
-// the glyph keeps after its letter, and ink past the advance lies where the
-// next glyph goes.
-int InkExtent(const FontGlyph* glyph) {
-  uint32_t any = 0;
-  for (const uint32_t row : glyph->rows) any |= row;
-  int extent = 0;
-  for (; any; any >>= 2) ++extent;
-  return extent < glyph->width ? extent : glyph->width;
-}
-
 // The cursor is a byte. On a line as wide as its whole reach (a full-width
 // line of 32 columns) it stops at its last place instead of wrapping to the
 // line's start: a text wider than the line would otherwise, once its letters
@@ -301,6 +289,14 @@ struct ColumnsPastLine {
 };
 
 }  // namespace
+
+int InkExtent(const FontGlyph* glyph) {
+  uint32_t any = 0;
+  for (const uint32_t row : glyph->rows) any |= row;
+  int extent = 0;
+  for (; any; any >>= 2) ++extent;
+  return extent < glyph->width ? extent : glyph->width;
+}
 
 void DrawGlyphDefault(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);

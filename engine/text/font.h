@@ -99,6 +99,11 @@ void DrawGlyphRowsColored(const uint16_t* colorTable, uint32_t* destination, con
 void DrawGlyphRowsColoredNarrow(const uint16_t* colorTable, uint32_t* destination, const uint32_t* rows,
                                 int shift);  // the same for 8 rows
 const FontGlyph* FontGlyphFor(int code);     // the current font's glyph, entry 63 when missing
+// The pixels from a glyph's left edge to the end of its ink (two bits a
+// pixel in each row), within its advance: the advance also counts the blank
+// the glyph keeps after its letter, and ink past the advance lies where the
+// next glyph goes.
+int InkExtent(const FontGlyph* glyph);
 // Whether `bytes` from `at` lie in video RAM. Drawing skips what would pass
 // its end: the console mirrored video memory, here nothing lies behind it.
 bool VramSpanFits(const void* at, uint32_t bytes);

@@ -62,9 +62,10 @@ void ClearTextLineFromMap(const TextLine* line, uint16_t* map);
 int DrawTextString(TextLine* line, const char* text);   // up to the first byte below 2, which it returns
 int DrawTextOneByte(TextLine* line, const char* text);  // DrawTextString
 int DrawTextAt(TextLine* line, int x, int color, const char* text);
-// As DrawTextString, but only the glyphs that fit whole within `room` pixels
-// from the cursor and within the line: it stops before the first that would
-// pass them, so that a text wider than its place ends on a whole letter.
+// As DrawTextString, but only the glyphs whose ink fits whole within `room`
+// pixels from the cursor and within the line: it stops before the first that
+// would pass them, so that a text wider than its place ends on a whole
+// letter. A glyph's blank last columns may pass the room.
 void DrawTextWithin(TextLine* line, const char* text, int room);
 // The pixels a name may take when it starts `columns` map columns before
 // a figure (a number drawn from the glyph cache) on its row: it keeps

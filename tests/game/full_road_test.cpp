@@ -313,6 +313,7 @@ std::string gFullRoadWarnings;
 void KeepFullRoadWarning(const char* line) { gFullRoadWarnings += std::string(line) + "\n"; }
 
 constexpr int kListNameRoom = 36;
+constexpr int kPickUnitsNameField = 40;
 
 class FullRoadTest : public RoadWalkTest {
  protected:
@@ -1108,13 +1109,13 @@ std::string ReadSpan(const std::vector<uint32_t>& picture, int y, int from, int 
 }
 
 // The preparations' two lists with the full road's names and figures at
-// their widest, read off the picture. Pick Units: each name ends on a whole
-// letter a readable gap before the next column's figure, or the scroll bar
-// (its room from x 128 or 184 up to 4 pixels before x 168 or 224). The
-// unit list, page by page: a name reads whole in its 5-tile line on every
-// page (the class after it on the first page stands 4 pixels on, closer
-// than a space) and no word runs into the next (a name or a weapon into a
-// figure, a figure into the next figure).
+// their widest, read off the picture. Pick Units: each name reads whole in
+// its line, or ends on a whole letter there, up to the next column's figure
+// or the scroll bar (from x 128 or 184 up to x 168 or 224). The unit list,
+// page by page: a name reads whole in its 5-tile line on every page (the
+// class after it on the first page stands 4 pixels on, closer than a space)
+// and no word runs into the next (a name or a weapon into a figure, a
+// figure into the next figure).
 TEST_F(FullRoadTest, ThePreparationsListsReadTheirNamesAndFiguresApart) {
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   ASSERT_NO_FATAL_FAILURE(TapUntil(
@@ -1130,7 +1131,9 @@ TEST_F(FullRoadTest, ThePreparationsListsReadTheirNamesAndFiguresApart) {
       const int x = index % 2 ? 184 : 128;
       const int y = 24 + 16 * (index / 2);
       const std::string name = nameOf(GetPrepListUnit(index));
-      EXPECT_EQ(ReadSpan(picture, y, x, x + kListNameRoom), ReadableTextWithin(name, kListNameRoom)) << name;
+      EXPECT_EQ(ReadSpan(picture, y, x, x + kPickUnitsNameField),
+                ReadableTextInField(name, kPickUnitsNameField))
+          << name;
     }
   }
 

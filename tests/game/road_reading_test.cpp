@@ -484,7 +484,10 @@ TEST_P(RoadReadingTest, TheRulesOptionsKeepTheirWordsOverTheSongNames) {
 // item window gives its use (a staff shows words where a weapon shows its
 // figures), the heal's target choice has its line in the band, and Pick
 // Units' count in languages 1-3 reads words of its own, not the guide's
-// first category, which shares message 1442 in language 0.
+// first category, which shares message 1442 in language 0: the road's
+// words, those of language 0's count, as every other screen of those
+// languages reads the road's words, so that the screen reads in one
+// language.
 TEST_P(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
   InstallFastRoutines();
   const int staff = road_battle::kHealStaff;
@@ -493,11 +496,16 @@ TEST_P(RoadReadingTest, TheRoadGivesWordsWhereTheMapAndPickUnitsReadThem) {
   EXPECT_STRNE(GetMessageText(ItemSheetOf(staff)->useTextId), "");
   EXPECT_STRNE(GetMessageText(2134), "") << "the heal's target band";
   const std::string guideCategory = GetMessageText(1442);
+  const std::string before = GetMessageText(1411), after = GetMessageText(1412);
   for (int language = 1; language <= 3; ++language) {
     SCOPED_TRACE(testing::Message() << "language " << language);
     SetLanguage(language);
     EXPECT_STRNE(GetMessageText(1441), "");
     EXPECT_NE(std::string(GetMessageText(1442)), guideCategory);
+    // The full road widens language 0's words to their lines: its own
+    // begin with the words they widen.
+    EXPECT_EQ(before.rfind(GetMessageText(1441), 0), 0u) << GetMessageText(1441) << " / " << before;
+    EXPECT_EQ(after.rfind(GetMessageText(1442), 0), 0u) << GetMessageText(1442) << " / " << after;
   }
   SetLanguage(0);
 }

@@ -24,18 +24,20 @@ constexpr const char* kLinkArenaPickUnits = "Pick up to five";  // the arena tea
 constexpr const char* kChapterLabels[] = {"Chapter", "Side", "Tale", "Finale"};  // kinds 1 to 4
 
 // Pick Units' count in text languages 1-3: the words before the remaining
-// number and after it. Their own words, so that the count does not read the
-// guide's first category, which the road gives the message after the
-// number in language 0.
+// number and after it. Their own messages, so that the count does not read
+// the guide's first category, which the road gives the message after the
+// number in language 0; in the road's words, which every other screen of
+// those languages reads (copied from language 0), so that the screen reads
+// in one language with its legends and lists.
 struct CountWords {
   int language;
   const char* before;
   const char* after;
 };
 constexpr CountWords kSplitCountWords[] = {
-    {1, "Einheiten", "frei"},
-    {2, "Encore", "libre"},
-    {3, "Unita", "libere"},
+    {1, "Add", "more"},
+    {2, "Add", "more"},
+    {3, "Add", "more"},
 };
 
 // The sheets, their colours and the words. Before the ROM is installed.

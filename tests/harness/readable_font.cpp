@@ -603,6 +603,22 @@ std::string ReadableTextWithin(const std::string& text, int room) {
   return cut;
 }
 
+std::string ReadableTextInField(const std::string& text, int field) {
+  // The last letter by its ink, its blank column past the field; a space
+  // only by its advance.
+  std::string cut;
+  int used = 0;
+  for (const char c : text) {
+    const Shape* shape = ShapeFor(c);
+    const int advance = ReadableTextWidth(std::string(1, c));
+    const int ink = shape ? static_cast<int>(shape->columns.size()) : 0;
+    if (used + advance > field && (ink == 0 || used + ink > field)) break;
+    cut += c;
+    used += advance;
+  }
+  return cut;
+}
+
 std::string ReadableWidened(const std::string& base, int pixels) {
   std::string name = base;
   for (const char c : std::string("WMrl.")) {

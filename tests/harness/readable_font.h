@@ -63,6 +63,9 @@ std::string ReadableLabelWord(const std::string& word);
 // The longest start of `text` whose width in the font fits `room` pixels:
 // what a place that ends a text on its last whole letter shows of it.
 std::string ReadableTextWithin(const std::string& text, int room);
+// The same for a text given the rest of its line (its field), whose last
+// letter is judged by its ink: its blank column may pass the field.
+std::string ReadableTextInField(const std::string& text, int field);
 
 // `base` widened to `pixels` in the font's widest letter ('W') and then,
 // while room is left, narrower ones: a name as wide as a field's room.

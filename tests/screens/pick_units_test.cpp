@@ -423,8 +423,8 @@ TEST_F(PickUnitsTest, TheTextReadsOnTheFirstVisitAndAfterTheStatusScreen) {
 // Units drawn 32 pixels wide in either column, every name as wide as its
 // line: each such figure grows left and up from its place, beside its
 // name's first letters, which read whole; a left name whose end the right
-// column's wide figure reaches ends a whole letter clear of it; no
-// figure's box stands over a name's cell.
+// column's wide figure reaches ends a whole letter clear of it; the other
+// names have their whole lines; no figure's box stands over a name's cell.
 TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
   constexpr int kWideClass = 2;
   constexpr uint32_t kSpriteTable = 0x08200000;
@@ -450,13 +450,12 @@ TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
   for (int frame = 0; frame < 8; ++frame) driver_.Frame();
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-  // Row 0's left name ends before unit 2's figure, 16 pixels into its line;
-  // the others a gap before the next column or the scroll bar.
-  constexpr int kRoom = 40 - kNameFigureGap;
+  // Row 0's left name ends where unit 2's figure begins, 16 pixels into
+  // its line; the others at the next column's figure or the scroll bar.
+  constexpr int kRoom = 40;
   const std::string rows[] = {
-      list_figures::TextWithin(names[0], 40 - 16 - kNameFigureGap) + "  " +
-          list_figures::TextWithin(names[1], kRoom),
-      list_figures::TextWithin(names[2], kRoom) + "  " + list_figures::TextWithin(names[3], kRoom),
+      list_figures::TextWithin(names[0], kRoom - 16) + "  " + ReadableTextInField(names[1], kRoom),
+      ReadableTextInField(names[2], kRoom) + "  " + ReadableTextInField(names[3], kRoom),
   };
   for (const std::string& row : rows)
     EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
@@ -573,8 +572,12 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
   Proc* screen = OpenPickUnits();
   ASSERT_NE(screen, nullptr);
   InkTheHand();
-  constexpr int kRoom = 40 - kNameFigureGap;
-  ASSERT_NE(list_figures::TextWithin(name, kRoom), list_figures::TextWithin(name, kRoom - 16));
+  constexpr int kRoom = 40;
+  // The whole line is the name's field; a narrower room keeps clear of the figure.
+  const auto shownIn = [&name](int room) {
+    return room == kRoom ? ReadableTextInField(name, room) : list_figures::TextWithin(name, room);
+  };
+  ASSERT_NE(shownIn(kRoom), shownIn(kRoom - 16));
   Tap(kKeyRight, 1);
   struct Case {
     const char* state;
@@ -593,7 +596,7 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
     std::string shown;
     for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
     // Row 5's names.
-    const std::string rows = list_figures::TextWithin(name, c.leftRoom) + "  Bram\n";
+    const std::string rows = shownIn(c.leftRoom) + "  Bram\n";
     EXPECT_NE(shown.find(rows), std::string::npos) << c.state << ": " << rows << " in\n" << shown;
   }
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
@@ -625,9 +628,10 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
 }
 
 // An odd count leaves the last row's right place empty: the left name
-// there has its whole line, as nothing stands after it, while a left name
-// with a figure after it ends a gap before that figure's place.
-TEST_F(PickUnitsTest, ALeftNameWithNothingAfterItHasItsWholeLine) {
+// there has its whole line, as has a left name with a figure after it
+// (its line ends where the figure begins) and a right name (its line ends
+// at the scroll bar's place).
+TEST_F(PickUnitsTest, EveryNameHasItsWholeLineWithOrWithoutAFigureAfterIt) {
   PrepChapter(3);
   const std::string names[] = {"Coleridgeshire", "Bramwellington", "Wolfgangwilhelm"};
   for (int character = 1; character <= 3; ++character) {
@@ -645,12 +649,11 @@ TEST_F(PickUnitsTest, ALeftNameWithNothingAfterItHasItsWholeLine) {
   for (int frame = 0; frame < 8; ++frame) driver_.Frame();
   std::vector<std::string> shown;
   for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
-  constexpr int kRoom = 40 - kNameFigureGap;
+  constexpr int kRoom = 40;
   const std::string rows[] = {
-      list_figures::TextWithin(names[0], kRoom) + "  " + list_figures::TextWithin(names[1], kRoom),
-      list_figures::TextWithin(names[2], 40),
+      ReadableTextInField(names[0], kRoom) + "  " + ReadableTextInField(names[1], kRoom),
+      ReadableTextInField(names[2], kRoom),
   };
-  ASSERT_NE(rows[1], list_figures::TextWithin(names[2], kRoom));  // the case tells the two rooms apart
   for (const std::string& row : rows)
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                             [&row](const std::string& line) {
@@ -696,12 +699,12 @@ TEST_F(PickUnitsTest, TheHighlightedNameEndsInsideThePanel) {
   ProcTerminate(menu_);
 }
 
-// Names as wide as their lines: the hand pointing at the right column
-// (its box from x 154) would lie on the last letters of the row's left
-// name, whose room runs up to the right figure (x 164): while the hand
-// rests there that name ends before the hand's box, and has its room again
-// once the hand has gone, drawn again as it comes and goes.
-TEST_F(PickUnitsTest, ALeftNameEndsBeforeTheRightColumnsHandOnlyWhileItRestsThere) {
+// Names as wide as their lines: a left name has its whole line, up to the
+// right figure (x 168), wherever the hand rests; it does not change length
+// as the hand comes to the right column and goes. (The names are read off
+// the list's layer: the hand resting on the right column stands over the
+// last letters' place of a left name that fills its line.)
+TEST_F(PickUnitsTest, ALeftNameReadsWholeWhereverTheHandRests) {
   PrepChapter(4);
   const std::string names[] = {"Coleridgeshire", "Bram", "Wolfgangwilhelm", "Dara"};
   for (int character = 1; character <= 4; ++character) {
@@ -720,40 +723,81 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeTheRightColumnsHandOnlyWhileItRestsTher
   Proc* screen = OpenPickUnits();
   ASSERT_NE(screen, nullptr);
   InkTheHand();
-  constexpr int kRoom = 40 - kNameFigureGap;
-  constexpr int kBesideTheHand = 168 - kPointingHandReach - 128;
-  ASSERT_NE(list_figures::TextWithin(names[0], kRoom), list_figures::TextWithin(names[0], kBesideTheHand));
-  ASSERT_NE(list_figures::TextWithin(names[2], kRoom), list_figures::TextWithin(names[2], kBesideTheHand));
-  struct Case {
+  std::string rows[2];
+  for (int row = 0; row < 2; ++row)
+    rows[row] = ReadableTextInField(names[2 * row], 40) + "  " + names[2 * row + 1];
+  ASSERT_EQ(rows[0], "Colerid  Bram");  // as wide as the line
+  const struct {
     const char* state;
-    uint16_t key;      // pressed from the state before
-    int leftRooms[2];  // of rows 0 and 1
+    uint16_t key;  // pressed from the state before
+  } cases[] = {
+      {"the hand on row 0's left", 0},
+      {"the hand on row 0's right", kKeyRight},
+      {"the hand on row 1's right", kKeyDown},
+      {"the hand back on row 1's left", kKeyLeft},
   };
-  const Case cases[] = {
-      {"the hand on row 0's left", 0, {kRoom, kRoom}},
-      {"the hand on row 0's right", kKeyRight, {kBesideTheHand, kRoom}},
-      {"the hand on row 1's right", kKeyDown, {kRoom, kBesideTheHand}},
-      {"the hand back on row 1's left", kKeyLeft, {kRoom, kRoom}},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     if (c.key) Tap(c.key, 1);
     for (int frame = 0; frame < 12; ++frame) driver_.Frame();
     std::string shown;
-    // The inked hand reads as unknown letters beside the names: they are
-    // none of theirs.
-    for (const PictureTextLine& line : ReadShownText()) {
-      std::string text;
-      for (std::string word : SplitReadWords(line.text)) {
-        word.erase(std::remove(word.begin(), word.end(), '?'), word.end());
-        if (!word.empty()) text += (text.empty() ? "" : "  ") + word;
+    for (const ReadTextLine& line : ReadBgText(2)) shown += line.text + "\n";
+    for (const std::string& row : rows)
+      EXPECT_NE(shown.find(row + "\n"), std::string::npos) << c.state << ": " << row << " in\n" << shown;
+  }
+  BuildMapSpriteTable(nullptr);
+  ProcTerminate(menu_);
+}
+
+// The highlight bar runs from the hand's place under the highlighted
+// unit's figure and name and ends with its cell: where the right column's
+// figure begins, or before the scroll bar's place; the figures stand in
+// front of it, and it reaches no other unit's figure. The hand pointing at
+// the right column stands 10 pixels into the figure's place, its box (from
+// 14 pixels before it) off the left name's line but its last 4 pixels.
+TEST_F(PickUnitsTest, TheHighlightBarEndsWithItsCellBehindTheFigures) {
+  PrepChapter(4);
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  rom_.Install();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  for (int id = 1; id <= 4; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  const struct {
+    const char* state;
+    uint16_t key;  // pressed from the state before
+    int row, from, to;
+  } cases[] = {
+      {"row 0's left", 0, 0, 112, 168},
+      {"row 0's right", kKeyRight, 0, 178, 218},
+      {"row 1's right", kKeyDown, 1, 178, 218},
+      {"row 1's left", kKeyLeft, 1, 112, 168},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    if (c.key) Tap(c.key, 1);
+    for (int frame = 0; frame < 12; ++frame) driver_.Frame();
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    const int barY = 24 + kPickUnitsRowHeight * c.row + 8;  // the list's first row at y 24
+    int from = 240, to = 0, firstBar = -1, lastFigure = -1;
+    for (int entry = 0; entry < static_cast<int>(kOamSize / 8); ++entry) {
+      const uint16_t* a = oam + 4 * entry;
+      if ((a[0] & 0x0300) == 0x0200) continue;
+      const int x = a[1] & 0x1FF, y = a[0] & 0xFF, shape = a[0] >> 14, size = a[1] >> 14;
+      if (shape == 0 && size == 0 && y == barY && x >= 104 && x < 232) {
+        from = std::min(from, x);
+        to = std::max(to, x + 8);
+        if (firstBar < 0) firstBar = entry;
       }
-      shown += text + "\n";
+      if ((shape | size) != 0 && (x == 112 || x == 168) && y < 56)
+        lastFigure = entry;  // the two rows' figures
     }
-    for (int row = 0; row < 2; ++row) {
-      const std::string text =
-          list_figures::TextWithin(names[2 * row], c.leftRooms[row]) + "  " + names[2 * row + 1] + "\n";
-      EXPECT_NE(shown.find(text), std::string::npos) << c.state << ": " << text << " in\n" << shown;
-    }
+    EXPECT_EQ(from, c.from);
+    EXPECT_EQ(to, c.to);
+    EXPECT_NEAR(GetPointingHandX(), c.from, 1)
+        << "the hand at rest where the bar starts (its glide may stop a pixel short)";
+    ASSERT_GE(lastFigure, 0) << "the figures";
+    EXPECT_LT(lastFigure, firstBar) << "every figure before the bar in the sprite table: in front of it";
   }
   BuildMapSpriteTable(nullptr);
   ProcTerminate(menu_);
@@ -811,17 +855,16 @@ TEST_F(PickUnitsTest, ThePanelsFiguresEndInsideItsFrame) {
 }
 
 // An item's name in the panel, one column narrower than the other item
-// screens', ends a gap before its uses' first place: beside uses of one
-// place it reads whole to its line's end; beside two it ends on its last
-// whole letter 4 pixels before them.
-TEST_F(PickUnitsTest, AnItemsNameEndsAGapBeforeItsUsesFirstPlace) {
+// screens', has its row up to its uses' first place: as wide as its line,
+// it reads whole beside uses of one place and of two.
+TEST_F(PickUnitsTest, AnItemsNameAsWideAsItsLineReadsWholeBesideItsUses) {
   const std::string name = "Might Drop";
   ASSERT_EQ(ReadableTextWidth(name), 56) << "as wide as the name's line";
   struct Case {
     int uses;
     std::string shown;
   };
-  const Case cases[] = {{1, name}, {40, ReadableTextWithin(name, 52)}};
+  const Case cases[] = {{1, name}, {40, name}};
   const char* const items[] = {name.c_str()};
   MapUnit* unit = PutAsh(items, 1);
   for (const Case& c : cases) {
@@ -832,23 +875,26 @@ TEST_F(PickUnitsTest, AnItemsNameEndsAGapBeforeItsUsesFirstPlace) {
     std::string row;
     for (const PictureTextLine& line : ReadShownText())
       if (line.y == 48) row = line.text;
-    const size_t uses = row.find_last_of(' ');
-    ASSERT_NE(uses, std::string::npos) << row;
-    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ', uses) + 1), c.shown) << row;
-    EXPECT_EQ(row.substr(uses + 1), std::to_string(c.uses)) << row;
+    // The uses stand right after the name's line: a name that fills it
+    // may read joined to them.
+    ASSERT_EQ(row.rfind(c.shown, 0), 0u) << row;
+    std::string uses = row.substr(c.shown.size());
+    uses.erase(0, uses.find_first_not_of(' '));
+    EXPECT_EQ(uses, std::to_string(c.uses)) << row;
     ProcTerminate(menu_);
     driver_.Frame();
   }
 }
 
 // The remaining number stands between its words in every text language:
-// after 1411 and ending short of 1412, 41 pixels on, in languages 0 and 4,
-// on the count's row from the panel's left edge; in languages 1-3 after
+// after 1411 and ending in the count line's fifth column (one digit) or
+// sixth (two), 1412 a space after it, in languages 0 and 4, on the count's
+// row from the panel's left edge; in languages 1-3 after
 // 1441 on a row of its own at the foot right of the legends, leading 1442
 // on the row under it (the words 11 or 19 pixels into their line). In
-// language 0 the line reads so, over none of the letters, and neither the
-// remaining number nor the deployed count that loses a digit leaves one
-// behind.
+// language 0 the line reads so, the number a space from each word, over
+// none of the letters, and neither the remaining number nor the deployed
+// count that loses a digit leaves one behind.
 TEST_F(PickUnitsTest, TheRemainingNumberStandsBetweenItsWordsInEveryLanguage) {
   ReadScreens();
   PrepChapter(12);
@@ -860,7 +906,7 @@ TEST_F(PickUnitsTest, TheRemainingNumberStandsBetweenItsWordsInEveryLanguage) {
   const auto expectCount = [](int language, int remaining, int deployed) {
     SCOPED_TRACE(testing::Message() << remaining << " remaining");
     uint16_t expected[32 * 20] = {};
-    const int last = kNumberEnds[language] + (language >= 1 && language <= 3 && remaining >= 10 ? 1 : 0);
+    const int last = kNumberEnds[language] + (remaining >= 10 ? 1 : 0);
     PrintNumberOrDashes(expected + last, 2, remaining);
     for (int x = last - (remaining >= 10 ? 1 : 0); x <= last; ++x)
       for (int row = 0; row < 2; ++row)
@@ -871,8 +917,7 @@ TEST_F(PickUnitsTest, TheRemainingNumberStandsBetweenItsWordsInEveryLanguage) {
     for (const PictureTextLine& read : ReadShownText())
       if (read.y == 0) line = read.text;
     const std::string counts = " " + std::to_string(deployed) + "/12";
-    EXPECT_EQ(line,
-              "Add" + std::string(remaining < 10 ? " " : "") + std::to_string(remaining) + "more " + counts);
+    EXPECT_EQ(line, "Add " + std::to_string(remaining) + " more " + counts);
   };
   for (int language = 0; language < 5; ++language) {
     SCOPED_TRACE(testing::Message() << "language " << language);

@@ -40,7 +40,8 @@ uint32_t Row(const char* pixels) {
 }
 
 // Every glyph of the synthetic fonts: 'A' (width 10, row 0 full of 3s),
-// 'B' (width 6, a 2 in row 5 at pixel 1), digits (width 7, a 1 in row d at
+// 'B' (width 6, a 2 in row 5 at pixel 1), 'V' (width 7, row 0 inked on
+// pixels 0-5: one blank column), digits (width 7, a 1 in row d at
 // pixel 0), '-' (width 5), entry 63 (width 4, the missing glyph). The second
 // table holds only 'A', 3 pixels wide. Special glyph i has row 0 = i and,
 // for a pixel past the first 8, a 3 at pixel 12.
@@ -58,6 +59,7 @@ class FontTest : public ConsoleTest {
       PutGlyph(kMainGlyphs, '0' + d, 7, rows);
     }
     PutGlyph(kMainGlyphs, '-', 5, {Row("11111")});
+    PutGlyph(kMainGlyphs, 'V', 7, {Row("111111")});
     PutGlyph(kMainGlyphs, kMissingGlyph, 4, {Row("2222")});
     PutGlyph(kSecondGlyphs, 'A', 3, {Row("111")});
     for (int c = 0; c < 16; ++c) {
@@ -445,6 +447,9 @@ TEST_F(FontTest, ATextInARoomIsCentredOrStartsThereAndEndsOnAWholeLetter) {
       {"wider: from the start, whole letters", 4, 10, "BB", {4}, 10},
       {"wider, deep in the line", 40, 20, "BBBBB", {40, 46, 52}, 58},
       {"a room narrower than a letter", 8, 4, "BB", {}, 8},
+      // A 'B' inks 2 of its 6 pixels: a room that is the rest of the line
+      // judges the last letter by its ink.
+      {"the rest of the line: the last letter by its ink", 53, 11, "BB", {53, 59}, 65},
       // Only the last letter's blank column would lie past the line.
       {"the last letter ends on the line's last column", 41, 24, "BBBB", {41, 47, 53, 59}, 65},
       {"wider, past the line's end", 41, 40, "BBBBBBBB", {41, 47, 53, 59}, 65},
@@ -473,6 +478,42 @@ TEST_F(FontTest, ATextInARoomIsCentredOrStartsThereAndEndsOnAWholeLetter) {
   int inked = 0;
   for (int x = 0; x < 16; ++x) inked += Pixel(column + x / 8, x % 8, 5) != 0 ? 1 << x : 0;
   EXPECT_EQ(inked, 1 << 3);
+}
+
+// A name as wide as its line: seven 'V's advance 49 pixels, their ink ends
+// on pixel 47, the last of a line of six columns, which is also their room.
+// They read whole, drawn within the room or placed in it; an eighth letter,
+// or a room one pixel short, cuts the last one whole.
+TEST_F(FontTest, ANameWhoseInkFitsItsRoomReadsWholePastItsBlankColumn) {
+  struct Case {
+    const char* name;
+    int room;
+    const char* text;
+    int letters;
+  };
+  const Case cases[] = {
+      {"the room is the line", 48, "VVVVVVV", 7},
+      {"one letter more", 48, "VVVVVVVV", 7},
+      {"the room one pixel short of the ink", 47, "VVVVVVV", 6},
+  };
+  TextLine line;
+  InitTextLine(&line, 6);
+  for (const Case& c : cases) {
+    for (bool centred : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (centred ? " (in a room)" : " (within)"));
+      ClearTextLine(&line);
+      if (centred) {
+        DrawTextInRoom(&line, 0, c.room, 1, c.text);
+      } else {
+        SetTextCursorAndColor(&line, 0, 1);
+        DrawTextWithin(&line, c.text, c.room);
+      }
+      int inked = 0;
+      for (int x = 0; x < 48; ++x) inked += LinePixel(line, x, 0) != 0;
+      EXPECT_EQ(inked, 6 * c.letters);
+      EXPECT_EQ(TextCursorX(&line), 7 * c.letters);
+    }
+  }
 }
 
 TEST_F(FontTest, MeasureMessageEndsAtTheTextOrAnEmptyLine) {

@@ -96,10 +96,11 @@ TEST_F(ItemRowsTest, NamesAndUsesAreGreyedByTheRuleAndUnbreakableItemsShowDashes
 }
 
 // An item name as wide as its line or wider (a translation's) ends on a
-// whole letter clear of the uses that follow it on the row: every drawer
-// of a name with its uses keeps kNameFigureGap pixels blank before the
-// uses' first place (two places, drawn leftwards from their last), so the
-// two never read as one word ("Sword99").
+// whole letter before the uses that follow it on the row (two places,
+// drawn leftwards from their last): the item rows give it the row up to
+// the uses' first place, so that a name as wide as its line reads whole
+// beside them in the Pick Units panel, whose uses stand a column short;
+// the menus' entries keep kNameFigureGap pixels blank before them.
 TEST_F(ItemRowsTest, AWideItemNameEndsClearOfItsUses) {
   rom.SetText(10, "SWORDWWWWWWW");  // 96 pixels in the test font's 8-pixel glyphs
   rom.Install();
@@ -111,21 +112,22 @@ TEST_F(ItemRowsTest, AWideItemNameEndsClearOfItsUses) {
     int lineTiles;
     int nameColumn;  // where the line stands on the row
     int usesColumn;  // the uses' last place
+    int gap;         // pixels kept blank before the uses' first place
     std::function<void(TextLine*, uint16_t*)> draw;
   };
   const Case cases[] = {
       {"item rows", 7, kUnitItemRowsDesc.nameColumn,
-       kUnitItemRowsDesc.nameColumn + kUnitItemRowsDesc.usesColumn,
+       kUnitItemRowsDesc.nameColumn + kUnitItemRowsDesc.usesColumn, 0,
        [&](TextLine* line, uint16_t* map) { DrawItemRow(&kUnitItemRowsDesc, line, map, unit, item); }},
-      {"Pick Units' item rows", 7, pickUnits.nameColumn, pickUnits.nameColumn + pickUnits.usesColumn,
+      {"Pick Units' item rows", 7, pickUnits.nameColumn, pickUnits.nameColumn + pickUnits.usesColumn, 0,
        [&](TextLine* line, uint16_t* map) { DrawItemRow(&pickUnits, line, map, unit, item); }},
-      {"a menu's item entry", 13, 2, 11,
+      {"a menu's item entry", 13, 2, 11, kNameFigureGap,
        [&](TextLine* line, uint16_t* map) { PrintItemEntry(line, item, true, map); }},
-      {"the entry with uses and maximum", 13, 2, 10,
+      {"the entry with uses and maximum", 13, 2, 10, kNameFigureGap,
        [&](TextLine* line, uint16_t* map) { DrawItemEntryWithUses(line, item, true, map); }},
-      {"the short entry", 13, 2, 11,
+      {"the short entry", 13, 2, 11, kNameFigureGap,
        [&](TextLine* line, uint16_t* map) { DrawItemEntryShort(line, item, map); }},
-      {"the status page's entry", 13, 2, 11,
+      {"the status page's entry", 13, 2, 11, kNameFigureGap,
        [&](TextLine* line, uint16_t* map) { DrawItemEntryForStatus(line, item, 0, map); }},
   };
   for (const Case& c : cases) {
@@ -136,8 +138,8 @@ TEST_F(ItemRowsTest, AWideItemNameEndsClearOfItsUses) {
     uint16_t map[32 * 4] = {};
     c.draw(&line, map);
     // The name ends on a whole glyph within its room: the line's, and the
-    // pixels up to the gap before the uses' first place.
-    const int room = std::min(8 * c.lineTiles, 8 * (c.usesColumn - 1 - c.nameColumn) - kNameFigureGap);
+    // pixels up to the uses' first place or the gap before it.
+    const int room = std::min(8 * c.lineTiles, 8 * (c.usesColumn - 1 - c.nameColumn) - c.gap);
     EXPECT_LE(TextCursorX(&line), room);
     EXPECT_GT(TextCursorX(&line), room - 8);
     EXPECT_NE(map[c.usesColumn], 0);  // the uses stand where they did
