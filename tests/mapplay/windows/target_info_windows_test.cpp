@@ -467,7 +467,9 @@ TEST_F(TargetInfoWindowsTest, AWideFigureKeepsToItsCellInTheNameTab) {
   ASSERT_EQ(sprites.size(), 1u);
   const QueuedSprite& figure = sprites[0];
   EXPECT_NE(figure.list[1] & 0x100, 0) << "drawn through an affine group";
-  const int group = figure.x >> 9 & 31;
+  // The group stands in the sprite's second attribute: the list's, with the
+  // place's bits above its x.
+  const int group = (figure.x >> 9 | figure.list[2] >> 9) & 31;
   EXPECT_EQ(ShadowSpriteTable()[4 * group].affine, 512) << "half as wide";
   EXPECT_EQ(ShadowSpriteTable()[4 * group + 3].affine, 512) << "half as tall";
   // The 32 x 32 box centred on the cell: its half-size picture fills the cell.

@@ -855,7 +855,9 @@ TEST_F(MapSpritesTest, CellFiguresShowWithinTheirFootCell) {
       const int shape = node->list[1] >> 14 & 3, size = node->list[2] >> 14 & 3;
       const int width = kWidths[shape][size], height = kHeights[shape][size];
       const bool affine = node->list[1] & 0x100;
-      const int group = (node->x >> 9) & 31;
+      // The group stands in the sprite's second attribute: the list's, with
+      // the place's bits above its x.
+      const int group = (node->x >> 9 | node->list[2] >> 9) & 31;
       const SpriteEntry* entries = ShadowSpriteTable() + 4 * group;
       const int pa = affine ? static_cast<int16_t>(entries[0].affine) : 256;
       const int pd = affine ? static_cast<int16_t>(entries[3].affine) : 256;
