@@ -436,7 +436,7 @@ TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
         if (x < frameX) expected.push_back(x);
       }
       if (itemRow + 1 < commands->y || itemRow >= commands->y + commands->height) {
-        EXPECT_EQ(BgInkColumns(0, itemRow, 0, frameX), expected) << "whole";
+        EXPECT_EQ(BgInkColumns(0, itemRow, 0, kListRight), whole[static_cast<size_t>(i)]) << "whole";
         continue;
       }
       // Under the window: whole letters before its frame, or before the
