@@ -573,6 +573,12 @@ void ChapterStatusInput(Proc* proc) {
     gKeyState->newPresses &= static_cast<uint16_t>(~kKeyR);
     return;
   }
+  // A takes the panel's unit: it is remembered for the unit status, with
+  // the confirming sound, and the screen closes. On the dash panel (no
+  // unit, or one not to be shown) there is no unit to take, and A does
+  // nothing at all, a design choice: a sound and a close there would be B's
+  // close with the confirming sound, and would tell the player a unit was
+  // taken when none was; B closes the screen.
   if (pressed & kKeyA) {
     MapUnit* unit = ShownUnit(status);
     if (IsUnitShowable(unit)) {

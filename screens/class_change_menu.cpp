@@ -1,5 +1,6 @@
 #include "screens/class_change_menu.h"
 
+#include <algorithm>
 #include <array>
 
 #include "battleanim/battle_anim_data.h"
@@ -89,7 +90,6 @@ constexpr int kChoiceFontPalette = 5;
 constexpr int kBgTileBytes = 32;
 constexpr uint32_t kChoiceBg0TileBase = kVramBase;
 constexpr int kConfirmX = 9;
-constexpr int kConfirmY = 4;
 constexpr int kConfirmAreaWidth = 11;
 constexpr int kConfirmAreaHeight = 7;
 constexpr int kDescriptionTile = 256;
@@ -241,6 +241,7 @@ void DrawChoiceWindow() {
   DecompressRomData(kWindowTilesRom,
                     kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2) + kWindowTileOffset));
   CopyChoiceWindowBlock();
+  RequestBgMapUpload(1 << kClassMenuFrameLayer | 1 << kClassMenuTextLayer);
 }
 
 void DrawHighlightedClassName(const ClassChoiceProc* screen) {
@@ -273,9 +274,21 @@ void PrintChoiceDescription(const ClassChoiceProc* screen) {
   SetDialogueSpeed(kDescriptionAtOnce);
 }
 
-void ClearConfirmArea(int bg) {
-  FillTileBlock(BgMapBuffer(bg) + kConfirmY * kMapBufferWidth + kConfirmX, kConfirmAreaWidth - 1,
-                kConfirmAreaHeight - 1, 0);
+// The confirmation keeps its definition's column but opens on the row under
+// the class menu's frame, a design choice: at its definition's row it stood
+// over the next class's name, and its hand, beside Yes, lay at the end of
+// that name as if pointing at it, so that a player read the other class as
+// the one chosen. Under the list it covers no name and its hand points at
+// its own answers alone. With a third class its last rows stand over the top
+// of the description window, whose words start below it.
+int ConfirmRow(const MenuProc* classMenu) { return classMenu->y + classMenu->height; }
+
+// The room the confirmation takes on a layer: 11 by 7 tiles from its corner,
+// ending above the description's first line.
+void ClearConfirmArea(int bg, int row) {
+  const int rows = std::min(kConfirmAreaHeight, kDescriptionY - row);
+  if (row < 0 || rows <= 0) return;
+  FillTileBlock(BgMapBuffer(bg) + row * kMapBufferWidth + kConfirmX, kConfirmAreaWidth - 1, rows - 1, 0);
 }
 
 // ---- The class menu ----
@@ -321,10 +334,12 @@ MenuAction ChooseCandidate(MenuProc* menu, MenuItemProc* item) {
   SetUpGlyphFont(&gClassChoiceConfirmFont, kConfirmFontVram,
                  static_cast<int>((kConfirmFontVram - kChoiceBg0TileBase) / kBgTileBytes),
                  kChoiceFontPalette);
-  ClearConfirmArea(kClassMenuTextLayer);
+  const int row = ConfirmRow(menu);
+  ClearConfirmArea(kClassMenuTextLayer, row);
   RequestBgMapUpload(1 << kClassMenuTextLayer);
-  OpenMenuWithLayers(&kClassChoiceConfirmMenuDef, kClassMenuFrameLayer, 0, kClassMenuTextLayer, 0,
-                     menu->proc);
+  const MenuDef& confirm = kClassChoiceConfirmMenuDef;
+  CreateMenuFromDef(&confirm, PackMenuRect(confirm.x, row, confirm.width, confirm.height),
+                    kClassMenuFrameLayer, 0, kClassMenuTextLayer, 0, menu->proc);
   return kMenuActionHandled;
 }
 
@@ -371,8 +386,10 @@ MenuAction ConfirmClassChoice(MenuProc* menu, MenuItemProc* item) {
 MenuAction CancelClassConfirmation(MenuProc*, MenuItemProc*) { return kChoiceCancel; }
 
 void RedrawClassMenu(MenuProc* menu) {
-  ClearConfirmArea(kClassMenuFrameLayer);
-  ClearConfirmArea(kClassMenuTextLayer);
+  ClearConfirmArea(kClassMenuFrameLayer, menu->y);
+  ClearConfirmArea(kClassMenuTextLayer, menu->y);
+  // The description window's rows the confirmation stood over.
+  CopyChoiceWindowBlock();
   SelectFont(&gClassChoiceMenuFont);
   if (menu->proc && !ProcIsTree(menu->proc->parent) && ProcIsLive(menu->proc->parent))
     DrawMenu(MenuOfProc(menu->proc->parent));

@@ -596,20 +596,32 @@ bool BreakLineBefore(int width) {
 // read with the wait and leaves no empty line.
 bool sArrowBrokeLine;
 
+// What `width` pixels more at the end of the current line lead to.
+enum LineBreak { kNoBreak, kNextLine, kScrollFirst };
+
+// When `width` pixels more would end past the current line's room, the next
+// line is made ready, in a box or in the sprite lines: kScrollFirst when a
+// scroll must run before (what follows is read again after it).
+LineBreak BreakToNextLine(Proc* main, int width) {
+  if (!BreakLineBefore(width)) return kNoBreak;
+  if (!SpriteText()) return PrepareDialogueLine(main) == 1 ? kScrollFirst : kNextLine;
+  if (gDialogue.currentLine >= gDialogue.lines) {
+    gDialogue.fastForward = 0;
+    ProcSpawnBlocking(kSpriteTextScrollScript, main);
+    return kScrollFirst;
+  }
+  gDialogue.lineStarted = 1;
+  return kNextLine;
+}
+
 // True when the key arrow would end past the current line's room: the
 // next line is made ready for it, and true is returned when a scroll must
 // run before.
 bool ArrowStartsNextLine(Proc* main) {
-  if (!BreakLineBefore(kDialogueKeyArrowRoom)) return false;
+  const LineBreak broke = BreakToNextLine(main, kDialogueKeyArrowRoom);
+  if (broke == kNoBreak) return false;
   sArrowBrokeLine = true;
-  if (!SpriteText()) return PrepareDialogueLine(main) == 1;
-  if (gDialogue.currentLine >= gDialogue.lines) {
-    gDialogue.fastForward = 0;
-    ProcSpawnBlocking(kSpriteTextScrollScript, main);
-    return true;
-  }
-  gDialogue.lineStarted = 1;
-  return false;
+  return broke == kScrollFirst;
 }
 
 int StartChoice(Proc* main, int code) {
@@ -617,11 +629,10 @@ int StartChoice(Proc* main, int code) {
   const int preselected = (code & 1) ? 2 : 1;
   const int options = MeasureDialogueChoiceWidth(static_cast<uint32_t>(def->options[0].messageId),
                                                  static_cast<uint32_t>(def->options[1].messageId));
-  // Options that would run past the box start the next line, after a scroll
-  // when it must; the choice is read again there.
-  if (!SpriteText() && BreakLineBefore(std::max(options, kDialogueChoiceRoom)) &&
-      PrepareDialogueLine(main) == 1)
-    return kDialogueWait;
+  // Options that would run past the box, or past the sprite lines' columns,
+  // start the next line, after a scroll when it must; the choice is read
+  // again there.
+  if (BreakToNextLine(main, std::max(options, kDialogueChoiceRoom)) == kScrollFirst) return kDialogueWait;
   TextLine* line = LineForRow(gDialogue.currentLine);
   const int x = gDialogue.textX;
   const int y = gDialogue.textY + 2 * gDialogue.currentLine;

@@ -379,7 +379,8 @@ uint16_t* ListSlotMap(const MenuProc* list, const MenuItemProc* item) {
 // of its last letter under the frame, and its hand points at its words from
 // further left (its box from kPointingHandReach pixels before the hand's
 // x), where it would lie on the name's last letters. While the window
-// stands there, each name on its rows ends on a whole letter before its
+// stands there, each name on its rows (the one above it too, whose lower
+// half lies on its top frame row) ends on a whole letter before its
 // frame, and the one on the hand's row before the hand's box, its wobble
 // then keeping a gap from it at its far end; the names take their whole
 // room again as the hand leaves their row or the window closes.
@@ -410,7 +411,9 @@ void RedrawNamesUnder(const MenuProc* window, bool fitted, int handRow) {
   if (!list) return;
   for (int i = 0; i < list->itemCount; ++i) {
     MenuItemProc* item = list->items[i];
-    if (item->row < window->y || item->row >= window->y + window->height) continue;
+    // A name's line takes two rows: the one over the window's first row
+    // stands under its frame with its lower half.
+    if (item->row + 1 < window->y || item->row >= window->y + window->height) continue;
     const int nameColumn = item->column + kItemEntryNameColumn;
     int room = ItemEntryNameRoom();
     if (fitted) room = std::min(room, 8 * (window->x - nameColumn));
@@ -419,6 +422,13 @@ void RedrawNamesUnder(const MenuProc* window, bool fitted, int handRow) {
       room = std::min(room, handX - kPointingHandReach - 8 * nameColumn);
     }
     RedrawListName(list, item, room, window->x - nameColumn);
+    // The entry over the window's top frame row: what it shows from the
+    // frame's column on (a name's end, the uses' figures) would stand there
+    // with its lower half under the frame. It is under the window's width
+    // as the entries inside are; the tiles saved from that row give it back
+    // as the window closes.
+    if (item->row + 1 == window->y)
+      ClearMapRect(BgMapBuffer(TextLayerOf(list)), window->x, item->row, window->width, 1);
   }
 }
 
@@ -463,7 +473,9 @@ MenuAction ItemListSlotSelect(MenuProc* menu, MenuItemProc* item) {
   const int column = item->column + kSubMenuColumnOffset;
   const int row = item->row - 1;
   gNamesFitted = false;
-  SaveMenuTiles(column, row);
+  // From the row above the window: the entry there gives up its part over
+  // the window's columns while the window stands.
+  SaveMenuTiles(column, row - 1);
   OpenMenuAtWithParent(&kItemSubMenu, PackMenuRect(column, row, kItemSubMenu.width, kItemSubMenu.height),
                        menu->proc);
   return kMenuActionSoundConfirm;

@@ -280,7 +280,9 @@ void SlideStep(Proc* proc, const int8_t* widths) {
 // where the two units the forecast is about may stand (an archer two tiles
 // from its target, in the top rows, under the acting unit's mark): a mark
 // whose bob would meet either unit's figure moves up or down the window's
-// edge to the nearest place clear of both and of the other mark.
+// edge to the nearest place clear of both and of the other mark, and clear
+// of the other units the map shows there too where the column leaves a
+// place.
 constexpr int kActorNameRowY = 8;
 constexpr int kTargetNameRowY = 88;
 constexpr int kMarkSize = 16;
@@ -307,23 +309,56 @@ MapFigureBox MarkSweep(int x, int y) {
 // A unit of the forecast on the screen: its figure as it stands, or as the
 // lifted acting unit, whose 16 x 16 pictures stand at the foot of a 16 x 32
 // cell; so never less than its tile and the one above. A wall has no class.
-MapFigureBox ForecastFigureBox(const BattleUnit& side) {
-  const MapUnit& unit = side.unit;
+MapFigureBox FigureBoxAt(const MapUnit& unit, int x, int y) {
   const int kind = unit.unitClass ? MapSpriteSizeKind(UnitMapSpriteId(&unit)) : kMapSprite16x16;
-  return MapSpriteFigureBox(std::max(kind, kMapSprite16x32), unit.x * 16 - gMapScreenState.cameraX,
-                            unit.y * 16 - gMapScreenState.cameraY);
+  return MapSpriteFigureBox(std::max(kind, kMapSprite16x32), x * 16 - gMapScreenState.cameraX,
+                            y * 16 - gMapScreenState.cameraY);
+}
+
+MapFigureBox ForecastFigureBox(const BattleUnit& side) {
+  return FigureBoxAt(side.unit, side.unit.x, side.unit.y);
+}
+
+// The other units the map shows whose figures reach the column a mark at x
+// bobs in (under fog, those on cells in sight): a mark keeps off them where
+// it can. At most `capacity`.
+constexpr int kMaxBystanders = 24;
+int BystanderBoxes(int x, MapFigureBox* boxes, int capacity) {
+  const MapFigureBox column = MarkSweep(x, 0);
+  const bool fog = gPlayState.fogVision != 0;
+  int count = 0;
+  for (int cy = 0; cy < gBattleMapGrids.height; ++cy) {
+    for (int cx = 0; cx < gBattleMapGrids.width && count < capacity; ++cx) {
+      const int id = gBattleMapGrids.UnitMap[cy][cx];
+      if (!id || id == gBattleActor.unit.id || id == gBattleTarget.unit.id) continue;
+      if (fog && !gBattleMapGrids.FogMap[cy][cx]) continue;
+      const MapUnit* unit = UnitBySlot(id);
+      if (!unit || !unit->unitClass) continue;
+      const MapFigureBox figure = FigureBoxAt(*unit, cx, cy);
+      if (figure.x < column.x + column.width && column.x < figure.x + figure.width) boxes[count++] = figure;
+    }
+  }
+  return count;
+}
+
+bool ClearOf(const MapFigureBox& sweep, const MapFigureBox* boxes, int count) {
+  for (int i = 0; i < count; ++i)
+    if (BoxesMeet(sweep, boxes[i])) return false;
+  return true;
 }
 
 // The y nearest `preferred` (below first) where a mark's bob stays on the
-// screen and meets none of `taken`; `preferred` when there is none.
-int MarkY(int x, int preferred, const MapFigureBox* taken, int count) {
-  for (int distance = 0; distance < kScreenHeight; ++distance) {
-    for (const int y : {preferred + distance, preferred - distance}) {
-      const MapFigureBox sweep = MarkSweep(x, y);
-      if (sweep.y < 0 || sweep.y + sweep.height > kScreenHeight) continue;
-      bool clear = true;
-      for (int i = 0; i < count && clear; ++i) clear = !BoxesMeet(sweep, taken[i]);
-      if (clear) return y;
+// screen and meets none of `taken`, nor, where a place allows, any of
+// `others`; `preferred` when there is none.
+int MarkY(int x, int preferred, const MapFigureBox* taken, int count, const MapFigureBox* others,
+          int otherCount) {
+  for (const int also : {otherCount, 0}) {
+    for (int distance = 0; distance < kScreenHeight; ++distance) {
+      for (const int y : {preferred + distance, preferred - distance}) {
+        const MapFigureBox sweep = MarkSweep(x, y);
+        if (sweep.y < 0 || sweep.y + sweep.height > kScreenHeight) continue;
+        if (ClearOf(sweep, taken, count) && ClearOf(sweep, others, also)) return y;
+      }
     }
   }
   return preferred;
@@ -360,13 +395,17 @@ void AnimateCompactWindow(const ForecastWindowProc* window) {
   int handBottom;
   if (HelpBrowserHandSweep(&handLeft, &handTop, &handRight, &handBottom))
     taken[count++] = {handLeft, handTop, handRight - handLeft + 1, handBottom - handTop + 1};
+  MapFigureBox bystanders[kMaxBystanders];
+  const int bystanderCount = window->actorMarks >= 2 || window->targetMarks >= 2
+                                 ? BystanderBoxes(baseX, bystanders, kMaxBystanders)
+                                 : 0;
   if (window->actorMarks >= 2) {
-    const int markY = MarkY(baseX, y + kActorNameRowY, taken, count);
+    const int markY = MarkY(baseX, y + kActorNameRowY, taken, count, bystanders, bystanderCount);
     taken[count++] = MarkSweep(baseX, markY);
     QueueSprite(kMarkLayer, markX, markY + dy, piece, kMarkTileBase + window->actorMarks);
   }
   if (window->targetMarks >= 2) {
-    const int markY = MarkY(baseX, y + kTargetNameRowY, taken, count);
+    const int markY = MarkY(baseX, y + kTargetNameRowY, taken, count, bystanders, bystanderCount);
     QueueSprite(kMarkLayer, markX, markY + dy, piece, kMarkTileBase + window->targetMarks);
   }
 

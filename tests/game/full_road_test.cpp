@@ -61,6 +61,7 @@
 #include "screens/sound_room.h"
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/full_road_data.h"
 #include "tests/harness/full_road_pictures.h"
 #include "tests/harness/full_road_rom.h"
@@ -550,6 +551,9 @@ TEST_F(FullRoadTest, ChapterZeroPlaysAsOnTheMainRoadAndLeadsToThePreparations) {
   unsetenv("KVD_WARP");
   std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
   ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+  // The title reads its name and the subtitle under it: the sprites that
+  // stand over them leave their blank room see-through.
+  for (const char* words : kTitleWords) ASSERT_NO_FATAL_FAILURE(UntilShows(words, 60));
   ASSERT_NO_FATAL_FAILURE(TapUntil(
       kKeyStart, [] { return FileMenuTakesKeys(kSaveMenuLabelMainList); }, "the file menu"));
   for (int n = 0; n < 3; ++n) {

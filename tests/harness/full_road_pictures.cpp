@@ -41,6 +41,13 @@ namespace {
 // as many as its room takes.
 constexpr size_t kMissingSheetTiles = 64;
 
+// The title's sprite pictures that stand over its picture: the band of
+// pieces across the name (tiles from 0, 29 columns by 4 rows), its
+// semi-transparent copy (from tile 0x80) and the 16 x 16 piece beside it
+// (tile 0x1E). The road draws nothing in them: their blank room is
+// see-through, over the name and the subtitle under it.
+std::vector<SheetPicture> TitleSpritePictures() { return {{0, 29, 4}, {0x80, 29, 4}, {0x1E, 2, 2}}; }
+
 // Sheets at fixed places, each with the next address the program or the
 // road's writers read data at: a sheet packed again must end before it. A
 // sheet the road leaves out is given as many tiles as its screen shows
@@ -80,7 +87,8 @@ constexpr FixedSheet kFixedSheets[] = {
     {0x08B18958, 0x08B1A900},  // the title's pictures
     {0x08B1A900, 0x08B1C088},
     {0x08B1C60C, 0x08B1D49C},
-    {0x08B1D7A4, 0x08B21F04},
+    // The title's sprites stand over its name and subtitle by design.
+    {0x08B1D7A4, 0x08B21F04, kMissingSheetTiles, false, TitleSpritePictures},
     {0x08B21FA4, 0x08B229B8},
     {0x08B22C88, 0x08B23CC4},
     {0x08B240B0, 0x08B242AC},

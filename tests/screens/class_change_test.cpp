@@ -33,6 +33,7 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -410,6 +411,84 @@ TEST_F(ClassChangeTest, BInTheConfirmationGivesTheClassMenuBack) {
   EXPECT_EQ(std::vector<uint16_t>(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32), bg2);
   ASSERT_NE(FindMenu(), nullptr) << "the class menu takes keys again";
   EXPECT_EQ(FindMenu()->definition, &kClassChoiceMenuDef);
+}
+
+// A on a class opens the yes/no confirmation under the class list, with two
+// classes and with three: its box covers no class's name and its hand, at
+// every phase of its wobble, stands beside no class, so that nothing points
+// at a class not chosen; the description's lines stay as they were. B gives
+// back both layers as they stood, the description window's rows the box
+// stood over among them.
+TEST_F(ClassChangeTest, TheConfirmationStandsUnderTheClassListItsHandBesideNoClass) {
+  // The description window: a block of numbered entries over rows 13 to 19.
+  constexpr int kWindowWidth = 30;
+  std::vector<uint8_t> block = {kWindowWidth - 1, 19};
+  for (int n = 0; n < kWindowWidth * 7; ++n)
+    block.insert(block.end(), {static_cast<uint8_t>(1 + n % 200), 0});
+  rom_.Builder().PutBytes(kClassWindowBlockRom, block);
+  rom_.Install();
+  const struct {
+    int klass;
+    int completion;
+    int classes;
+  } cases[] = {{5, 0, 2}, {61, 0x04 | 0x20, 3}};
+  InitKeyState(gKeyState);
+  const auto hold = [](uint16_t keys, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      FeedKeyState(gKeyState, keys);
+      ResetSpriteLists();
+      Frame();
+    }
+  };
+  const auto menuOf = [](const MenuDef* definition) -> MenuProc* {
+    MenuProc* first = FindMenu();
+    for (Proc* p = first ? first->proc : nullptr; p; p = ProcFindNextByScript(first->proc->scriptStart, p))
+      if (MenuOfProc(p)->definition == definition) return MenuOfProc(p);
+    return nullptr;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.classes);
+    ProcSystemInit();
+    caller_ = ProcSpawn(kClassChangeTestCaller, 3);
+    SetCompletion(c.completion);
+    Unit(3, kClassChangeTestCharacter, c.klass);
+    StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+    ASSERT_NO_FATAL_FAILURE(RunUntilChoiceSetUp());
+    hold(0, 60);  // the fade from black and the preview's slide
+    ASSERT_EQ(ScreenState()->preview, kClassPreviewIdle);
+    const MenuProc* list = menuOf(&kClassChoiceMenuDef);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->itemCount, c.classes);
+    const std::vector<uint16_t> bg0(BgMapBuffer(0), BgMapBuffer(0) + 32 * 32);
+    const std::vector<uint16_t> bg2(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32);
+    hold(kKeyA, 1);
+    hold(0, 12);  // the hand's glide
+    const MenuProc* confirm = menuOf(&kClassChoiceConfirmMenuDef);
+    ASSERT_NE(confirm, nullptr);
+    // In pixels: the class list's box, left, top, right and bottom.
+    const int listBox[4] = {8 * list->x, 8 * list->y, 8 * (list->x + list->width),
+                            8 * (list->y + list->height)};
+    const auto meetsList = [&](int left, int top, int right, int bottom) {
+      return left < listBox[2] && listBox[0] < right && top < listBox[3] && listBox[1] < bottom;
+    };
+    EXPECT_FALSE(meetsList(8 * confirm->x, 8 * confirm->y, 8 * (confirm->x + confirm->width),
+                           8 * (confirm->y + confirm->height)))
+        << "the box at (" << int{confirm->x} << ", " << int{confirm->y} << ")";
+    for (int phase = 0; phase < 32; ++phase) {
+      hold(0, 1);
+      const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
+      ASSERT_EQ(hands.size(), 1u);
+      EXPECT_FALSE(meetsList(hands[0].x, hands[0].y, hands[0].x + 16, hands[0].y + 16))
+          << "the hand at (" << hands[0].x << ", " << hands[0].y << "), phase " << phase;
+    }
+    for (int at = 15 * 32; at < 19 * 32; ++at)
+      ASSERT_EQ(BgMapBuffer(0)[at], bg0[static_cast<size_t>(at)]) << "the description's lines, entry " << at;
+    hold(kKeyB, 1);
+    hold(0, 4);
+    EXPECT_EQ(std::vector<uint16_t>(BgMapBuffer(0), BgMapBuffer(0) + 32 * 32), bg0);
+    EXPECT_EQ(std::vector<uint16_t>(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32), bg2);
+    ASSERT_NE(menuOf(&kClassChoiceMenuDef), nullptr) << "the class list takes keys again";
+  }
 }
 
 TEST_F(ClassChangeTest, AConfirmedChoicePromotesUsesTheItemAndGivesTwo) {

@@ -648,6 +648,37 @@ TEST_F(DialogueTest, TheKeyArrowOfAFullLineStaysInsideTheBox) {
   SetupDialogueLines(0x80, 2, true);
 }
 
+// A choice after words on a sprite line that cannot hold its options (as
+// wide as their room) starts the next line, after a scroll when both lines
+// are taken, as a letter and the key arrow do: the options end inside the
+// sprite box's 28 columns, after the words.
+TEST_F(DialogueTest, AChoicePastTheSpriteLinesColumnsStartsTheNextLine) {
+  PlaceMessageTable(rom_, {{0x825, "###%"}, {0x826, "###%"}});
+  rom_.Install();
+  const auto letters = [](int n) { return std::string(static_cast<size_t>(n), 'A'); };
+  constexpr int kSprites = kDialogueSpriteText | kDialogueTwoLineSprites;
+  constexpr int kStart = 4;  // a sprite line's first pixel
+  struct Case {
+    const char* name;
+    std::string text;
+    int firstLine;  // its cursor: a scroll moves the lines' pixels up, not their cursors
+  };
+  const Case cases[] = {
+      {"after the first line's words", letters(12) + "\x18", kStart + 12 * 8},
+      {"after the second line's words, which scrolls", letters(27 + 12) + "\x18", kStart + 27 * 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenOnFreshLinesToTheWait(c.text, kSprites);
+    ASSERT_NE(ProcFindByScript(kDialogueChoiceScript), nullptr);
+    EXPECT_EQ(TextCursorX(DialogueTextLine(0)), c.firstLine);
+    EXPECT_EQ(TextCursorX(DialogueTextLine(1)), kStart + kDialogueChoiceRoom) << "the options under them";
+    for (int line = 0; line < 2; ++line)
+      EXPECT_LE(TextCursorX(DialogueTextLine(line)), 8 * 28) << "line " << line << " inside the columns";
+  }
+  SetupDialogueLines(0x80, 2, true);
+}
+
 TEST_F(DialogueTest, SkipEndsTheDialogueUnlessForbidden) {
   struct Case {
     const char* name;

@@ -360,9 +360,10 @@ TEST_F(ItemSubMenuTest, TheDiscardQuestionShowsTilesOfItsOwnNotTheItemList) {
 // on the commands' first letters. While either hand stands at an entry, at
 // every phase of its wobble, no letter lies under its box, and the list's
 // name on its row shows its first letters and ends on a whole letter before
-// it; the other names under the window end on a whole letter before its
-// frame, those elsewhere show whole, and every name shows whole again once
-// the question is left.
+// it; the other names under the window, the one whose lower half lies on
+// its top frame row among them, end on a whole letter before its frame,
+// those elsewhere show whole, and every name shows whole again once the
+// question is left.
 TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
   constexpr int kFirstWeapon = 40;
   std::vector<uint16_t> items;
@@ -426,14 +427,16 @@ TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
     }
     for (int i = 0; i < list->itemCount; ++i) {
       SCOPED_TRACE(testing::Message() << "name " << i);
-      const std::vector<int> shown = BgInkColumns(0, list->items[i]->row, 0, frameX);
+      // A name's two rows, the upper one over the window's top frame row
+      // too; the commands' words stand past the frame on the rows inside.
+      const int itemRow = list->items[i]->row;
+      const std::vector<int> shown = BgInkColumns(0, itemRow, 0, itemRow < commands->y ? kListRight : frameX);
       std::vector<int> expected;
       for (const int x : whole[static_cast<size_t>(i)]) {
         if (x < frameX) expected.push_back(x);
       }
-      const int itemRow = list->items[i]->row;
-      if (itemRow < commands->y || itemRow >= commands->y + commands->height) {
-        EXPECT_EQ(shown, expected) << "whole";
+      if (itemRow + 1 < commands->y || itemRow >= commands->y + commands->height) {
+        EXPECT_EQ(BgInkColumns(0, itemRow, 0, kListRight), whole[static_cast<size_t>(i)]) << "whole";
         continue;
       }
       // Under the window: whole letters before its frame, or before the

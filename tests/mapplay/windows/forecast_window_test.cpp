@@ -621,27 +621,53 @@ TEST_F(ForecastWindowTest, TheMarksBobBesideTheirNamesOutsideTheWindow) {
 // The marks stand beside the window, over the map: wherever the two units
 // stand, neither mark lies on the figure of a unit the forecast is about
 // (its foot tile and the tile above, where a standing 16 x 32 figure or the
-// lifted acting unit reaches), in every frame of a whole bob. Each stays on
-// the screen, clear of the window's columns and of the other mark.
-TEST_F(ForecastWindowTest, TheMarksKeepOffTheTwoUnitsFigures) {
+// lifted acting unit reaches), nor on another unit's at the window's edge
+// (level with the names, where the marks would stand), in every frame of a
+// whole bob. Each stays on the screen, clear of the window's columns and of
+// the other mark.
+TEST_F(ForecastWindowTest, TheMarksKeepOffTheUnitsFigures) {
   PutRoundSineTable();
+  struct Cell {
+    int x, y;
+  };
   struct Case {
     const char* name;
     int cameraX, cameraY;
     int actorX, actorY, targetX, targetY;
     int windowLeft;
+    std::vector<Cell> others;
   };
   const Case cases[] = {
-      {"an archer two tiles right of the target in the top row", 0, 0, 8, 0, 6, 0, 160},
-      {"the same on the second row", 0, 0, 8, 1, 6, 1, 160},
-      {"the acting unit below the window's left edge, level with the target's name", 0, 0, 9, 6, 6, 5, 160},
-      {"window on the left, the acting unit left of the target", 0, 0, 6, 5, 8, 5, 0},
-      {"the camera scrolled, the archer in the top row", 16, 16, 9, 1, 7, 1, 160},
+      {"an archer two tiles right of the target in the top row", 0, 0, 8, 0, 6, 0, 160, {}},
+      {"the same on the second row", 0, 0, 8, 1, 6, 1, 160, {}},
+      {"the acting unit below the window's left edge, level with the target's name",
+       0,
+       0,
+       9,
+       6,
+       6,
+       5,
+       160,
+       {}},
+      {"window on the left, the acting unit left of the target", 0, 0, 6, 5, 8, 5, 0, {}},
+      {"the camera scrolled, the archer in the top row", 16, 16, 9, 1, 7, 1, 160, {}},
+      {"two other units at the window's edge, level with the names", 0, 0, 2, 2, 7, 2, 160, {{9, 1}, {9, 6}}},
+      {"the same with the window on the left", 0, 0, 12, 2, 10, 2, 0, {{5, 1}, {5, 6}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     SetUnits();
+    int slot = 0x82;
+    for (const Cell& cell : c.others) {
+      MapUnit* other = UnitBySlot(slot);
+      WipeUnitRecord(other);
+      other->character = CharacterSheetOf(2);
+      other->unitClass = ClassSheetOf(kPlainClass);
+      other->x = static_cast<uint8_t>(cell.x);
+      other->y = static_cast<uint8_t>(cell.y);
+      gBattleMapGrids.UnitMap[cell.y][cell.x] = static_cast<uint8_t>(slot++);
+    }
     gMapScreenState.cameraX = static_cast<int16_t>(c.cameraX);
     gMapScreenState.cameraY = static_cast<int16_t>(c.cameraY);
     gBattleActor.unit.x = static_cast<uint8_t>(c.actorX);
@@ -659,7 +685,8 @@ TEST_F(ForecastWindowTest, TheMarksKeepOffTheTwoUnitsFigures) {
     const auto figure = [&c](int x, int y) {
       return Box{16 * x - c.cameraX, 16 * y - c.cameraY - 16, 16, 32};
     };
-    const Box figures[] = {figure(c.actorX, c.actorY), figure(c.targetX, c.targetY)};
+    std::vector<Box> figures = {figure(c.actorX, c.actorY), figure(c.targetX, c.targetY)};
+    for (const Cell& cell : c.others) figures.push_back(figure(cell.x, cell.y));
     for (int step = 0; step < 64; ++step) {
       SCOPED_TRACE(testing::Message() << "frame " << step);
       RunFrame();
@@ -678,9 +705,13 @@ TEST_F(ForecastWindowTest, TheMarksKeepOffTheTwoUnitsFigures) {
         EXPECT_TRUE(mark.x + 16 <= c.windowLeft || mark.x >= c.windowLeft + 80) << "over the window";
         EXPECT_FALSE(meet(mark, figures[0])) << "over the acting unit";
         EXPECT_FALSE(meet(mark, figures[1])) << "over the target";
+        for (size_t n = 2; n < figures.size(); ++n)
+          EXPECT_FALSE(meet(mark, figures[n]))
+              << "over the other unit at (" << c.others[n - 2].x << ", " << c.others[n - 2].y << ")";
       }
       EXPECT_FALSE(meet(marks[0], marks[1])) << "the marks over each other";
     }
+    for (const Cell& cell : c.others) gBattleMapGrids.UnitMap[cell.y][cell.x] = 0;
   }
 }
 
