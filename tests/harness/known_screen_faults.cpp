@@ -307,6 +307,42 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kGaugeThroughLevelUpPanel},
     {"map attack list|map action menu", ScreenChecker::kOverlap, "queued copy from StartEkrGauge",
      kGaugeThroughLevelUpPanel},
+    // TEMPORARY, each until the [S16] mend it names is merged: names cut
+    // short of the field their screen's layout gives them, which the text
+    // eye finds now that it judges a text by its field (TextFieldsTable)
+    // and no longer by the room the code gave it. Not the design: each
+    // goes with its mend.
+    {"pick units|pick units in language 1|pick units in language 2|pick units in language "
+     "3|preparations|unit "
+     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
+     "partners|unit status and unit list with every icon place filled|PickUnitsTest",
+     ScreenChecker::kMisread, "cut short of its field on Pick Units",
+     "TEMPORARY until [S16]'s Pick Units names: a name of its 5-tile line cut at 36 pixels (a gap before the "
+     "right column's figure) or 26 (while the hand rests on the right unit)"},
+    {"map menu|unit list from pick units|unit list from the map|unit list's pages in language 1|unit list's "
+     "pages, a unit with three support partners|unit status and unit list with every icon place "
+     "filled|UnitListPictureTest",
+     ScreenChecker::kMisread, "cut short of its field on the unit list",
+     "TEMPORARY until [S16]'s unit list pages 0-2: a name of its 5-tile line given 38, 34 or 36 pixels"},
+    {"armory buy|armory sell|class change|item use|item use result|items|base items|convoy|party item "
+     "list|store|store at the base|trade|PrepItemsTest",
+     ScreenChecker::kMisread, "cut short of its field on the Items screen",
+     "TEMPORARY until [S16]'s trade, guide and Items screen names: a grid name cut to 28 or 30 pixels while "
+     "the hand stands in the next column (\"Arda\" for Ardan), or at its 5-tile line short of the next "
+     "column's figure"},
+    {"support viewer|supports|support pair|SupportViewerWideNamesTest|SupportViewerWideFigureBelowTest",
+     ScreenChecker::kMisread, "cut short of its field on the support viewer's list",
+     "TEMPORARY until [S16]'s support viewer names: a name beside a 32 x 32 figure or the next column's hand "
+     "cut to 28 or 30 pixels"},
+    {"guide", ScreenChecker::kMisread, "cut short of its field on the guide",
+     "TEMPORARY until [S16]'s engine text in a room by ink and guide topics: a topic whose next letter's ink "
+     "ends within the room is left out, its advance's blank column passing the room"},
+    {"link arena", ScreenChecker::kMisread, "cut short of its field on the arena's rankings",
+     "TEMPORARY until [S16]'s arena results and rankings: a nine-letter name given 52 pixels, the widest "
+     "score's room, beside a score that leaves it more"},
+    {"link arena", ScreenChecker::kMisread, "cut short of its field on the arena's result",
+     "TEMPORARY until [S16]'s arena results and rankings: a nine-letter name given 52 pixels, the widest "
+     "score's room, beside a score that leaves it more"},
 };
 
 }  // namespace

@@ -184,10 +184,13 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       run.whole = true;
       run.open = true;
       run.room = note.room;
-      // What the line showed before is drawn over or cleared.
-      texts_.cuts.erase(std::remove_if(texts_.cuts.begin(), texts_.cuts.end(),
-                                       [&](const TextCut& cut) { return cut.line == line; }),
-                        texts_.cuts.end());
+      // What the line showed before is drawn over or cleared, unless the
+      // new text goes after the place of the letter a cut left out (a
+      // row's score or label drawn after its name on the name's line).
+      texts_.cuts.erase(
+          std::remove_if(texts_.cuts.begin(), texts_.cuts.end(),
+                         [&](const TextCut& cut) { return cut.line == line && note.x <= cut.x; }),
+          texts_.cuts.end());
       return;
     }
     case TextDrawEvent::kGlyph: {
@@ -440,7 +443,7 @@ void ScreenChecker::JudgeAgainstField(const TextCut& cut, const TextField& field
   // column before it.
   if (field.toNextInk) end = std::min(end, NextInkInLine(cut, cut.x) - 1);
   if (cut.x + cut.ink > end) return;
-  Misread(cut.text, cut.line, "cut short of its field", cut.on,
+  Misread(cut.text, cut.line, "cut short of its field", field.screen,
           "cut before letter " + std::to_string(cut.at + 1) + " '" +
               cut.text.substr(static_cast<size_t>(cut.at), 1) + "' at x " + std::to_string(cut.x) +
               ", whose ink would end at x " + std::to_string(cut.x + cut.ink) + ", within the field of " +

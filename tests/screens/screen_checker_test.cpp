@@ -1463,9 +1463,10 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
 // the field's end, a name given the whole field, a name cut where the
 // field ends at the next element's ink (a number drawn after it), or a
 // field of a screen that does not run or of another place on the line, is
-// not. A finding names the text, its field and the room the code gave.
+// not; a label drawn after the field on the same line leaves the cut to be
+// judged. A finding names the text, its field and the room the code gave.
 TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
-  enum Draw { kWithin, kAtLineStart, kCentredIn };
+  enum Draw { kWithin, kAtLineStart, kCentredIn, kWithinThenLabel };
   struct Case {
     const char* name;
     int columns;  // the line's
@@ -1489,6 +1490,8 @@ TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
       {"the same name at the end of a line narrower than its field, a figure after it", 3, kAtLineStart, 0,
        "Brisa", 0, false, true, "the code gave it 24 pixels"},
       {"the same name given its whole field", 5, kWithin, 40, "Brisa", 0, false, false, ""},
+      {"the same name cut short, a label drawn after its field on its line", 8, kWithinThenLabel, 24, "Brisa",
+       0, false, false, "cut short of its field on the drawing screen: text line"},
       {"a word wider than its field cut where its next letter would pass the field's end", 8, kWithin, 36,
        "Brisabrisa", 0, false, false, ""},
       {"the same word cut sooner", 8, kWithin, 30, "Brisabrisa", 0, false, false,
@@ -1536,8 +1539,9 @@ TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
     CurrentFont()->glyphs = ReadingGlyphs();
     TextLine line{};
     InitTextLine(&line, c.columns);
-    if (c.draw == kWithin) {
+    if (c.draw == kWithin || c.draw == kWithinThenLabel) {
       DrawTextWithin(&line, c.text, c.room);
+      if (c.draw == kWithinThenLabel) DrawTextAt(&line, 48, 0, "No");
     } else if (c.draw == kCentredIn) {
       DrawTextInRoom(&line, 0, c.room, 0, c.text);
     } else {
