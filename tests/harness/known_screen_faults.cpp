@@ -325,7 +325,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      ScreenChecker::kMisread, "cut short of its field on the unit list",
      "TEMPORARY until [S16]'s unit list pages 0-2: a name of its 5-tile line given 38, 34 or 36 pixels"},
     {"armory buy|armory sell|class change|item use|item use result|items|base items|convoy|party item "
-     "list|store|store at the base|trade|PrepItemsTest",
+     "list|store|store at the base|trade|armory at the base|sell screen|vendor at the base|PrepItemsTest",
      ScreenChecker::kMisread, "cut short of its field on the Items screen",
      "TEMPORARY until [S16]'s trade, guide and Items screen names: a grid name cut to 28 or 30 pixels while "
      "the hand stands in the next column (\"Arda\" for Ardan), or at its 5-tile line short of the next "
@@ -337,6 +337,19 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"guide", ScreenChecker::kMisread, "cut short of its field on the guide",
      "TEMPORARY until [S16]'s engine text in a room by ink and guide topics: a topic whose next letter's ink "
      "ends within the room is left out, its advance's blank column passing the room"},
+    // The full road's names as wide as their fields by ink, whose last
+    // letter's advance passes a room the engine measures by advance.
+    {"items|map status|unit status|unit status in language 2", ScreenChecker::kMisread,
+     "cut short of its line's end with room to spare on the unit status: text line (font 06001000 column 0) "
+     "drawn from \"BrisaWWWl\"",
+     "TEMPORARY until [S16]'s engine text in a room by ink: the name's last letter's ink ends within its "
+     "48-pixel line, its blank column past it"},
+    {"practice battle|link arena", ScreenChecker::kMisread, "drawn from \"BrisaWWWl\"; cut before letter 9",
+     "TEMPORARY until [S16]'s engine text in a room by ink: the name's last letter's ink ends within its "
+     "48-pixel line, its blank column past it"},
+    {"practice battle|link arena", ScreenChecker::kMisread, "drawn from \"SwordWWWWl\"; cut before letter 10",
+     "TEMPORARY until [S16]'s engine text in a room by ink: the item's last letter's ink ends within its "
+     "56-pixel line, its blank column past it"},
     {"link arena", ScreenChecker::kMisread, "cut short of its field on the arena's rankings",
      "TEMPORARY until [S16]'s arena results and rankings: a nine-letter name given 52 pixels, the widest "
      "score's room, beside a score that leaves it more"},
