@@ -334,9 +334,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      ScreenChecker::kMisread, "cut short of its field on the support viewer's list",
      "TEMPORARY until [S16]'s support viewer names: a name beside a 32 x 32 figure or the next column's hand "
      "cut to 28 or 30 pixels"},
-    {"guide", ScreenChecker::kMisread, "cut short of its field on the guide",
-     "TEMPORARY until [S16]'s engine text in a room by ink and guide topics: a topic whose next letter's ink "
-     "ends within the room is left out, its advance's blank column passing the room"},
     // The full road's names as wide as their fields by ink, whose last
     // letter's advance passes a room the engine measures by advance.
     {"items|map status|unit status|unit status in language 2", ScreenChecker::kMisread,

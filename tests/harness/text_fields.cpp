@@ -4,7 +4,6 @@
 #include "link/arena_results.h"
 #include "link/team_list.h"
 #include "link/team_name_entry.h"
-#include "screens/guide.h"
 #include "screens/pick_units.h"
 #include "screens/prep_items.h"
 #include "screens/prep_trade.h"
@@ -23,8 +22,7 @@ constexpr int kAnyRow = 31;
 // Which fields' words may be wider than the field (`wider`): a character's
 // name (a translation's may run past the lists' five tiles), a team's name
 // (a stored one fills 15 bytes), the dialogs' answers (their words are a
-// translation's too). A topic is the guide's own heading, kept within its
-// line.
+// translation's too).
 const std::vector<TextField>& TextFieldsTable() {
   static const std::vector<TextField> kTable = [] {
     std::vector<TextField> table = {
@@ -77,11 +75,6 @@ const std::vector<TextField>& TextFieldsTable() {
                        0, 28, 124, 64 * c + 24, 64 * c + 80, "up to the next column's figure at x 64 c + 80",
                        0, false, true});
     }
-    // The guide's topics: six rows of 16 pixels from y 40, the hand at
-    // x 12; each topic in its line of 9 tiles.
-    for (const ProcCommand* script : {kGuideMapScript, kGuideWorldMapScript})
-      table.push_back(
-          {"the guide", script, "a topic", F::kPicture, 0, 0, 40, 135, 16, 80, "its line of 9 tiles", 9});
     return table;
   }();
   return kTable;
