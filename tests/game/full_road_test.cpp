@@ -138,8 +138,9 @@ TEST(FullRoadData, NamesFillTheirFieldsAndKeepTheRoadsNamesAsTheirStart) {
     const std::string after = SheetName(full, fullImage, name.address);
     ASSERT_FALSE(before.empty()) << name.what;
     EXPECT_EQ(after.rfind(before, 0), 0u) << name.what << ": " << after;
-    EXPECT_LE(ReadableTextWidth(after), name.pixels) << name.what << ": " << after;
-    EXPECT_GT(ReadableTextWidth(after), name.pixels - 2) << name.what << ": " << after;
+    // By ink: the last glyph's blank column may pass the field's end.
+    EXPECT_LE(ReadableTextWidth(after) - 1, name.pixels) << name.what << ": " << after;
+    EXPECT_GT(ReadableTextWidth(after) - 1, name.pixels - 2) << name.what << ": " << after;
     uint16_t id = 0;
     std::memcpy(&id, &fullImage[name.address - kRomBase], 2);
     const int last = id + (kLanguageCount - 1) * kMessagesPerLanguage;
@@ -151,8 +152,13 @@ TEST(FullRoadData, NamesFillTheirFieldsAndKeepTheRoadsNamesAsTheirStart) {
         SheetName(full, fullImage,
                   rules_rom::kCharacterSheets + sizeof(CharacterSheet) * (full_road::kFirstJoiner + n - 1));
     EXPECT_EQ(joiner.rfind(kJoinerNames[n], 0), 0u) << joiner;
-    EXPECT_EQ(ReadableTextWidth(joiner), full_road::kFirstJoiner + n == full_road::kWidestJoiner ? 56 : 40)
-        << joiner;
+    if (full_road::kFirstJoiner + n == full_road::kWidestJoiner) {
+      // Widened to a translation's 56 pixels of ink.
+      EXPECT_LE(ReadableTextWidth(joiner) - 1, 56) << joiner;
+      EXPECT_GT(ReadableTextWidth(joiner) - 1, 54) << joiner;
+    } else {
+      EXPECT_EQ(ReadableTextWidth(joiner), 40) << joiner;
+    }
   }
   constexpr int kFirstGuideBody = 1549;
   ASSERT_TRUE(full.HasText(kFirstGuideBody));
@@ -178,7 +184,7 @@ TEST(FullRoadData, WordsChosenShortFillTheirRoomAndTheFiguresAndTitleRowsDiffer)
   full_road::PutFullRoadContent(full);
   const struct {
     int id;
-    int pixels;  // the room
+    int pixels;  // the room; the guide's topics' by ink (their field of 9 tiles)
   } words[] = {
       // The file menu's prompt words (290, the arena's delete question's too,
       // as wide as its widest slot, past the file menu's room), the ailment
@@ -192,8 +198,10 @@ TEST(FullRoadData, WordsChosenShortFillTheirRoomAndTheFiguresAndTitleRowsDiffer)
     if (road.HasText(word.id)) {
       EXPECT_EQ(text.rfind(road.Texts().at(word.id), 0), 0u) << text;
     }
-    EXPECT_LE(ReadableTextWidth(text), word.pixels) << word.id << ": " << text;
-    EXPECT_GT(ReadableTextWidth(text), word.pixels - 6) << word.id << ": " << text;
+    const bool topic = word.id >= 1442 && word.id <= 1452;
+    const int width = ReadableTextWidth(text) - (topic ? 1 : 0);
+    EXPECT_LE(width, word.pixels) << word.id << ": " << text;
+    EXPECT_GT(width, word.pixels - 6) << word.id << ": " << text;
   }
   const std::vector<uint8_t> image = full.Builder().Bytes();
   const auto byte = [&](uint32_t address) { return image[address - kRomBase]; };

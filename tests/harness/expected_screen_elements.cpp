@@ -18,6 +18,7 @@
 #include "screens/status_screen.h"
 #include "screens/support_viewer.h"
 #include "screens/unit_list.h"
+#include "tests/harness/text_fields.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ const ExpectedScreenElements& ExpectedScreenElementsTable() {
           {"bonus items", kBonusClaimScript, K::kIcon, 0, "the item icons"},
       },
       FaceSlotOf,
-      InFigureSheet};
+      InFigureSheet,
+      &TextFieldsTable()};
   return kTable;
 }

@@ -86,15 +86,21 @@ constexpr int kFirstFreeText = 0x900;
 
 constexpr int kLastCopiedLanguage = kLanguageCount - 1;  // the road copies to 1..3; the full road to 4 too
 
+// How a widened text fills its room: a field of N tiles by its ink (its
+// last glyph's trailing blank column may pass the field's end, as it may a
+// line's), a room that already counts that column by its whole width.
+enum class Fill { kWidth, kInk };
+
 // A name made `pixels` wide in the readable font: `base`, then the widest
 // letters while they fit, then narrower ones to fill what is left.
-std::string Widen(const std::string& base, int pixels) {
+std::string Widen(const std::string& base, int pixels, Fill fill = Fill::kWidth) {
   std::string name = base;
   static const char kFill[] = "WMrl.";
+  const int blank = fill == Fill::kInk ? 1 : 0;
   for (const char c : kFill) {
     if (c == '\0') break;
     const bool widest = c == 'W' || c == 'M';
-    while (ReadableTextWidth(name + c) <= pixels) {
+    while (ReadableTextWidth(name + c) - blank <= pixels) {
       name += c;
       if (!widest) break;
     }
@@ -103,12 +109,12 @@ std::string Widen(const std::string& base, int pixels) {
 }
 
 // Each line of `text` widened to `pixels`.
-std::string WidenLines(const std::string& text, int pixels) {
+std::string WidenLines(const std::string& text, int pixels, Fill fill = Fill::kWidth) {
   std::string out;
   size_t from = 0;
   for (;;) {
     const size_t end = text.find('\x01', from);
-    out += Widen(text.substr(from, end == std::string::npos ? std::string::npos : end - from), pixels);
+    out += Widen(text.substr(from, end == std::string::npos ? std::string::npos : end - from), pixels, fill);
     if (end == std::string::npos) break;
     out += '\x01';
     from = end + 1;
@@ -134,9 +140,9 @@ uint32_t ItemSheetAt(int kind) {
   return rules_rom::kItemSheets + static_cast<uint32_t>(sizeof(ItemSheet) * kind);
 }
 
-void SetWidened(RulesRom& rom, int id, int pixels) {
+void SetWidened(RulesRom& rom, int id, int pixels, Fill fill = Fill::kWidth) {
   if (id <= 0 || !rom.HasText(id)) return;
-  rom.SetText(id, WidenLines(rom.Texts().at(id), pixels));
+  rom.SetText(id, WidenLines(rom.Texts().at(id), pixels, fill));
 }
 
 int NextFreeText(RulesRom& rom, int& next) {
@@ -168,13 +174,14 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
     const int pixels = character == road_battle::kBrisa ? kWideNamePixels
                        : character == kWidestJoiner     ? kWidestNamePixels
                                                         : kNamePixels;
-    SetWidened(rom, sheet.nameTextId, pixels);
+    SetWidened(rom, sheet.nameTextId, pixels, Fill::kInk);
   }
   std::set<int> classAbouts;
   for (int klass = 1; klass <= rules_rom::kClassCount; ++klass) {
     const auto sheet = ReadRecord<ClassSheet>(image, ClassSheetAt(klass));
     SetWidened(rom, sheet.nameTextId,
-               klass == road_preparations_rom::kPromotedClass ? kWideClassNamePixels : kClassNamePixels);
+               klass == road_preparations_rom::kPromotedClass ? kWideClassNamePixels : kClassNamePixels,
+               Fill::kInk);
     if (sheet.descriptionTextId != 0) classAbouts.insert(sheet.descriptionTextId);
   }
   // A class's description as many lines as both its readers show whole,
@@ -195,8 +202,8 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
   for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
     const auto sheet = ReadRecord<ItemSheet>(image, ItemSheetAt(kind));
     if (sheet.nameTextId == 0) continue;
-    SetWidened(rom, sheet.nameTextId,
-               kind == road_battle::kVulnerary ? kWideItemNamePixels : kItemNamePixels);
+    SetWidened(rom, sheet.nameTextId, kind == road_battle::kVulnerary ? kWideItemNamePixels : kItemNamePixels,
+               Fill::kInk);
     SetWidened(rom, sheet.descriptionTextId, kHelpLinePixels);
   }
   // The songs (the arena rules' options share four of their ids and keep
@@ -204,7 +211,7 @@ void WidenNames(RulesRom& rom, const std::vector<uint8_t>& image) {
   for (int k = 0; k < kSoundRoomSongCount; ++k) {
     const int id = static_cast<int>(kSoundRoomSongs[k].nameId);
     if (LinkArenaTexts().count(id) != 0) continue;
-    SetWidened(rom, id, k == 0 ? kSongNamePixels + 12 : kSongNamePixels);
+    SetWidened(rom, id, k == 0 ? kSongNamePixels + 12 : kSongNamePixels, Fill::kInk);
   }
   for (int id = kHelpFirstText; id <= kHelpLastText; ++id) SetWidened(rom, id, kHelpLinePixels);
   // The chapters' titles.
@@ -264,10 +271,11 @@ void WidenOptionWords(RulesRom& rom) {
 void PutLongGuide(RulesRom& rom) {
   // The topics, both listings': each as wide as the topic pane's nine tiles.
   for (int category = 0; category < 9; ++category)
-    SetWidened(rom, kGuideCategoryTexts + category, kGuideTopicPixels);
-  for (int group = 1; group <= 11; ++group) SetWidened(rom, kGuideGroupTexts + group, kGuideTopicPixels);
+    SetWidened(rom, kGuideCategoryTexts + category, kGuideTopicPixels, Fill::kInk);
+  for (int group = 1; group <= 11; ++group)
+    SetWidened(rom, kGuideGroupTexts + group, kGuideTopicPixels, Fill::kInk);
   for (int entry = 0; entry < kGuideRoadEntries; ++entry) {
-    SetWidened(rom, kGuideTitleTexts + entry, kGuideTopicPixels);
+    SetWidened(rom, kGuideTitleTexts + entry, kGuideTopicPixels, Fill::kInk);
     const int id = kGuideBodyTexts + entry;
     if (!rom.HasText(id)) continue;
     std::string body = rom.Texts().at(id);
@@ -517,7 +525,8 @@ void PutFoes(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
     CharacterSheet sheet = corvo;
     sheet.number = static_cast<uint8_t>(kFirstFoe + n);
     sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
-    rom.SetText(sheet.nameTextId, Widen(std::string("Warg") + static_cast<char>('A' + n), kNamePixels));
+    rom.SetText(sheet.nameTextId,
+                Widen(std::string("Warg") + static_cast<char>('A' + n), kNamePixels, Fill::kInk));
     sheet.supportList = 0;
     sheet.affinity = static_cast<uint8_t>(1 + n % 7);
     rom.PutCharacter(kFirstFoe + n, sheet);

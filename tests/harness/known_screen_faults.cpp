@@ -56,6 +56,12 @@ constexpr const char* kGaugeThroughLevelUpPanel =
     "road's window body tiles are see-through but for their numbered marks, so the gauge's digits and bars "
     "show behind the panel's words";
 
+// TEMPORARY until [S16]'s engine text in a room by ink is merged.
+constexpr const char* kRoomByAdvance =
+    "TEMPORARY until [S16]'s engine text in a room by ink: a name's or an item's last letter's ink ends "
+    "within its line (48 or 56 pixels), only its blank column past it, and the room measured by advance "
+    "leaves it out";
+
 // The map's unit sprites stay drawn while a window stands over the map.
 constexpr const char* kMapSpriteUnderMapWindow =
     "the full road's data: the map's unit sprites stay drawn under the windows opened over the map (the "
@@ -292,6 +298,49 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kGaugeThroughLevelUpPanel},
     {"map attack list|map action menu", ScreenChecker::kOverlap, "queued copy from StartEkrGauge",
      kGaugeThroughLevelUpPanel},
+    // TEMPORARY, each until the [S16] mend it names is merged: names cut
+    // short of the field their screen's layout gives them, which the text
+    // eye finds now that it judges a text by its field (TextFieldsTable)
+    // and no longer by the room the code gave it. Not the design: each
+    // goes with its mend.
+    {"pick units|pick units in language 1|pick units in language 2|pick units in language "
+     "3|preparations|unit "
+     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
+     "partners|unit status and unit list with every icon place filled|PickUnitsTest",
+     ScreenChecker::kMisread, "cut short of its field on Pick Units",
+     "TEMPORARY until [S16]'s Pick Units names: a name of its 5-tile line cut at 36 pixels (a gap before the "
+     "right column's figure) or 26 (while the hand rests on the right unit)"},
+    {"map menu|unit list from pick units|unit list from the map|unit list's pages in language 1|unit list's "
+     "pages, a unit with three support partners|unit status and unit list with every icon place "
+     "filled|UnitListPictureTest",
+     ScreenChecker::kMisread, "cut short of its field on the unit list",
+     "TEMPORARY until [S16]'s unit list pages 0-2: a name of its 5-tile line given 38, 34 or 36 pixels"},
+    {"armory buy|armory sell|class change|item use|item use result|items|base items|convoy|party item "
+     "list|store|store at the base|trade|armory at the base|sell screen|vendor at the base|armory|base "
+     "armory|base "
+     "convoy|PrepItemsTest",
+     ScreenChecker::kMisread, "cut short of its field on the Items screen",
+     "TEMPORARY until [S16]'s trade, guide and Items screen names: a grid name cut to 28 or 30 pixels while "
+     "the hand stands in the next column (\"Arda\" for Ardan), or at its 5-tile line short of the next "
+     "column's figure"},
+    {"support viewer|supports|support pair|SupportViewerWideNamesTest|SupportViewerWideFigureBelowTest",
+     ScreenChecker::kMisread, "cut short of its field on the support viewer's list",
+     "TEMPORARY until [S16]'s support viewer names: a name beside a 32 x 32 figure or the next column's hand "
+     "cut to 28 or 30 pixels"},
+    // The full road's names as wide as their fields by ink, whose last
+    // letter's advance passes a room the engine measures by advance.
+    {"items|map status|unit status|unit status in language 2|practice battle|link arena|map action menu|map "
+     "attack list|map steal list",
+     ScreenChecker::kMisread, "drawn from \"BrisaWWWl\"; cut before letter 9", kRoomByAdvance},
+    {"practice battle|link arena", ScreenChecker::kMisread, "drawn from \"SwordWWWWl\"; cut before letter 10",
+     kRoomByAdvance},
+    // The rankings' and the result's rows.
+    {"guide", ScreenChecker::kMisread, "drawn from \"PlayingWWWWWr\"; cut before letter 13",
+     "TEMPORARY until [S16]'s guide topics: the full road's topic, 72 pixels of ink in its line of 9 tiles, "
+     "loses its last letters to a room a space short of the entry title shown beside it"},
+    {"link arena|arena rules", ScreenChecker::kMisread, "cut short of its field on the arena's r",
+     "TEMPORARY until [S16]'s arena results and rankings: a nine-letter name given 52 pixels, the widest "
+     "score's room, beside a score that leaves it more"},
 };
 
 }  // namespace

@@ -198,6 +198,7 @@ class ScreenChecker {
   // The screen of the elements' table showing now, empty for none.
   std::string ShowingScreen() const;
   void JudgeCuts();
+  void JudgeAgainstField(const TextCut& cut, const TextField& field, int end);
   void NoteElements();
   TextReading texts_;
   std::shared_ptr<ElementsShown> elements_;

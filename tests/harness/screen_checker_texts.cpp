@@ -183,10 +183,14 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       run.startX = note.x;
       run.whole = true;
       run.open = true;
-      // What the line showed before is drawn over or cleared.
-      texts_.cuts.erase(std::remove_if(texts_.cuts.begin(), texts_.cuts.end(),
-                                       [&](const TextCut& cut) { return cut.line == line; }),
-                        texts_.cuts.end());
+      run.room = note.room;
+      // What the line showed before is drawn over or cleared, unless the
+      // new text goes after the place of the letter a cut left out (a
+      // row's score or label drawn after its name on the name's line).
+      texts_.cuts.erase(
+          std::remove_if(texts_.cuts.begin(), texts_.cuts.end(),
+                         [&](const TextCut& cut) { return cut.line == line && note.x <= cut.x; }),
+          texts_.cuts.end());
       return;
     }
     case TextDrawEvent::kGlyph: {
@@ -259,14 +263,18 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
         x += AdvanceOf(static_cast<uint8_t>(run.text[index++]));
       if (index >= run.text.size() || x < 0) return;
       // A text cut where its next letter would pass its line's end ends
-      // where the room the screen gives it ends.
-      if (x + InkOf(static_cast<uint8_t>(run.text[index])) > 8 * note.line->width) return;
+      // where the room the screen gives it ends, unless the layout gives
+      // it a field wider than its line: that is judged when a look shows
+      // where the line stands.
+      const int ink = InkOf(static_cast<uint8_t>(run.text[index]));
+      const int lineEnd = 8 * note.line->width;
+      const int given = (run.room >= 0 ? std::min(run.startX + run.room, lineEnd) : lineEnd) - run.startX;
       const int column = note.line->firstColumn + note.line->width * note.line->half;
       texts_.cuts.push_back({run.text, static_cast<int>(index), line,
                              font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
-                             note.line->width, x, InkOf(static_cast<uint8_t>(run.text[index])),
-                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + NameGap(), frame_,
-                             ShowingScreen()});
+                             note.line->width, x, ink,
+                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + NameGap(), run.startX, given,
+                             x + ink <= lineEnd, TextRunWidth(run.text.c_str()), frame_, ShowingScreen()});
       return;
     }
   }
@@ -372,7 +380,76 @@ bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const 
   return true;
 }
 
+// Whether the process of `script` runs and has opened none of the screens
+// the tables know that run (the unit status Pick Units opens draws its own
+// texts where Pick Units' lines stood).
+bool ScreenRunsOnTop(const ProcCommand* script, const ExpectedScreenElements& screens) {
+  Proc* proc = ProcFindByScript(script);
+  if (!proc) return false;
+  const auto opened = [&](const ProcCommand* other) {
+    if (other == script) return false;
+    const Proc* child = ProcFindByScript(other);
+    for (const Proc* up = child ? child->parent : nullptr; up && !ProcIsTree(up); up = up->parent)
+      if (up == proc) return true;
+    return false;
+  };
+  for (const ExpectedScreenElement& row : screens.rows)
+    if (opened(row.script)) return false;
+  for (const TextField& row : *screens.textFields)
+    if (opened(row.script)) return false;
+  return true;
+}
+
+// The field the layout gives a text begun at `startX` of a line whose first
+// cell shows at `first` (on the picture at `lineX`, `lineY`), and the
+// pixel of the line where it ends; null when none.
+const TextField* FieldOf(const ExpectedScreenElements& screens, const TextCut& cut, const LayerCell& first,
+                         int lineX, int lineY, int* end) {
+  const int x = lineX + cut.startX;
+  for (const TextField& field : *screens.textFields) {
+    if (field.place == TextField::kMapCell) {
+      if (field.layer != first.layer || field.column != first.mx || first.my < field.top ||
+          first.my > field.bottom || cut.startX < field.from || cut.startX >= field.to)
+        continue;
+      *end = field.to;
+    } else {
+      if (x < field.from || x >= field.to || lineY < field.top || lineY > field.bottom) continue;
+      if (field.place == TextField::kCentred) {
+        *end = cut.startX - std::max(0, (8 * field.tiles - cut.textWidth) / 2) + 8 * field.tiles;
+      } else {
+        *end = field.tiles ? 8 * field.tiles : field.to - lineX;
+      }
+    }
+    if (ScreenRunsOnTop(field.script, screens)) return &field;
+  }
+  return nullptr;
+}
+
+// The first pixel of the line, from `x` on, that shows ink (the next
+// element drawn into it); past the line's end when none.
+int NextInkInLine(const TextCut& cut, int x) {
+  for (int px = std::max(x, 0); px < 8 * cut.width; ++px) {
+    const uint32_t tileAt = cut.column + static_cast<uint32_t>(kBgColumnBytes * (px / 8));
+    for (int y = 0; y < 16; ++y)
+      if (TilePixel(tileAt + (y < 8 ? 0 : 32), px % 8, y % 8)) return px;
+  }
+  return 8 * cut.width + 1;
+}
+
 }  // namespace
+
+void ScreenChecker::JudgeAgainstField(const TextCut& cut, const TextField& field, int end) {
+  // The next element's ink, where the field ends at it, keeps a blank
+  // column before it.
+  if (field.toNextInk) end = std::min(end, NextInkInLine(cut, cut.x) - 1);
+  if (cut.x + cut.ink > end) return;
+  Misread(cut.text, cut.line, "cut short of its field", field.screen,
+          "cut before letter " + std::to_string(cut.at + 1) + " '" +
+              cut.text.substr(static_cast<size_t>(cut.at), 1) + "' at x " + std::to_string(cut.x) +
+              ", whose ink would end at x " + std::to_string(cut.x + cut.ink) + ", within the field of " +
+              field.text + " from x " + std::to_string(cut.startX) + " to x " + std::to_string(end) + " (" +
+              field.origin + "); the code gave it " + std::to_string(cut.given) + " pixels");
+}
 
 void ScreenChecker::JudgeCuts() {
   if (texts_.cuts.empty()) return;
@@ -386,7 +463,20 @@ void ScreenChecker::JudgeCuts() {
     if (cut.on != showing) continue;
     // The line's first column and its last, as a layer shows them.
     const LayerCell first = shown.Find(cut.column);
+    if (first.layer >= 0 && elements_ && elements_->table && elements_->table->textFields) {
+      const TextLayer layer = ReadTextLayer(first.layer);
+      const int high = 8 * LayerCellsHigh(layer);
+      int lineY = ((first.my * 8 - layer.scrollY) % high + high) % high;
+      if (lineY > high - 16) lineY -= high;
+      int end = 0;
+      if (const TextField* field =
+              FieldOf(*elements_->table, cut, first, CellScreenX(layer, first.mx), lineY, &end)) {
+        JudgeAgainstField(cut, *field, end);
+        continue;
+      }
+    }
     const LayerCell last = shown.Find(cut.column + static_cast<uint32_t>(kBgColumnBytes * (cut.width - 1)));
+    if (first.layer >= 0 && !cut.inLine) continue;
     if (first.layer < 0 || last.layer != first.layer) {
       if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
       continue;

@@ -19,7 +19,14 @@
 //     picture's edge); one where the gap would reach another element or a
 //     window's edge ends on a whole letter where the room ends. Texts typed
 //     a letter at a time (talk and help boxes) are read letter by letter and
-//     never judged cut;
+//     never judged cut. A text whose line stands where a screen's layout
+//     puts a field (TextField, a table written from the layouts, not from
+//     the screens' code) takes that field as its room instead: the room the
+//     code gives it (its line, or the room it was drawn within) may be
+//     narrower than the field. Shown cut while the letter after the cut
+//     would end its ink within the field is a finding naming the text, its
+//     field and the room the code gave; a text wider than its field may be
+//     cut only where its next letter's ink would pass the field's end;
 //   - an element never shown: a table names, for each screen by the process
 //     that runs while it shows, the portraits, figures and icons it draws;
 //     one that no look of a whole check showed while its screen ran is a
@@ -47,6 +54,7 @@ struct TextRun {
   int drawn = 0;
   int lastX = -1;
   int lastDrawnGlyph = -1;  // index of the last glyph drawn
+  int room = -1;            // the pixels the code gave it to be drawn within, -1: its line
   int firstLeftOut = -1;    // index of the first glyph left out
   int firstLeftOutX = 0;    // and where it was to go
   bool whole = false;       // drawn at once (else typed)
@@ -65,6 +73,10 @@ struct TextCut {
   int x;            // where the letter after the cut begins in the line
   int ink;          // its pixels from there to the end of its ink
   int room;         // the pixels it needs from there: its advance and the gap after it
+  int startX;       // where the text began in the line
+  int given;        // the pixels the code gave it from there (its room, or to its line's end)
+  bool inLine;      // the letter after the cut would have ended its ink within the line
+  int textWidth;    // the whole text's advance, for a text centred in its field
   int frame;
   std::string on;  // the screen that drew it, as the elements' table names it
 };
@@ -72,6 +84,37 @@ struct TextCut {
 struct TextReading {
   std::map<uintptr_t, TextRun> runs;  // the latest text of each line
   std::vector<TextCut> cuts;
+};
+
+// A text's field as a screen's layout gives it: its line of N tiles, or up
+// to the place the layout puts the next element. A text is matched to its
+// field by where its line stands while the screen's process runs:
+//   - kMapCell: its line's first cell on background `layer`, map column
+//     `column`, its top on a map row from `top` to `bottom`, the text begun
+//     in [from, to) of the line's pixels; its room runs to pixel `to`;
+//   - kPicture: its first letter on the picture from x `from` up to `to`,
+//     its line's top from y `top` to `bottom`; its room runs to the
+//     picture's x `to`, or with `tiles` over the line's first N tiles (the
+//     layout gives the line, not its place);
+//   - kCentred: placed as kPicture, its room the `tiles` x 8 pixels it is
+//     centred in (ending where its centring began, plus the room).
+struct TextField {
+  enum Place : uint8_t { kMapCell, kPicture, kCentred };
+  const char* screen;         // the screen's name in the findings
+  const ProcCommand* script;  // a process that runs while the screen shows
+  const char* text;           // what the text is, in the findings
+  Place place;
+  int layer, column;  // kMapCell
+  int top, bottom;    // map rows (kMapCell) or the picture's y (the others)
+  int from, to;
+  const char* origin;  // where the field ends, in the findings ("its line of 5 tiles")
+  int tiles = 0;
+  // The field ends sooner where the line shows the next element's ink (a
+  // number right-aligned to `to`, as wide as its own digits).
+  bool toNextInk = false;
+  // The screen's data allows a word wider than the field (cut on a whole
+  // letter at its end); else such a word is the test data's own fault.
+  bool wider = false;
 };
 
 // An element a screen's layout shows at some point.
@@ -109,6 +152,8 @@ struct ExpectedScreenElements {
   // sprite whose tile was there before the checker began counts there as a
   // unit's figure. Null: none does.
   bool (*inFigureSheet)(int tile) = nullptr;
+  // The texts' fields the screens' layouts give (TextField). Null: none.
+  const std::vector<TextField>* textFields = nullptr;
 };
 
 // What a whole check reached and showed, row by row of its table; shared by

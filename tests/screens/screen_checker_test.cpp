@@ -1455,6 +1455,121 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   Reg16(kRegBgControl) = 31 << 8;
 }
 
+// A text whose line stands where a screen's layout gives a field takes the
+// field as its room, not the room the code gave it: a name that fits its
+// 40-pixel field, cut at a narrower room or at the end of a narrower line,
+// is found though a figure right after the line silences the line's own
+// judgement; a word wider than its field cut on the letter that would pass
+// the field's end, a name given the whole field, a name cut where the
+// field ends at the next element's ink (a number drawn after it), or a
+// field of a screen that does not run or of another place on the line, is
+// not; a label drawn after the field on the same line leaves the cut to be
+// judged. A finding names the text, its field and the room the code gave.
+TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
+  enum Draw { kWithin, kAtLineStart, kCentredIn, kWithinThenLabel };
+  struct Case {
+    const char* name;
+    int columns;  // the line's
+    Draw draw;
+    int room;  // kWithin: the room the code gives
+    const char* text;
+    int fieldFrom;         // where the field begins in the line; -1: the table names another screen's
+    bool numberAt;         // a number drawn into the line at x 26, the field ending at its ink
+    bool figureAfter;      // a figure's box right after the line
+    const char* mentions;  // "" when nothing is found
+    // Kept by the line's map cell, by the text's place on the picture in
+    // the line's 5 tiles, or as centred in 40 pixels.
+    TextField::Place place = TextField::kMapCell;
+  };
+  const Case cases[] = {
+      {"a name that fits its field cut at a narrower room", 5, kWithin, 24, "Brisa", 0, false, false,
+       "cut short of its field on the drawing screen: text line"},
+      {"its finding names the letter, the field and the room given", 5, kWithin, 24, "Brisa", 0, false, false,
+       "cut before letter 5 'a' at x 24, whose ink would end at x 29, within the field of a unit's name from "
+       "x 0 to x 40 (its line of 5 tiles); the code gave it 24 pixels"},
+      {"the same name at the end of a line narrower than its field, a figure after it", 3, kAtLineStart, 0,
+       "Brisa", 0, false, true, "the code gave it 24 pixels"},
+      {"the same name given its whole field", 5, kWithin, 40, "Brisa", 0, false, false, ""},
+      {"the same name cut short, a label drawn after its field on its line", 8, kWithinThenLabel, 24, "Brisa",
+       0, false, false, "cut short of its field on the drawing screen: text line"},
+      {"a word wider than its field cut where its next letter would pass the field's end", 8, kWithin, 36,
+       "Brisabrisa", 0, false, false, ""},
+      {"the same word cut sooner", 8, kWithin, 30, "Brisabrisa", 0, false, false,
+       "cut before letter 6 'b' at x 30, whose ink would end at x 35"},
+      {"a name cut where the field ends at a number's ink", 5, kWithin, 24, "Brisa", 0, true, false, ""},
+      {"the same name at a narrower line's end, the field another screen's", 3, kAtLineStart, 0, "Brisa", -1,
+       false, false, ""},
+      {"the same name begun before the field", 3, kAtLineStart, 0, "Brisa", 4, false, false, ""},
+      {"a name at the end of a narrower line placed where the layout gives a line of 5 tiles", 3,
+       kAtLineStart, 0, "Brisa", 0, false, false, "within the field of a unit's name from x 0 to x 40",
+       TextField::kPicture},
+      {"a name centred in a narrower room than the 40 pixels the layout centres it in", 5, kCentredIn, 24,
+       "Brisa", 0, false, false, "within the field of a unit's name from x 0 to x 35", TextField::kCentred},
+      {"the same name centred in its 40 pixels", 5, kCentredIn, 40, "Brisa", 0, false, false, "",
+       TextField::kCentred},
+  };
+  static const ProcCommand kDrawing[] = {ProcCmdHalt(), ProcCmdEnd()};
+  static const ProcCommand kOther[] = {ProcCmdHalt(), ProcCmdEnd()};
+  InstallFastRoutines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearForTextLines();
+    // The line goes at column 2 of row 4 on background 0.
+    std::vector<TextField> fields = {
+        {"the drawing screen", c.fieldFrom < 0 ? kOther : kDrawing, "a unit's name", TextField::kMapCell, 0,
+         2, 0, 31, std::max(c.fieldFrom, 0), 40, "its line of 5 tiles", 0, c.numberAt, true}};
+    if (c.place != TextField::kMapCell) {
+      // The line's top at y 32, its first cell at x 16.
+      fields[0].place = c.place;
+      fields[0].top = fields[0].bottom = 32;
+      fields[0].from = 16;
+      fields[0].to = 56;
+      fields[0].tiles = 5;
+    }
+    const ExpectedScreenElements screens{
+        {{"the drawing screen", kDrawing, ScreenElementKind::kIcon, 0, "nothing"}},
+        nullptr,
+        nullptr,
+        &fields};
+    ScreenChecker checker;
+    checker.ExpectElements(screens);
+    checker.BeginScreen("test");
+    Proc* drawing = ProcSpawn(kDrawing, 3);
+    InitDefaultFont();
+    CurrentFont()->glyphs = ReadingGlyphs();
+    TextLine line{};
+    InitTextLine(&line, c.columns);
+    if (c.draw == kWithin || c.draw == kWithinThenLabel) {
+      DrawTextWithin(&line, c.text, c.room);
+      if (c.draw == kWithinThenLabel) DrawTextAt(&line, 48, 0, "No");
+    } else if (c.draw == kCentredIn) {
+      DrawTextInRoom(&line, 0, c.room, 0, c.text);
+    } else {
+      DrawTextAt(&line, 0, 0, c.text);
+    }
+    if (c.numberAt) DrawNumberAt(&line, 26, 0, 7);
+    uint16_t* map = BgMapBuffer(0);
+    PutTextLineOnMap(&line, map + 4 * 32 + 2);
+    if (c.figureAfter) {
+      Load("figure", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
+      ShowSprite(0, 8 * (2 + c.columns), 4 * 8 + 4, kCheckerTestSpriteTile, 2);
+    }
+    for (int frame = 0; frame < 4; ++frame) {
+      std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), map, 2048);
+      checker.AfterFrame();
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kMisread), *c.mentions ? 1 : 0) << checker.Report();
+    if (*c.mentions) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    ProcTerminate(drawing);
+    ResetFontTiles();
+    HideSprites();
+    std::memset(BgMapBuffer(0), 0, 2048);
+  }
+  Reg16(kRegBgControl) = 31 << 8;
+}
+
 // An element a screen's layout shows at some point which no look of the
 // whole check showed while the screen ran is found when the check ends: a
 // portrait in a face slot hidden on every frame, or shown only while a
