@@ -15,6 +15,7 @@
 #include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_table.h"
 
@@ -189,6 +190,7 @@ constexpr ProcCommand kTeamUnitPanelScript[] = {
 // ---- Name-entry cursor ----
 
 void DrawNameEntryCursor(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   NameEntryCursorState* cursor = ProcUserArea<NameEntryCursorState>(proc);
   cursor->x = static_cast<int16_t>((cursor->x + cursor->targetX) / 2);
   cursor->y = static_cast<int16_t>((cursor->y + cursor->targetY) / 2);
@@ -273,6 +275,7 @@ constexpr ProcCommand kSelectBurstScript[] = {
 // ---- Link player markers ----
 
 void DrawLinkPlayerMarkers(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   LinkPlayerMarkersState* markers = ProcUserArea<LinkPlayerMarkersState>(proc);
   for (int i = 0; i < kLinkPlayerPositions; ++i) {
     int16_t& scale = markers->scale[i];

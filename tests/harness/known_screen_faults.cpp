@@ -41,6 +41,10 @@ constexpr const char* kPickUnitsScreens =
     "in language 3|preparations|unit list from pick units|unit list's pages in language 1|unit list's pages, "
     "a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
+constexpr const char* kPickUnitsHandOnFigure =
+    "TEMPORARY, waits for the [S16] Pick Units hand mend: the hand pointing at a right column's unit stands "
+    "on that unit's figure (its place is left of the figure, where it points at the whole row), as the "
+    "window tryout's picture of the hand right of Arda shows";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -307,6 +311,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kGaugeThroughLevelUpPanel},
     {"map attack list|map action menu", ScreenChecker::kOverlap, "queued copy from StartEkrGauge",
      kGaugeThroughLevelUpPanel},
+    // TEMPORARY rows, each waiting for the screen's mend named in it: found
+    // by the eyes that know pointers by the routine that draws them and see
+    // sprites on sprites; remove each with its mend.
+    {"PickUnitsTest|pick units|pick units in language 1|pick units in language 2|pick units in language 3|"
+     "arena team list|preparations",
+     ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
+     kPickUnitsHandOnFigure},
 };
 
 }  // namespace

@@ -939,6 +939,68 @@ TEST_F(PrepItemsTest, TheFacesStandWithinTheItemPanelsFrame) {
   EXPECT_EQ(covered, 0) << "a face over the frame's outline";
 }
 
+// Each face shows in front of its panel's ground (the frames' layer, here
+// with its inside filled in the window's body colour) and behind the rows:
+// most of its box changes when it is hidden, in the grid, the commands and
+// the partner choice.
+TEST_F(PrepItemsTest, TheFacesShowOverTheirPanelsGround) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  Open(2);
+  // The panels' inside (tile rows 10 to 18, columns 1 to 28), blank in the
+  // frame's picture, given the body tile that follows the outline's.
+  const auto fillGround = [] {
+    const uint16_t edge = BgMapBuffer(1)[12 * 32];
+    ASSERT_NE(edge & 0x3FF, 0) << "the panel frame's left edge";
+    for (int row = 10; row <= 18; ++row)
+      for (int column = 1; column <= 28; ++column) {
+        uint16_t& entry = BgMapBuffer(1)[row * 32 + column];
+        if ((entry & 0x3FF) == (edge & 0x3FF) - 1) entry = static_cast<uint16_t>(edge + 1);
+      }
+    RequestBgMapUpload(2);
+  };
+  struct Step {
+    const char* name;
+    uint16_t keys;
+    std::initializer_list<int> slots;
+  };
+  const Step steps[] = {
+      {"the grid", 0, {0}},
+      {"the commands", kKeyA, {0}},
+      {"the partner choice", kKeyA, {0, 1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.keys) Press(step.keys);
+    fillGround();
+    driver_.Frame();
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    std::vector<uint32_t> bits;
+    for (const int slot : step.slots) {
+      ASSERT_NE(gFaceSlots[slot], nullptr);
+      bits.push_back(GetFaceSlotDisplayBits(slot));
+      SetFaceSlotDisplayBits(slot, bits.back() | kFaceHidden);
+    }
+    driver_.Frame();
+    const std::vector<uint32_t> hidden = RenderShownPicture();
+    size_t n = 0;
+    for (const int slot : step.slots) SetFaceSlotDisplayBits(slot, bits[n++]);
+    driver_.Frame();
+    for (const int slot : step.slots) {
+      SCOPED_TRACE(slot);
+      const FaceProc* face = FaceOf(gFaceSlots[slot]);
+      int seen = 0;
+      for (int y = face->y; y < face->y + 80 && y < 160; ++y)
+        for (int x = face->x - 32; x < face->x + 32; ++x) {
+          const size_t at = static_cast<size_t>(y * 240 + x);
+          seen += shown[at] != hidden[at];
+        }
+      EXPECT_GT(seen, 64 * 80 / 4) << "the face shows over its panel's ground";
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
