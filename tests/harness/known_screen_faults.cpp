@@ -45,6 +45,22 @@ constexpr const char* kPickUnitsHandOnFigure =
     "TEMPORARY, waits for the [S16] Pick Units hand mend: the hand pointing at a right column's unit stands "
     "on that unit's figure (its place is left of the figure, where it points at the whole row), as the "
     "window tryout's picture of the hand right of Arda shows";
+constexpr const char* kSupportViewerHandOnFigure =
+    "TEMPORARY, waits for the [S16] support viewer list mend: going back to the list, the hand at (10,70) "
+    "stands on the first row's figure at (8,68) instead of beside it";
+constexpr const char* kItemsGridHandOnFigure =
+    "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): back from the trade, the "
+    "Items grid's hand at (71,38) stands on the figure of the unit it points at (72,36)";
+constexpr const char* kItemsGridCursorOnFigure =
+    "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): after a promotion the "
+    "chosen unit's menu cursor at (136,6) stands on the figure of the tall unit of the row above";
+constexpr const char* kFormationMarkerOnFigure =
+    "TEMPORARY, for the coordinator to judge ([W9]): the formation swap's marker arrow over the unit it "
+    "marks touches the top two rows of the unit's figure";
+constexpr const char* kCarrierAnimOverIdleFigure =
+    "TEMPORARY, for the coordinator to judge ([W9]): at the player's phase start on the full road the "
+    "carrier's animated figure (sprite animation tiles 380) stands on its own idle figure at (16,112), both "
+    "drawn";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -318,6 +334,21 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "arena team list|preparations",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kPickUnitsHandOnFigure},
+    {"support viewer", ScreenChecker::kPointerOnWords,
+     "drawn by DrawHand); its pixels on the drawn pixels of a figure", kSupportViewerHandOnFigure},
+    {"trade|items", ScreenChecker::kPointerOnWords,
+     "at (71,38) tile 000 (its tiles by tile rows from LoadMapSpriteGraphics at map_camera.cpp:332, drawn by "
+     "DrawHand); its pixels on the drawn pixels of a figure",
+     kItemsGridHandOnFigure},
+    {"class change", ScreenChecker::kPointerOnWords,
+     "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridCursorOnFigure},
+    {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
+     "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
+    {"chapter map|FullRoadTest", ScreenChecker::kOverlap,
+     "tile 380 (its tiles by tile rows from SpriteAnimDraw at anim_sprite.cpp:125); a figure's drawn pixels "
+     "on "
+     "another figure's",
+     kCarrierAnimOverIdleFigure},
 };
 
 }  // namespace

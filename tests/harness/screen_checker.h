@@ -233,6 +233,8 @@ class ScreenChecker {
   // Whether every pixel of the box (x0, y0)-(x1, y1) shows something opaque
   // in front of the sprite, or no sprite at all: it cannot be seen there.
   bool SpriteHiddenIn(int sprite, int x0, int y0, int x1, int y1) const;
+  // Whether an opaque layer in front of the sprite covers the pixel.
+  bool LayerHidesSprite(int sprite, int pixel) const;
   std::string WordsName(int element) const;
   // With KVD_SCREEN_CHECK_PICTURES naming a folder, the picture finding
   // `index` was made on is written there (PPM) as N-SCREEN-INDEX-frameF,

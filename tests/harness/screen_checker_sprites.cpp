@@ -392,6 +392,18 @@ bool ScreenChecker::BackdropBehindWords(int sprite, int loadedBy) {
   });
 }
 
+bool ScreenChecker::LayerHidesSprite(int sprite, int pixel) const {
+  const PictureSources& picture = *picture_;
+  const size_t at = static_cast<size_t>(pixel);
+  for (int n = 0; n < 4; ++n) {
+    if (picture.layerDrawn[n] && picture.layerGranule[n][at] >= 0 && (picture.allowed[at] >> n & 1) &&
+        ReadTextLayer(n).priority < picture.sprites[sprite].priority &&
+        !(picture.top[at] == n && picture.translucent[at]))
+      return true;
+  }
+  return false;
+}
+
 bool ScreenChecker::SpriteHiddenIn(int sprite, int x0, int y0, int x1, int y1) const {
   const PictureSources& picture = *picture_;
   const PictureSprite& s = picture.sprites[sprite];
@@ -621,9 +633,11 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
       const int front = picture.sprite[at];
       if (front < 0 || front == p || !(picture.allowed[at] & 0x10)) continue;
       const int frontLoadedBy = loaderOf(front);
+      // A sprite of the pointer's own sheet's load (the map cursor over the
+      // marker of the unit it stands on) is one interface picture with it.
       if (picture.sprites[front].semiTransparent || holdsWords[static_cast<size_t>(front)] ||
-          PointerOrMarker(front, frontLoadedBy) || Covers(frontLoadedBy) ||
-          (frontLoadedBy == 0 && !inFigureSheet(oam[4 * front + 2] & 0x3FF)))
+          (frontLoadedBy > 0 && frontLoadedBy == loadedBy) || PointerOrMarker(front, frontLoadedBy) ||
+          Covers(frontLoadedBy) || (frontLoadedBy == 0 && !inFigureSheet(oam[4 * front + 2] & 0x3FF)))
         continue;
       Rect& r = hidden.try_emplace("H|" + which + "|" + std::to_string(frontLoadedBy), Rect{p, front})
                     .first->second;
@@ -665,6 +679,9 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
       for (const int q : pixels) {
         const int qx = q % kScreenWidth, qy = q / kScreenWidth;
         if (picture.sprite[static_cast<size_t>(q)] != p) continue;
+        // Only where the element would show without the pointer: not behind
+        // an opaque layer in front of it (a window's body over a portrait).
+        if (LayerHidesSprite(s, q)) continue;
         if (qx < other.x || qx >= other.x + e.width || qy < other.y || qy >= other.y + e.height) continue;
         if (!WordsSpriteTexel(e, qx - other.x, qy - other.y, oneDimensional)) continue;
         if (!r) {
@@ -821,8 +838,9 @@ void ScreenChecker::CheckFiguresPiled() {
           findingKey, kOverlap,
           OverlapSpriteName(oam + 4 * front.sprite) + " (its tiles by " + WriterName(front.loadedBy) + ")");
       finding.text = "a figure's drawn pixels on another figure's, " +
-                     OverlapSpriteName(oam + 4 * back.sprite) + ", in (" + std::to_string(px0) + "," +
-                     std::to_string(py0) + ")-(" + std::to_string(px1) + "," + std::to_string(py1) + ") (" +
+                     OverlapSpriteName(oam + 4 * back.sprite) + " (its tiles by " +
+                     WriterName(back.loadedBy) + "), in (" + std::to_string(px0) + "," + std::to_string(py0) +
+                     ")-(" + std::to_string(px1) + "," + std::to_string(py1) + ") (" +
                      std::to_string(pixels) + " pixels)";
     }
   }

@@ -1069,7 +1069,8 @@ TEST_F(SpritesOnWordsTest, APointerIsKnownByTheRoutineThatDrawsIt) {
 // portrait, another routine's marker. Beside them it is not, nor on the
 // pieces its own routine draws with it, nor on a portrait a screen puts
 // behind its rows on purpose (the Items screen's, its place in the lower
-// half), nor while the figure under it walks.
+// half), nor on one an opaque panel hides there, nor while the figure under
+// it walks.
 TEST_F(SpritesOnWordsTest, APointerOnAnotherElementsPixelsIsFound) {
   constexpr int kMarkerTile = kWordsSpriteTile;
   constexpr int kUnderTile = kWordsBadgeTile;  // where the Items screen's portraits lie
@@ -1082,8 +1083,12 @@ TEST_F(SpritesOnWordsTest, APointerOnAnotherElementsPixelsIsFound) {
     const char* screen;
     bool found;
     const char* mentions;
+    int panelColumns = 0;  // an opaque panel in front of the element, not of the marker (ShowPanel)
   };
   const Case cases[] = {
+      {"on a portrait behind an opaque panel", "face", nullptr, 16, 8, false, "test", false, "", 32},
+      {"on a portrait beside that panel", "face", nullptr, 16, 8, false, "test", true,
+       "its pixels on the drawn pixels of a portrait", 1},
       {"on a figure", "map sprite idle frames", nullptr, 16, 80, false, "test", true,
        "its pixels on the drawn pixels of a figure"},
       {"beside a figure", "map sprite idle frames", nullptr, 28, 80, false, "test", false, ""},
@@ -1104,23 +1109,26 @@ TEST_F(SpritesOnWordsTest, APointerOnAnotherElementsPixelsIsFound) {
     checker.BeginScreen(c.screen);
     Load("LoadMapMarkerGraphics", ObjTileAddress(kMarkerTile), 0x11);
     Load(c.load, ObjTileAddress(kUnderTile), 0x22);
+    ShowPanel(c.panelColumns);
     for (int frame = 0; frame < 48; ++frame) {
       ResetSpriteLists();
       const int x = c.walking ? c.x + frame % 16 : c.x;
       {
         const SpriteDrawerScope marker("DrawMapMarkerSprite");
         static const uint16_t kSquare[] = {1, 0x0000, 0x4000, 0};
-        QueueSprite(0, 12, 80, kSquare, kMarkerTile);
+        QueueSprite(0, 12, c.y, kSquare, kMarkerTile);
       }
       {
+        // At priority 2, behind the panel.
         const SpriteDrawerScope under(c.underDrawer);
-        static const uint16_t kSquare[] = {1, 0x0000, 0x4000, 0};
+        static const uint16_t kSquare[] = {1, 0x0000, 0x4000, 2 << 10};
         QueueSprite(1, x, c.y, kSquare, kUnderTile);
       }
       FlushSpriteLayer(0);
       UploadSpriteTail();
       Frame(checker);
     }
+    ShowPanel(0);
     EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.found ? 1 : 0) << checker.Report();
     if (c.found) {
       EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
