@@ -190,17 +190,20 @@ constexpr ProcCommand kTeamUnitPanelScript[] = {
 // ---- Name-entry cursor ----
 
 void DrawNameEntryCursor(Proc* proc) {
-  KVD_SPRITE_DRAWER();
   NameEntryCursorState* cursor = ProcUserArea<NameEntryCursorState>(proc);
   cursor->x = static_cast<int16_t>((cursor->x + cursor->targetX) / 2);
   cursor->y = static_cast<int16_t>((cursor->y + cursor->targetY) / 2);
   // The key highlight and the caret pulse: they take the cycle's bank. The
   // highlight is its key's ground, a sheet may ink its squares whole.
   const int pulsing = ArenaColorCycleAttribute(kArenaCycleNameCursor) + kArenaWidgetTiles;
-  Queue(kNameCursorLayer, cursor->x, cursor->y,
-        ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes),
-        pulsing + kUnderBg1);
-  Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, pulsing);
+  {
+    // Only these two point; the frame and the hints below are the screen's.
+    KVD_SPRITE_DRAWER();
+    Queue(kNameCursorLayer, cursor->x, cursor->y,
+          ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes),
+          pulsing + kUnderBg1);
+    Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, pulsing);
+  }
   // The name is written on its frame. The frame and the hints take the
   // colours the name entry loads for them into their own bank.
   const int framed = kNameEntryFramePalette + kArenaWidgetTiles;

@@ -32,12 +32,13 @@ constexpr const char* kShopKeeperOnTheList =
     "the face and whose rows on background 2 two; the main road's opaque window body hides the face's lower "
     "pieces there, and the full road's see-through body (as for the portraits behind windows) shows them "
     "behind the first row's icon and name";
-// The shops' walks reach Pick Units going back to the preparations' menu;
-// the arena's team list opens a new team's Pick Units, and the arena's
+// The shops' and the Items screen's walks reach Pick Units going back to
+// the preparations' menu; the arena's team list opens a new team's Pick Units, and the arena's
 // name entry goes back (B) to that team's preparations menu, whose Pick
 // Units is the same screen.
 constexpr const char* kPickUnitsScreens =
-    "armory|store|arena name entry|pick units|pick units in language 1|pick units in language 2|pick units "
+    "armory|store|items|arena name entry|pick units|pick units in language 1|pick units in language 2|pick "
+    "units "
     "in language 3|preparations|unit list from pick units|unit list's pages in language 1|unit list's pages, "
     "a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
@@ -207,7 +208,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // owner as it was.
     {"map menu|map action menu|map item list", ScreenChecker::kOverlap, "at (16,48) tile 15E (its tiles by",
      kMapSpriteUnderMapWindow},
-    {"map menu|map action menu|map item list|map steal list", ScreenChecker::kOverlap,
+    {"map menu|map action menu|map item list|map steal list|map attack list", ScreenChecker::kOverlap,
      "at (16,48) tile 080 (its tiles by", kMapSpriteUnderMapWindow},
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
