@@ -660,15 +660,15 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
       if (otherPointer) {
         const char* mine = DrawerOf(p);
         const char* theirs = DrawerOf(s);
-        if ((mine && theirs && std::strcmp(mine, theirs) == 0) ||
-            (!mine && !theirs && otherLoadedBy == loadedBy))
-          continue;
+        // One drawer's pieces, or the same picture drawn twice in one place
+        // (the trade's hand back on the choice its cursor marks).
+        if ((mine && theirs && std::strcmp(mine, theirs) == 0) || otherLoadedBy == loadedBy) continue;
         what = "another pointer or marker";
       } else if (BackdropBehindWords(s, otherLoadedBy)) {
         continue;  // the ground a pointer at its words stands on
       } else if (drawn & kDrawnFace) {
         what = "a portrait";
-      } else if ((drawn & kDrawnFigure) || (otherLoadedBy == 0 && inFigureSheet(otherTile))) {
+      } else if (drawn & kDrawnFigure) {
         what = "a figure";
       } else if (drawn & kDrawnIcon) {
         what = "an icon";
@@ -771,8 +771,7 @@ void ScreenChecker::CheckFiguresPiled() {
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
   const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
   // The units' figures on the picture: regular sprites whose tiles a
-  // figure's load drew, or, there before the checker began, that lie where
-  // the figures' sheet does.
+  // figure's load drew.
   struct Figure {
     int sprite;
     WordsSprite e;
@@ -785,9 +784,10 @@ void ScreenChecker::CheckFiguresPiled() {
     if (s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0) continue;
     const int tile = oam[4 * n + 2] & 0x3FF;
     const int loadedBy = owner_[static_cast<size_t>(kBgVramSize / 32 + tile)];
-    const bool figure = loadedBy > 0 ? (ElementOfWriter(loadedBy) & kDrawnFigure) != 0
-                                     : elements_ && elements_->table && elements_->table->inFigureSheet &&
-                                           elements_->table->inFigureSheet(tile);
+    // Tiles there before the checker began are not known for figures: the
+    // figures' sheet's place holds other pictures on other screens (the
+    // world map's).
+    const bool figure = loadedBy > 0 && (ElementOfWriter(loadedBy) & kDrawnFigure) != 0;
     if (figure && !PointerOrMarker(n, loadedBy))
       figures.push_back({n, ReadWordsSprite(oam + 4 * n, s), loadedBy});
   }
