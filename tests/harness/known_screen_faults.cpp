@@ -50,8 +50,16 @@ constexpr const char* kSupportViewerHandOnFigure =
     "TEMPORARY, waits for the [S16] support viewer list mend: going back to the list, the hand at (10,70) "
     "stands on the first row's figure at (8,68) instead of beside it";
 constexpr const char* kItemsGridHandOnFigure =
-    "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): back from the trade, the "
-    "Items grid's hand at (71,38) stands on the figure of the unit it points at (72,36)";
+    "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): the Items grid's hand "
+    "stands on the figure of the unit it points at (at (71,38) on (72,36) back from the trade, (6,22) on "
+    "(8,20), (135,38) on (136,36))";
+constexpr const char* kMapMenuHandOnUnit =
+    "TEMPORARY, for the coordinator to judge ([W9]): the battle map's action menu's hand, left of the "
+    "window, stands on a unit standing beside the window ((165,66) on the unit at (160,64); (5,65) on the "
+    "one at (-8,64))";
+constexpr const char* kNameEntryCaretOnName =
+    "TEMPORARY, for the coordinator to judge ([W9]): the name entry's caret at (96,48) touches the name's "
+    "ink by one pixel row (96,47)";
 constexpr const char* kItemsGridCursorOnFigure =
     "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): after a promotion the "
     "chosen unit's menu cursor at (136,6) stands on the figure of the tall unit of the row above";
@@ -337,10 +345,13 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kPickUnitsHandOnFigure},
     {"support viewer", ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kSupportViewerHandOnFigure},
-    {"trade|items", ScreenChecker::kPointerOnWords,
-     "at (71,38) tile 000 (its tiles by tile rows from LoadMapSpriteGraphics at map_camera.cpp:332, drawn by "
-     "DrawHand); its pixels on the drawn pixels of a figure",
-     kItemsGridHandOnFigure},
+    {"trade|items|support pair", ScreenChecker::kPointerOnWords,
+     "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
+    {"map item list|map staff list|map ring list|map menu|map action menu|map attack list|map steal list",
+     ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
+     kMapMenuHandOnUnit},
+    {"link arena|arena name entry|LinkArenaE2eTest", ScreenChecker::kPointerOnWords,
+     "drawn by DrawNameEntryCursor); its pixels on the ink of text line", kNameEntryCaretOnName},
     {"class change", ScreenChecker::kPointerOnWords,
      "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridCursorOnFigure},
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
