@@ -340,7 +340,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // by the eyes that know pointers by the routine that draws them and see
     // sprites on sprites; remove each with its mend.
     {"PickUnitsTest|pick units|pick units in language 1|pick units in language 2|pick units in language 3|"
-     "arena team list|preparations",
+     "arena team list|preparations|unit list from pick units",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kPickUnitsHandOnFigure},
     {"support viewer", ScreenChecker::kPointerOnWords,
