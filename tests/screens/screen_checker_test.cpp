@@ -957,10 +957,10 @@ TEST_F(SpritesOnWordsTest, ASpriteIsAMarkerByTheLatestLoadOfItsTile) {
 // pixels (the hand wobbling over a figure drawn in front of it) is found at
 // every phase of its wobble, the figure's tiles loaded after the checker
 // began, or before it where the figures' sheet lies; the figure behind the
-// hand, a see-through figure in front, one clear of the hand, or a sprite
+// hand, a see-through figure in front, one clear of the hand, a sprite
 // in front whose tiles were there before the checker began outside the
-// figures' sheet (a box's, loaded before a walk from a saved state), is
-// not.
+// figures' sheet (a box's, loaded before a walk from a saved state), or a
+// sprite of the hand's own sheet's load, is not.
 TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
   constexpr int kFigureTile = 0x100;
   struct Case {
@@ -971,6 +971,7 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
     bool found;
     bool loadedBefore = false;  // the figure's tiles before the checker began
     bool inSheet = true;        // its tiles where the figures' sheet lies
+    const char* load = "figure";
   };
   const Case cases[] = {
       {"a figure in front of the hand", 0, 4, false, true},
@@ -980,6 +981,8 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
       {"a figure in front, clear of the hand", 0, 40, false, false},
       {"a sprite from before the checker in front, outside the figures' sheet", 0, 4, false, false, true,
        false},
+      {"a sprite of the hand's own sheet's load in front of it (the map cursor over a marker)", 0, 4, false,
+       false, false, true, "hand"},
   };
   static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
   static const ExpectedScreenElements kSheetTable{
@@ -991,12 +994,12 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPicture();
-    if (c.loadedBefore) Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    if (c.loadedBefore) Load(c.load, ObjTileAddress(kFigureTile), 0x22);
     ScreenChecker checker;
     checker.ExpectElements(c.inSheet ? kSheetTable : kNoSheetTable);
     checker.BeginScreen("test");
     Load("hand", ObjTileAddress(0), 0x11);
-    if (!c.loadedBefore) Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    if (!c.loadedBefore) Load(c.load, ObjTileAddress(kFigureTile), 0x22);
     for (int frame = 0; frame < 48; ++frame) {
       // The hand's drawn 8 x 8 wobbles over x 4-14, always on part of the
       // figure's at x 4-11.
@@ -1099,6 +1102,8 @@ TEST_F(SpritesOnWordsTest, APointerOnAnotherElementsPixelsIsFound) {
       {"on another routine's marker", "badge", "DrawBlinkingScrollArrow", 16, 80, false, "test", true,
        "its pixels on the drawn pixels of another pointer or marker"},
       {"on a piece its own routine draws", "badge", "DrawMapMarkerSprite", 16, 80, false, "test", false, ""},
+      {"on the same picture another routine draws there (a hand on the cursor of the same choice)",
+       "LoadMapMarkerGraphics", "DrawBlinkingScrollArrow", 16, 80, false, "test", false, ""},
   };
   SplitSpriteBuffer(0);
   UploadSpriteTail();
