@@ -5,6 +5,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/tilemaps.h"
 #include "link/arena_shapes.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr ProcCommand kArenaMarkerScript[] = {
 }  // namespace
 
 void DrawArenaMarker(int x, int y) {
+  KVD_SPRITE_DRAWER();
   QueueSprite(kArenaMarkerLayer, x, y, ArenaShapeList(kArenaShapeMarker), kArenaMarkerAttribute);
 }
 

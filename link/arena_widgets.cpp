@@ -15,6 +15,7 @@
 #include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_table.h"
 
@@ -201,10 +202,14 @@ void DrawNameEntryCursor(Proc* proc) {
   // The key highlight and the caret pulse: they take the cycle's bank. The
   // highlight is its key's ground, a sheet may ink its squares whole.
   const int pulsing = ArenaColorCycleAttribute(kArenaCycleNameCursor) + kArenaWidgetTiles;
-  Queue(kNameCursorLayer, cursor->x, cursor->y,
-        ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes),
-        pulsing + kUnderBg1);
-  Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, pulsing);
+  {
+    // Only these two point; the frame and the hints below are the screen's.
+    KVD_SPRITE_DRAWER();
+    Queue(kNameCursorLayer, cursor->x, cursor->y,
+          ArenaShapeAt(kArenaShapeKeyHighlight0, cursor->highlightSize % kArenaKeyHighlightSizes),
+          pulsing + kUnderBg1);
+    Queue(kNameCursorLayer, 96 + cursor->caretOffset, 48, kArenaShapeCaret, pulsing);
+  }
   // The name is written on its frame. The frame and the hints take the
   // colours the name entry loads for them into their own bank.
   const int framed = kNameEntryFramePalette + kArenaWidgetTiles;
@@ -279,6 +284,7 @@ constexpr ProcCommand kSelectBurstScript[] = {
 // ---- Link player markers ----
 
 void DrawLinkPlayerMarkers(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   LinkPlayerMarkersState* markers = ProcUserArea<LinkPlayerMarkersState>(proc);
   for (int i = 0; i < kLinkPlayerPositions; ++i) {
     int16_t& scale = markers->scale[i];

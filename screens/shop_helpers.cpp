@@ -19,6 +19,7 @@
 #include "events/text/dialogue_text.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
 
@@ -140,6 +141,7 @@ void LoadMenuSpriteGraphics(int tileIndex, int paletteBank) {
 }
 
 void DrawBlinkingScrollArrow(int x, int y, int tileBase, bool up) {
+  KVD_SPRITE_DRAWER();
   const int frame = static_cast<int>(ReadPlayFrameCounter() % kArrowBlinkPeriod) / 8;
   QueueSprite(kShopArrowLayer, x, y, up ? kArrowUp : kArrowDown, tileBase + 2 * frame);
 }

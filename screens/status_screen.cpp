@@ -22,6 +22,7 @@
 #include "flow/screen_display.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
@@ -454,6 +455,7 @@ void StatusArrowsStart(Proc* proc) {
 }
 
 void DrawStatusMarkers() {
+  KVD_SPRITE_DRAWER();
   const MapUnit* unit = gStatusScreen.unit;
   if (unit == nullptr || gStatusScreen.changing) return;
   const bool blinkOut = StatusMarkerBlinkedOut();

@@ -68,8 +68,19 @@ int AllocIconSlot(int icon) {
   return -1;
 }
 
+// Tells a test's observer of video writes that the icon a screen draws at
+// `destination` (null: where its caller puts the tile base) was refused and
+// shows blank. The screen's own load names are not taken: the refusal is
+// the icon cache's.
+void NoteIconRefused(int icon, const void* destination, uint32_t bytes) {
+  if (gVideoWriteObserver)
+    gVideoWriteObserver(reinterpret_cast<uintptr_t>(destination), bytes,
+                        {"icon refused", static_cast<uintptr_t>(icon)});
+}
+
 int GetIconTileBase(int icon) {
   const int slot = EnsureIconLoaded(icon);
+  if (slot < 0 && icon >= 0) NoteIconRefused(icon, nullptr, 0);
   // Tile 0 is the blank tile every cleared map entry shows.
   return slot < 0 ? 0 : IconSlotTile(slot + 1);
 }
@@ -78,6 +89,10 @@ void DrawIcon(uint16_t* map, int icon, int tileBase) {
   const int slot = icon < 0 ? -1 : EnsureIconLoaded(icon);
   if (slot < 0) {
     map[0] = map[1] = map[32] = map[33] = 0;
+    if (icon >= 0) {
+      NoteIconRefused(icon, map, 4);
+      NoteIconRefused(icon, map + 32, 4);
+    }
     return;
   }
   const int t = tileBase + IconSlotTile(slot + 1);

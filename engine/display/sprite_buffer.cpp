@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "port/core/firmware.h"
+#include "port/core/video_writes.h"
 #include "port/video/widescreen.h"
 
 SpriteEntry* gSpriteWritePosition;
@@ -24,6 +25,8 @@ void Upload(const SpriteBufferPart& part) {
   if (!part.source) return;
   BiosFastBlockCopy(part.source, ConsoleAddress<void>(part.destination),
                     static_cast<uint32_t>(part.count) * sizeof(SpriteEntry) / 4);
+  if (gSpriteDrawObserver)
+    gSpriteDrawObserver(ConsoleAddressOf(part.source), part.count, nullptr, part.destination);
   CommitSpriteTags(ConsoleAddressOf(part.source), part.count);
   HideAllSpriteEntries(part.source, part.count);
 }
@@ -35,6 +38,7 @@ void PushSpriteList(SpriteEntry*& position, int x, int y, const uint16_t* list, 
   const int count = list[0];
   if (position + count > TableEnd()) return;
   if (CurrentSpriteTag() != 0) TagSpriteEntries(ConsoleAddressOf(position), count);
+  if (gSpriteDrawObserver) gSpriteDrawObserver(ConsoleAddressOf(position), count, gSpriteDrawer, 0);
   SpriteEntry* entry = position;
   position += count;
   const uint16_t* t = list + 1;

@@ -3,6 +3,7 @@
 #include "engine/core/fast_routines.h"
 #include "engine/core/proc.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 SpriteLayers gSpriteLayers;
 
@@ -10,6 +11,10 @@ namespace {
 
 // Layers flushed together: 0 to 12 by the first flush, 13 to 15 by the second.
 constexpr int kLastLayerOfFirstFlush = 12;
+
+// The routine that queued each node, for a test's sprite drawing observer
+// only (kept outside the game's memory: nothing of the game reads it).
+const char* sNodeDrawers[kSpriteNodeCapacity];
 
 struct StaticSpriteState {
   const uint16_t* list;
@@ -59,11 +64,15 @@ void QueueSpriteUnclipped(int layer, int x, int y, const uint16_t* list, int til
   *node = {head.next, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(tileBase),
            list};
   head.next = node;
+  if (gSpriteDrawObserver) sNodeDrawers[node - gSpriteLayers.pool] = gSpriteDrawer;
 }
 
 void FlushSpriteLayer(int layer) {
   for (const SpriteLayerNode* node = &gSpriteLayers.heads[layer]; node; node = node->next) {
-    if (node->list) DrawSpriteList(node->x, node->y, node->list, node->tileBase);
+    if (!node->list) continue;
+    const bool pooled = node >= gSpriteLayers.pool && node < gSpriteLayers.pool + kSpriteNodeCapacity;
+    const SpriteDrawerScope drawer(pooled ? sNodeDrawers[node - gSpriteLayers.pool] : nullptr);
+    DrawSpriteList(node->x, node->y, node->list, node->tileBase);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int AdvanceScrollArrow(ScrollArrowsState* s, int n) {
 }
 
 void ScrollArrowsDraw(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   ScrollArrowsState* s = ProcUserArea<ScrollArrowsState>(proc);
   const int style = s->style & 1;
   for (int n = 0; n < 2; ++n) {
@@ -147,6 +149,7 @@ void PageArrowsInit(Proc* proc) {
 }
 
 void PageArrowsDraw(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   const PageArrowsState* s = ProcUserArea<PageArrowsState>(proc);
   for (const PageArrowEntry& entry : s->entries) {
     if (!entry.shown) continue;

@@ -11,6 +11,7 @@
 #include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void MenuCursorSpritesInit(Proc* proc) {
 }
 
 void MenuCursorSpritesDraw(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   const MenuCursorSpritesState* s = ProcUserArea<MenuCursorSpritesState>(proc);
   for (int n = 0; n < kMenuCursorSpriteCount; ++n) {
     if (!(s->flags[n] & kCursorShown)) continue;

@@ -6,6 +6,7 @@
 #include "engine/core/ram_layout.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/ui/window.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ uint32_t Glide(int* x, int* y) {
 }
 
 void DrawHand(int x, int y, int tileOffset) {
+  KVD_SPRITE_DRAWER();
   const uint32_t now = Glide(&x, &y);
   QueueSprite(kPointingHandLayer, x + Wobble(now) - kPointingHandReach, y, kHandSprite, tileOffset);
 }
@@ -54,10 +56,12 @@ void DrawPointingHand(int x, int y) { DrawHand(x, y, 0); }
 void DrawPointingHandAt(int x, int y, int objVramOffset) { DrawHand(x, y, HandTileOffset(objVramOffset)); }
 
 void DrawWobblingHand(int x, int y) {
+  KVD_SPRITE_DRAWER();
   QueueSprite(kPointingHandLayer, x + Wobble(PlayFrameCounter()) - kPointingHandReach, y, kHandSprite, 0);
 }
 
 void DrawLeftPointingHand(int x, int y) {
+  KVD_SPRITE_DRAWER();
   const uint32_t now = Glide(&x, &y);
   QueueSprite(kPointingHandLayer, x - Wobble(now) - (16 - kPointingHandReach - 1), y, kMirroredHandSprite, 0);
 }
@@ -65,6 +69,7 @@ void DrawLeftPointingHand(int x, int y) {
 void DrawStaticPointingHand(int x, int y) { DrawStaticPointingHandAt(x, y, 0); }
 
 void DrawStaticPointingHandAt(int x, int y, int objVramOffset) {
+  KVD_SPRITE_DRAWER();
   QueueSprite(kStaticPointingHandLayer, x - kStaticPointingHandReach, y, kHandSprite,
               HandTileOffset(objVramOffset));
 }

@@ -2,3 +2,6 @@
 
 VideoWriteObserver gVideoWriteObserver = nullptr;
 VideoWriter gVideoWriter = {nullptr, 0};
+
+SpriteDrawObserver gSpriteDrawObserver = nullptr;
+const char* gSpriteDrawer = nullptr;

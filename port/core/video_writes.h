@@ -57,3 +57,32 @@ class VideoWriterScope {
 // caller names none.
 #define KVD_CALLER_ADDRESS \
   reinterpret_cast<uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0)))
+
+// An observer of the routines that draw sprites, for tests that tell a
+// pointer, a marker or an arrow by what draws it rather than by the tiles it
+// reads. A drawing routine names itself with a SpriteDrawerScope; the sprite
+// table's writer reports the entries each drawer filled (`uploadedTo` 0),
+// and its upload where a run of entries went in sprite attribute memory
+// (`drawer` null). The program never installs one.
+using SpriteDrawObserver = void (*)(uint32_t firstEntry, int count, const char* drawer, uint32_t uploadedTo);
+
+extern SpriteDrawObserver gSpriteDrawObserver;  // null in the program
+extern const char* gSpriteDrawer;               // the drawing routine under way; null: none named
+
+// Names the sprite drawing under way; the innermost drawer names the
+// sprites it queues (a hand a list's routine draws is the hand).
+class SpriteDrawerScope {
+ public:
+  explicit SpriteDrawerScope(const char* name) : saved_(gSpriteDrawer) {
+    if (gSpriteDrawObserver) gSpriteDrawer = name;
+  }
+  ~SpriteDrawerScope() { gSpriteDrawer = saved_; }
+  SpriteDrawerScope(const SpriteDrawerScope&) = delete;
+  SpriteDrawerScope& operator=(const SpriteDrawerScope&) = delete;
+
+ private:
+  const char* saved_;
+};
+
+// Names the enclosing routine as the drawer of the sprites it queues.
+#define KVD_SPRITE_DRAWER() SpriteDrawerScope kvdSpriteDrawer(__func__)

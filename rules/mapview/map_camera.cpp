@@ -22,6 +22,7 @@
 #include "mapplay/camera_glide.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_cursor_shapes.h"
@@ -186,11 +187,13 @@ void DrawMapCursorSprite(int x, int y, int style) {
 }
 
 void DrawBlinkingMapArrow(int x, int y) {
+  KVD_SPRITE_DRAWER();
   const int frame = static_cast<int>(ReadPlayFrameCounter() / 2 % kMapCursorFrames);
   QueueSprite(kMapCursorLayer, x, y, MapCursorFrame(frame), kCursorTileBase);
 }
 
 void DrawMapMarkerSprite(int x, int y, int alternate) {
+  KVD_SPRITE_DRAWER();
   const int frame = static_cast<int>(ReadPlayFrameCounter() / 8 % kMapMarkerFrames);
   QueueSprite(kMapCursorLayer, x, y, MapMarkerFrame(alternate, frame), kCursorMarkerTileBase);
 }

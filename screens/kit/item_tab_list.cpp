@@ -15,6 +15,7 @@
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
 #include "screens/prep_main_menu.h"
@@ -179,6 +180,7 @@ void LoadItemTabMarkerSprites() {
 }
 
 void DrawItemTabMarker(int tab) {
+  KVD_SPRITE_DRAWER();
   const uint32_t step = PlayFrameCounter() / kTabMarkerRampFrames % kTabMarkerRampSteps;
   const uint32_t color = kItemTabMarkerRamp + 2 * step;
   if (IsRomRange(color, 2)) {

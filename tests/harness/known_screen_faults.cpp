@@ -32,15 +32,44 @@ constexpr const char* kShopKeeperOnTheList =
     "the face and whose rows on background 2 two; the main road's opaque window body hides the face's lower "
     "pieces there, and the full road's see-through body (as for the portraits behind windows) shows them "
     "behind the first row's icon and name";
-// The shops' walks reach Pick Units going back to the preparations' menu;
-// the arena's team list opens a new team's Pick Units, and the arena's
+// The shops' and the Items screen's walks reach Pick Units going back to
+// the preparations' menu; the arena's team list opens a new team's Pick Units, and the arena's
 // name entry goes back (B) to that team's preparations menu, whose Pick
 // Units is the same screen.
 constexpr const char* kPickUnitsScreens =
-    "armory|store|arena name entry|pick units|pick units in language 1|pick units in language 2|pick units "
+    "armory|store|items|arena name entry|pick units|pick units in language 1|pick units in language 2|pick "
+    "units "
     "in language 3|preparations|unit list from pick units|unit list's pages in language 1|unit list's pages, "
     "a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
+constexpr const char* kPickUnitsHandOnFigure =
+    "TEMPORARY, waits for the [S16] Pick Units hand mend: the hand pointing at a right column's unit stands "
+    "on that unit's figure (its place is left of the figure, where it points at the whole row), as the "
+    "window tryout's picture of the hand right of Arda shows";
+constexpr const char* kSupportViewerHandOnFigure =
+    "TEMPORARY, waits for the [S16] support viewer list mend: going back to the list, the hand at (10,70) "
+    "stands on the first row's figure at (8,68) instead of beside it";
+constexpr const char* kItemsGridHandOnFigure =
+    "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): the Items grid's hand "
+    "stands on the figure of the unit it points at (at (71,38) on (72,36) back from the trade, (6,22) on "
+    "(8,20), (135,38) on (136,36))";
+constexpr const char* kMapMenuHandOnUnit =
+    "TEMPORARY, for the coordinator to judge ([W9]): the battle map's action menu's hand, left of the "
+    "window, stands on a unit standing beside the window ((165,66) on the unit at (160,64); (5,65) on the "
+    "one at (-8,64))";
+constexpr const char* kNameEntryCaretOnName =
+    "TEMPORARY, for the coordinator to judge ([W9]): the name entry's caret at (96,48) touches the name's "
+    "ink by one pixel row (96,47)";
+constexpr const char* kItemsGridCursorOnFigure =
+    "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): after a promotion the "
+    "chosen unit's menu cursor at (136,6) stands on the figure of the tall unit of the row above";
+constexpr const char* kFormationMarkerOnFigure =
+    "TEMPORARY, for the coordinator to judge ([W9]): the formation swap's marker arrow over the unit it "
+    "marks touches the top two rows of the unit's figure";
+constexpr const char* kCarrierAnimOverIdleFigure =
+    "TEMPORARY, for the coordinator to judge ([W9]): at the player's phase start on the full road the "
+    "carrier's animated figure (sprite animation tiles 380) stands on its own idle figure at (16,112), both "
+    "drawn";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -184,7 +213,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // owner as it was.
     {"map menu|map action menu|map item list", ScreenChecker::kOverlap, "at (16,48) tile 15E (its tiles by",
      kMapSpriteUnderMapWindow},
-    {"map menu|map action menu|map item list|map steal list", ScreenChecker::kOverlap,
+    {"map menu|map action menu|map item list|map steal list|map attack list", ScreenChecker::kOverlap,
      "at (16,48) tile 080 (its tiles by", kMapSpriteUnderMapWindow},
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
@@ -341,6 +370,31 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|arena rules", ScreenChecker::kMisread, "cut short of its field on the arena's r",
      "TEMPORARY until [S16]'s arena results and rankings: a nine-letter name given 52 pixels, the widest "
      "score's room, beside a score that leaves it more"},
+    // TEMPORARY rows, each waiting for the screen's mend named in it: found
+    // by the eyes that know pointers by the routine that draws them and see
+    // sprites on sprites; remove each with its mend.
+    {"PickUnitsTest|pick units|pick units in language 1|pick units in language 2|pick units in language 3|"
+     "arena team list|preparations|unit list from pick units",
+     ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
+     kPickUnitsHandOnFigure},
+    {"support viewer", ScreenChecker::kPointerOnWords,
+     "drawn by DrawHand); its pixels on the drawn pixels of a figure", kSupportViewerHandOnFigure},
+    {"trade|items|support pair", ScreenChecker::kPointerOnWords,
+     "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
+    {"map item list|map staff list|map ring list|map menu|map action menu|map attack list|map steal list",
+     ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
+     kMapMenuHandOnUnit},
+    {"link arena|arena name entry|LinkArenaE2eTest", ScreenChecker::kPointerOnWords,
+     "drawn by DrawNameEntryCursor); its pixels on the ink of text line", kNameEntryCaretOnName},
+    {"class change", ScreenChecker::kPointerOnWords,
+     "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridCursorOnFigure},
+    {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
+     "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
+    {"chapter map|FullRoadTest", ScreenChecker::kOverlap,
+     "tile 380 (its tiles by tile rows from SpriteAnimDraw at anim_sprite.cpp:125); a figure's drawn pixels "
+     "on "
+     "another figure's",
+     kCarrierAnimOverIdleFigure},
 };
 
 }  // namespace

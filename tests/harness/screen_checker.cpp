@@ -240,6 +240,7 @@ ScreenChecker::ScreenChecker() {
   sActive = this;
   gVideoWriteObserver = Observe;
   gTextDrawObserver = ObserveText;
+  gSpriteDrawObserver = ObserveSpriteDraw;
 }
 
 ScreenChecker::~ScreenChecker() {
@@ -247,6 +248,8 @@ ScreenChecker::~ScreenChecker() {
   if (followsPresented_) SetPortHostHooks(sHostBefore);
   gVideoWriteObserver = nullptr;
   gTextDrawObserver = nullptr;
+  gSpriteDrawObserver = nullptr;
+  gSpriteDrawer = nullptr;
   gVideoWriter = {nullptr, 0};
   sActive = nullptr;
 }
@@ -273,6 +276,10 @@ void ScreenChecker::Resume() { sActive = this; }
 void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
   if (!sActive) return;
   ScreenChecker& self = *sActive;
+  if (writer.kind && std::strcmp(writer.kind, "icon refused") == 0) {
+    self.IconRefused(destination, static_cast<int>(writer.instance));
+    return;
+  }
   if (bytes == 0) return;
   const bool textLine = writer.kind && std::strcmp(writer.kind, "text line") == 0;
   self.NoteFontColumns(textLine ? writer.instance : 0);
@@ -1037,6 +1044,7 @@ void ScreenChecker::CheckOverlaps() {
                    std::to_string(s.x1) + "," + std::to_string(s.y1) + ")";
   }
   if (shown) CheckSpriteWords(layers, helpOpen);
+  if (shown) CheckFiguresPiled();
 }
 
 void ScreenChecker::Outside(const std::string& key, const std::function<std::string()>& element,
@@ -1573,6 +1581,7 @@ std::string ScreenChecker::Report() const {
         break;
       case kMisread: line += "text misread: " + f.element + "; " + f.text; break;
       case kNeverShown: line += "never shown: " + f.element + "; " + f.text; break;
+      case kIconBlank: line += "icon shown blank: " + f.element + "; " + f.text; break;
     }
     out += line + "\n";
   }

@@ -50,6 +50,8 @@
 //     wobble or blink aside) whose drawn pixels lie on the ink of a text
 //     line, a number or an icon, on a layer or in a sprite: beside the
 //     words it points at is its place;
+//   - an icon shown blank: an icon a screen draws that the icon cache
+//     refused, every slot taken;
 //   - a text that does not read as its text, and an element never shown
 //     (screen_checker_texts.h).
 // Each finding names the screen, its state, the frame, the element, the
@@ -147,7 +149,8 @@ class ScreenChecker {
     kOverlap,
     kMisread,
     kNeverShown,
-    kPointerOnWords
+    kPointerOnWords,
+    kIconBlank
   };
   struct Finding {
     Kind kind;
@@ -173,6 +176,7 @@ class ScreenChecker {
   // The port's observer, bound to the active checker.
   static void Observe(uintptr_t destination, uint32_t bytes, VideoWriter writer);
   static void ObserveText(const TextDrawNote& note);
+  static void ObserveSpriteDraw(uint32_t firstEntry, int count, const char* drawer, uint32_t uploadedTo);
   // The elements a check never showed, as findings (screen_checker_elements.cpp).
   static std::vector<Finding> NeverShown(const ElementsShown& shown);
 
@@ -200,6 +204,11 @@ class ScreenChecker {
   void JudgeCuts();
   void JudgeAgainstField(const TextCut& cut, const TextField& field, int end);
   void NoteElements();
+  // An icon the screen draws at `destination` (a map buffer's entries, or
+  // 0 where the caller puts its tile base) refused by the icon cache.
+  void IconRefused(uintptr_t destination, int icon);
+  // What the writer's load drew (kDrawnFace, kDrawnFigure, kDrawnIcon bits).
+  int8_t ElementOfWriter(int writer);
   TextReading texts_;
   std::shared_ptr<ElementsShown> elements_;
   std::vector<int8_t> writerElement_;  // each writer's element class; -1: not asked yet
@@ -210,10 +219,23 @@ class ScreenChecker {
   // judged: the box covers words on purpose.
   void CheckSpriteWords(const OverlapLayer* layers, bool helpOpen);
   bool PointerOrMarker(int sprite, int loadedBy);
+  // The routine that drew sprite `sprite` of the table as shown, null where
+  // none named itself (screen_checker_sprites.cpp).
+  const char* DrawerOf(int sprite) const {
+    return sprite >= 0 && sprite < 128 ? oamDrawer_[sprite] : nullptr;
+  }
+  // Each shadow table entry's drawer since its last upload, and each entry
+  // of the table shown.
+  std::array<const char*, 128> shadowDrawer_{};
+  std::array<const char*, 128> oamDrawer_{};
+  // Figures' drawn pixels on other figures' (a sprite on a sprite).
+  void CheckFiguresPiled();
   bool BackdropBehindWords(int sprite, int loadedBy);
   // Whether every pixel of the box (x0, y0)-(x1, y1) shows something opaque
   // in front of the sprite, or no sprite at all: it cannot be seen there.
   bool SpriteHiddenIn(int sprite, int x0, int y0, int x1, int y1) const;
+  // Whether an opaque layer in front of the sprite covers the pixel.
+  bool LayerHidesSprite(int sprite, int pixel) const;
   std::string WordsName(int element) const;
   // With KVD_SCREEN_CHECK_PICTURES naming a folder, the picture finding
   // `index` was made on is written there (PPM) as N-SCREEN-INDEX-frameF,

@@ -8,13 +8,14 @@
 #include "port/core/memory_map.h"
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/screen_checker.h"
+#include "tests/harness/screen_checker_sprites.h"
 
 namespace {
 
 // What a writer's pixels are, by its kind and its name's words.
-constexpr int8_t kElementFace = 1;    // a portrait's sheet
-constexpr int8_t kElementFigure = 2;  // a unit's map sprite
-constexpr int8_t kElementIcon = 4;    // the icon sheet's
+constexpr int8_t kElementFace = kDrawnFace;
+constexpr int8_t kElementFigure = kDrawnFigure;
+constexpr int8_t kElementIcon = kDrawnIcon;
 
 constexpr const char* kFaceWords[] = {"face_portraits", "FaceToBg", "FaceOnBg", "MiniFace"};
 // The map sprites' idle frames, and the moving units' frames the sprite
@@ -101,6 +102,20 @@ std::string ScreenChecker::ShowingScreen() const {
   return "";
 }
 
+int8_t ScreenChecker::ElementOfWriter(int writer) {
+  if (writerElement_.size() < writers_.size()) writerElement_.resize(writers_.size(), -1);
+  int8_t& known = writerElement_[static_cast<size_t>(writer)];
+  if (known < 0) {
+    const std::string& kind = writers_[static_cast<size_t>(writer)].first;
+    const std::string name = writer == 0 ? std::string() : WriterName(writer);
+    known = 0;
+    if (kind == "face" || Mentions(name, kFaceWords, std::size(kFaceWords))) known |= kElementFace;
+    if (Mentions(name, kFigureWords, std::size(kFigureWords))) known |= kElementFigure;
+    if (kind == "icon") known |= kElementIcon;
+  }
+  return known;
+}
+
 void ScreenChecker::NoteElements() {
   if (!elements_ || !elements_->table || !checking_) return;
   ElementsShown& record = *elements_;
@@ -119,19 +134,7 @@ void ScreenChecker::NoteElements() {
     unshown = unshown || !record.shown[n];
   }
   if (!unshown) return;
-  if (writerElement_.size() < writers_.size()) writerElement_.resize(writers_.size(), -1);
-  const auto element = [&](int writer) {
-    int8_t& known = writerElement_[static_cast<size_t>(writer)];
-    if (known < 0) {
-      const std::string& kind = writers_[static_cast<size_t>(writer)].first;
-      const std::string name = writer == 0 ? std::string() : WriterName(writer);
-      known = 0;
-      if (kind == "face" || Mentions(name, kFaceWords, std::size(kFaceWords))) known |= kElementFace;
-      if (Mentions(name, kFigureWords, std::size(kFigureWords))) known |= kElementFigure;
-      if (kind == "icon") known |= kElementIcon;
-    }
-    return known;
-  };
+  const auto element = [&](int writer) { return ElementOfWriter(writer); };
   // A layer tile there before the checker began is a portrait where a
   // screen showing now draws its portrait from it.
   const auto portraitBefore = [&](int32_t granule) {
@@ -237,4 +240,26 @@ void ScreenChecker::EndCheck() {
     findings_.push_back(never);
     findings_.back().frame = frame_;
   }
+}
+
+void ScreenChecker::IconRefused(uintptr_t destination, int icon) {
+  if (!checking_) return;
+  std::string where = "where its caller puts it";
+  for (int n = 0; n < 4; ++n) {
+    const auto begin = reinterpret_cast<uintptr_t>(BgMapBuffer(n));
+    if (destination < begin || destination >= begin + 2048) continue;
+    const int entry = static_cast<int>(destination - begin) / 2;
+    where = "BG" + std::to_string(n) + "'s map at cell (" + std::to_string(entry % 32) + "," +
+            std::to_string(entry / 32) + ")";
+  }
+  const std::string key = "B|" + screen_ + "|" + std::to_string(icon);
+  if (findingOf_.count(key)) {
+    ++findings_[findingOf_[key]].tiles;
+    return;
+  }
+  Finding& finding = Find(key, kIconBlank, "icon " + std::to_string(icon));
+  finding.tiles = 1;
+  finding.text = "drawn " + where + " with all " + std::to_string(kIconSlotCount) +
+                 " icon slots taken: the cache refused it and it shows blank (" +
+                 std::to_string(CountUsedIconSlots()) + " slots in use)";
 }

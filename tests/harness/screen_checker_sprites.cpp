@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/known_screen_faults.h"
@@ -49,6 +50,34 @@ constexpr PointerSprite kPointerSprites[] = {
     {16, 16, 0x280, "LoadItemTabMarkerSprites", "the item lists' tab marker, over the tab it marks"},
     {16, 16, 0x080, "LoadSaveMenuGraphics", "the file menu's hands"},
 };
+
+// Pointers, markers and arrows known by the routine that draws them, whatever
+// tiles they read: the hand, the menu cursor, the map's marker arrows and
+// blinking arrow, the page and scroll arrows, the item lists' tab marker,
+// the arena's team and player markers and the name entry's key cursor, the
+// status screen's markers.
+constexpr const char* kPointerDrawers[] = {
+    "DrawHand",
+    "DrawWobblingHand",
+    "DrawLeftPointingHand",
+    "DrawStaticPointingHandAt",
+    "MenuCursorSpritesDraw",
+    "ScrollArrowsDraw",
+    "PageArrowsDraw",
+    "DrawBlinkingMapArrow",
+    "DrawMapMarkerSprite",
+    "DrawBlinkingScrollArrow",
+    "DrawItemTabMarker",
+    "DrawNameEntryCursor",
+    "DrawLinkPlayerMarkers",
+    "DrawArenaMarker",
+    "DrawStatusMarkers",
+};
+
+bool PointerDrawer(const char* drawer) {
+  return drawer && std::any_of(std::begin(kPointerDrawers), std::end(kPointerDrawers),
+                               [&](const char* name) { return std::strcmp(name, drawer) == 0; });
+}
 
 // Pointers and markers known by the load of their tiles' words.
 struct PointerLoad {
@@ -299,7 +328,31 @@ std::string ScreenChecker::WordsName(int element) const {
                                    : WriterName(element);
 }
 
+void ScreenChecker::ObserveSpriteDraw(uint32_t firstEntry, int count, const char* drawer,
+                                      uint32_t uploadedTo) {
+  ScreenChecker* checker = ActiveScreenChecker();
+  if (!checker || count <= 0) return;
+  const auto index = [](uint32_t address, uint32_t base) { return static_cast<int>(address - base) / 8; };
+  const int first = index(firstEntry, kShadowSpriteTableAddress);
+  if (first < 0 || first >= kPictureSprites) return;
+  const int end = std::min(first + count, kPictureSprites);
+  if (uploadedTo == 0) {
+    for (int n = first; n < end; ++n) checker->shadowDrawer_[static_cast<size_t>(n)] = drawer;
+    return;
+  }
+  // The upload hides the entries it copied: an entry not drawn again by the
+  // next upload shows nothing, and names no drawer.
+  const int to = index(uploadedTo, kOamBase) - first;
+  for (int n = first; n < end; ++n) {
+    const size_t from = static_cast<size_t>(n);
+    if (to + n >= 0 && to + n < kPictureSprites)
+      checker->oamDrawer_[static_cast<size_t>(to + n)] = checker->shadowDrawer_[from];
+    checker->shadowDrawer_[from] = nullptr;
+  }
+}
+
 bool ScreenChecker::PointerOrMarker(int sprite, int loadedBy) {
+  if (PointerDrawer(DrawerOf(sprite))) return true;
   const PictureSprite& s = picture_->sprites[sprite];
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase) + 4 * sprite;
   const int tile = oam[2] & 0x3FF;
@@ -338,6 +391,18 @@ bool ScreenChecker::BackdropBehindWords(int sprite, int loadedBy) {
            tile <= b.lastTile && (translucent || !b.translucent) && loadedAs(b.mentions) &&
            picture_->sprites[sprite].y >= b.fromY;
   });
+}
+
+bool ScreenChecker::LayerHidesSprite(int sprite, int pixel) const {
+  const PictureSources& picture = *picture_;
+  const size_t at = static_cast<size_t>(pixel);
+  for (int n = 0; n < 4; ++n) {
+    if (picture.layerDrawn[n] && picture.layerGranule[n][at] >= 0 && (picture.allowed[at] >> n & 1) &&
+        ReadTextLayer(n).priority < picture.sprites[sprite].priority &&
+        !(picture.top[at] == n && picture.translucent[at]))
+      return true;
+  }
+  return false;
 }
 
 bool ScreenChecker::SpriteHiddenIn(int sprite, int x0, int y0, int x1, int y1) const {
@@ -452,7 +517,9 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
     return owner_[static_cast<size_t>(kBgVramSize / 32 + (oam[4 * s + 2] & 0x3FF))];
   };
   const auto spriteText = [&](int s) {
-    return OverlapSpriteName(oam + 4 * s) + " (its tiles by " + WriterName(loaderOf(s)) + ")";
+    const char* drawer = DrawerOf(s);
+    return OverlapSpriteName(oam + 4 * s) + " (its tiles by " + WriterName(loaderOf(s)) +
+           (drawer ? std::string(", drawn by ") + drawer : std::string()) + ")";
   };
 
   // Sprites' boxes on words written into other sprites, in front of them
@@ -513,6 +580,7 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
   // units' figures' sheet lies: elsewhere it may be such a box.
   std::map<std::string, Rect> inked;
   std::map<std::string, Rect> hidden;
+  std::map<std::string, Rect> onSprites;
   const auto inFigureSheet = [&](int tile) {
     return elements_ && elements_->table && elements_->table->inFigureSheet &&
            elements_->table->inFigureSheet(tile);
@@ -524,6 +592,9 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
     if (!pointer.drawn || pointer.window || pointer.pixels == 0) continue;
     const int loadedBy = loaderOf(p);
     if (!PointerOrMarker(p, loadedBy)) continue;
+    // Page arrows' pieces a screen draws as plates behind its words are
+    // its backdrop, not a pointer.
+    if (PointerDrawer(DrawerOf(p)) && BackdropBehindWords(p, loadedBy)) continue;
     const int tile = oam[4 * p + 2] & 0x3FF;
     const std::string which = std::to_string(tile) + "|" + std::to_string(loadedBy);
     std::vector<PointerRest>& rests =
@@ -569,15 +640,69 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
       const int front = picture.sprite[at];
       if (front < 0 || front == p || !(picture.allowed[at] & 0x10)) continue;
       const int frontLoadedBy = loaderOf(front);
+      // A sprite of the pointer's own sheet's load (the map cursor over the
+      // marker of the unit it stands on) is one interface picture with it.
       if (picture.sprites[front].semiTransparent || holdsWords[static_cast<size_t>(front)] ||
-          PointerOrMarker(front, frontLoadedBy) || Covers(frontLoadedBy) ||
-          (frontLoadedBy == 0 && !inFigureSheet(oam[4 * front + 2] & 0x3FF)))
+          (frontLoadedBy > 0 && frontLoadedBy == loadedBy) || PointerOrMarker(front, frontLoadedBy) ||
+          Covers(frontLoadedBy) || (frontLoadedBy == 0 && !inFigureSheet(oam[4 * front + 2] & 0x3FF)))
         continue;
       Rect& r = hidden.try_emplace("H|" + which + "|" + std::to_string(frontLoadedBy), Rect{p, front})
                     .first->second;
       r.under = spriteText(front);
       grow(r, q % kScreenWidth, q / kScreenWidth, q % kScreenWidth, q / kScreenWidth);
       ++r.pixels;
+    }
+    // In front of another element's drawn pixels: a figure, a portrait, an
+    // icon, another pointer or marker. The pieces of one pointer (one
+    // drawer's, or one load's) are one picture.
+    for (int s = 0; s < kPictureSprites; ++s) {
+      const WordsSprite& e = sprites[static_cast<size_t>(s)];
+      if (s == p || e.width == 0 || holdsWords[static_cast<size_t>(s)]) continue;
+      const PictureSprite& other = picture.sprites[s];
+      const int otherLoadedBy = loaderOf(s);
+      const int otherTile = oam[4 * s + 2] & 0x3FF;
+      const int8_t drawn = otherLoadedBy > 0 ? ElementOfWriter(otherLoadedBy) : 0;
+      const bool otherPointer = PointerOrMarker(s, otherLoadedBy);
+      std::string what;
+      if (otherPointer) {
+        const char* mine = DrawerOf(p);
+        const char* theirs = DrawerOf(s);
+        // One drawer's pieces, or the same picture drawn twice in one place
+        // (the trade's hand back on the choice its cursor marks).
+        if ((mine && theirs && std::strcmp(mine, theirs) == 0) || otherLoadedBy == loadedBy) continue;
+        what = "another pointer or marker";
+      } else if (BackdropBehindWords(s, otherLoadedBy)) {
+        continue;  // the ground a pointer at its words stands on
+      } else if (drawn & kDrawnFace) {
+        what = "a portrait";
+      } else if (drawn & kDrawnFigure) {
+        what = "a figure";
+      } else if (drawn & kDrawnIcon) {
+        what = "an icon";
+      } else {
+        continue;
+      }
+      Rect* r = nullptr;
+      for (const int q : pixels) {
+        const int qx = q % kScreenWidth, qy = q / kScreenWidth;
+        if (picture.sprite[static_cast<size_t>(q)] != p) continue;
+        // Only where the element would show without the pointer: not behind
+        // an opaque layer in front of it (a window's body over a portrait).
+        if (LayerHidesSprite(s, q)) continue;
+        if (qx < other.x || qx >= other.x + e.width || qy < other.y || qy >= other.y + e.height) continue;
+        if (!WordsSpriteTexel(e, qx - other.x, qy - other.y, oneDimensional)) continue;
+        if (!r) {
+          r = &onSprites
+                   .try_emplace("O|" + which + "|" + std::to_string(otherTile) + "|" +
+                                    std::to_string(otherLoadedBy) + "|" + std::to_string(other.x) + "," +
+                                    std::to_string(other.y),
+                                Rect{p, s})
+                   .first->second;
+          r->under = what + ", " + spriteText(s);
+        }
+        grow(*r, qx, qy, qx, qy);
+        ++r->pixels;
+      }
     }
     std::set<int> showsPointer;
     for (const WordCell& c : cells) {
@@ -630,11 +755,100 @@ void ScreenChecker::CheckSpriteWords(const OverlapLayer* layers, bool helpOpen) 
     Finding& finding = Find(findingKey, kUnseen, spriteText(r.sprite));
     finding.text = std::to_string(r.pixels) + " of its pixels behind " + r.under + placeText(r);
   }
+  // The element under it held still as well (a figure walking under a hand
+  // at rest passes).
+  for (const auto& [key, r] : onSprites) {
+    const std::string findingKey = "U|" + screen_ + "|" + key;
+    if (findingOf_.count(findingKey) || !StillUnseen(key)) continue;
+    Finding& finding = Find(findingKey, kPointerOnWords, spriteText(r.sprite));
+    finding.text = "its pixels on the drawn pixels of " + r.under + placeText(r) + " (" +
+                   std::to_string(r.pixels) + " pixels)";
+  }
   for (const auto& [key, r] : inked) {
     const std::string findingKey = "U|" + screen_ + "|" + key;
     if (findingOf_.count(findingKey)) continue;
     Finding& finding = Find(findingKey, kPointerOnWords, spriteText(r.sprite));
     finding.text =
         "its pixels on the ink of " + r.under + placeText(r) + " (" + std::to_string(r.pixels) + " pixels)";
+  }
+}
+
+void ScreenChecker::CheckFiguresPiled() {
+  const PictureSources& picture = *picture_;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
+  // The units' figures on the picture: regular sprites whose tiles a
+  // figure's load drew.
+  struct Figure {
+    int sprite;
+    WordsSprite e;
+    int loadedBy;
+  };
+  std::vector<Figure> figures;
+  for (int n = 0; n < kPictureSprites; ++n) {
+    const PictureSprite& s = picture.sprites[n];
+    if (!s.drawn || s.window || s.pixels == 0 || (oam[4 * n] & 0x100)) continue;
+    if (s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0) continue;
+    const int tile = oam[4 * n + 2] & 0x3FF;
+    const int loadedBy = owner_[static_cast<size_t>(kBgVramSize / 32 + tile)];
+    // Tiles there before the checker began are not known for figures: the
+    // figures' sheet's place holds other pictures on other screens (the
+    // world map's).
+    const bool figure = loadedBy > 0 && (ElementOfWriter(loadedBy) & kDrawnFigure) != 0;
+    if (figure && !PointerOrMarker(n, loadedBy))
+      figures.push_back({n, ReadWordsSprite(oam + 4 * n, s), loadedBy});
+  }
+  // Two figures' drawn pixels in one place where both stand, held still:
+  // one is piled on the other (a row's figure over the next row's, a unit's
+  // over the neighbour it should stand beside).
+  for (size_t a = 0; a < figures.size(); ++a) {
+    for (size_t b = a + 1; b < figures.size(); ++b) {
+      const Figure& front = figures[a];
+      const Figure& back = figures[b];
+      const PictureSprite& f = picture.sprites[front.sprite];
+      const PictureSprite& k = picture.sprites[back.sprite];
+      // Where each stands: the 16 x 16 cell at the foot of its box, in the
+      // middle (a tall figure's head reaching into the row above is its
+      // picture, as on the map).
+      const auto cell = [](const PictureSprite& s, int* cx, int* cy) {
+        *cx = s.x + (s.width - std::min(s.width, 16)) / 2;
+        *cy = s.y + s.height - std::min(s.height, 16);
+      };
+      int fx = 0, fy = 0, kx = 0, ky = 0;
+      cell(f, &fx, &fy);
+      cell(k, &kx, &ky);
+      const int x0 = std::max({fx, kx, 0}), y0 = std::max({fy, ky, 0});
+      const int x1 = std::min({fx + std::min(f.width, 16), kx + std::min(k.width, 16), kScreenWidth}) - 1;
+      const int y1 = std::min({fy + std::min(f.height, 16), ky + std::min(k.height, 16), kScreenHeight}) - 1;
+      if (x1 - x0 < kOverlapMargin || y1 - y0 < kOverlapMargin) continue;
+      int pixels = 0;
+      int px0 = kScreenWidth, py0 = kScreenHeight, px1 = -1, py1 = -1;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          if (!WordsSpriteTexel(front.e, x - f.x, y - f.y, oneDimensional) ||
+              !WordsSpriteTexel(back.e, x - k.x, y - k.y, oneDimensional))
+            continue;
+          ++pixels;
+          px0 = std::min(px0, x);
+          py0 = std::min(py0, y);
+          px1 = std::max(px1, x);
+          py1 = std::max(py1, y);
+        }
+      if (pixels < kOverlapMargin * kOverlapMargin) continue;
+      const std::string key = "F|" + std::to_string(oam[4 * front.sprite + 2] & 0x3FF) + "|" +
+                              std::to_string(front.loadedBy) + "|" + std::to_string(f.x) + "," +
+                              std::to_string(f.y) + "|" + std::to_string(oam[4 * back.sprite + 2] & 0x3FF) +
+                              "|" + std::to_string(k.x) + "," + std::to_string(k.y);
+      const std::string findingKey = "U|" + screen_ + "|" + key;
+      if (findingOf_.count(findingKey) || !StillUnseen(key)) continue;
+      Finding& finding = Find(
+          findingKey, kOverlap,
+          OverlapSpriteName(oam + 4 * front.sprite) + " (its tiles by " + WriterName(front.loadedBy) + ")");
+      finding.text = "a figure's drawn pixels on another figure's, " +
+                     OverlapSpriteName(oam + 4 * back.sprite) + " (its tiles by " +
+                     WriterName(back.loadedBy) + "), in (" + std::to_string(px0) + "," + std::to_string(py0) +
+                     ")-(" + std::to_string(px1) + "," + std::to_string(py1) + ") (" +
+                     std::to_string(pixels) + " pixels)";
+    }
   }
 }

@@ -29,6 +29,11 @@ constexpr int kNumberElement = -3;
 // either direction do not overlap.
 constexpr int kOverlapMargin = 3;
 
+// What a load drew, as the looks at elements sort it (bits).
+constexpr int8_t kDrawnFace = 1;    // a portrait's sheet
+constexpr int8_t kDrawnFigure = 2;  // a unit's map sprite
+constexpr int8_t kDrawnIcon = 4;    // the icon sheet's
+
 // A sprite by its attributes' address, as findings name it.
 std::string OverlapSpriteName(const uint16_t* at);
 

@@ -38,6 +38,7 @@
 #include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
 #include "screens/prep_windows.h"
+#include "screens/sell_screen.h"
 #include "screens/status_screen.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/map_interface_rom.h"
@@ -907,6 +908,51 @@ TEST_F(PrepItemsTest, TheItemRowsStandWithinThePanelsFrame) {
   EXPECT_EQ(outlineCovered("the partner choice"), 0);
 }
 
+// The sell screen's face stands faded behind the unit's item rows: where it
+// shows, what shows is the face blended with what lies behind it, neither
+// the face drawn opaque nor the ground alone. Opened from the base menu's
+// item management, as a player sells there; the blend's lines run while
+// the picture is drawn.
+// DISABLED: fails on today's code, where the sell face draws opaque (the
+// [S16] 5 mend of the sell screen makes it pass; enable it with that mend).
+TEST_F(PrepItemsTest, DISABLED_TheSellScreensFaceShowsBlendedWithWhatLiesBehindIt) {
+  constexpr int kSellFaceX = 68, kSellFaceY = 72;  // the face's place (its pieces from x - 32)
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  ASSERT_NE(OpenFromBaseMenu(kGmapBaseItems, 2), nullptr);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  State()->convoyReachable = true;
+  RunPrepItemsCommand(screen_, kPrepItemsShop);
+  ASSERT_GE(driver_.RunUntil([] { return ProcFindByScript(kSellScreenScript) != nullptr; }, 120), 0);
+  for (int frame = 0; frame < 60; ++frame) driver_.Frame();
+  ASSERT_NE(gFaceSlots[0], nullptr);
+  const uint32_t bits = GetFaceSlotDisplayBits(0);
+  ASSERT_NE(bits & kFaceTranslucent, 0u) << "the sell screen's face, said translucent";
+  const auto picture = [this](uint32_t with) {
+    SetFaceSlotDisplayBits(0, with);
+    driver_.Frame();
+    return RenderShownPicture();
+  };
+  const std::vector<uint32_t> shown = picture(bits);
+  const std::vector<uint32_t> hidden = picture(bits | kFaceHidden);
+  const std::vector<uint32_t> opaque = picture(bits & ~kFaceTranslucent);
+  SetFaceSlotDisplayBits(0, bits);
+  int seen = 0, blended = 0;
+  for (int y = kSellFaceY; y < kSellFaceY + 80 && y < 160; ++y)
+    for (int x = kSellFaceX - 32; x < kSellFaceX + 32; ++x) {
+      const size_t at = static_cast<size_t>(y * 240 + x);
+      if (opaque[at] == hidden[at]) continue;  // no face pixel here
+      ++seen;
+      blended += shown[at] != opaque[at] && shown[at] != hidden[at];
+    }
+  EXPECT_GT(seen, 64 * 80 / 4) << "the face shows";
+  EXPECT_GT(blended, seen / 2) << "blended with what lies behind it, not drawn opaque";
+}
+
 // The faces stand within the item panels' frame, as the rows do: no pixel of
 // the frame's outline that shows without them is covered by a face, in the
 // partner choice, which shows both.
@@ -937,6 +983,68 @@ TEST_F(PrepItemsTest, TheFacesStandWithinTheItemPanelsFrame) {
   }
   EXPECT_GT(outlinePixels, 0) << "the frame shows";
   EXPECT_EQ(covered, 0) << "a face over the frame's outline";
+}
+
+// Each face shows in front of its panel's ground (the frames' layer, here
+// with its inside filled in the window's body colour) and behind the rows:
+// most of its box changes when it is hidden, in the grid, the commands and
+// the partner choice.
+TEST_F(PrepItemsTest, TheFacesShowOverTheirPanelsGround) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  Open(2);
+  // The panels' inside (tile rows 10 to 18, columns 1 to 28), blank in the
+  // frame's picture, given the body tile that follows the outline's.
+  const auto fillGround = [] {
+    const uint16_t edge = BgMapBuffer(1)[12 * 32];
+    ASSERT_NE(edge & 0x3FF, 0) << "the panel frame's left edge";
+    for (int row = 10; row <= 18; ++row)
+      for (int column = 1; column <= 28; ++column) {
+        uint16_t& entry = BgMapBuffer(1)[row * 32 + column];
+        if ((entry & 0x3FF) == (edge & 0x3FF) - 1) entry = static_cast<uint16_t>(edge + 1);
+      }
+    RequestBgMapUpload(2);
+  };
+  struct Step {
+    const char* name;
+    uint16_t keys;
+    std::initializer_list<int> slots;
+  };
+  const Step steps[] = {
+      {"the grid", 0, {0}},
+      {"the commands", kKeyA, {0}},
+      {"the partner choice", kKeyA, {0, 1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.keys) Press(step.keys);
+    fillGround();
+    driver_.Frame();
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    std::vector<uint32_t> bits;
+    for (const int slot : step.slots) {
+      ASSERT_NE(gFaceSlots[slot], nullptr);
+      bits.push_back(GetFaceSlotDisplayBits(slot));
+      SetFaceSlotDisplayBits(slot, bits.back() | kFaceHidden);
+    }
+    driver_.Frame();
+    const std::vector<uint32_t> hidden = RenderShownPicture();
+    size_t n = 0;
+    for (const int slot : step.slots) SetFaceSlotDisplayBits(slot, bits[n++]);
+    driver_.Frame();
+    for (const int slot : step.slots) {
+      SCOPED_TRACE(slot);
+      const FaceProc* face = FaceOf(gFaceSlots[slot]);
+      int seen = 0;
+      for (int y = face->y; y < face->y + 80 && y < 160; ++y)
+        for (int x = face->x - 32; x < face->x + 32; ++x) {
+          const size_t at = static_cast<size_t>(y * 240 + x);
+          seen += shown[at] != hidden[at];
+        }
+      EXPECT_GT(seen, 64 * 80 / 4) << "the face shows over its panel's ground";
+    }
+  }
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 
 #include "engine/core/fast_routines.h"
 #include "engine/core/proc.h"
+#include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
@@ -954,10 +957,10 @@ TEST_F(SpritesOnWordsTest, ASpriteIsAMarkerByTheLatestLoadOfItsTile) {
 // pixels (the hand wobbling over a figure drawn in front of it) is found at
 // every phase of its wobble, the figure's tiles loaded after the checker
 // began, or before it where the figures' sheet lies; the figure behind the
-// hand, a see-through figure in front, one clear of the hand, or a sprite
+// hand, a see-through figure in front, one clear of the hand, a sprite
 // in front whose tiles were there before the checker began outside the
-// figures' sheet (a box's, loaded before a walk from a saved state), is
-// not.
+// figures' sheet (a box's, loaded before a walk from a saved state), or a
+// sprite of the hand's own sheet's load, is not.
 TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
   constexpr int kFigureTile = 0x100;
   struct Case {
@@ -968,6 +971,7 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
     bool found;
     bool loadedBefore = false;  // the figure's tiles before the checker began
     bool inSheet = true;        // its tiles where the figures' sheet lies
+    const char* load = "figure";
   };
   const Case cases[] = {
       {"a figure in front of the hand", 0, 4, false, true},
@@ -977,6 +981,8 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
       {"a figure in front, clear of the hand", 0, 40, false, false},
       {"a sprite from before the checker in front, outside the figures' sheet", 0, 4, false, false, true,
        false},
+      {"a sprite of the hand's own sheet's load in front of it (the map cursor over a marker)", 0, 4, false,
+       false, false, true, "hand"},
   };
   static const ProcCommand kScreen[] = {ProcCmdHalt(), ProcCmdEnd()};
   static const ExpectedScreenElements kSheetTable{
@@ -988,12 +994,12 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPicture();
-    if (c.loadedBefore) Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    if (c.loadedBefore) Load(c.load, ObjTileAddress(kFigureTile), 0x22);
     ScreenChecker checker;
     checker.ExpectElements(c.inSheet ? kSheetTable : kNoSheetTable);
     checker.BeginScreen("test");
     Load("hand", ObjTileAddress(0), 0x11);
-    if (!c.loadedBefore) Load("figure", ObjTileAddress(kFigureTile), 0x22);
+    if (!c.loadedBefore) Load(c.load, ObjTileAddress(kFigureTile), 0x22);
     for (int frame = 0; frame < 48; ++frame) {
       // The hand's drawn 8 x 8 wobbles over x 4-14, always on part of the
       // figure's at x 4-11.
@@ -1007,6 +1013,213 @@ TEST_F(SpritesOnWordsTest, APointerBehindAnotherSpriteIsFound) {
     }
     std::memset(ConsoleAddress<void>(ObjTileAddress(kFigureTile)), 0, 32);
   }
+}
+
+// Sprites drawn through the sprite layers by the routine `drawer` names,
+// one 16 x 16 list at (x, y) from `tile`, into the shown table.
+void DrawThrough(const char* drawer, int x, int y, int tile) {
+  static const uint16_t kSquare[] = {1, 0x0000, 0x4000, 0};
+  ResetSpriteLists();
+  {
+    const SpriteDrawerScope named(drawer);
+    QueueSprite(0, x, y, kSquare, tile);
+  }
+  FlushSpriteLayer(0);
+  UploadSpriteTail();
+}
+
+// A pointer, a marker or an arrow is known by the routine that draws it,
+// whatever load drew its tiles: a map marker arrow, a page arrow or a
+// status marker drawn from a badge's tiles and held still on the label's
+// ink is found; the same sprite drawn by a routine that draws no pointer is
+// a box over the words, and no pointer. The drawer follows the entries
+// into the table shown: a sprite drawn after it in the same entry by an
+// unnamed routine is no marker.
+TEST_F(SpritesOnWordsTest, APointerIsKnownByTheRoutineThatDrawsIt) {
+  struct Case {
+    const char* drawer;
+    bool pointer;
+  };
+  const Case cases[] = {
+      {"DrawMapMarkerSprite", true}, {"PageArrowsDraw", true}, {"DrawStatusMarkers", true},
+      {"DrawUnitFigure", false},     {nullptr, false},
+  };
+  SplitSpriteBuffer(0);
+  UploadSpriteTail();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawer ? c.drawer : "no drawer named");
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    WriteWords(kWordsOnLayer);
+    Load("badge", ObjTileAddress(kWordsBadgeTile), 0x11);
+    for (int frame = 0; frame < 48; ++frame) {
+      DrawThrough(c.drawer, 12, 8, kWordsBadgeTile);
+      Frame(checker);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.pointer ? 1 : 0) << checker.Report();
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.pointer ? 0 : 1) << checker.Report();
+    if (c.pointer) {
+      EXPECT_NE(checker.Report().find("its pixels on the ink of text line"), std::string::npos)
+          << checker.Report();
+    }
+    ResetFontTiles();
+  }
+}
+
+// A pointer or a marker held still with its drawn pixels on another
+// element's drawn pixels, in front of them, is found: on a figure, a
+// portrait, another routine's marker. Beside them it is not, nor on the
+// pieces its own routine draws with it, nor on a portrait a screen puts
+// behind its rows on purpose (the Items screen's, its place in the lower
+// half), nor on one an opaque panel hides there, nor while the figure under
+// it walks.
+TEST_F(SpritesOnWordsTest, APointerOnAnotherElementsPixelsIsFound) {
+  constexpr int kMarkerTile = kWordsSpriteTile;
+  constexpr int kUnderTile = kWordsBadgeTile;  // where the Items screen's portraits lie
+  struct Case {
+    const char* name;
+    const char* load;         // the element's tiles' load
+    const char* underDrawer;  // the routine that draws it
+    int x, y;                 // the element's place; the marker stands at (12,80)
+    bool walking;
+    const char* screen;
+    bool found;
+    const char* mentions;
+    int panelColumns = 0;  // an opaque panel in front of the element, not of the marker (ShowPanel)
+  };
+  const Case cases[] = {
+      {"on a portrait behind an opaque panel", "face", nullptr, 16, 8, false, "test", false, "", 32},
+      {"on a portrait beside that panel", "face", nullptr, 16, 8, false, "test", true,
+       "its pixels on the drawn pixels of a portrait", 1},
+      {"on a figure", "map sprite idle frames", nullptr, 16, 80, false, "test", true,
+       "its pixels on the drawn pixels of a figure"},
+      {"beside a figure", "map sprite idle frames", nullptr, 28, 80, false, "test", false, ""},
+      {"on a walking figure", "map sprite idle frames", nullptr, 16, 80, true, "test", false, ""},
+      {"on a portrait", "face", nullptr, 16, 80, false, "test", true,
+       "its pixels on the drawn pixels of a portrait"},
+      {"on the Items screen's portrait behind its rows", "face", nullptr, 16, 80, false, "items", false, ""},
+      {"on another routine's marker", "badge", "DrawBlinkingScrollArrow", 16, 80, false, "test", true,
+       "its pixels on the drawn pixels of another pointer or marker"},
+      {"on a piece its own routine draws", "badge", "DrawMapMarkerSprite", 16, 80, false, "test", false, ""},
+      {"on the same picture another routine draws there (a hand on the cursor of the same choice)",
+       "LoadMapMarkerGraphics", "DrawBlinkingScrollArrow", 16, 80, false, "test", false, ""},
+  };
+  SplitSpriteBuffer(0);
+  UploadSpriteTail();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen(c.screen);
+    Load("LoadMapMarkerGraphics", ObjTileAddress(kMarkerTile), 0x11);
+    Load(c.load, ObjTileAddress(kUnderTile), 0x22);
+    ShowPanel(c.panelColumns);
+    for (int frame = 0; frame < 48; ++frame) {
+      ResetSpriteLists();
+      const int x = c.walking ? c.x + frame % 16 : c.x;
+      {
+        const SpriteDrawerScope marker("DrawMapMarkerSprite");
+        static const uint16_t kSquare[] = {1, 0x0000, 0x4000, 0};
+        QueueSprite(0, 12, c.y, kSquare, kMarkerTile);
+      }
+      {
+        // At priority 2, behind the panel.
+        const SpriteDrawerScope under(c.underDrawer);
+        static const uint16_t kSquare[] = {1, 0x0000, 0x4000, 2 << 10};
+        QueueSprite(1, x, c.y, kSquare, kUnderTile);
+      }
+      FlushSpriteLayer(0);
+      UploadSpriteTail();
+      Frame(checker);
+    }
+    ShowPanel(0);
+    EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+  }
+}
+
+// Two figures' drawn pixels in one place, both held still, are a sprite on
+// a sprite: a row's figure over the next row's is found; figures side by
+// side, one walking past another, or a figure and a badge are not.
+TEST_F(SpritesOnWordsTest, FiguresPiledOnOneAnotherAreFound) {
+  constexpr int kFigureA = 0x100;
+  constexpr int kFigureB = 0x104;
+  struct Case {
+    const char* name;
+    const char* secondLoad;
+    int secondX, secondY;
+    bool walking;
+    bool found;
+  };
+  const Case cases[] = {
+      {"a figure on the next row's", "map sprite idle frames", 20, 84, false, true},
+      {"figures side by side", "map sprite idle frames", 36, 80, false, false},
+      {"a figure walking past another", "map sprite idle frames", 20, 84, true, false},
+      {"a figure on a badge", "badge", 20, 84, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    Load("map sprite idle frames", ObjTileAddress(kFigureA), 0x33);
+    Load(c.secondLoad, ObjTileAddress(kFigureB), 0x33);
+    for (int frame = 0; frame < 48; ++frame) {
+      PlaceSprite(0, 20, 80, kFigureA, 16, 2);
+      PlaceSprite(1, c.walking ? c.secondX + frame % 24 : c.secondX, c.secondY, kFigureB, 16, 2);
+      Frame(checker);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find("a figure's drawn pixels on another figure's"), std::string::npos)
+          << checker.Report();
+    }
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kFigureA)), 0, 4 * 32);
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kFigureB)), 0, 4 * 32);
+  }
+}
+
+// An icon a screen draws that the icon cache refuses, every slot taken by
+// other icons, shows blank: found once for the icon, naming its cell, however
+// often it is drawn again; an icon the cache holds, or a row cleared (no
+// icon), is not.
+TEST_F(ScreenCheckerTest, AnIconTheScreenDrawsThatShowsBlankIsFound) {
+  struct Case {
+    const char* name;
+    int icon;
+    bool found;
+  };
+  const Case cases[] = {
+      {"an icon past the full cache", kIconSlotCount + 8, true},
+      {"an icon the cache holds", 5, false},
+      {"a row cleared", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetIconSlots();
+    for (int slot = 0; slot < kIconSlotCount; ++slot) {
+      gIconCache.iconOfSlot[slot] = static_cast<uint8_t>(slot + 1);
+      gIconCache.slotOfIcon[slot] = static_cast<uint8_t>(slot + 1);
+    }
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    for (int frame = 0; frame < 3; ++frame) {
+      DrawIcon(BgMapBuffer(0) + 3 * 32 + 2, c.icon, 0);
+      checker.AfterFrame();
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kIconBlank), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(
+          checker.Report().find("icon shown blank: icon 40; drawn BG0's map at cell (2,3) with all 32 icon "
+                                "slots taken"),
+          std::string::npos)
+          << checker.Report();
+    }
+  }
+  ResetIconSlots();
 }
 
 // Colours cycled that no shown pixel draws are found (in a bank nothing
