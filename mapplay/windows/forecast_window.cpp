@@ -368,10 +368,14 @@ int MarkY(int x, int preferred, const MapFigureBox* taken, int count, const MapF
 void AnimateCompactWindow(const ForecastWindowProc* window) {
   const int x = window->column * 8;
   const int y = window->row * 8;
+  // Each arrow stands just right of its weapon's icon, clear of the icon's
+  // ink: half a tile past the place the window's layout names, which is the
+  // icon's own last column.
+  constexpr int kBesideIcon = 4;
   if (gBattleTarget.triangleHitBonus != 0)
-    DrawMapMarkerSprite(x + 67, y + 88, gBattleTarget.triangleHitBonus < 0 ? 1 : 0);
+    DrawMapMarkerSprite(x + 67 + kBesideIcon, y + 88, gBattleTarget.triangleHitBonus < 0 ? 1 : 0);
   if (gBattleActor.triangleHitBonus != 0)
-    DrawMapMarkerSprite(x + 19, y + 8, gBattleActor.triangleHitBonus < 0 ? 1 : 0);
+    DrawMapMarkerSprite(x + 19 + kBesideIcon, y + 8, gBattleActor.triangleHitBonus < 0 ? 1 : 0);
 
   int dx = -3;
   int dy = 0;

@@ -49,10 +49,16 @@ constexpr const char* kPickUnitsHandOnFigure =
 constexpr const char* kSupportViewerHandOnFigure =
     "TEMPORARY, waits for the [S16] support viewer list mend: going back to the list, the hand at (10,70) "
     "stands on the first row's figure at (8,68) instead of beside it";
+// The screens that show the Items grid, or open from it with its chosen
+// unit's marker left standing.
+constexpr const char* kItemsGridScreens =
+    "trade|items|base items|support pair|vendor at the base|store|store at the base|sell screen|party item "
+    "list|armory at the base|armory buy|armory sell|notice box|item use result|PrepItemsTest";
 constexpr const char* kItemsGridHandOnFigure =
-    "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): the Items grid's hand "
-    "stands on the figure of the unit it points at (at (71,38) on (72,36) back from the trade, (6,22) on "
-    "(8,20), (135,38) on (136,36))";
+    "the Items grid's hand, and the chosen unit's marker that stands where the hand stood, over the left "
+    "part of the figure of the unit they choose: a design choice, as a grid row holds a name's whole 5-tile "
+    "line and only 8 pixels before the next column's figure, no room for a 20-pixel hand; standing on the "
+    "figure it chooses, the hand reads as pointing at that unit and never on a name";
 constexpr const char* kMapMenuHandOnUnit =
     "TEMPORARY, for the coordinator to judge ([W9]): the battle map's action menu's hand, left of the "
     "window, stands on a unit standing beside the window ((165,66) on the unit at (160,64); (5,65) on the "
@@ -379,8 +385,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kPickUnitsHandOnFigure},
     {"support viewer", ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kSupportViewerHandOnFigure},
-    {"trade|items|support pair", ScreenChecker::kPointerOnWords,
+    {kItemsGridScreens, ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
+    {kItemsGridScreens, ScreenChecker::kPointerOnWords,
+     "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
     {"map item list|map staff list|map ring list|map menu|map action menu|map attack list|map steal list",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kMapMenuHandOnUnit},

@@ -565,9 +565,10 @@ TEST_F(ForecastWindowTest, CompactWindowBobsItsMarksAndFlashesEffectiveWeapons) 
   // window, beside the acting unit's name.
   const std::vector<QueuedSprite> queued = QueuedInLayer(4);
   ASSERT_EQ(queued.size(), 3u);
-  EXPECT_EQ(queued[0].x, 160 + 67);
+  // Each arrow half a tile right of its icon's last column, clear of it.
+  EXPECT_EQ(queued[0].x, 160 + 67 + 4);
   EXPECT_EQ(queued[0].y, 88);
-  EXPECT_EQ(queued[1].x, 160 + 19);
+  EXPECT_EQ(queued[1].x, 160 + 19 + 4);
   EXPECT_EQ(queued[1].y, 8);
   EXPECT_EQ(queued[2].x, 160 - 17 - 3);
   EXPECT_EQ(queued[2].y, 8);
