@@ -362,6 +362,31 @@ TEST_F(RoadPreparationsTest, TheMainMenusHeaderAndLegendsReadWhole) {
   }
 }
 
+// Each entry of the main menu, stepped to in turn, shows its own words in
+// the description box beside the list, alone: no other screen's words on a
+// line under them.
+TEST_F(RoadPreparationsTest, EachMainMenuEntryReadsItsOwnDescriptionAlone) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  const std::string descriptions[] = {"Choose who goes", "Sort the items", "Read the supports",
+                                      "Back to the map", "Save the game"};
+  // The description box: x 96-239, y 48-135 (the legends stand below it).
+  constexpr int kLeft = 96, kTop = 48, kWidth = 144, kHeight = 88;
+  for (size_t entry = 0; entry < std::size(descriptions); ++entry) {
+    SCOPED_TRACE(descriptions[entry]);
+    if (entry) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    }
+    ASSERT_NO_FATAL_FAILURE(UntilShows(descriptions[entry]));
+    std::vector<uint32_t> crop;
+    for (int y = kTop; y < kTop + kHeight; ++y)
+      crop.insert(crop.end(), Picture() + 240 * y + kLeft, Picture() + 240 * y + kLeft + kWidth);
+    std::vector<std::string> box;
+    for (const PictureTextLine& line : ReadPictureText(crop.data(), kWidth, kHeight))
+      box.push_back(line.text);
+    EXPECT_EQ(box, std::vector<std::string>{descriptions[entry]}) << Text();
+  }
+}
+
 // Supports, the third entry: the units and the share of supports seen; A
 // on the first unit lists its pairs.
 TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
