@@ -294,6 +294,9 @@ void RedrawCountWindowStep(Proc*) { DrawConvoyCountWindow(); }
 // After a give or a take: both panels now, the count a frame later, and the
 // action recorded.
 void AfterTransfer(Proc* proc, ConvoyProc* s) {
+  // A give shows the given item's tab: the icons of the tab before are
+  // given back, or each give to another tab takes more slots.
+  ResetIconSlots();
   DrawUnitPanel(s);
   DrawTabList(s);
   SetListScroll(s, 0);
@@ -678,7 +681,8 @@ void ConvoyEnterTakeList(Proc* proc) {
 void ConvoyScrollList(ConvoyProc* s, int step) {
   const ItemTabRows rows = TabRows();
   const int first = s->tabScrolls[s->tab] / kConvoyRowHeight;
-  RedrawItemTabListIcons(ListMap(), first, &rows);
+  RefreshItemTabListIcons(ListMap(), first, &rows, PanelMap(), s->unit);
+  RequestOneBgMapUpload(0);
   const int entering = step < 0 ? first - 1 : first + kConvoyListVisibleRows;
   DrawItemTabListRow(sConvoyText.rows, ListMap(), entering, s->unit, &rows);
   RequestOneBgMapUpload(2);

@@ -581,6 +581,10 @@ void PartyItemListInput(Proc* proc) {
   if (gPartyItemList.entries[c].owner != oldOwner) DrawItemOwnerLine(s);
   const int g = kPartyListRowHeight * c - Scroll(s);
   const ItemTabRows rows = {sListTabItems, n};
+  if ((g <= 15 && c != 0) || (g >= 81 && c != n - 1)) {
+    RefreshItemTabListIcons(RowsMap(), Scroll(s) / kPartyListRowHeight, &rows, PanelMap(), s->unit);
+    RequestBgMapUpload(1 << 0 | 1 << 2);
+  }
   if (g <= 15 && c != 0) {
     DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight - 1, s->unit, &rows);
     s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) - s->scrollStep);
@@ -809,6 +813,7 @@ void ExchangeWithConvoyEntry(Proc* list) {
   RebuildConvoyFromItemList();
   if (old == 0) BuildList(s);
   ClampTab(s);
+  ResetIconSlots();
   DrawUnitPanel(s);
   DrawRows(s);
   StartTimedCallback(DrawOwnerLineLater, 1, list);
