@@ -129,9 +129,18 @@ constexpr int kOfferColor = 2;
 // of its wobble, and the second hand's box starts after the first word's
 // room: the box runs from x 136, clear of the item rows (to x 119), to the
 // right edge it always had.
+// A box of five tile rows from y 91, as the prompt was first placed, would
+// end on y 130, its bottom row on the gold indicator and the gold's digits
+// (from y 128). The box is placed five lines higher (y 86-125), its words a
+// tile row higher with it (y 96-111) and their hands (from y 94) on their
+// line, all within its frame and clear of the gold band.
 constexpr int kSellFrameSpriteObjOffset = 0x7000;
 constexpr int kSellFrameSpritePalette = 9;
-constexpr int kSellPromptWordRow = 14;
+constexpr int kSellPromptBoxY = 86;
+constexpr int kSellPromptBoxRows = 4;  // and one: the box's tile rows
+static_assert(kSellPromptBoxY + 8 * (kSellPromptBoxRows + 1) <= kSellGoldY,
+              "the prompt box ends above the gold");
+constexpr int kSellPromptWordRow = 12;
 constexpr int kSellPromptWordColumns[2] = {19, 25};
 constexpr int kSellPromptWordTiles = 3;
 constexpr int kSellPromptHandX[2] = {8 * kSellPromptWordColumns[0] - kPointingHandClearance,
@@ -141,13 +150,13 @@ static_assert(kSellPromptHandX[1] - kPointingHandReach >=
               "the second hand stands clear of the first word's room");
 constexpr YesNoPromptDesc kSellPromptDesc = {
     136,
-    91,
+    kSellPromptBoxY,
     11,
-    4,
+    kSellPromptBoxRows,
     kSellFrameSpritePalette << 12 | 1 << 10 | kSellFrameSpriteObjOffset / 32,
     kSellPromptHandX[0],
     kSellPromptHandX[1],
-    111};
+    8 * kSellPromptWordRow - 1};
 
 constexpr ListCursorDesc kSellCursorDesc = {1, kCursorWrapOnPress, 0, kSellHandX, kSellHandY, 0, 16, nullptr};
 

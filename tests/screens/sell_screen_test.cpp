@@ -271,7 +271,7 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   const auto wordTiles = [] {
     int tiles = 0;
     for (const int column : {21, 25})
-      for (int row = 14; row < 16; ++row)
+      for (int row = 12; row < 14; ++row)
         for (int n = 0; n < 3; ++n) tiles += BgMapBuffer(0)[row * 32 + column + n] != 0;
     return tiles;
   };
@@ -286,7 +286,7 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   const std::vector<QueuedSprite> box = QueuedInLayer(kBoxLayer);
   ASSERT_FALSE(box.empty());
   EXPECT_EQ(box.front().x, 136);
-  EXPECT_EQ(box.front().y, 91);
+  EXPECT_EQ(box.front().y, 86);
   for (const QueuedSprite& sprite : box) {
     EXPECT_EQ(sprite.tileBase >> 12 & 15, 9) << "the frame sprites' palette";
     EXPECT_GE(sprite.tileBase & 0x3FF, 0x200) << "the frame sprites' tiles, not the map interface sheet";
@@ -308,7 +308,7 @@ TEST_F(SellScreenTest, ThePromptsHandsStandBesideBothWordsAtEveryPhase) {
   rom_.Install();
   Open({SellFullItem(kSellSword)});
   Press(kKeyA);
-  EXPECT_EQ(BgInkColumns(0, 14, 0, 240).size(), 6u) << "both words, each letter's ink";
+  EXPECT_EQ(BgInkColumns(0, 12, 0, 240).size(), 6u) << "both words, each letter's ink";
   for (const uint16_t key : {kKeyLeft, kKeyRight}) {
     Press(key);
     Frames(8);  // the glide
@@ -316,9 +316,44 @@ TEST_F(SellScreenTest, ThePromptsHandsStandBesideBothWordsAtEveryPhase) {
       Frame();
       const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
       ASSERT_EQ(hands.size(), 1u);
-      EXPECT_EQ(BgInkColumns(0, 14, hands[0].x, hands[0].x + 16), std::vector<int>{})
+      EXPECT_EQ(BgInkColumns(0, 12, hands[0].x, hands[0].x + 16), std::vector<int>{})
           << (key == kKeyLeft ? "yes" : "no") << ", phase " << phase;
     }
+  }
+}
+
+// The prompt's box ends above the gold's band (the indicator and the
+// digits from y 128), and holds its two words' line and their hands inside
+// its frame, clear of its top and bottom rows.
+TEST_F(SellScreenTest, ThePromptBoxEndsAboveTheGoldAndHoldsItsWordsAndHands) {
+  constexpr int kBoxLayer = 5;
+  SetPartyGold(999999);
+  Open({SellFullItem(kSellSword)});
+  Press(kKeyA);
+  for (const uint16_t key : {kKeyLeft, kKeyRight}) {
+    Press(key);
+    Frames(8);
+    const std::vector<QueuedSprite> box = QueuedInLayer(kBoxLayer);
+    ASSERT_FALSE(box.empty());
+    int top = 160, bottom = 0;
+    for (const QueuedSprite& piece : box) {
+      top = std::min(top, static_cast<int>(piece.y));
+      bottom = std::max(bottom, piece.y + 8);
+    }
+    EXPECT_LE(bottom, 128) << "the box's bottom row above the gold band";
+    int wordTop = 160, wordBottom = 0;
+    for (int row = 0; row < 20; ++row)
+      for (int column = 17; column < 30; ++column)
+        if (BgMapBuffer(0)[row * 32 + column] != 0 && row * 8 >= top && row * 8 < bottom) {
+          wordTop = std::min(wordTop, 8 * row);
+          wordBottom = std::max(wordBottom, 8 * row + 8);
+        }
+    EXPECT_GE(wordTop, top + 8) << "the words below the box's top row";
+    EXPECT_LE(wordBottom, bottom - 8) << "the words above the box's bottom row";
+    const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
+    ASSERT_EQ(hands.size(), 1u);
+    EXPECT_GE(hands[0].y, top + 8) << "the hand inside the box";
+    EXPECT_LE(hands[0].y + 16, bottom - 8) << "the hand inside the box";
   }
 }
 
