@@ -181,6 +181,17 @@ SellScreenProc* SellOf(Proc* proc) { return ProcUserArea<SellScreenProc>(proc); 
 
 uint16_t* Bg0At(int column, int row) { return BgMapBuffer(0) + row * 32 + column; }
 
+// The blend below the title band. The face is drawn translucent to show it
+// faded behind its item rows, and a translucent sprite blends only with the
+// second targets under it: with background 1 alone, which this screen leaves
+// empty, the face showed whole over the rows' ground. What "faded" shows is
+// this screen's choice: the face mixed evenly with what lies behind it, the
+// backdrop on background 3 (or an empty background, or the backdrop
+// colour), so the second targets are every layer that may lie under it.
+constexpr uint16_t kSellListBlend = 0x0042 | 0x3E00;
+constexpr int kSellFaceWeight = 8;
+constexpr int kSellGroundWeight = 8;
+
 constexpr LineHookTable MakeSellLineHook() {
   LineHookTable table{};
   table.count = 1;
@@ -189,7 +200,7 @@ constexpr LineHookTable MakeSellLineHook() {
   // band's value from line 11 until line 51.
   for (int next = 0; next < kLineHookLines; ++next) {
     const int line = next == 0 ? kLineHookLines - 1 : next - 1;
-    table.values[0][next] = line >= 11 && line < 51 ? 0x00C8 : 0x0242;
+    table.values[0][next] = line >= 11 && line < 51 ? 0x00C8 : kSellListBlend;
   }
   return table;
 }
@@ -312,6 +323,9 @@ void SellScreenInit(Proc* proc) {
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   ShowHelpHintIcon(kSellHintX, kSellHintY, kSellHintPalette, proc);
+  // The weights of the face's mix; the title band's darkening keeps the
+  // brightness the screen before left.
+  SetBlendEffect(kBlendAlpha, kSellFaceWeight, kSellGroundWeight, gDisplayRegisterShadow.blendBrightness);
   InstallLineHook(&kSellScreenLineHook);
   RequestBgMapUpload(0xF);
 }

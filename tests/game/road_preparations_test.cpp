@@ -220,7 +220,7 @@ TEST_F(RoadPreparationsTest, TheUseScreenShowsIconsGaugesAndWholeWords) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // the booster
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
   for (int f = 0; f < 10; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
-  EXPECT_TRUE(Shows("Yes No")) << Text();
+  EXPECT_TRUE(Shows("Yes  No")) << Text();
   EXPECT_GT(count(128, 48, 176, 64, gaugeFill), 0) << "the HP gauge at the prompt";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));

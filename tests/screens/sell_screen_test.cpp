@@ -12,11 +12,14 @@
 
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
@@ -33,7 +36,9 @@
 #include "screens/shop_helpers.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/map_play_keys.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -604,8 +609,8 @@ TEST_F(SellScreenTest, TheLineHookSetsTheBlendControlByLine) {
     int line;
     uint16_t value;
   };
-  const Case cases[] = {{10, 0x0242},  {11, 0x00C8},  {50, 0x00C8}, {51, 0x0242},
-                        {159, 0x0242}, {160, 0x0242}, {227, 0x0242}};
+  const Case cases[] = {{10, 0x3E42},  {11, 0x00C8},  {50, 0x00C8}, {51, 0x3E42},
+                        {159, 0x3E42}, {160, 0x3E42}, {227, 0x3E42}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(after[static_cast<size_t>(c.line)], c.value);
@@ -793,6 +798,69 @@ TEST_F(SellScreenTest, TheUnitsFaceShowsFadedBehindItsItemRows) {
     Frames(40);
     ASSERT_EQ(Sell(), nullptr);
   }
+  gFaceTable[kFace] = {};
+  gFaceTableFound = tableFound;
+}
+
+}  // namespace
+
+namespace {
+
+// The unit's face shows faded: in the picture, where it lies over the rows'
+// ground (the backdrop) and no word stands in front of it, its pixels are
+// neither the face's own colour nor the ground's but a mix of the two.
+TEST_F(SellScreenTest, TheFadedFaceShowsMixedWithTheRowsGround) {
+  constexpr uint16_t kFaceRed = Rgb(31, 0, 0), kGroundBlue = Rgb(0, 0, 31);
+  constexpr int kFace = 20;
+  CharacterSheet sheet = Character(1, 1);
+  sheet.portraitId = kFace;
+  rom_.PutCharacter(1, sheet);
+  const uint32_t faceTiles = rom_.Builder().Add(EncodeLz77(std::vector<uint8_t>(32 * 128, 0x11)));
+  const uint32_t faceColours = rom_.Builder().Allocate(32);
+  rom_.Builder().Put16(faceColours + 2, kFaceRed);
+  // The backdrop's tiles all colour 1, blue in both its palettes.
+  PutCompressed(rom_.Builder(), kBackdropTilesRom, std::vector<uint8_t>(640 * 32, 0x11));
+  for (uint32_t bank = 0; bank < 2; ++bank)
+    for (uint32_t i = 1; i < 16; ++i)
+      rom_.Builder().Put16(kBackdropPalettesRom + 32 * bank + 2 * i, kGroundBlue);
+  rom_.Install();
+  const int tableFound = gFaceTableFound;
+  gFaceTableFound = 1;
+  gFaceTable[kFace] = {};
+  gFaceTable[kFace].portrait = RomData<uint8_t>(faceTiles);
+  gFaceTable[kFace].palette = RomData<uint8_t>(faceColours);
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  // The backgrounds as the Items screen, which starts this one, lays them out.
+  ConfigureBackgrounds(nullptr);
+  gDisplayRegisterShadow.displayControl |= kDisplayOneDimensionalSprites;
+  SplitSpriteBuffer(0);
+  Open({SellFullItem(kSellSword)});
+  // Two whole frames, their sprites and registers uploaded as the vertical
+  // blank uploads them (the first frame's sprites go nowhere: the table's
+  // write place is set by the first upload).
+  RunMapPlayFrame(0);
+  RunMapPlayFrame(0);
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const auto channels = [](uint32_t pixel) {
+    return std::vector<int>{static_cast<int>(pixel & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                            static_cast<int>(pixel >> 16 & 0xFF)};
+  };
+  // The face's lower part, left of the rows' words and below the first row:
+  // x 40-50, y 110-140.
+  int mixed = 0, face = 0, ground = 0;
+  for (int y = 110; y < 140; ++y)
+    for (int x = 40; x < 50; ++x) {
+      const std::vector<int> c = channels(picture[static_cast<size_t>(240 * y + x)]);
+      face += c[0] > 200 && c[2] < 40;
+      ground += c[2] > 200 && c[0] < 40;
+      mixed += c[0] >= 40 && c[2] >= 40;
+    }
+  EXPECT_EQ(face, 0) << "pixels of the face's own colour";
+  EXPECT_EQ(ground, 0) << "pixels of the ground's own colour";
+  EXPECT_EQ(mixed, 300) << "pixels of the two mixed";
+  Press(kKeyB);
+  Frames(40);
   gFaceTable[kFace] = {};
   gFaceTableFound = tableFound;
 }
