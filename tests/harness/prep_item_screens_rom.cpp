@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/ui/decorations.h"
@@ -146,22 +145,26 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
       case 13: sides = kEdgeBottom | kEdgeRight; break;
       default: break;
     }
+    const bool decoration = tile % kFrameSheetRowTiles >= kDecorationFirstTile &&
+                            tile % kFrameSheetRowTiles < kDecorationFirstTile + kDecorationWidthTiles &&
+                            tile / kFrameSheetRowTiles < 2;
     if (sides != 0)
       Append(frames, EdgeTile(sides, kEdgeColor, kDarkColor, kBodyColor));
+    else if (decoration)
+      Append(frames, FilledTile(0));
     else
       Append(frames, tile == 5 ? FilledTile(kBodyColor) : hatch);
   }
-  // The decoration: a plaque over the panel's corner, framed as the boxes
-  // are (its tiles pack as copies of the box's pieces), on its own tiles of
-  // both rows.
-  for (int row = 0; row < 2; ++row)
-    for (int column = 0; column < kDecorationWidthTiles; ++column) {
-      const uint8_t sides =
-          static_cast<uint8_t>((row == 0 ? kEdgeTop : kEdgeBottom) | (column == 0 ? kEdgeLeft : 0) |
-                               (column == kDecorationWidthTiles - 1 ? kEdgeRight : 0));
-      const std::vector<uint8_t> tile = EdgeTile(sides, kEdgeColor, kDarkColor, kBodyColor);
-      std::copy(tile.begin(), tile.end(),
-                frames.begin() + kTileBytes * (row * kFrameSheetRowTiles + kDecorationFirstTile + column));
+  // The decoration: a band across the panel's corner, 8 lines tall in the
+  // middle of its 16 and open at both ends, its top and bottom lines in the
+  // edge colour. A plaque framed as the boxes are read as a window that had
+  // lost its words.
+  for (int y = 4; y < 12; ++y)
+    for (int x = 0; x < 8 * kDecorationWidthTiles; ++x) {
+      const int color = y == 4 || y == 11 ? kEdgeColor : kBodyColor;
+      const int tile = (y / 8) * kFrameSheetRowTiles + kDecorationFirstTile + x / 8;
+      frames[static_cast<size_t>(kTileBytes * tile + (y % 8) * 4 + (x % 8) / 2)] |=
+          static_cast<uint8_t>(color << (x % 2 ? 4 : 0));
     }
   PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
 

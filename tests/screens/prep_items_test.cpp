@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/interrupts.h"
@@ -1020,6 +1021,40 @@ TEST_F(PrepItemsTest, TheSecretShopPickerGreysTheSpritesOfUnitsWithoutTheKey) {
 }  // namespace
 
 namespace {
+
+// The panel's decoration over its corner reads as an ornament, not as a
+// window that lost its words: its 32 x 16 picture is no closed frame, its
+// corners clear and its middle line one colour from end to end.
+TEST_F(PrepItemsTest, ThePanelsDecorationIsNoEmptyWindow) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  PrepChapter(8);
+  Open(2);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
+  std::vector<std::string> decoration;
+  int tile = -1;
+  PrepItemsTestSpritesShown([&](const uint16_t* attributes) {
+    if ((attributes[0] & 0xFF) == 31 && (attributes[1] & 0x1FF) == 0 && attributes[2] >> 12 == 10)
+      tile = attributes[2] & 0x3FF;
+    return false;
+  });
+  ASSERT_GE(tile, 0) << "the decoration at (0, 31)";
+  const auto pixel = [tile](int x, int y) {
+    const uint8_t* bytes = ConsoleAddress<const uint8_t>(
+        kObjVramBase + 32u * static_cast<uint32_t>(tile + (y / 8) * 32 + x / 8));
+    const uint8_t pair = bytes[(y % 8) * 4 + (x % 8) / 2];
+    return x % 2 ? pair >> 4 : pair & 15;
+  };
+  int ink = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) ink += pixel(x, y) != 0;
+  EXPECT_GE(ink, 32 * 8) << "a picture";
+  for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 15}, {31, 15}})
+    EXPECT_EQ(pixel(x, y), 0) << "clear at (" << x << "," << y << ")";
+  for (int x = 1; x < 32; ++x) EXPECT_EQ(pixel(x, 7), pixel(0, 7)) << "the middle line at x " << x;
+}
 
 // A party whose items carry 40 distinct icons, more than the 32 icon slots:
 // the cursor walked over every unit in the grid, then in the partner choice,
