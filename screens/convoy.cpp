@@ -447,6 +447,10 @@ void ResetConvoyScreen(Proc* proc) {
   // fade-in after the set-up, or the backdrop shows at full brightness for
   // the frame in between.
   ConfigureBackgrounds(nullptr);
+  // The default layout gives the backdrop (background 3) the battle map's
+  // priority, 2 in a chapter of weather 7, which put it in front of this
+  // screen's faces (priority 3): it stays behind everything.
+  SetBgPriority(3, 3);
   gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayAllLayers);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   RequestBgMapUpload(0x7);

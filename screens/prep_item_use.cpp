@@ -604,6 +604,10 @@ void PrepItemUseInit(Proc* proc) {
   // and its grid's scroll would move the gauges; a class change leaves the
   // backgrounds laid out for its own scenes.
   ConfigureBackgrounds(nullptr);
+  // The default layout gives the backdrop (background 3) the battle map's
+  // priority, 2 in a chapter of weather 7, which put it in front of this
+  // screen's faces (priority 3): it stays behind everything.
+  SetBgPriority(3, 3);
   for (int bg = 0; bg < 3; ++bg) {
     FillBgMap(BgMapBuffer(bg), 0);
     const int scrollX = bg == kPrepRightValueBg ? kPrepRightValueBgScrollX

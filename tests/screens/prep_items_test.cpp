@@ -21,6 +21,7 @@
 #include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/glyph_cache.h"
@@ -36,10 +37,13 @@
 #include "port/video/ppu.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_inventory.h"
+#include "screens/convoy.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_item_use.h"
+#include "screens/prep_trade.h"
 #include "screens/prep_unit_list.h"
 #include "screens/prep_windows.h"
 #include "screens/status_screen.h"
@@ -1021,6 +1025,54 @@ TEST_F(PrepItemsTest, TheSecretShopPickerGreysTheSpritesOfUnitsWithoutTheKey) {
 }  // namespace
 
 namespace {
+
+// In a chapter of weather 7 the default layout gives the backdrop the
+// battle map's priority 2, in front of priority-3 sprites: each screen the
+// commands open keeps it behind everything, its faces and ticker before it.
+TEST_F(PrepItemsTest, TheScreensTheCommandsOpenKeepTheBackdropBehindAllInWeather7) {
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  PrepChapter(8);
+  const MapBgPrioritiesHook hook = gMapBgPrioritiesHook;
+  gMapBgPrioritiesHook = SetMapBgPriorities;
+  gPlayState.weather = 7;
+  struct Case {
+    const char* name;
+    int command;
+    const ProcCommand* script;
+  };
+  const Case cases[] = {
+      {"trade", kPrepItemsTrade, kPrepTradeScript},
+      {"item list", kPrepItemsList, kPartyItemListScript},
+      {"use", kPrepItemsUse, kPrepItemUseScript},
+      {"supply", kPrepItemsSupply, kConvoyPrepScript},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(2);
+    UnitBySlot(1)->items[1] = kPrepItemsTestBooster | 1 << 8;
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    State()->convoyReachable = 1;
+    RunPrepItemsCommand(screen_, c.command);
+    if (c.command == kPrepItemsTrade) {
+      for (int n = 0; n < 8; ++n) driver_.Frame();
+      Press(kKeyA);
+    }
+    ASSERT_GE(driver_.RunUntil(
+                  [&c] {
+                    Proc* child = ProcFindByScript(c.script);
+                    return child && child->routine != nullptr && !IsBrightnessFadeInRunning() &&
+                           !IsBrightnessFadeOutRunning();
+                  },
+                  120),
+              0);
+    driver_.Frame();
+    EXPECT_EQ(GetBgPriority(3), 3);
+    ProcSystemInit();
+  }
+  gPlayState.weather = 0;
+  gMapBgPrioritiesHook = hook;
+}
 
 // The panel's decoration over its corner reads as an ornament, not as a
 // window that lost its words: its 32 x 16 picture is no closed frame, its
