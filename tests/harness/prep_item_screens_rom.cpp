@@ -123,13 +123,13 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
   // Box pieces 0-13: corners and edges with their band in the edge colour,
-  // the fill (5) the body colour. The sheet's tiles no box piece and no
-  // decoration draws from (2, 6-8, 12 and 14-15, and those between the
-  // decoration's two rows) hold no picture: each is a hatch of the body and
-  // dark colours, so that a sprite reading them shows, and so that the
-  // sheet, with the full road's marks on its placeholders, packs within its
-  // room (a mark of its own on each of 35 blank or one-colour tiles would
-  // not).
+  // the fill (5) the body colour. The sheet's other tiles hold a hatch of
+  // the body and dark colours, so that a sprite reading them shows, and so
+  // that the sheet, with the full road's marks on its placeholders, packs
+  // within its room (a mark of its own on each of 35 blank or one-colour
+  // tiles would not). The Items panel's decoration (tiles 16-19 and 48-51)
+  // shows the hatch too: a striped strip over the panel's corner. A plaque
+  // framed as the boxes are read as a window that had lost its words.
   const std::vector<uint8_t> hatch = HatchTile(kBodyColor, kDarkColor);
   std::vector<uint8_t> frames;
   for (int tile = 0; tile < kFrameSheetRowTiles + kDecorationFirstTile + kDecorationWidthTiles; ++tile) {
@@ -145,27 +145,11 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
       case 13: sides = kEdgeBottom | kEdgeRight; break;
       default: break;
     }
-    const bool decoration = tile % kFrameSheetRowTiles >= kDecorationFirstTile &&
-                            tile % kFrameSheetRowTiles < kDecorationFirstTile + kDecorationWidthTiles &&
-                            tile / kFrameSheetRowTiles < 2;
     if (sides != 0)
       Append(frames, EdgeTile(sides, kEdgeColor, kDarkColor, kBodyColor));
-    else if (decoration)
-      Append(frames, FilledTile(0));
     else
       Append(frames, tile == 5 ? FilledTile(kBodyColor) : hatch);
   }
-  // The decoration: a band across the panel's corner, 8 lines tall in the
-  // middle of its 16 and open at both ends, its top and bottom lines in the
-  // edge colour. A plaque framed as the boxes are read as a window that had
-  // lost its words.
-  for (int y = 4; y < 12; ++y)
-    for (int x = 0; x < 8 * kDecorationWidthTiles; ++x) {
-      const int color = y == 4 || y == 11 ? kEdgeColor : kBodyColor;
-      const int tile = (y / 8) * kFrameSheetRowTiles + kDecorationFirstTile + x / 8;
-      frames[static_cast<size_t>(kTileBytes * tile + (y % 8) * 4 + (x % 8) / 2)] |=
-          static_cast<uint8_t>(color << (x % 2 ? 4 : 0));
-    }
   PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
 
   // The panels' rows and faces stand from line 76 (background 0 is drawn 4

@@ -1075,8 +1075,8 @@ TEST_F(PrepItemsTest, TheScreensTheCommandsOpenKeepTheBackdropBehindAllInWeather
 }
 
 // The panel's decoration over its corner reads as an ornament, not as a
-// window that lost its words: its 32 x 16 picture is no closed frame, its
-// corners clear and its middle line one colour from end to end.
+// window that lost its words: its 32 x 16 picture has no frame, none of its
+// four outer lines one colour from end to end.
 TEST_F(PrepItemsTest, ThePanelsDecorationIsNoEmptyWindow) {
   prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
   prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
@@ -1102,10 +1102,16 @@ TEST_F(PrepItemsTest, ThePanelsDecorationIsNoEmptyWindow) {
   int ink = 0;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 32; ++x) ink += pixel(x, y) != 0;
-  EXPECT_GE(ink, 32 * 8) << "a picture";
-  for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 15}, {31, 15}})
-    EXPECT_EQ(pixel(x, y), 0) << "clear at (" << x << "," << y << ")";
-  for (int x = 1; x < 32; ++x) EXPECT_EQ(pixel(x, 7), pixel(0, 7)) << "the middle line at x " << x;
+  EXPECT_GE(ink, 32 * 16 / 2) << "a picture";
+  const auto solid = [&pixel](int x0, int y0, int dx, int dy, int length) {
+    for (int n = 1; n < length; ++n)
+      if (pixel(x0 + n * dx, y0 + n * dy) != pixel(x0, y0)) return false;
+    return true;
+  };
+  EXPECT_FALSE(solid(0, 0, 1, 0, 32)) << "its top line";
+  EXPECT_FALSE(solid(0, 15, 1, 0, 32)) << "its bottom line";
+  EXPECT_FALSE(solid(0, 0, 0, 1, 16)) << "its left line";
+  EXPECT_FALSE(solid(31, 0, 0, 1, 16)) << "its right line";
 }
 
 // A party whose items carry 40 distinct icons, more than the 32 icon slots:
