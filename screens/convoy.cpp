@@ -294,6 +294,9 @@ void RedrawCountWindowStep(Proc*) { DrawConvoyCountWindow(); }
 // After a give or a take: both panels now, the count a frame later, and the
 // action recorded.
 void AfterTransfer(Proc* proc, ConvoyProc* s) {
+  // A give shows the given item's tab: the icons of the tab before are
+  // given back, or each give to another tab takes more slots.
+  ResetIconSlots();
   DrawUnitPanel(s);
   DrawTabList(s);
   SetListScroll(s, 0);
@@ -444,6 +447,10 @@ void ResetConvoyScreen(Proc* proc) {
   // fade-in after the set-up, or the backdrop shows at full brightness for
   // the frame in between.
   ConfigureBackgrounds(nullptr);
+  // The default layout gives the backdrop (background 3) the battle map's
+  // priority, 2 in a chapter of weather 7, which put it in front of this
+  // screen's faces (priority 3): it stays behind everything.
+  SetBgPriority(3, 3);
   gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayAllLayers);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   RequestBgMapUpload(0x7);
@@ -678,7 +685,8 @@ void ConvoyEnterTakeList(Proc* proc) {
 void ConvoyScrollList(ConvoyProc* s, int step) {
   const ItemTabRows rows = TabRows();
   const int first = s->tabScrolls[s->tab] / kConvoyRowHeight;
-  RedrawItemTabListIcons(ListMap(), first, &rows);
+  RefreshItemTabListIcons(ListMap(), first, &rows, PanelMap(), s->unit);
+  RequestOneBgMapUpload(0);
   const int entering = step < 0 ? first - 1 : first + kConvoyListVisibleRows;
   DrawItemTabListRow(sConvoyText.rows, ListMap(), entering, s->unit, &rows);
   RequestOneBgMapUpload(2);

@@ -415,6 +415,10 @@ void PartyItemListBegin(Proc* proc) {
 void PartyItemListInit(Proc* proc) {
   PartyItemListProc* s = ListOf(proc);
   ConfigureBackgrounds(nullptr);
+  // The default layout gives the backdrop (background 3) the battle map's
+  // priority, 2 in a chapter of weather 7, which put it in front of this
+  // screen's faces (priority 3): it stays behind everything.
+  SetBgPriority(3, 3);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   InitDefaultFont();
   ResetIconSlots();
@@ -582,6 +586,10 @@ void PartyItemListInput(Proc* proc) {
   if (gPartyItemList.entries[c].owner != oldOwner) DrawItemOwnerLine(s);
   const int g = kPartyListRowHeight * c - Scroll(s);
   const ItemTabRows rows = {sListTabItems, n};
+  if ((g <= 15 && c != 0) || (g >= 81 && c != n - 1)) {
+    RefreshItemTabListIcons(RowsMap(), Scroll(s) / kPartyListRowHeight, &rows, PanelMap(), s->unit);
+    RequestBgMapUpload(1 << 0 | 1 << 2);
+  }
   if (g <= 15 && c != 0) {
     DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight - 1, s->unit, &rows);
     s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) - s->scrollStep);
@@ -810,6 +818,7 @@ void ExchangeWithConvoyEntry(Proc* list) {
   RebuildConvoyFromItemList();
   if (old == 0) BuildList(s);
   ClampTab(s);
+  ResetIconSlots();
   DrawUnitPanel(s);
   DrawRows(s);
   StartTimedCallback(DrawOwnerLineLater, 1, list);

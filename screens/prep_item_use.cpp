@@ -121,24 +121,34 @@ constexpr int kPrepArrowTileBase = 0x380;
 constexpr int kPrepArrowPalette = 10;
 
 // The prompt: a 12 x 4 tile box, its question on the top line and the two
-// words on the second, each just past the pointer that points at it.
+// words on the second. Each word (a three-tile line) stands past the hand
+// that points at it at every phase of its wobble, and the second hand's box
+// starts after the first word's room, as the sell screen's prompt places
+// them: with the hands 32 pixels apart each stood on the ink of its word
+// and the second on the first word's end.
 constexpr int kPrepPromptBoxX = 128;
 constexpr int kPrepPromptBoxY = 100;
 constexpr int kPrepPromptBoxWidth = 12;
 constexpr int kPrepPromptBoxHeight = 4;
-constexpr int kPrepPromptPointerX = 148;
-constexpr int kPrepPromptPointerStep = 32;
 constexpr int kPrepPromptPointerY = 120;
 constexpr int kPrepPromptQuestionRow = 13;
 constexpr int kPrepPromptQuestionColumn = 17;
 constexpr int kPrepPromptWordRow = 15;
-constexpr int kPrepPromptWordColumns[2] = {19, 23};
+constexpr int kPrepPromptWordColumns[2] = {19, 25};
+constexpr int kPrepPromptWordTiles = 3;
+constexpr int kPrepPromptPointerX[2] = {8 * kPrepPromptWordColumns[0] - kPointingHandClearance,
+                                        8 * kPrepPromptWordColumns[1] - kPointingHandClearance};
+static_assert(kPrepPromptPointerX[1] - kPointingHandReach >=
+                  8 * (kPrepPromptWordColumns[0] + kPrepPromptWordTiles),
+              "the second hand stands clear of the first word's room");
+static_assert(8 * (kPrepPromptWordColumns[1] + kPrepPromptWordTiles) <=
+                  kPrepPromptBoxX + 8 * kPrepPromptBoxWidth,
+              "the second word inside the box's frame");
 constexpr int kPrepPromptFirstRow = 13;
 constexpr int kPrepPromptLastRow = 17;
 constexpr int kPrepPromptFirstColumn = 16;
 constexpr int kPrepPromptLastColumn = 29;
 constexpr int kPrepPromptQuestionTiles = 10;
-constexpr int kPrepPromptWordTiles = 3;
 // The result's words: one line wide enough for a box's text beside the
 // icon, taken once with the prompt's in the set-up.
 constexpr int kPrepResultTextTiles = 12;
@@ -594,6 +604,10 @@ void PrepItemUseInit(Proc* proc) {
   // and its grid's scroll would move the gauges; a class change leaves the
   // backgrounds laid out for its own scenes.
   ConfigureBackgrounds(nullptr);
+  // The default layout gives the backdrop (background 3) the battle map's
+  // priority, 2 in a chapter of weather 7, which put it in front of this
+  // screen's faces (priority 3): it stays behind everything.
+  SetBgPriority(3, 3);
   for (int bg = 0; bg < 3; ++bg) {
     FillBgMap(BgMapBuffer(bg), 0);
     const int scrollX = bg == kPrepRightValueBg ? kPrepRightValueBgScrollX
@@ -607,6 +621,10 @@ void PrepItemUseInit(Proc* proc) {
   RequestBgMapUpload(0x7);
   LoadWindowPaletteC(kPrepGaugePaletteFirst);
   LoadWindowPaletteC(kPrepGaugePaletteFirst + 1);
+  // The screen before this one (the Items screen's panels, a class
+  // change's windows) leaves its icons in the slots: they are given back,
+  // or the list's icons find none free and show blank.
+  ResetIconSlots();
   LoadIconPalettes(kPrepIconPaletteFirst);
   LoadMapSpriteGraphics();
   ApplyMapSpritePalettes();
@@ -704,8 +722,7 @@ void PrepItemUseInput(Proc* proc) {
 }
 
 void PlacePromptHand(const PrepItemUseProc* screen) {
-  PlaceMenuPointer(kPrepPromptPointerX + kPrepPromptPointerStep * screen->promptChoice, kPrepPromptPointerY,
-                   0, 0);
+  PlaceMenuPointer(kPrepPromptPointerX[screen->promptChoice], kPrepPromptPointerY, 0, 0);
 }
 
 void PrepPromptDraw(Proc* proc) {

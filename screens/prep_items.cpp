@@ -326,13 +326,32 @@ void RedrawNamesWhoseRoomChanged(const PrepItemsProc* s) {
   }
 }
 
+uint16_t* ItemPanelMap(int side) { return BgMapBuffer(0) + 9 * 32 + (side ? 16 : 1); }
+
 // The unit's items: icon, name and uses; names grey where the unit may not
 // use the item.
 void DrawUnitItemPanel(int side, const MapUnit* unit) {
-  uint16_t* map = BgMapBuffer(0) + 9 * 32 + (side ? 16 : 1);
+  uint16_t* map = ItemPanelMap(side);
   for (int row = 0; row < 2 * kUnitItemSlots; ++row)
     for (int x = 0; x < 14; ++x) map[row * 32 + x] = 0;
   if (unit) DrawUnitItemRows(map, sPrepItemsText.items[side], unit, false);
+  RequestOneBgMapUpload(0);
+}
+
+// The panels as they now stand: the left one for `left` and, where the
+// partner choice shows two, the right one for `right`. Every cursor move
+// draws a panel, and the icon slots were never given back: after some
+// thirty distinct icons the panels showed blank ones, and the last slots'
+// tiles lie where the frames' window tiles are loaded. The slots are given
+// back first and the icons of every panel shown drawn again; a panel's
+// names stay where only the other changed.
+void ShowItemPanels(const MapUnit* left, bool leftChanged, const MapUnit* right, bool twoPanels) {
+  ResetIconSlots();
+  if (leftChanged)
+    DrawUnitItemPanel(0, left);
+  else
+    DrawUnitItemIcons(ItemPanelMap(0), left);
+  if (twoPanels) DrawUnitItemPanel(1, right);
   RequestOneBgMapUpload(0);
 }
 
@@ -346,6 +365,19 @@ static_assert(kItemsCommandColumns[1] + kItemsCommandTiles <= kItemsWindowColumn
 constexpr int kItemsCommandBoxWidth = kItemsCommandColumns[1] + kItemsCommandTiles - 17;
 constexpr int kItemsWindowFirstRow = 10;
 constexpr int kItemsWindowLastRow = 16;
+// The header's box and lines, in preparations and on the world map. The
+// line scroll shows these rows 4 lines below their map places, and a line's
+// letters stand from its sixth row to its last: two lines (three on the
+// world map) need one tile row more inside the box than the box of five
+// tile rows at (136, 89) (seven at (136, 81)) holds, and the last line's
+// letters stood on the box's bottom row. The boxes keep their top left and
+// grow by a row downwards, into the band the gold and the help hint take
+// only while the commands show; the lines start on rows 11 (y 92) and 10
+// (y 84), their letters inside the frame.
+constexpr int kItemsHeaderBoxRows[2] = {5, 7};
+constexpr int kItemsHeaderFirstRow[2] = {11, 10};
+static_assert(kItemsHeaderFirstRow[1] + 2 * 3 - 1 <= kItemsWindowLastRow,
+              "the world map's lines in the place");
 
 void ClearItemsWindowText() {
   for (int row = kItemsWindowFirstRow; row <= kItemsWindowLastRow; ++row)
@@ -367,20 +399,22 @@ void DrawCommands(Proc* screen) {
 }
 
 void DrawHeader() {
+  const bool worldMap = OnWorldMap();
+  const int firstRow = kItemsHeaderFirstRow[worldMap ? 1 : 0];
   int lines = 0;
   ClearItemsWindowText();
-  if (OnWorldMap()) {
+  if (worldMap) {
     const int choice = GetGmapBaseMenuChoice();
     TextLine* line = &sPrepItemsText.header[lines++];
     ClearTextLine(line);
     DrawTextString(line, GetMessageText(kItemsWorldMapHeader + (choice >= 1 && choice <= 3 ? choice : 0)));
-    PutTextLineOnMap(line, BgMapBuffer(0) + (kItemsWindowFirstRow + 1) * 32 + kItemsWindowColumn);
+    PutTextLineOnMap(line, BgMapBuffer(0) + firstRow * 32 + kItemsWindowColumn);
   }
   for (int id : kItemsHeaderLines) {
     TextLine* line = &sPrepItemsText.header[lines];
     ClearTextLine(line);
     DrawTextString(line, GetMessageText(id));
-    PutTextLineOnMap(line, BgMapBuffer(0) + (kItemsWindowFirstRow + 1 + 2 * lines) * 32 + kItemsWindowColumn);
+    PutTextLineOnMap(line, BgMapBuffer(0) + (firstRow + 2 * lines) * 32 + kItemsWindowColumn);
     ++lines;
   }
   RequestOneBgMapUpload(0);
@@ -521,9 +555,9 @@ void PrepItemsSprites(Proc* screen) {
   // The partner choice draws neither box: the partner's items lie there.
   if (s->chosen == kPrepItemsNone) {
     if (OnWorldMap())
-      DrawSpriteWindowBox(136, 81, 9, 6, kItemsHeaderBoxTiles);
+      DrawSpriteWindowBox(136, 81, 9, kItemsHeaderBoxRows[1], kItemsHeaderBoxTiles);
     else
-      DrawSpriteWindowBox(136, 89, 9, 4, kItemsHeaderBoxTiles);
+      DrawSpriteWindowBox(136, 89, 9, kItemsHeaderBoxRows[0], kItemsHeaderBoxTiles);
   } else if (s->commandWindow) {
     DrawSpriteWindowBox(136, 81, kItemsCommandBoxWidth, 6, kItemsCommandBoxTiles);
   }
@@ -605,7 +639,7 @@ void RedrawPrepItems(Proc* screen) {
   ClearChosenPanel();
   if (MapUnit* unit = UnitAt(s->cursor)) {
     ShowFace(s, 0, unit);
-    DrawUnitItemPanel(0, unit);
+    ShowItemPanels(unit, true, nullptr, false);
   }
 }
 
@@ -671,7 +705,10 @@ bool MoveGridCursor(Proc* screen, bool partner) {
   PlaySound(kItemsStepSound);
   MapUnit* unit = UnitAt(cursor);
   ShowFace(s, partner ? 1 : 0, unit);
-  DrawUnitItemPanel(partner ? 1 : 0, unit);
+  if (partner)
+    ShowItemPanels(ChosenUnit(s), false, unit, true);
+  else
+    ShowItemPanels(unit, true, nullptr, false);
   return true;
 }
 
@@ -745,7 +782,7 @@ void ShowCommandPanel(Proc* screen) {
   if (chosen) {
     ShowFace(s, 0, chosen);
     DrawChosenPanel(chosen);
-    DrawUnitItemPanel(0, chosen);
+    ShowItemPanels(chosen, true, nullptr, false);
   }
   ShowPrepItemsGold(screen);
 }
@@ -840,8 +877,7 @@ void EnterPartnerChoice(Proc* screen) {
 
 void DrawPartnerPanels(Proc* screen) {
   PrepItemsProc* s = StateOf(screen);
-  DrawUnitItemPanel(0, ChosenUnit(s));
-  DrawUnitItemPanel(1, UnitAt(s->cursor));
+  ShowItemPanels(ChosenUnit(s), true, UnitAt(s->cursor), true);
 }
 
 // Back from a screen that hid the picture: the choice and its panels at once.
@@ -1150,7 +1186,7 @@ void RunPrepItemsCommand(Proc* screen, int command) {
       return;
     }
     DrawCommands(screen);
-    DrawUnitItemPanel(0, chosen);
+    ShowItemPanels(chosen, true, nullptr, false);
     PlaySound(kSoundConfirm);
     return;
   }

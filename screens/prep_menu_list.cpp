@@ -372,7 +372,11 @@ constexpr int kPrepHeaderAnimX = 60;
 constexpr int kPrepHeaderAnimY = 16;
 constexpr int kPrepHeaderAnimTileBase = 0x9E40;
 constexpr int kPrepHeaderAnimLayer = 13;
-constexpr int16_t kPrepTitleSpriteX[] = {128, 160, 192};
+// The chapter title's three pieces stand inside the main menu's top frame
+// (from its left edge tile at x 128 to its right one at x 232): at x 128,
+// as first placed, a title as wide as its 96 pixels began on the frame's
+// left edge. A tile further right the whole room lies within the frame.
+constexpr int16_t kPrepTitleSpriteX[] = {136, 168, 200};
 constexpr int16_t kPrepTitleSpriteY = 24;
 constexpr int16_t kPrepLegendY = 140;
 constexpr int16_t kPrepStartLegendX = 20;

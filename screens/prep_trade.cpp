@@ -114,6 +114,10 @@ void PrepTradeInit(Proc* proc) {
   }
 
   ConfigureBackgrounds(nullptr);
+  // The default layout gives the backdrop (background 3) the battle map's
+  // priority, 2 in a chapter of weather 7, which put it in front of this
+  // screen's faces (priority 3): it stays behind everything.
+  SetBgPriority(3, 3);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   // The screen that started this one faded the picture out through its
   // palettes: the text's colours and the hand's (with its tiles) are loaded

@@ -13,6 +13,8 @@ struct SpriteAnimHandle;
 // Its process script ("SALLYCURSOR"); event command 0x3E starts it as a
 // blocking child of the event.
 extern const ProcCommand kSallyCursorScript[];
+// The key legend under the map menu ("PrepKeyLegend").
+const ProcCommand* PrepKeyLegendScript();
 
 // Labels of "SALLYCURSOR".
 enum SallyCursorLabel : uint16_t {

@@ -110,12 +110,20 @@ constexpr int kKeyLegendPalette = 2;
 constexpr int kKeyLegendLayer = 4;
 constexpr int kHintIconX = 170;
 constexpr int kHintIconY = 140;
+// The two legends are runs of ten tiles, 0x395-0x39E and 0x38B-0x394, each
+// shown as two 32 x 8 pieces and a 16 x 8 one that ends the run: a third
+// piece 32 wide would show two tiles past its run, the right legend's last
+// piece the left legend's first two tiles (its words twice) and the left
+// one's two tiles of the sheet beyond both. The pieces' widths are this
+// screen's choice.
 struct KeyLegendSprite {
   int16_t x;
   uint16_t tile;
+  SpritePiece piece;
 };
 constexpr KeyLegendSprite kKeyLegendSprites[] = {
-    {16, 0x395}, {48, 0x399}, {80, 0x39D}, {100, 0x38B}, {132, 0x38F}, {164, 0x393},
+    {16, 0x395, kPiece32x8},  {48, 0x399, kPiece32x8},  {80, 0x39D, kPiece16x8},
+    {100, 0x38B, kPiece32x8}, {132, 0x38F, kPiece32x8}, {164, 0x393, kPiece16x8},
 };
 static_assert(std::size(kKeyLegendSprites) == 6);
 
@@ -185,7 +193,7 @@ void KeyLegendInit(Proc* proc) {
 
 void KeyLegendDraw(Proc*) {
   for (const KeyLegendSprite& sprite : kKeyLegendSprites) {
-    QueueSprite(kKeyLegendLayer, sprite.x, kKeyLegendY, SpritePieceList(kPiece32x8, kFlipNone),
+    QueueSprite(kKeyLegendLayer, sprite.x, kKeyLegendY, SpritePieceList(sprite.piece, kFlipNone),
                 sprite.tile | kKeyLegendPalette << 12);
   }
 }
@@ -921,3 +929,5 @@ void MarkFormationTiles() {
       gBattleMapGrids.RangeMap[y][x] = kFormationTile;
   }
 }
+
+const ProcCommand* PrepKeyLegendScript() { return kPrepKeyLegendScript; }

@@ -129,9 +129,18 @@ constexpr int kOfferColor = 2;
 // of its wobble, and the second hand's box starts after the first word's
 // room: the box runs from x 136, clear of the item rows (to x 119), to the
 // right edge it always had.
+// A box of five tile rows from y 91, as the prompt was first placed, would
+// end on y 130, its bottom row on the gold indicator and the gold's digits
+// (from y 128). The box is placed five lines higher (y 86-125), its words a
+// tile row higher with it (y 96-111) and their hands (from y 94) on their
+// line, all within its frame and clear of the gold band.
 constexpr int kSellFrameSpriteObjOffset = 0x7000;
 constexpr int kSellFrameSpritePalette = 9;
-constexpr int kSellPromptWordRow = 14;
+constexpr int kSellPromptBoxY = 86;
+constexpr int kSellPromptBoxRows = 4;  // and one: the box's tile rows
+static_assert(kSellPromptBoxY + 8 * (kSellPromptBoxRows + 1) <= kSellGoldY,
+              "the prompt box ends above the gold");
+constexpr int kSellPromptWordRow = 12;
 constexpr int kSellPromptWordColumns[2] = {19, 25};
 constexpr int kSellPromptWordTiles = 3;
 constexpr int kSellPromptHandX[2] = {8 * kSellPromptWordColumns[0] - kPointingHandClearance,
@@ -141,13 +150,13 @@ static_assert(kSellPromptHandX[1] - kPointingHandReach >=
               "the second hand stands clear of the first word's room");
 constexpr YesNoPromptDesc kSellPromptDesc = {
     136,
-    91,
+    kSellPromptBoxY,
     11,
-    4,
+    kSellPromptBoxRows,
     kSellFrameSpritePalette << 12 | 1 << 10 | kSellFrameSpriteObjOffset / 32,
     kSellPromptHandX[0],
     kSellPromptHandX[1],
-    111};
+    8 * kSellPromptWordRow - 1};
 
 constexpr ListCursorDesc kSellCursorDesc = {1, kCursorWrapOnPress, 0, kSellHandX, kSellHandY, 0, 16, nullptr};
 
@@ -172,6 +181,17 @@ SellScreenProc* SellOf(Proc* proc) { return ProcUserArea<SellScreenProc>(proc); 
 
 uint16_t* Bg0At(int column, int row) { return BgMapBuffer(0) + row * 32 + column; }
 
+// The blend below the title band. The face is drawn translucent to show it
+// faded behind its item rows, and a translucent sprite blends only with the
+// second targets under it: with background 1 alone, which this screen leaves
+// empty, the face showed whole over the rows' ground. What "faded" shows is
+// this screen's choice: the face mixed evenly with what lies behind it, the
+// backdrop on background 3 (or an empty background, or the backdrop
+// colour), so the second targets are every layer that may lie under it.
+constexpr uint16_t kSellListBlend = 0x0042 | 0x3E00;
+constexpr int kSellFaceWeight = 8;
+constexpr int kSellGroundWeight = 8;
+
 constexpr LineHookTable MakeSellLineHook() {
   LineHookTable table{};
   table.count = 1;
@@ -180,7 +200,7 @@ constexpr LineHookTable MakeSellLineHook() {
   // band's value from line 11 until line 51.
   for (int next = 0; next < kLineHookLines; ++next) {
     const int line = next == 0 ? kLineHookLines - 1 : next - 1;
-    table.values[0][next] = line >= 11 && line < 51 ? 0x00C8 : 0x0242;
+    table.values[0][next] = line >= 11 && line < 51 ? 0x00C8 : kSellListBlend;
   }
   return table;
 }
@@ -303,6 +323,9 @@ void SellScreenInit(Proc* proc) {
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   ShowHelpHintIcon(kSellHintX, kSellHintY, kSellHintPalette, proc);
+  // The weights of the face's mix; the title band's darkening keeps the
+  // brightness the screen before left.
+  SetBlendEffect(kBlendAlpha, kSellFaceWeight, kSellGroundWeight, gDisplayRegisterShadow.blendBrightness);
   InstallLineHook(&kSellScreenLineHook);
   RequestBgMapUpload(0xF);
 }

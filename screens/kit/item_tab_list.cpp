@@ -18,6 +18,7 @@
 #include "port/core/video_writes.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
+#include "screens/kit/item_rows.h"
 #include "screens/prep_main_menu.h"
 #include "screens/shop_helpers.h"
 
@@ -145,6 +146,13 @@ void RedrawItemTabListIcons(uint16_t* map, int firstRow, const ItemTabRows* rows
   for (int row = firstRow; row < firstRow + kItemTabVisibleRows && row < rows->count; ++row) {
     DrawIcon(RowMap(map, row) + kIconColumn, ItemIconId(rows->items[row]), kIconPaletteBits);
   }
+}
+
+void RefreshItemTabListIcons(uint16_t* map, int firstRow, const ItemTabRows* rows, uint16_t* panelMap,
+                             const MapUnit* unit) {
+  ResetIconSlots();
+  RedrawItemTabListIcons(map, firstRow, rows);
+  DrawUnitItemIcons(panelMap, unit);
 }
 
 void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette) {

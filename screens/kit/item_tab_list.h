@@ -69,6 +69,11 @@ void DrawItemTabListRows(TextLine* lines, uint16_t* map, int firstRow, const Map
 void DrawItemTabListRow(TextLine* lines, uint16_t* map, int row, const MapUnit* unit,
                         const ItemTabRows* rows);
 void RedrawItemTabListIcons(uint16_t* map, int firstRow, const ItemTabRows* rows);
+// The icon slots given back, then the icons of the rows shown from
+// `firstRow` and of the unit's panel drawn again: a list that draws the rows
+// scrolling in takes a slot per new icon, and a long tab would fill the 32.
+void RefreshItemTabListIcons(uint16_t* map, int firstRow, const ItemTabRows* rows, uint16_t* panelMap,
+                             const MapUnit* unit);
 void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette);
 
 // The two tab arrows (the scroll-arrow process's side arrows, 8 x 16) with

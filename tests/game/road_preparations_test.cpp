@@ -220,7 +220,7 @@ TEST_F(RoadPreparationsTest, TheUseScreenShowsIconsGaugesAndWholeWords) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // the booster
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
   for (int f = 0; f < 10; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
-  EXPECT_TRUE(Shows("Yes No")) << Text();
+  EXPECT_TRUE(Shows("Yes  No")) << Text();
   EXPECT_GT(count(128, 48, 176, 64, gaugeFill), 0) << "the HP gauge at the prompt";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
@@ -359,6 +359,31 @@ TEST_F(RoadPreparationsTest, TheMainMenusHeaderAndLegendsReadWhole) {
         EXPECT_FALSE(borderRow(y)) << "row " << y << "\n" << Text();
     }
     EXPECT_TRUE(found) << Text();
+  }
+}
+
+// Each entry of the main menu, stepped to in turn, shows its own words in
+// the description box beside the list, alone: no other screen's words on a
+// line under them.
+TEST_F(RoadPreparationsTest, EachMainMenuEntryReadsItsOwnDescriptionAlone) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  const std::string descriptions[] = {"Choose who goes", "Sort the items", "Read the supports",
+                                      "Back to the map", "Save the game"};
+  // The description box: x 96-239, y 48-135 (the legends stand below it).
+  constexpr int kLeft = 96, kTop = 48, kWidth = 144, kHeight = 88;
+  for (size_t entry = 0; entry < std::size(descriptions); ++entry) {
+    SCOPED_TRACE(descriptions[entry]);
+    if (entry) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    }
+    ASSERT_NO_FATAL_FAILURE(UntilShows(descriptions[entry]));
+    std::vector<uint32_t> crop;
+    for (int y = kTop; y < kTop + kHeight; ++y)
+      crop.insert(crop.end(), Picture() + 240 * y + kLeft, Picture() + 240 * y + kLeft + kWidth);
+    std::vector<std::string> box;
+    for (const PictureTextLine& line : ReadPictureText(crop.data(), kWidth, kHeight))
+      box.push_back(line.text);
+    EXPECT_EQ(box, std::vector<std::string>{descriptions[entry]}) << Text();
   }
 }
 

@@ -45,25 +45,14 @@ constexpr std::pair<int, const char*> kWords[] = {
     {1369, "Supports"},
     {1370, "Map"},
     {1371, "Save"},
-    // The entries' descriptions. Four are the unit list's column help too
-    // (the attack's and the sword's, lance's and axe's ranks), and no words
-    // describe both an entry and a column: the entry's words come first and
-    // the column's on a line of their own, so each screen reads its own
-    // beside the other's.
-    {1372,
-     "Choose who goes\x01"
-     "Atk: damage dealt"},
+    // The entries' descriptions: each reads on the menu's description box
+    // by itself, one screen's words.
+    {1372, "Choose who goes"},
     {1374, "Sort the items"},
     {1375, "Not now"},
-    {1377,
-     "Read the supports\x01"
-     "Sword rank"},
-    {1378,
-     "Back to the map\x01"
-     "Lance rank"},
-    {1379,
-     "Save the game\x01"
-     "Axe rank"},
+    {1377, "Read the supports"},
+    {1378, "Back to the map"},
+    {1379, "Save the game"},
     // In the link arena: leaving goes back to the choice of the save the
     // team comes from, and a team has five units at most.
     {1855, kLinkArenaLeave},

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/ui/decorations.h"
@@ -124,13 +123,13 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
   // Box pieces 0-13: corners and edges with their band in the edge colour,
-  // the fill (5) the body colour. The sheet's tiles no box piece and no
-  // decoration draws from (2, 6-8, 12 and 14-15, and those between the
-  // decoration's two rows) hold no picture: each is a hatch of the body and
-  // dark colours, so that a sprite reading them shows, and so that the
-  // sheet, with the full road's marks on its placeholders, packs within its
-  // room (a mark of its own on each of 35 blank or one-colour tiles would
-  // not).
+  // the fill (5) the body colour. The sheet's other tiles hold a hatch of
+  // the body and dark colours, so that a sprite reading them shows, and so
+  // that the sheet, with the full road's marks on its placeholders, packs
+  // within its room (a mark of its own on each of 35 blank or one-colour
+  // tiles would not). The Items panel's decoration (tiles 16-19 and 48-51)
+  // shows the hatch too: a striped strip over the panel's corner. A plaque
+  // framed as the boxes are read as a window that had lost its words.
   const std::vector<uint8_t> hatch = HatchTile(kBodyColor, kDarkColor);
   std::vector<uint8_t> frames;
   for (int tile = 0; tile < kFrameSheetRowTiles + kDecorationFirstTile + kDecorationWidthTiles; ++tile) {
@@ -151,18 +150,6 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
     else
       Append(frames, tile == 5 ? FilledTile(kBodyColor) : hatch);
   }
-  // The decoration: a plaque over the panel's corner, framed as the boxes
-  // are (its tiles pack as copies of the box's pieces), on its own tiles of
-  // both rows.
-  for (int row = 0; row < 2; ++row)
-    for (int column = 0; column < kDecorationWidthTiles; ++column) {
-      const uint8_t sides =
-          static_cast<uint8_t>((row == 0 ? kEdgeTop : kEdgeBottom) | (column == 0 ? kEdgeLeft : 0) |
-                               (column == kDecorationWidthTiles - 1 ? kEdgeRight : 0));
-      const std::vector<uint8_t> tile = EdgeTile(sides, kEdgeColor, kDarkColor, kBodyColor);
-      std::copy(tile.begin(), tile.end(),
-                frames.begin() + kTileBytes * (row * kFrameSheetRowTiles + kDecorationFirstTile + column));
-    }
   PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
 
   // The panels' rows and faces stand from line 76 (background 0 is drawn 4

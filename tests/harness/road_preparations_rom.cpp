@@ -459,10 +459,10 @@ void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>&
 }
 
 // The preparations map's sheet: the banner its corner shows (64 x 16 at
-// the sheet's first tiles) and the key legend under its menu (a strip of
-// 32 x 8 sprites from tile 11 of the first row: the left group shows tiles
-// 21 to 32, the right group tiles 11 to 22, and the two overlap on screen
-// by their ends, which stay empty).
+// the sheet's first tiles) and the key legend under its menu (two runs of
+// ten tiles from tile 11 of the first row: the left group shows tiles 21 to
+// 30, the right group tiles 11 to 20), each legend's words from its run's
+// first tile.
 // Their sprite palette on the map is the interface's, whose colour 13 is
 // white.
 constexpr int kLegendFirstTile = 11;
@@ -472,8 +472,8 @@ void PutPreparationsMapSheet(RomBuilder& rom) {
   // The banner's first column stays clear: the legend's left group ends
   // with the tile below it.
   sheet.Word(8, 3, "Preparing", kMapSheetInk);
-  sheet.Word(8 * (kLegendFirstTile + 2), 0, "Start Map", kMapSheetInk);
-  sheet.Word(8 * (kLegendFirstTile + 12), 0, "A Pick B Menu", kMapSheetInk);
+  sheet.Word(8 * kLegendFirstTile, 0, "Start Map", kMapSheetInk);
+  sheet.Word(8 * (kLegendFirstTile + 10), 0, "A Pick B Menu", kMapSheetInk);
   PutPerLanguage(rom, kBannerGraphicsTable, sheet.Bytes());
 }
 

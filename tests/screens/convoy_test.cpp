@@ -14,6 +14,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
+#include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
@@ -394,6 +395,49 @@ TEST_F(ConvoyScreenTest, TheListScrollsFromTheEdgeRowAndIgnoresKeysMeanwhile) {
   EXPECT_EQ(State()->tabScrolls[0], 24);
   driver_.Frame(kKeyL);
   EXPECT_EQ(State()->tabScrolls[0], 32);
+}
+
+// A tab longer than its window whose items carry 40 distinct icons, more
+// than the 32 icon slots, and the unit's items four more: scrolled to the
+// tab's end and back, every row shown and every item of the unit's panel
+// has its icon loaded and its tiles named on its map.
+TEST_F(ConvoyScreenTest, EveryIconShowsWhileATabOfMoreIconsThanSlotsScrolls) {
+  constexpr int kFirst = 60, kKinds = 40, kHeld = 4;
+  for (int kind = kFirst; kind < kFirst + kKinds + kHeld; ++kind) {
+    ItemSheet sheet = Item(kind, kItemWeapon, kind < kFirst + kKinds ? 0 : 1, 40, 10);
+    sheet.iconId = static_cast<uint8_t>(kind);
+    rom_.PutItem(kind, sheet);
+  }
+  rom_.Install();
+  for (int kind = kFirst; kind < kFirst + kKinds; ++kind) AddToConvoy(ConvoyHeld(kind));
+  Give({ConvoyHeld(kFirst + kKinds), ConvoyHeld(kFirst + kKinds + 1), ConvoyHeld(kFirst + kKinds + 2),
+        ConvoyHeld(kFirst + kKinds + 3)});
+  const auto named = [](int icon, int bg) {
+    const int slot = gIconCache.slotOfIcon[icon];
+    const uint16_t entry = static_cast<uint16_t>(4 << 12 | IconSlotTile(slot));
+    return slot != 0 && std::find(BgMapBuffer(bg), BgMapBuffer(bg) + kBgMapEntries, entry) !=
+                            BgMapBuffer(bg) + kBgMapEntries;
+  };
+  const auto expectIcons = [&](const std::string& where) {
+    const int first = State()->tabScrolls[State()->tab] / 16;
+    for (int row = first; row < first + 7 && row < gPartyItemList.tabCount; ++row)
+      EXPECT_TRUE(named(ItemIconId(gPartyItemList.entries[row].item), 2)) << where << ", row " << row;
+    for (const uint16_t item : Items()) EXPECT_TRUE(named(ItemIconId(item), 0)) << where << ", held " << item;
+  };
+  OpenFromPrep();
+  Press(kKeyDown);
+  Press(kKeyA);
+  ASSERT_EQ(Label(screen_), kConvoyLabelTake);
+  ASSERT_EQ(gPartyItemList.tabCount, kKinds);
+  for (const uint16_t key : {kKeyDown, kKeyUp}) {
+    for (int i = 0; i < kKinds - 1; ++i) {
+      Press(key);
+      driver_.RunUntil([&] { return State()->tabScrolls[State()->tab] % 16 == 0; }, 20);
+      expectIcons(std::string(key == kKeyDown ? "down" : "up") + ", cursor " +
+                  std::to_string(State()->tabCursors[State()->tab]));
+    }
+  }
+  EXPECT_EQ(State()->tabCursors[State()->tab], 0);
 }
 
 // The tab is read from the menu that started the screen and written back

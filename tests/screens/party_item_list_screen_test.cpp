@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
@@ -89,6 +90,48 @@ class PartyItemListScreenTest : public PrepScreensTest {
   Proc* parent_ = nullptr;
   Proc* list_ = nullptr;
 };
+
+// The convoy's swords carry 40 distinct icons, more than the 32 icon slots:
+// the sword tab scrolled to its end and back, every row shown and every
+// item of the unit's panel has its icon loaded and its tiles named on its
+// map.
+TEST_F(PartyItemListScreenTest, EveryIconShowsWhileATabOfMoreIconsThanSlotsScrolls) {
+  constexpr int kFirst = 60, kKinds = 40;
+  for (int kind = kFirst; kind < kFirst + kKinds; ++kind) {
+    ItemSheet sheet = Item(kind, kItemWeapon, 0, 40, 10);
+    sheet.iconId = static_cast<uint8_t>(kind);
+    rom_.PutItem(kind, sheet);
+  }
+  rom_.Install();
+  for (int kind = kFirst; kind < kFirst + kKinds; ++kind) AddToConvoy(static_cast<uint16_t>(kind | 10 << 8));
+  const auto named = [](int icon, int bg) {
+    const int slot = gIconCache.slotOfIcon[icon];
+    const uint16_t entry = static_cast<uint16_t>(4 << 12 | IconSlotTile(slot));
+    return slot != 0 && std::find(BgMapBuffer(bg), BgMapBuffer(bg) + kBgMapEntries, entry) !=
+                            BgMapBuffer(bg) + kBgMapEntries;
+  };
+  Open();
+  ASSERT_EQ(State()->tab, 0);
+  const int count = gPartyItemList.tabCount;
+  ASSERT_GE(count, kKinds);
+  const auto expectIcons = [&](const std::string& where) {
+    const int first = State()->scroll[0] / 16;
+    for (int row = first; row < first + 7 && row < count; ++row)
+      EXPECT_TRUE(named(ItemIconId(gPartyItemList.entries[row].item), 2)) << where << ", row " << row;
+    for (const uint16_t item : unit_->items)
+      if (item) {
+        EXPECT_TRUE(named(ItemIconId(item), 0)) << where << ", held " << item;
+      }
+  };
+  for (const uint16_t key : {kKeyDown, kKeyUp}) {
+    for (int i = 0; i < count - 1; ++i) {
+      Press(key);
+      driver_.RunUntil([&] { return State()->scroll[0] % 16 == 0; }, 30);
+      expectIcons(std::string(key == kKeyDown ? "down" : "up") + ", step " + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(State()->scroll[0], 0);
+}
 
 // The screen before it faded the picture to black through its palettes:
 // the list loads the hand's colours again.

@@ -32,8 +32,10 @@ bool operator==(const PrepHeaderPlace& a, const PrepHeaderPlace& b) {
 }
 
 TEST(PrepHeaderSpritesTest, PlacesFollowTheModeTheChapterAndTheBlink) {
-  const PrepHeaderPlace title0{kPrepHeaderTitle, 0, 128, 24}, title1{kPrepHeaderTitle, 1, 160, 24},
-      title2{kPrepHeaderTitle, 2, 192, 24};
+  // The title's pieces inside the top frame (x 136-231, its edge tiles at 128
+  // and 232).
+  const PrepHeaderPlace title0{kPrepHeaderTitle, 0, 136, 24}, title1{kPrepHeaderTitle, 1, 168, 24},
+      title2{kPrepHeaderTitle, 2, 200, 24};
   const PrepHeaderPlace start{kPrepHeaderStartLegend, 0, 20, 140},
       cancel{kPrepHeaderCancelLegend, 0, 100, 140};
   struct Case {
@@ -111,7 +113,7 @@ TEST_F(PrepHeaderProcessTest, TheTitlePiecesShowTheChapterTitleLine) {
   for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next)
     pieces.push_back({0, 0, node->x, node->y + 1000 * node->tileBase});
   const std::vector<PrepHeaderPlace> expected = {
-      {0, 0, 128, 24 + 1000 * 0xB2C0}, {0, 0, 160, 24 + 1000 * 0xB2C4}, {0, 0, 192, 24 + 1000 * 0xB2C8}};
+      {0, 0, 136, 24 + 1000 * 0xB2C0}, {0, 0, 168, 24 + 1000 * 0xB2C4}, {0, 0, 200, 24 + 1000 * 0xB2C8}};
   for (const PrepHeaderPlace& piece : expected)
     EXPECT_NE(std::find(pieces.begin(), pieces.end(), piece), pieces.end()) << "a piece at x " << piece.x;
   EndPrepHeaderSprites();

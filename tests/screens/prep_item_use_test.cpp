@@ -19,6 +19,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
@@ -653,6 +654,57 @@ TEST_F(PrepItemUseTest, TheUseDescriptionFollowsTheCursorGreyWhenTheItemCannotBe
   EXPECT_EQ(PrepItemUseTestRowsFrom(13), "") << "no use text";
 }
 
+// The screen before leaves every icon slot taken (the Items screen's panels
+// after a walk past many units): the list's icons are drawn all the same,
+// each row naming the slot its icon was given.
+TEST_F(PrepItemUseTest, TheListsIconsShowAfterAScreenThatTookEveryIconSlot) {
+  ItemSheet sheet = Item(93, 0, 9, 2, 10);
+  sheet.iconId = 7;
+  rom_.PutItem(93, sheet);
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  unit->items[1] = PrepItemUseTestHeld(93, 2);
+  for (int icon = 100; icon < 100 + kIconSlotCount; ++icon) GetIconTileBase(icon);
+  ASSERT_EQ(CountUsedIconSlots(), kIconSlotCount);
+  for (int n = 0; n < 40; ++n) Frame();
+  for (int slot = 0; slot < 2; ++slot) {
+    const int icon = ItemIconId(unit->items[slot]);
+    ASSERT_NE(gIconCache.slotOfIcon[icon], 0) << "slot " << slot << ": icon " << icon << " loaded";
+    EXPECT_EQ(BgMapBuffer(0)[(9 + 2 * slot) * 32 + 2] & 0x3FF, IconSlotTile(gIconCache.slotOfIcon[icon]))
+        << "slot " << slot << ": the row names its icon's tiles";
+  }
+}
+
+// The prompt's hands stand beside the words at every phase of their wobble,
+// on either choice: neither hand's box lies on either word's ink, with each
+// word as wide as its three-tile line, and both words show whole.
+TEST_F(PrepItemUseTest, ThePromptsHandsStandBesideBothWordsAtEveryPhase) {
+  PutReadableFont(rom_.Builder());
+  rom_.SetText(2085, "YYY");
+  rom_.SetText(2086, "NNN");
+  ItemSheet sheet = Item(93, 0, 9, 2, 10);
+  sheet.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(93, sheet);
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(93, 2);
+  for (int n = 0; n < 40; ++n) Frame();
+  Frame(kKeyA);
+  for (int n = 0; n < 8; ++n) Frame();
+  EXPECT_FALSE(BgInkColumns(0, 15, 152, 176).empty()) << "the first word's ink";
+  EXPECT_FALSE(BgInkColumns(0, 15, 200, 224).empty()) << "the second word's ink";
+  for (const uint16_t key : {kKeyLeft, kKeyRight}) {
+    Frame(key);
+    for (int n = 0; n < 8; ++n) Frame();  // the glide
+    for (int phase = 0; phase < 32; ++phase) {
+      Frame();
+      const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
+      ASSERT_EQ(hands.size(), 1u);
+      EXPECT_EQ(BgInkColumns(0, 15, hands[0].x, hands[0].x + 16), std::vector<int>{})
+          << (key == kKeyLeft ? "use" : "cancel") << ", phase " << phase;
+    }
+  }
+}
+
 // A on an item that can be used: the marker on the slot, the prompt's box
 // drawn every frame with its question and two words, the hand on cancel and
 // then on use; B puts everything back. The result's box shows while the
@@ -677,12 +729,12 @@ TEST_F(PrepItemUseTest, ThePromptAndTheResultAreDrawnInTheirBoxes) {
       << "its bottom right: 12 x 4 tiles";
   for (const QueuedSprite& sprite : QueuedInLayer(kPrepItemUseTestBoxLayer))
     EXPECT_EQ(sprite.tileBase >> 12 & 15, 9) << "in the frame sprites' palette";
-  EXPECT_TRUE(PrepItemUseTestHandAt(180, 120)) << "the hand on cancel";
+  EXPECT_TRUE(PrepItemUseTestHandAt(194, 120)) << "the hand on cancel";
   EXPECT_TRUE(PrepItemUseTestMarkerAt(16, 88)) << "the marker on the chosen slot";
-  EXPECT_EQ(PrepItemUseTestRowsFrom(13), "13: Use it?\n15: Yes No\n");
+  EXPECT_EQ(PrepItemUseTestRowsFrom(13), "13: Use it?\n15: Yes  No\n");
   Frame(kKeyLeft);
   for (int n = 0; n < 8; ++n) Frame();
-  EXPECT_TRUE(PrepItemUseTestHandAt(148, 120)) << "the hand on use";
+  EXPECT_TRUE(PrepItemUseTestHandAt(146, 120)) << "the hand on use";
   Frame(kKeyB);
   for (int n = 0; n < 8; ++n) Frame();
   EXPECT_EQ(QueuedInLayer(kPrepItemUseTestBoxLayer).size(), 0u) << "no box once cancelled";

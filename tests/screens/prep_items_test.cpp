@@ -13,12 +13,15 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/interrupts.h"
 #include "engine/core/play_state.h"
+#include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/glyph_cache.h"
@@ -33,9 +36,14 @@
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
 #include "rules/convoy.h"
+#include "rules/items.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_inventory.h"
+#include "screens/convoy.h"
 #include "screens/party_item_list.h"
+#include "screens/prep_item_use.h"
+#include "screens/prep_trade.h"
 #include "screens/prep_unit_list.h"
 #include "screens/prep_windows.h"
 #include "screens/sell_screen.h"
@@ -1126,6 +1134,182 @@ TEST_F(PrepItemsTest, TheSecretShopPickerGreysTheSpritesOfUnitsWithoutTheKey) {
 
 namespace {
 
+// In a chapter of weather 7 the default layout gives the backdrop the
+// battle map's priority 2, in front of priority-3 sprites: each screen the
+// commands open keeps it behind everything, its faces and ticker before it.
+TEST_F(PrepItemsTest, TheScreensTheCommandsOpenKeepTheBackdropBehindAllInWeather7) {
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  PrepChapter(8);
+  const MapBgPrioritiesHook hook = gMapBgPrioritiesHook;
+  gMapBgPrioritiesHook = SetMapBgPriorities;
+  gPlayState.weather = 7;
+  struct Case {
+    const char* name;
+    int command;
+    const ProcCommand* script;
+  };
+  const Case cases[] = {
+      {"trade", kPrepItemsTrade, kPrepTradeScript},
+      {"item list", kPrepItemsList, kPartyItemListScript},
+      {"use", kPrepItemsUse, kPrepItemUseScript},
+      {"supply", kPrepItemsSupply, kConvoyPrepScript},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(2);
+    UnitBySlot(1)->items[1] = kPrepItemsTestBooster | 1 << 8;
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    State()->convoyReachable = 1;
+    RunPrepItemsCommand(screen_, c.command);
+    if (c.command == kPrepItemsTrade) {
+      for (int n = 0; n < 8; ++n) driver_.Frame();
+      Press(kKeyA);
+    }
+    ASSERT_GE(driver_.RunUntil(
+                  [&c] {
+                    Proc* child = ProcFindByScript(c.script);
+                    return child && child->routine != nullptr && !IsBrightnessFadeInRunning() &&
+                           !IsBrightnessFadeOutRunning();
+                  },
+                  120),
+              0);
+    driver_.Frame();
+    EXPECT_EQ(GetBgPriority(3), 3);
+    ProcSystemInit();
+  }
+  gPlayState.weather = 0;
+  gMapBgPrioritiesHook = hook;
+}
+
+// The panel's decoration over its corner reads as an ornament, not as a
+// window that lost its words: its 32 x 16 picture has no frame, none of its
+// four outer lines one colour from end to end.
+TEST_F(PrepItemsTest, ThePanelsDecorationIsNoEmptyWindow) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  PrepChapter(8);
+  Open(2);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
+  std::vector<std::string> decoration;
+  int tile = -1;
+  PrepItemsTestSpritesShown([&](const uint16_t* attributes) {
+    if ((attributes[0] & 0xFF) == 31 && (attributes[1] & 0x1FF) == 0 && attributes[2] >> 12 == 10)
+      tile = attributes[2] & 0x3FF;
+    return false;
+  });
+  ASSERT_GE(tile, 0) << "the decoration at (0, 31)";
+  const auto pixel = [tile](int x, int y) {
+    const uint8_t* bytes = ConsoleAddress<const uint8_t>(
+        kObjVramBase + 32u * static_cast<uint32_t>(tile + (y / 8) * 32 + x / 8));
+    const uint8_t pair = bytes[(y % 8) * 4 + (x % 8) / 2];
+    return x % 2 ? pair >> 4 : pair & 15;
+  };
+  int ink = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) ink += pixel(x, y) != 0;
+  EXPECT_GE(ink, 32 * 16 / 2) << "a picture";
+  const auto solid = [&pixel](int x0, int y0, int dx, int dy, int length) {
+    for (int n = 1; n < length; ++n)
+      if (pixel(x0 + n * dx, y0 + n * dy) != pixel(x0, y0)) return false;
+    return true;
+  };
+  EXPECT_FALSE(solid(0, 0, 1, 0, 32)) << "its top line";
+  EXPECT_FALSE(solid(0, 15, 1, 0, 32)) << "its bottom line";
+  EXPECT_FALSE(solid(0, 0, 0, 1, 16)) << "its left line";
+  EXPECT_FALSE(solid(31, 0, 0, 1, 16)) << "its right line";
+}
+
+// A party whose items carry 40 distinct icons, more than the 32 icon slots:
+// the cursor walked over every unit in the grid, then in the partner choice,
+// and the Use screen opened after the walk. Every panel shown draws each of
+// its items' icons (the tiles its map names hold that icon's picture), and
+// the frames' window tiles, loaded below the icon slots, stay as the set-up
+// loaded them.
+TEST_F(PrepItemsTest, EveryPanelShowsItsIconsAfterAWalkPastMoreIconsThanSlots) {
+  constexpr uint32_t kIconPictures = 0x087A39C0;
+  constexpr int kFirstKind = 10, kUnits = 8;
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  // The icons' two palettes.
+  std::vector<uint8_t> iconColours(64);
+  for (size_t i = 2; i < iconColours.size(); ++i) iconColours[i] = static_cast<uint8_t>(0x40 + i);
+  rom_.Builder().PutBytes(0x087AA9C0, iconColours);
+  for (int kind = kFirstKind; kind < kFirstKind + 5 * kUnits; ++kind) {
+    ItemSheet sheet = Item(kind, kItemWeapon, 0, 30, 10);
+    sheet.iconId = static_cast<uint8_t>(kind);
+    rom_.PutItem(kind, sheet);
+  }
+  // The last unit's last item is the booster, so that it may use an item.
+  ItemSheet booster = Item(kPrepItemsTestBooster, 0, 9, 1, 10);
+  booster.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  booster.iconId = kFirstKind + 5 * kUnits - 1;
+  rom_.PutItem(kPrepItemsTestBooster, booster);
+  for (int icon = kFirstKind; icon < kFirstKind + 5 * kUnits; ++icon)
+    rom_.Builder().PutBytes(kIconPictures + 128u * static_cast<uint32_t>(icon),
+                            std::vector<uint8_t>(128, static_cast<uint8_t>(icon)));
+  PrepChapter(8);
+  Open(kUnits);
+  for (int id = 1; id <= kUnits; ++id)
+    for (int slot = 0; slot < 5; ++slot)
+      UnitBySlot(id)->items[slot] = static_cast<uint16_t>((kFirstKind + 5 * (id - 1) + slot) | 30 << 8);
+  UnitBySlot(kUnits)->items[4] = kPrepItemsTestBooster | 1 << 8;
+  const uint8_t* frameTiles = ConsoleAddress<const uint8_t>(kVramBase + 0x5000);
+  const std::vector<uint8_t> frames(frameTiles, frameTiles + 6 * 32);
+
+  const auto iconsShown = [&](const uint16_t* map, const MapUnit* unit, const std::string& where) {
+    ASSERT_NE(unit, nullptr) << where;
+    for (int slot = 0; slot < 5; ++slot) {
+      const int icon = ItemIconId(unit->items[slot]);
+      const int tile = map[2 * 32 * slot] & 0x3FF;
+      const uint8_t* shown = ConsoleAddress<const uint8_t>(kVramBase + 32u * static_cast<uint32_t>(tile));
+      EXPECT_TRUE(tile != 0 && std::all_of(shown, shown + 128, [icon](uint8_t b) { return b == icon; }))
+          << where << ", slot " << slot << ": icon " << icon << " at tile " << tile;
+    }
+  };
+  const auto panel = [](int side) { return BgMapBuffer(0) + 9 * 32 + (side ? 16 : 1); };
+  const auto step = [&](uint16_t key) {
+    Press(key);
+    for (int n = 0; n < 8; ++n) driver_.Frame();
+  };
+  // The grid: 0 (its panel drawn again), 1, 2, 5, 4, 3, 6, 7.
+  step(kKeyRight);
+  for (const uint16_t key :
+       {kKeyLeft, kKeyRight, kKeyRight, kKeyDown, kKeyLeft, kKeyLeft, kKeyDown, kKeyRight}) {
+    step(key);
+    const std::string where = "grid, unit " + std::to_string(State()->cursor);
+    iconsShown(panel(0), GetPrepListUnit(State()->cursor), where);
+    EXPECT_EQ(std::vector<uint8_t>(frameTiles, frameTiles + frames.size()), frames) << where;
+  }
+  ASSERT_EQ(State()->cursor, kUnits - 1);
+  // The partner choice for the last unit: 6, 3, 4, 5, 2, 1, 0.
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  step(kKeyA);
+  for (const uint16_t key : {uint16_t{0}, kKeyUp, kKeyRight, kKeyRight, kKeyUp, kKeyLeft, kKeyLeft}) {
+    if (key) step(key);
+    const std::string where = "partner choice, unit " + std::to_string(State()->cursor);
+    iconsShown(panel(0), UnitBySlot(kUnits), where + ", the chosen unit's panel");
+    iconsShown(panel(1), GetPrepListUnit(State()->cursor), where + ", the partner's panel");
+    EXPECT_EQ(std::vector<uint8_t>(frameTiles, frameTiles + frames.size()), frames) << where;
+  }
+  // Back to the commands, and Use.
+  step(kKeyB);
+  step(kKeyDown);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil(
+                [] {
+                  Proc* use = ProcFindByScript(kPrepItemUseScript);
+                  return use && use->routine != nullptr && !IsBrightnessFadeInRunning();
+                },
+                120),
+            0);
+  driver_.Frame();
+  iconsShown(BgMapBuffer(0) + 9 * 32 + 2, UnitBySlot(kUnits), "the Use screen");
+}
+
 // The window graphics the screen reads show in the picture: the header's
 // box from the frame sprites, the two frames on background 1 from the
 // window tiles, and the window palette the screen keeps in background
@@ -1144,7 +1328,7 @@ TEST_F(PrepItemsTest, TheBoxesAndFramesShowTheirPictures) {
   const uint16_t* windowColors = ConsoleAddress<const uint16_t>(kWindowColorPalettes[0]);
   const int light = prep_item_screens_rom::kEdgeColor;
   EXPECT_TRUE(shows(137, 90, frameColors[light])) << "the header box's top left corner";
-  EXPECT_TRUE(shows(136 + 8 * 9 + 6, 89 + 8 * 4 + 6, frameColors[light])) << "its bottom right corner";
+  EXPECT_TRUE(shows(136 + 8 * 9 + 6, 89 + 8 * 5 + 6, frameColors[light])) << "its bottom right corner";
   EXPECT_TRUE(shows(1, 1, windowColors[light])) << "the grid's frame";
   EXPECT_TRUE(shows(1, 8 * 19 + 1, windowColors[light])) << "the panels' frame";
   for (int i = 0; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[2 * 16 + i], windowColors[i]) << i;
@@ -1206,6 +1390,46 @@ TEST_F(PrepItemsTest, TheCommandBoxAndTheHeaderWindowReadOnlyTheirOwnWords) {
     Press(kKeyB);
     driver_.Frame();
     EXPECT_EQ(words(), c.header) << "the header again";
+    GetWorldMapState().flags &= static_cast<uint8_t>(~kWorldMapActive);
+    ProcSystemInit();
+  }
+}
+
+// The header's lines stand inside their box: each line's letters (its
+// cell's rows 6 to 15) below the box's top row and above its bottom row,
+// the preparations' two lines and the world map's three.
+TEST_F(PrepItemsTest, TheHeadersLinesStandInsideItsBox) {
+  for (const bool worldMap : {false, true}) {
+    SCOPED_TRACE(worldMap ? "world map" : "preparations");
+    rom_.SetText(1381, "Pick whose");
+    rom_.SetText(1382, "items");
+    rom_.SetText(1620 + kGmapBaseItems, "Manage");
+    ReadableUnits();
+    if (worldMap)
+      OpenFromBaseMenu(kGmapBaseItems, 2);
+    else
+      Open(2);
+    driver_.Frame();
+    int top = 160, bottom = 0;
+    PrepItemsTestSpritesShown([&](const uint16_t* attributes) {
+      if (attributes[2] >> 12 != kPrepItemsTestBoxPalette) return false;
+      top = std::min(top, attributes[0] & 0xFF);
+      bottom = std::max(bottom, (attributes[0] & 0xFF) + 8);
+      return true;
+    });
+    ASSERT_LT(top, bottom) << "the header's box";
+    // The box's inside, x 144-215, from y 72 down.
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    constexpr int kLeft = 144, kTop = 72, kWidth = 72, kHeight = 88;
+    std::vector<uint32_t> crop;
+    for (int y = kTop; y < kTop + kHeight; ++y)
+      crop.insert(crop.end(), picture.begin() + 240 * y + kLeft, picture.begin() + 240 * y + kLeft + kWidth);
+    const std::vector<PictureTextLine> lines = ReadPictureText(crop.data(), kWidth, kHeight);
+    EXPECT_EQ(lines.size(), worldMap ? 3u : 2u);
+    for (const PictureTextLine& line : lines) {
+      EXPECT_GE(kTop + line.y + 6, top + 8) << line.text << " under the box's top row";
+      EXPECT_LE(kTop + line.y + 16, bottom - 8) << line.text << " above the box's bottom row";
+    }
     GetWorldMapState().flags &= static_cast<uint8_t>(~kWorldMapActive);
     ProcSystemInit();
   }

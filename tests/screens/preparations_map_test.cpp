@@ -3,10 +3,12 @@
 // formation kept over a save, and the end of the preparations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -180,6 +182,36 @@ class PrepMapTest : public AsciiChapterTest {
  private:
   bool soundsAdded_ = false;
 };
+
+// The key legend's sprites under the map menu show the two runs of ten
+// sheet tiles (0x395-0x39E from x 16, 0x38B-0x394 from x 100), each tile
+// once, in pieces that stand apart.
+TEST_F(PrepMapTest, TheKeyLegendShowsEachOfItsTwoRunsOnce) {
+  static constexpr int kWidths[3][4] = {{8, 16, 32, 64}, {16, 32, 32, 64}, {8, 8, 16, 32}};
+  ProcSystemInit();
+  ProcSpawn(PrepKeyLegendScript(), ProcTree(3));
+  ResetSpriteLists();
+  ProcRunTree(gProcTreeRoots[3]);
+  ResetSpriteLists();
+  ProcRunTree(gProcTreeRoots[3]);
+  std::vector<int> tiles;
+  std::vector<std::pair<int, int>> spans;
+  for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+    if (sprite.y != 140 || sprite.tileBase >> 12 != 2) continue;
+    const uint16_t* a = sprite.list + 1;
+    const int width = kWidths[a[0] >> 14][a[1] >> 14];
+    for (int n = 0; n < width / 8; ++n) tiles.push_back((sprite.tileBase & 0x3FF) + n);
+    spans.emplace_back(sprite.x, sprite.x + width);
+  }
+  std::sort(tiles.begin(), tiles.end());
+  std::vector<int> runs;
+  for (int tile = 0x38B; tile <= 0x39E; ++tile) runs.push_back(tile);
+  EXPECT_EQ(tiles, runs);
+  std::sort(spans.begin(), spans.end());
+  for (size_t n = 1; n < spans.size(); ++n)
+    EXPECT_LE(spans[n - 1].second, spans[n].first) << "the piece at x " << spans[n].first;
+  ProcTerminateAllByScript(PrepKeyLegendScript());
+}
 
 TEST_F(PrepMapTest, AKeyFollowsTheKindOfUnitAndTheMode) {
   Chapter({{1, 1}, {2, 1}}, {4});

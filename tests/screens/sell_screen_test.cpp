@@ -12,11 +12,14 @@
 
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
@@ -33,7 +36,9 @@
 #include "screens/shop_helpers.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/map_play_keys.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -271,7 +276,7 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   const auto wordTiles = [] {
     int tiles = 0;
     for (const int column : {21, 25})
-      for (int row = 14; row < 16; ++row)
+      for (int row = 12; row < 14; ++row)
         for (int n = 0; n < 3; ++n) tiles += BgMapBuffer(0)[row * 32 + column + n] != 0;
     return tiles;
   };
@@ -286,7 +291,7 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   const std::vector<QueuedSprite> box = QueuedInLayer(kBoxLayer);
   ASSERT_FALSE(box.empty());
   EXPECT_EQ(box.front().x, 136);
-  EXPECT_EQ(box.front().y, 91);
+  EXPECT_EQ(box.front().y, 86);
   for (const QueuedSprite& sprite : box) {
     EXPECT_EQ(sprite.tileBase >> 12 & 15, 9) << "the frame sprites' palette";
     EXPECT_GE(sprite.tileBase & 0x3FF, 0x200) << "the frame sprites' tiles, not the map interface sheet";
@@ -308,7 +313,7 @@ TEST_F(SellScreenTest, ThePromptsHandsStandBesideBothWordsAtEveryPhase) {
   rom_.Install();
   Open({SellFullItem(kSellSword)});
   Press(kKeyA);
-  EXPECT_EQ(BgInkColumns(0, 14, 0, 240).size(), 6u) << "both words, each letter's ink";
+  EXPECT_EQ(BgInkColumns(0, 12, 0, 240).size(), 6u) << "both words, each letter's ink";
   for (const uint16_t key : {kKeyLeft, kKeyRight}) {
     Press(key);
     Frames(8);  // the glide
@@ -316,9 +321,44 @@ TEST_F(SellScreenTest, ThePromptsHandsStandBesideBothWordsAtEveryPhase) {
       Frame();
       const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
       ASSERT_EQ(hands.size(), 1u);
-      EXPECT_EQ(BgInkColumns(0, 14, hands[0].x, hands[0].x + 16), std::vector<int>{})
+      EXPECT_EQ(BgInkColumns(0, 12, hands[0].x, hands[0].x + 16), std::vector<int>{})
           << (key == kKeyLeft ? "yes" : "no") << ", phase " << phase;
     }
+  }
+}
+
+// The prompt's box ends above the gold's band (the indicator and the
+// digits from y 128), and holds its two words' line and their hands inside
+// its frame, clear of its top and bottom rows.
+TEST_F(SellScreenTest, ThePromptBoxEndsAboveTheGoldAndHoldsItsWordsAndHands) {
+  constexpr int kBoxLayer = 5;
+  SetPartyGold(999999);
+  Open({SellFullItem(kSellSword)});
+  Press(kKeyA);
+  for (const uint16_t key : {kKeyLeft, kKeyRight}) {
+    Press(key);
+    Frames(8);
+    const std::vector<QueuedSprite> box = QueuedInLayer(kBoxLayer);
+    ASSERT_FALSE(box.empty());
+    int top = 160, bottom = 0;
+    for (const QueuedSprite& piece : box) {
+      top = std::min(top, static_cast<int>(piece.y));
+      bottom = std::max(bottom, piece.y + 8);
+    }
+    EXPECT_LE(bottom, 128) << "the box's bottom row above the gold band";
+    int wordTop = 160, wordBottom = 0;
+    for (int row = 0; row < 20; ++row)
+      for (int column = 17; column < 30; ++column)
+        if (BgMapBuffer(0)[row * 32 + column] != 0 && row * 8 >= top && row * 8 < bottom) {
+          wordTop = std::min(wordTop, 8 * row);
+          wordBottom = std::max(wordBottom, 8 * row + 8);
+        }
+    EXPECT_GE(wordTop, top + 8) << "the words below the box's top row";
+    EXPECT_LE(wordBottom, bottom - 8) << "the words above the box's bottom row";
+    const std::vector<QueuedSprite> hands = QueuedInLayer(kPointingHandLayer);
+    ASSERT_EQ(hands.size(), 1u);
+    EXPECT_GE(hands[0].y, top + 8) << "the hand inside the box";
+    EXPECT_LE(hands[0].y + 16, bottom - 8) << "the hand inside the box";
   }
 }
 
@@ -569,8 +609,8 @@ TEST_F(SellScreenTest, TheLineHookSetsTheBlendControlByLine) {
     int line;
     uint16_t value;
   };
-  const Case cases[] = {{10, 0x0242},  {11, 0x00C8},  {50, 0x00C8}, {51, 0x0242},
-                        {159, 0x0242}, {160, 0x0242}, {227, 0x0242}};
+  const Case cases[] = {{10, 0x3E42},  {11, 0x00C8},  {50, 0x00C8}, {51, 0x3E42},
+                        {159, 0x3E42}, {160, 0x3E42}, {227, 0x3E42}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(after[static_cast<size_t>(c.line)], c.value);
@@ -758,6 +798,69 @@ TEST_F(SellScreenTest, TheUnitsFaceShowsFadedBehindItsItemRows) {
     Frames(40);
     ASSERT_EQ(Sell(), nullptr);
   }
+  gFaceTable[kFace] = {};
+  gFaceTableFound = tableFound;
+}
+
+}  // namespace
+
+namespace {
+
+// The unit's face shows faded: in the picture, where it lies over the rows'
+// ground (the backdrop) and no word stands in front of it, its pixels are
+// neither the face's own colour nor the ground's but a mix of the two.
+TEST_F(SellScreenTest, TheFadedFaceShowsMixedWithTheRowsGround) {
+  constexpr uint16_t kFaceRed = Rgb(31, 0, 0), kGroundBlue = Rgb(0, 0, 31);
+  constexpr int kFace = 20;
+  CharacterSheet sheet = Character(1, 1);
+  sheet.portraitId = kFace;
+  rom_.PutCharacter(1, sheet);
+  const uint32_t faceTiles = rom_.Builder().Add(EncodeLz77(std::vector<uint8_t>(32 * 128, 0x11)));
+  const uint32_t faceColours = rom_.Builder().Allocate(32);
+  rom_.Builder().Put16(faceColours + 2, kFaceRed);
+  // The backdrop's tiles all colour 1, blue in both its palettes.
+  PutCompressed(rom_.Builder(), kBackdropTilesRom, std::vector<uint8_t>(640 * 32, 0x11));
+  for (uint32_t bank = 0; bank < 2; ++bank)
+    for (uint32_t i = 1; i < 16; ++i)
+      rom_.Builder().Put16(kBackdropPalettesRom + 32 * bank + 2 * i, kGroundBlue);
+  rom_.Install();
+  const int tableFound = gFaceTableFound;
+  gFaceTableFound = 1;
+  gFaceTable[kFace] = {};
+  gFaceTable[kFace].portrait = RomData<uint8_t>(faceTiles);
+  gFaceTable[kFace].palette = RomData<uint8_t>(faceColours);
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  // The backgrounds as the Items screen, which starts this one, lays them out.
+  ConfigureBackgrounds(nullptr);
+  gDisplayRegisterShadow.displayControl |= kDisplayOneDimensionalSprites;
+  SplitSpriteBuffer(0);
+  Open({SellFullItem(kSellSword)});
+  // Two whole frames, their sprites and registers uploaded as the vertical
+  // blank uploads them (the first frame's sprites go nowhere: the table's
+  // write place is set by the first upload).
+  RunMapPlayFrame(0);
+  RunMapPlayFrame(0);
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const auto channels = [](uint32_t pixel) {
+    return std::vector<int>{static_cast<int>(pixel & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                            static_cast<int>(pixel >> 16 & 0xFF)};
+  };
+  // The face's lower part, left of the rows' words and below the first row:
+  // x 40-50, y 110-140.
+  int mixed = 0, face = 0, ground = 0;
+  for (int y = 110; y < 140; ++y)
+    for (int x = 40; x < 50; ++x) {
+      const std::vector<int> c = channels(picture[static_cast<size_t>(240 * y + x)]);
+      face += c[0] > 200 && c[2] < 40;
+      ground += c[2] > 200 && c[0] < 40;
+      mixed += c[0] >= 40 && c[2] >= 40;
+    }
+  EXPECT_EQ(face, 0) << "pixels of the face's own colour";
+  EXPECT_EQ(ground, 0) << "pixels of the ground's own colour";
+  EXPECT_EQ(mixed, 300) << "pixels of the two mixed";
+  Press(kKeyB);
+  Frames(40);
   gFaceTable[kFace] = {};
   gFaceTableFound = tableFound;
 }
