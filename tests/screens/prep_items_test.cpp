@@ -921,9 +921,7 @@ TEST_F(PrepItemsTest, TheItemRowsStandWithinThePanelsFrame) {
 // the face drawn opaque nor the ground alone. Opened from the base menu's
 // item management, as a player sells there; the blend's lines run while
 // the picture is drawn.
-// DISABLED: fails on today's code, where the sell face draws opaque (the
-// [S16] 5 mend of the sell screen makes it pass; enable it with that mend).
-TEST_F(PrepItemsTest, DISABLED_TheSellScreensFaceShowsBlendedWithWhatLiesBehindIt) {
+TEST_F(PrepItemsTest, TheSellScreensFaceShowsBlendedWithWhatLiesBehindIt) {
   constexpr int kSellFaceX = 68, kSellFaceY = 72;  // the face's place (its pieces from x - 32)
   prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
   prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
