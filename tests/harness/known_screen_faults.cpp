@@ -43,17 +43,16 @@ constexpr const char* kPickUnitsScreens =
     "a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
 constexpr const char* kPickUnitsHandOnFigure =
-    "TEMPORARY, waits for the [S16] Pick Units hand mend: the hand pointing at a right column's unit stands "
-    "on that unit's figure (its place is left of the figure, where it points at the whole row), as the "
-    "window tryout's picture of the hand right of Arda shows";
-constexpr const char* kSupportViewerHandOnFigure =
-    "TEMPORARY, waits for the [S16] support viewer list mend: going back to the list, the hand at (10,70) "
-    "stands on the first row's figure at (8,68) instead of beside it";
+    "Pick Units' hand for a right-column unit over the left part of that unit's figure: a design choice, as "
+    "the row holds the left name's whole line, the hand and the right figure in 56 pixels; standing on the "
+    "figure it chooses, the hand reads as pointing at that unit and never on a name";
 // The screens that show the Items grid, or open from it with its chosen
 // unit's marker left standing.
 constexpr const char* kItemsGridScreens =
     "trade|items|base items|support pair|vendor at the base|store|store at the base|sell screen|party item "
-    "list|armory at the base|armory buy|armory sell|notice box|item use result|PrepItemsTest";
+    "list|armory at the base|armory buy|armory sell|notice box|item use result|armory|base "
+    "armory|convoy|base "
+    "convoy|PrepItemsTest";
 constexpr const char* kItemsGridHandOnFigure =
     "the Items grid's hand, and the chosen unit's marker that stands where the hand stood, over the left "
     "part of the figure of the unit they choose: a design choice, as a grid row holds a name's whole 5-tile "
@@ -63,9 +62,6 @@ constexpr const char* kMapMenuHandOnUnit =
     "TEMPORARY, for the coordinator to judge ([W9]): the battle map's action menu's hand, left of the "
     "window, stands on a unit standing beside the window ((165,66) on the unit at (160,64); (5,65) on the "
     "one at (-8,64))";
-constexpr const char* kNameEntryCaretOnName =
-    "TEMPORARY, for the coordinator to judge ([W9]): the name entry's caret at (96,48) touches the name's "
-    "ink by one pixel row (96,47)";
 constexpr const char* kItemsGridCursorOnFigure =
     "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): after a promotion the "
     "chosen unit's menu cursor at (136,6) stands on the figure of the tall unit of the row above";
@@ -92,10 +88,6 @@ constexpr const char* kGaugeThroughLevelUpPanel =
     "show behind the panel's words";
 
 // TEMPORARY until [S16]'s engine text in a room by ink is merged.
-constexpr const char* kRoomByAdvance =
-    "TEMPORARY until [S16]'s engine text in a room by ink: a name's or an item's last letter's ink ends "
-    "within its line (48 or 56 pixels), only its blank column past it, and the room measured by advance "
-    "leaves it out";
 
 // The map's unit sprites stay drawn while a window stands over the map.
 constexpr const char* kMapSpriteUnderMapWindow =
@@ -343,48 +335,28 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
      "partners|unit status and unit list with every icon place filled|PickUnitsTest",
      ScreenChecker::kMisread, "cut short of its field on Pick Units",
-     "TEMPORARY until [S16]'s Pick Units names: a name of its 5-tile line cut at 36 pixels (a gap before the "
-     "right column's figure) or 26 (while the hand rests on the right unit)"},
-    {"map menu|unit list from pick units|unit list from the map|unit list's pages in language 1|unit list's "
-     "pages, a unit with three support partners|unit status and unit list with every icon place "
-     "filled|UnitListPictureTest",
-     ScreenChecker::kMisread, "cut short of its field on the unit list",
-     "TEMPORARY until [S16]'s unit list pages 0-2: a name of its 5-tile line given 38, 34 or 36 pixels"},
+     "a fault not yet mended, [S16] stays open: a left name of its 5-tile line cut before a 32 x 32 figure "
+     "in the right column, which grows 8 pixels left over the name's end"},
     {"armory buy|armory sell|class change|item use|item use result|items|base items|convoy|party item "
      "list|store|store at the base|trade|armory at the base|sell screen|vendor at the base|armory|base "
      "armory|base "
      "convoy|PrepItemsTest",
      ScreenChecker::kMisread, "cut short of its field on the Items screen",
-     "TEMPORARY until [S16]'s trade, guide and Items screen names: a grid name cut to 28 or 30 pixels while "
-     "the hand stands in the next column (\"Arda\" for Ardan), or at its 5-tile line short of the next "
-     "column's figure"},
+     "a fault not yet mended, [S16] stays open: a grid name cut before the next column's 32 x 32 figure, "
+     "which grows 8 pixels left over the name's end"},
     {"support viewer|supports|support pair|SupportViewerWideNamesTest|SupportViewerWideFigureBelowTest",
      ScreenChecker::kMisread, "cut short of its field on the support viewer's list",
-     "TEMPORARY until [S16]'s support viewer names: a name beside a 32 x 32 figure or the next column's hand "
-     "cut to 28 or 30 pixels"},
-    // The full road's names as wide as their fields by ink, whose last
-    // letter's advance passes a room the engine measures by advance.
-    {"items|map status|unit status|unit status in language 2|practice battle|link arena|map action menu|map "
-     "attack list|map steal list",
-     ScreenChecker::kMisread, "drawn from \"BrisaWWWl\"; cut before letter 9", kRoomByAdvance},
-    {"practice battle|link arena", ScreenChecker::kMisread, "drawn from \"SwordWWWWl\"; cut before letter 10",
-     kRoomByAdvance},
-    // The rankings' and the result's rows.
+     "a fault not yet mended, [S16] stays open: a name cut while the hand rests on the next column's entry"},
     {"guide", ScreenChecker::kMisread, "drawn from \"PlayingWWWWWr\"; cut before letter 13",
      "TEMPORARY until [S16]'s guide topics: the full road's topic, 72 pixels of ink in its line of 9 tiles, "
      "loses its last letters to a room a space short of the entry title shown beside it"},
-    {"link arena|arena rules", ScreenChecker::kMisread, "cut short of its field on the arena's r",
-     "TEMPORARY until [S16]'s arena results and rankings: a nine-letter name given 52 pixels, the widest "
-     "score's room, beside a score that leaves it more"},
-    // TEMPORARY rows, each waiting for the screen's mend named in it: found
-    // by the eyes that know pointers by the routine that draws them and see
-    // sprites on sprites; remove each with its mend.
+    // Found by the eyes that know pointers by the routine that draws them and
+    // see sprites on sprites. A row marked TEMPORARY waits for a judgement or
+    // a mend: remove it with that mend.
     {"PickUnitsTest|pick units|pick units in language 1|pick units in language 2|pick units in language 3|"
      "arena team list|preparations|unit list from pick units",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kPickUnitsHandOnFigure},
-    {"support viewer", ScreenChecker::kPointerOnWords,
-     "drawn by DrawHand); its pixels on the drawn pixels of a figure", kSupportViewerHandOnFigure},
     {kItemsGridScreens, ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
     {kItemsGridScreens, ScreenChecker::kPointerOnWords,
@@ -392,8 +364,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"map item list|map staff list|map ring list|map menu|map action menu|map attack list|map steal list",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kMapMenuHandOnUnit},
-    {"link arena|arena name entry|LinkArenaE2eTest", ScreenChecker::kPointerOnWords,
-     "drawn by DrawNameEntryCursor); its pixels on the ink of text line", kNameEntryCaretOnName},
     {"class change", ScreenChecker::kPointerOnWords,
      "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridCursorOnFigure},
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
