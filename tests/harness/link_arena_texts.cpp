@@ -176,9 +176,8 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
   // letter, as the results show them in one column. The rules screen puts
   // each two columns before its word, on the rule's row, and scrolls their
   // layer 2 pixels right: each leaves its right 5 columns blank, so that
-  // neither covers a word nor touches one (3 blank columns before it). Each letter stands a blank row inside its frame,
-  // so that the frame's edge never joins it (an "O" touching the top edge
-  // reads "U").
+  // neither covers a word nor touches one (3 blank columns before it). Each letter stands a blank row inside
+  // its frame, so that the frame's edge never joins it (an "O" touching the top edge reads "U").
   struct Icon {
     const char* mark;
     int top;
