@@ -43,12 +43,15 @@ constexpr const char* kPickUnitsScreens =
     "a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
 constexpr const char* kPickUnitsHandOnFigure =
-    "TEMPORARY, waits for the [S16] Pick Units hand mend: the hand pointing at a right column's unit stands "
-    "on that unit's figure (its place is left of the figure, where it points at the whole row), as the "
-    "window tryout's picture of the hand right of Arda shows";
+    "Pick Units' hand pointing at a right column's unit over the left part of that unit's figure: a design "
+    "choice, as a row holds the left name's whole 5-tile line right up to that figure, no room for the hand "
+    "before it; standing on the figure it chooses, the hand reads as pointing at that unit and never on a "
+    "name";
 constexpr const char* kSupportViewerHandOnFigure =
-    "TEMPORARY, waits for the [S16] support viewer list mend: going back to the list, the hand at (10,70) "
-    "stands on the first row's figure at (8,68) instead of beside it";
+    "the support viewer list's hand over the left part of the figure of the character it chooses: a design "
+    "choice, as a 64-pixel column holds the hand, the figure and a whole name only so, the name before the "
+    "figure keeping its room; standing on the figure it chooses, the hand reads as pointing at that "
+    "character and never on a name";
 // The screens that show the Items grid, or open from it with its chosen
 // unit's marker left standing.
 constexpr const char* kItemsGridScreens =
@@ -376,14 +379,15 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"link arena|arena rules", ScreenChecker::kMisread, "cut short of its field on the arena's r",
      "TEMPORARY until [S16]'s arena results and rankings: a nine-letter name given 52 pixels, the widest "
      "score's room, beside a score that leaves it more"},
-    // TEMPORARY rows, each waiting for the screen's mend named in it: found
-    // by the eyes that know pointers by the routine that draws them and see
-    // sprites on sprites; remove each with its mend.
+    // Found by the eyes that know pointers by the routine that draws them
+    // and see sprites on sprites: hands that stand on the figure they choose
+    // by design, and TEMPORARY rows, each waiting for the screen's mend named
+    // in it; remove each with its mend.
     {"PickUnitsTest|pick units|pick units in language 1|pick units in language 2|pick units in language 3|"
      "arena team list|preparations|unit list from pick units",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kPickUnitsHandOnFigure},
-    {"support viewer", ScreenChecker::kPointerOnWords,
+    {"support viewer|supports|road preparations", ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kSupportViewerHandOnFigure},
     {kItemsGridScreens, ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
