@@ -341,13 +341,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // eye finds now that it judges a text by its field (TextFieldsTable)
     // and no longer by the room the code gave it. Not the design: each
     // goes with its mend.
-    {"pick units|pick units in language 1|pick units in language 2|pick units in language "
-     "3|preparations|unit "
-     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
-     "partners|unit status and unit list with every icon place filled|PickUnitsTest",
-     ScreenChecker::kMisread, "cut short of its field on Pick Units",
-     "TEMPORARY until [S16]'s Pick Units names: a name of its 5-tile line cut at 36 pixels (a gap before the "
-     "right column's figure) or 26 (while the hand rests on the right unit)"},
     {"map menu|unit list from pick units|unit list from the map|unit list's pages in language 1|unit list's "
      "pages, a unit with three support partners|unit status and unit list with every icon place "
      "filled|UnitListPictureTest",
@@ -361,10 +354,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "TEMPORARY until [S16]'s trade, guide and Items screen names: a grid name cut to 28 or 30 pixels while "
      "the hand stands in the next column (\"Arda\" for Ardan), or at its 5-tile line short of the next "
      "column's figure"},
-    {"support viewer|supports|support pair|SupportViewerWideNamesTest|SupportViewerWideFigureBelowTest",
-     ScreenChecker::kMisread, "cut short of its field on the support viewer's list",
-     "TEMPORARY until [S16]'s support viewer names: a name beside a 32 x 32 figure or the next column's hand "
-     "cut to 28 or 30 pixels"},
     // The full road's names as wide as their fields by ink, whose last
     // letter's advance passes a room the engine measures by advance.
     {"items|map status|unit status|unit status in language 2|practice battle|link arena|map action menu|map "
