@@ -80,11 +80,10 @@ constexpr int kPickUnitsTileRingRows = 16;
 // window below it; then the items. The deployed count and the cap end the
 // count's row at the screen's right, above the list.
 //
-// The count's row lies where the top visible row's figures rise: a tall
-// figure reaches 16 pixels above its row (from y 8), and the figures of a
-// row that scrolls in or out pass through the whole row. Its words keep to
-// the places no figure reaches: left of the left column's widest figure
-// (from x 96) and right of the right column's (to x 183). The count's line
+// The count's row lies where the figures of a row that scrolls in or out
+// pass (each in its cell). Its words keep to the places no figure reaches:
+// left of the left column's figures (from x 112) and right of the right
+// column's (to x 183). The count's line
 // therefore starts at the panel's left edge, so that its twelve tiles end
 // in the panel's last column.
 constexpr int kPickUnitsCountRow = 0;
@@ -208,8 +207,8 @@ constexpr int kPickUnitsHintPalette = 9;
 // row's three pictures side by side, the list key, and the Start legend,
 // shown while someone is deployed and blinking once Start is accepted.
 constexpr int kPickUnitsLegendLayer = 4;
-// The list's figures go behind the hand (layer 2): a figure wider than its
-// cell (32 pixels from 8 left of it) reaches into the hand's place, and a
+// The list's figures go behind the hand (layer 2): the hand pointing at the
+// right column stands over the left part of the figure it chooses, and a
 // figure in front would hide the hand's tip. They stand in front of the
 // highlight bar (layer 4), which runs under the unit's figure and name.
 constexpr int kPickUnitsFigureLayer = 3;
@@ -247,8 +246,6 @@ struct PickUnitsText {
   TextLine unitName;
   TextLine count;
   TextLine countSplit[2];
-  int8_t nameRooms[kPickUnitsNameLines];      // the room each name was drawn in
-  int16_t nameRows[kPickUnitsNameLines / 2];  // the row each ring row of lines was drawn for
 };
 
 void PlaySound(int id) {
@@ -293,27 +290,9 @@ bool FigureDrawn(const PickUnitsState* s, int index) {
   return y >= kPickUnitsSpriteTopY && y <= kPickUnitsSpriteBottomY;
 }
 
-// A left name has its whole line, which ends where the right column's
-// figure begins, whatever the hand does: a name that fits its line reads
-// whole. A figure twice as wide as its place grows left, so that it keeps
-// off its own name, and shortens the room of the names whose ends it
-// reaches (its own row's, or the row above's when it is tall): those give
-// up their last letters rather than stand under it. Where no wide figure
-// stands after it the name has its whole line.
-//
-// The hand pointing at the right column keeps off all but the line's last
-// 4 pixels (kPickUnitsRightHandX).
-int LeftNameRoom(const PickUnitsState* s, int index) {
-  int room = 8 * kPickUnitsNameLineTiles;
-  for (int right = index + 1; right <= index + 3; right += 2) {
-    if (!FigureDrawn(s, right)) continue;
-    const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(right)), kPickUnitsRightX, 0);
-    if (right == index + 1 || box.y < 0) room = std::min(room, box.x - 8 * kPickUnitsLeftColumn);
-  }
-  return room;
-}
-
-void DrawRow(const PickUnitsState* s, int row) {
+// A name has its whole line, which ends where the next figure or the scroll
+// bar begins, whatever the hand does: every figure stands inside its cell.
+void DrawRow(int row) {
   if (row < 0) return;
   uint16_t* map = BgMapBuffer(2) + 2 * (row % kPickUnitsTileRingRows) * 32;
   for (int side = 0; side < 2; ++side) {
@@ -324,29 +303,10 @@ void DrawRow(const PickUnitsState* s, int row) {
     TextLine* line = &sPickUnitsText.names[slot];
     ClearTextLine(line);
     SetTextColor(line, NameColor(unit));
-    // A right name's line ends where the scroll bar begins.
-    const int room = side ? 8 * kPickUnitsNameLineTiles : LeftNameRoom(s, index);
-    sPickUnitsText.nameRooms[slot] = static_cast<int8_t>(room);
-    sPickUnitsText.nameRows[row % 7] = static_cast<int16_t>(row);
-    DrawTextWithin(line, GetMessageText(unit->character->nameTextId), room);
+    DrawTextWithin(line, GetMessageText(unit->character->nameTextId), 8 * kPickUnitsNameLineTiles);
     PutTextLineOnMap(line, map + (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn));
   }
   RequestBgMapUpload(1 << 2);
-}
-
-// Every frame: a left name whose room changed since it was drawn (the row
-// below's figure came into the band or left it) is drawn again in the room
-// it has now, at rest and while the list scrolls, when a row's figures
-// stop being drawn as it leaves the band or start as it comes in. While the
-// list scrolls a row more shows than at rest: the one that scrolls in was
-// drawn before the scroll began.
-void RedrawNamesWhoseRoomChanged(const PickUnitsState* s) {
-  const int top = s->scroll / kPickUnitsRowHeight;
-  const int last = top + kPickUnitsLastRowOffset + (s->scroll % kPickUnitsRowHeight != 0);
-  for (int row = top; row <= last && 2 * row < Count(); ++row) {
-    if (sPickUnitsText.nameRows[row % 7] != row) continue;
-    if (sPickUnitsText.nameRooms[(row % 7) * 2] != LeftNameRoom(s, 2 * row)) DrawRow(s, row);
-  }
 }
 
 void ClearRow(int row) {
@@ -492,9 +452,9 @@ void QueueLegends(const PickUnitsState* s) {
 void PickUnitsSprites(Proc* screen) {
   PickUnitsState* s = StateOf(screen);
   for (int i = 0; i < Count(); ++i) {
-    const int y = i / 2 * kPickUnitsRowHeight - s->scroll;
-    if (y < kPickUnitsSpriteTopY || y > kPickUnitsSpriteBottomY) continue;
-    PutUnitListFigure(kPickUnitsFigureLayer, PointerX(i), y + kPickUnitsListTop, GetPrepListUnit(i));
+    if (!FigureDrawn(s, i)) continue;
+    const int y = i / 2 * kPickUnitsRowHeight - s->scroll + kPickUnitsListTop;
+    PutUnitCellFigure(kPickUnitsFigureLayer, PointerX(i), y, GetPrepListUnit(i));
   }
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   // The bands hide the list's layer outside the list from the frame the
@@ -512,7 +472,6 @@ void PickUnitsSprites(Proc* screen) {
   }
   if (s->blink) ++s->blink;
   QueueLegends(s);
-  RedrawNamesWhoseRoomChanged(s);
   UpdateMapSpriteAnimFrame();
 }
 
@@ -559,7 +518,6 @@ void InitPickUnitsScreen(Proc* screen) {
   // the colours loaded before it, and the menu's fade-out left this one black.
   InitDefaultFont();
   for (TextLine& line : sPickUnitsText.names) InitTextLine(&line, kPickUnitsNameLineTiles);
-  for (int16_t& row : sPickUnitsText.nameRows) row = -1;
   for (TextLine& line : sPickUnitsText.items) InitTextLine(&line, kPickUnitsItemLineTiles);
   InitTextLine(&sPickUnitsText.unitName, kPickUnitsUnitNameTiles);
   const int language = TextLanguage();
@@ -596,7 +554,7 @@ void InitPickUnitsScreen(Proc* screen) {
   DrawItemsPanel(s);
   DrawPortraitPanel(screen);
   const int top = s->scroll / kPickUnitsRowHeight;
-  for (int row = top; row <= top + kPickUnitsLastRowOffset; ++row) DrawRow(s, row);
+  for (int row = top; row <= top + kPickUnitsLastRowOffset; ++row) DrawRow(row);
   s->lastRemaining = 255;
   DrawCountPanel(s);
   StartTextColorCycle(screen);
@@ -691,10 +649,10 @@ void PickUnitsInput(Proc* screen) {
   const int row = cursor / 2;
   const int top = s->scroll / kPickUnitsRowHeight;
   if (row <= top && s->scroll >= kPickUnitsRowHeight) {
-    DrawRow(s, top - 1);
+    DrawRow(top - 1);
     SetMenuPointerX(HandX(cursor));
   } else if (row >= top + kPickUnitsLastRowOffset && top + kPickUnitsLastRowOffset < LastRow()) {
-    DrawRow(s, top + kPickUnitsVisibleRows);
+    DrawRow(top + kPickUnitsVisibleRows);
     SetMenuPointerX(HandX(cursor));
   } else {
     s->previousCursor = s->cursor;
@@ -900,7 +858,7 @@ int TogglePickUnitsEntry(Proc* screen) {
     unit->state |= kUnitActed | kUnitUndeployed;
     RemoveArenaTeamMember(character);
     PlaySound(kSoundCancel);
-    DrawRow(s, s->cursor / 2);
+    DrawRow(s->cursor / 2);
     return kSoundCancel;
   }
   if (IsLinkArenaMode()) {
@@ -921,7 +879,7 @@ int TogglePickUnitsEntry(Proc* screen) {
   unit->state &= ~(kUnitActed | kUnitUndeployed);
   AppendArenaTeamMember(character);
   PlaySound(kSoundConfirm);
-  DrawRow(s, s->cursor / 2);
+  DrawRow(s->cursor / 2);
   return kSoundConfirm;
 }
 

@@ -94,7 +94,6 @@ constexpr uint32_t kViewerHeaderFontVram = kViewerTitleSpriteVram - 2 * kSpriteT
 constexpr int kViewerRowPixels = 16;
 constexpr int kViewerListTop = 36;
 constexpr int kViewerSpriteX = 24;
-constexpr int kViewerHandX = 20;
 constexpr int kViewerColumnPixels = 64;
 constexpr int kViewerSlowScroll = 4;
 constexpr int kViewerFastScroll = 8;
@@ -115,6 +114,19 @@ constexpr int kViewerListClassPalette = 12;
 // A name's place is ours: right of its class's map sprite (16 pixels from
 // x 24 of its column), up to the next column's sprite.
 constexpr int kViewerNameFirstColumn = (kViewerSpriteX + 16) / 8;
+// A design choice: the hand pointing at a character stands 10 pixels into
+// its figure's cell, over the figure's left part, as in the other lists of
+// figures. A 64-pixel column does not hold the hand before the figure, the
+// figure and a whole name: pointing from before the figure, the hand's box
+// (kPointingHandReach pixels before its place) lay on the end of the name
+// before it. From here its box begins the name-figure gap before the
+// figure, where the name before it ends, and its tip ends, as it wobbles,
+// where the name it points at begins: every name keeps its line wherever
+// the hand is.
+constexpr int kViewerHandX = kViewerSpriteX + 10;
+static_assert(kViewerHandX - kPointingHandReach >= kViewerSpriteX - kNameFigureGap &&
+                  kViewerHandX + kPointingHandClearance <= 8 * kViewerNameFirstColumn,
+              "the hand stands between the name before its figure and the name after it");
 // A name ends on a whole letter a gap clear of what stands after it: the
 // next column's map sprite or, in the last column, the scroll bar, which
 // stands as far right: a longer name is cut before the glyph that would
@@ -271,29 +283,11 @@ bool FigureShown(const SupportListState* list, int index) {
   return index < gSupportListCount && y >= 0 && y <= kViewerFigureLowestY;
 }
 
-// The hand glides halfway to its place each frame and may stop a pixel
-// short of it: it stands at the place once it is this near.
-constexpr int kViewerHandAtRest = 2;
-
-// Whether the list's hand has come to rest at a character's place: the
-// cursor is on it and the list holds still.
-bool ListHandAt(const SupportListState* list, int index) {
-  if (list->cursor != index || list->scrollDir != 0) return false;
-  const int x = kViewerColumnPixels * (index % kSupportListColumns) + kViewerHandX;
-  const int y = kViewerRowPixels * (index / kSupportListColumns) - list->scroll + kViewerListTop;
-  const int dx = GetPointingHandX() - x, dy = GetPointingHandY() - y;
-  return dx >= -kViewerHandAtRest && dx <= kViewerHandAtRest && dy >= -kViewerHandAtRest &&
-         dy <= kViewerHandAtRest;
-}
-
 // A name ends clear of the next column's figure where it stands: every
 // figure keeps to its 16 x 16 cell (a larger one drawn at half its size),
-// since no 64-pixel column holds the hand, a figure twice the cell's width
-// and a whole name, and a taller one would stand on the row above. The
-// hand pointing at the next column reaches further left than that
-// column's figure (its box from 14 pixels before its x, 4 before the
-// figure): while it rests there the name ends before that box, which its
-// wobble then takes a gap further right at its far end. The last column's
+// since no 64-pixel column holds a figure twice the cell's width and a
+// whole name, and a taller one would stand on the row above. The hand
+// keeps within the gap before the figure (kViewerHandX). The last column's
 // name ends clear of the scroll bar while the bar shows. Where nothing
 // stands after it a name has its whole line.
 int NameRoom(const SupportListState* list, int index) {
@@ -309,8 +303,6 @@ int NameRoom(const SupportListState* list, int index) {
     const MapFigureBox box = CellFigureBox(ClassListFigureKind(gSupportList[index + 1].klass), spriteX, 0);
     room = std::min(room, box.x - kNameFigureGap - nameX);
   }
-  if (index + 1 < gSupportListCount && ListHandAt(list, index + 1))
-    room = std::min(room, spriteX - kViewerSpriteX + kViewerHandX - kPointingHandReach - nameX);
   return room;
 }
 

@@ -847,6 +847,12 @@ MapFigureBox CellFigureBox(int sizeKind, int x, int y) {
   return {x + 8 - full.width / 4, y + 16 - full.height / 2, full.width / 2, full.height / 2};
 }
 
+void PutUnitCellFigure(int layer, int x, int y, const MapUnit* unit) {
+  if (!OnScreen(x, y)) return;
+  const int id = UnitMapSpriteId(unit);
+  PutCellFigure(layer, x, y, MapSpriteSizeKind(id), UnitAttributes(unit, id));
+}
+
 void PutUnitCellFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit) {
   if (!OnScreen(x, y)) return;
   const int id = UnitMapSpriteId(unit);

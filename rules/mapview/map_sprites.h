@@ -154,7 +154,8 @@ void PutClassListFigure(int layer, int x, int y, int addend, int klass);
 // its 32 x 32 one filling it. The group is the last of the sprite table's,
 // which no screen that shows such figures turns.
 constexpr int kCellFigureAffineGroup = 31;
-MapFigureBox CellFigureBox(int sizeKind, int x, int y);  // where the picture shows
+MapFigureBox CellFigureBox(int sizeKind, int x, int y);                // where the picture shows
+void PutUnitCellFigure(int layer, int x, int y, const MapUnit* unit);  // in its map colours
 void PutUnitCellFigureGrey(int layer, int x, int y, int addend, const MapUnit* unit);
 void PutClassCellFigure(int layer, int x, int y, int addend, int klass);
 

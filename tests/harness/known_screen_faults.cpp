@@ -43,9 +43,15 @@ constexpr const char* kPickUnitsScreens =
     "a unit with three support "
     "partners|unit status and unit list with every icon place filled|arena team list";
 constexpr const char* kPickUnitsHandOnFigure =
-    "Pick Units' hand for a right-column unit over the left part of that unit's figure: a design choice, as "
-    "the row holds the left name's whole line, the hand and the right figure in 56 pixels; standing on the "
-    "figure it chooses, the hand reads as pointing at that unit and never on a name";
+    "Pick Units' hand pointing at a right column's unit over the left part of that unit's figure: a design "
+    "choice, as a row holds the left name's whole 5-tile line right up to that figure, no room for the hand "
+    "before it; standing on the figure it chooses, the hand reads as pointing at that unit and never on a "
+    "name";
+constexpr const char* kSupportViewerHandOnFigure =
+    "the support viewer list's hand over the left part of the figure of the character it chooses: a design "
+    "choice, as a 64-pixel column holds the hand, the figure and a whole name only so, the name before the "
+    "figure keeping its room; standing on the figure it chooses, the hand reads as pointing at that "
+    "character and never on a name";
 // The screens that show the Items grid, or open from it with its chosen
 // unit's marker left standing.
 constexpr const char* kItemsGridScreens =
@@ -330,13 +336,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // eye finds now that it judges a text by its field (TextFieldsTable)
     // and no longer by the room the code gave it. Not the design: each
     // goes with its mend.
-    {"pick units|pick units in language 1|pick units in language 2|pick units in language "
-     "3|preparations|unit "
-     "list from pick units|unit list's pages in language 1|unit list's pages, a unit with three support "
-     "partners|unit status and unit list with every icon place filled|PickUnitsTest",
-     ScreenChecker::kMisread, "cut short of its field on Pick Units",
-     "a fault not yet mended, [S16] stays open: a left name of its 5-tile line cut before a 32 x 32 figure "
-     "in the right column, which grows 8 pixels left over the name's end"},
     {"armory buy|armory sell|class change|item use|item use result|items|base items|convoy|party item "
      "list|store|store at the base|trade|armory at the base|sell screen|vendor at the base|armory|base "
      "armory|base "
@@ -344,19 +343,19 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      ScreenChecker::kMisread, "cut short of its field on the Items screen",
      "a fault not yet mended, [S16] stays open: a grid name cut before the next column's 32 x 32 figure, "
      "which grows 8 pixels left over the name's end"},
-    {"support viewer|supports|support pair|SupportViewerWideNamesTest|SupportViewerWideFigureBelowTest",
-     ScreenChecker::kMisread, "cut short of its field on the support viewer's list",
-     "a fault not yet mended, [S16] stays open: a name cut while the hand rests on the next column's entry"},
     {"guide", ScreenChecker::kMisread, "drawn from \"PlayingWWWWWr\"; cut before letter 13",
      "TEMPORARY until [S16]'s guide topics: the full road's topic, 72 pixels of ink in its line of 9 tiles, "
      "loses its last letters to a room a space short of the entry title shown beside it"},
-    // Found by the eyes that know pointers by the routine that draws them and
-    // see sprites on sprites. A row marked TEMPORARY waits for a judgement or
-    // a mend: remove it with that mend.
+    // Found by the eyes that know pointers by the routine that draws them
+    // and see sprites on sprites: hands that stand on the figure they choose
+    // by design, and TEMPORARY rows, each waiting for the screen's mend named
+    // in it; remove each with its mend.
     {"PickUnitsTest|pick units|pick units in language 1|pick units in language 2|pick units in language 3|"
      "arena team list|preparations|unit list from pick units",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kPickUnitsHandOnFigure},
+    {"support viewer|supports|road preparations", ScreenChecker::kPointerOnWords,
+     "drawn by DrawHand); its pixels on the drawn pixels of a figure", kSupportViewerHandOnFigure},
     {kItemsGridScreens, ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
     {kItemsGridScreens, ScreenChecker::kPointerOnWords,

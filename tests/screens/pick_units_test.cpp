@@ -420,13 +420,14 @@ TEST_F(PickUnitsTest, TheTextReadsOnTheFirstVisitAndAfterTheStatusScreen) {
   ProcTerminate(menu_);
 }
 
-// Units drawn 32 pixels wide in either column, every name as wide as its
-// line: each such figure grows left and up from its place, beside its
-// name's first letters, which read whole; a left name whose end the right
-// column's wide figure reaches ends a whole letter clear of it; the other
-// names have their whole lines; no figure's box stands over a name's cell.
-TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
-  constexpr int kWideClass = 2;
+// Units drawn 32 x 32 and 16 x 32 in both columns, every name as wide as
+// its line: each figure shows whole at half its size in its 16 x 16 cell,
+// off the row above, the window's frame and the left panel; every name has
+// its whole line beside every figure size, and no figure stands over a
+// name's cell.
+TEST_F(PickUnitsTest, LargeFiguresStandInTheirCellsBesideWholeNames) {
+  constexpr int kTallClass = 2;
+  constexpr int kWideClass = 3;
   constexpr uint32_t kSpriteTable = 0x08200000;
   PrepChapter(4);
   const std::string names[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire", "Darabellamina"};
@@ -436,30 +437,30 @@ TEST_F(PickUnitsTest, WideFiguresStandClearOfTheNamesBesideThem) {
     rom_.PutCharacter(character, sheet);
     rom_.SetText(sheet.nameTextId, names[character - 1]);
   }
-  ClassSheet wide = Class(kWideClass);
-  wide.mapSprite = list_figures::kWideSprite;
-  rom_.PutClass(kWideClass, wide);
-  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
   PutReadableMenuTexts(rom_);
   PutReadableFont(rom_.Builder());
-  rom_.Install();
-  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
-  for (int id = 1; id <= 4; ++id) PrepUnit(id)->unitClass = ClassSheetOf(id == 2 || id == 3 ? kWideClass : 1);
+  list_figures::InstallLargeFigureClasses(rom_, Class(kTallClass), Class(kWideClass), kSpriteTable);
+  // Row 0: a tall figure, then a wide one; row 1: a wide one, then a tall one.
+  const int classes[] = {kTallClass, kWideClass, kWideClass, kTallClass};
+  for (int id = 1; id <= 4; ++id) PrepUnit(id)->unitClass = ClassSheetOf(classes[id - 1]);
   Proc* screen = OpenPickUnits();
   ASSERT_NE(screen, nullptr);
   for (int frame = 0; frame < 8; ++frame) driver_.Frame();
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-  // Row 0's left name ends where unit 2's figure begins, 16 pixels into
-  // its line; the others at the next column's figure or the scroll bar.
+  // Each name's line ends where the next column's figure or the scroll bar begins.
   constexpr int kRoom = 40;
   const std::string rows[] = {
-      list_figures::TextWithin(names[0], kRoom - 16) + "  " + ReadableTextInField(names[1], kRoom),
+      ReadableTextInField(names[0], kRoom) + "  " + ReadableTextInField(names[1], kRoom),
       ReadableTextInField(names[2], kRoom) + "  " + ReadableTextInField(names[3], kRoom),
   };
   for (const std::string& row : rows)
     EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  // The cells: x 112 and 168, from y 24 a row each 16 pixels.
+  int figures = 0;
+  EXPECT_EQ(list_figures::FiguresOutOfTheirCells(112, 168 - 112, 24, &figures), "");
+  EXPECT_EQ(figures, 4);
   BuildMapSpriteTable(nullptr);
   ProcTerminate(menu_);
 }
@@ -542,11 +543,10 @@ TEST_F(PickUnitsTest, TheCountsWordsStandClearOfTheTopRowsFigures) {
 }
 
 // Fourteen units, names as wide as their lines, the last one drawn 32
-// pixels wide in the seventh row's right place: its figure, drawn only once
-// that row scrolls into the band, shortens the sixth row's left name then
-// and not before, and gives its room back as soon as the list scrolls back
-// and the row leaves the band, while the list still moves.
-TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
+// pixels wide in the seventh row's right place: its figure, held to its
+// cell, leaves the sixth row's left name its whole line whether that row
+// scrolls into the band or not, and while the list scrolls back.
+TEST_F(PickUnitsTest, ALeftNameKeepsItsLineAboveAWideFigureDrawnOrNot) {
   constexpr int kWideClass = 2;
   constexpr uint32_t kSpriteTable = 0x08200000;
   constexpr int kUnits = 14;
@@ -573,19 +573,14 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
   ASSERT_NE(screen, nullptr);
   InkTheHand();
   constexpr int kRoom = 40;
-  // The whole line is the name's field; a narrower room keeps clear of the figure.
-  const auto shownIn = [&name](int room) {
-    return room == kRoom ? ReadableTextInField(name, room) : list_figures::TextWithin(name, room);
-  };
-  ASSERT_NE(shownIn(kRoom), shownIn(kRoom - 16));
+  // A wide figure growing left from the right place would take 16 pixels of the line.
+  ASSERT_NE(ReadableTextInField(name, kRoom), list_figures::TextWithin(name, kRoom - 16));
   Tap(kKeyRight, 1);
   struct Case {
     const char* state;
     int scroll;
-    int leftRoom;  // of the sixth row's left name
   };
-  const Case cases[] = {{"the seventh row out of the band", 0, kRoom},
-                        {"the seventh row in the band", 16, kRoom - 16}};
+  const Case cases[] = {{"the seventh row out of the band", 0}, {"the seventh row in the band", 16}};
   for (const Case& c : cases) {
     for (int step = 0; step < 12 && State(screen)->scroll < c.scroll; ++step) {
       Tap(kKeyDown, 1);
@@ -593,16 +588,22 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
     }
     ASSERT_EQ(State(screen)->scroll, c.scroll) << c.state;
     for (int frame = 0; frame < 4; ++frame) driver_.Frame();
+    // Every visible row's names (row 5's among them) read whole, but for the
+    // row the hand points in, where the reader takes the hand for a glyph.
+    const std::string row = ReadableTextInField(name, kRoom) + "  Bram";
     std::string shown;
-    for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-    // Row 5's names.
-    const std::string rows = shownIn(c.leftRoom) + "  Bram\n";
-    EXPECT_NE(shown.find(rows), std::string::npos) << c.state << ": " << rows << " in\n" << shown;
+    int whole = 0;
+    for (const PictureTextLine& line : ReadShownText()) {
+      shown += line.text + "\n";
+      whole += line.text.size() >= row.size() &&
+               line.text.compare(line.text.size() - row.size(), row.size(), row) == 0;
+    }
+    EXPECT_EQ(whole, kPickUnitsVisibleRows - 1) << c.state << ": " << row << " in\n" << shown;
   }
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
   // Back up until the list scrolls: the seventh row leaves the band at once,
-  // its figure undrawn, and the sixth row's left name has its room back
-  // while the list moves.
+  // its figure undrawn, and the sixth row's left name keeps its line while
+  // the list moves.
   for (int step = 0; step < 12 && State(screen)->scroll == 16; ++step) {
     Tap(kKeyUp, 0);
     for (int frame = 0; frame < 3 && State(screen)->scroll == 16; ++frame) driver_.Frame();
@@ -622,7 +623,7 @@ TEST_F(PickUnitsTest, ALeftNameEndsBeforeAWideFigureBelowOnlyOnceItIsDrawn) {
           if (tile[4 * y + x / 2] >> (4 * (x & 1)) & 0xF)
             rightmost = std::max(rightmost, 8 * (cell - 16) + x);
     }
-  EXPECT_GE(rightmost, kRoom - 16) << "the sixth row's left name while the list scrolls up";
+  EXPECT_GE(rightmost, kRoom - 8) << "the sixth row's left name while the list scrolls up";
   BuildMapSpriteTable(nullptr);
   ProcTerminate(menu_);
 }

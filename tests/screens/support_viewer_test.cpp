@@ -762,13 +762,14 @@ TEST_F(SupportViewerTest, TheListAndTheReplayLoadTheHandTheyPointWith) {
   Open(kSupportViewerSaveMode);
   EXPECT_EQ(std::vector<uint8_t>(handTile, handTile + 32), hand);
   EXPECT_EQ(gPaletteBuffer[16 * 16 + 2], map_interface_rom::kHandColor);
-  // The hand at the first cell (x 20, y 36), less its reach, give or take
-  // its wobble and the last pixel of its glide.
+  // The hand at the first cell (x 34, 10 pixels into its figure's cell, y
+  // 36), less its reach, give or take its wobble and the last pixel of its
+  // glide.
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
   bool handShown = false;
   for (int n = 0; n < 128; ++n) {
     const int x = oam[4 * n + 1] & 0x1FF;
-    if ((oam[4 * n + 2] & 0xF3FF) == 0 && std::abs((oam[4 * n] & 0xFF) - 38) <= 1 && x >= 6 && x <= 10)
+    if ((oam[4 * n + 2] & 0xF3FF) == 0 && std::abs((oam[4 * n] & 0xFF) - 38) <= 1 && x >= 20 && x <= 24)
       handShown = true;
   }
   EXPECT_TRUE(handShown);
@@ -892,29 +893,28 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsOnAWholeLetterBeforeTheNextColumnsSp
   EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
 }
 
-// The hand pointing at the next column (its box from 14 pixels before its
-// x, 4 before that column's figure) would lie on the end of the name
-// before it: while it rests there, reached by the keys or back from the
-// pair view, that name ends before its box, and has its room again once
-// the hand has gone.
-TEST_F(SupportViewerWideNamesTest, ANameEndsBeforeTheNextColumnsHandOnlyWhileItRestsThere) {
+// The hand pointing at a column stands over the left part of its figure
+// (its box from 14 pixels before its x, from the gap the name before the
+// figure ends with): every name keeps its room and reads whole, beside the
+// hand or not, wherever the hand rests, reached by the keys or back from
+// the pair view.
+TEST_F(SupportViewerWideNamesTest, ANameKeepsItsRoomWhereverTheHandRests) {
   SaveImageBuilder image;
   for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
   Open(kSupportViewerSaveMode);
-  // The second column's hand points at x 84; the first name stands from x 40.
-  constexpr int kBesideTheHand = 84 - kPointingHandReach - 40;
-  ASSERT_NE(ReadableTextWithin(names_[0], 44), ReadableTextWithin(names_[0], kBesideTheHand));
+  // The first name stands from x 40; the hand pointing at the second
+  // column from x 84 before.
+  ASSERT_NE(ReadableTextWithin(names_[0], 44), ReadableTextWithin(names_[0], 84 - kPointingHandReach - 40));
   struct Case {
     const char* state;
     uint16_t key;  // pressed from the state before
-    int rooms[3];
   };
   const Case cases[] = {
-      {"the hand on the first column", 0, {44, 44, 48}},
-      {"the hand on the second column", kKeyRight, {kBesideTheHand, 44, 48}},
-      {"the hand on the third column", kKeyRight, {44, kBesideTheHand, 48}},
-      {"the hand back from the third's pair view", kKeyA, {44, kBesideTheHand, 48}},
-      {"the hand back on the second column", kKeyLeft, {kBesideTheHand, 44, 48}},
+      {"the hand on the first column", 0},
+      {"the hand on the second column", kKeyRight},
+      {"the hand on the third column", kKeyRight},
+      {"the hand back from the third's pair view", kKeyA},
+      {"the hand back on the second column", kKeyLeft},
   };
   for (const Case& c : cases) {
     if (c.key == kKeyA) {
@@ -927,9 +927,8 @@ TEST_F(SupportViewerWideNamesTest, ANameEndsBeforeTheNextColumnsHandOnlyWhileItR
     for (int frame = 0; frame < 12; ++frame) driver.Frame(0);
     std::string shown;
     for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-    const std::string row = ReadableTextWithin(names_[0], c.rooms[0]) + "  " +
-                            ReadableTextWithin(names_[1], c.rooms[1]) + "  " +
-                            ReadableTextWithin(names_[2], c.rooms[2]) + "\n";
+    const std::string row = ReadableTextWithin(names_[0], 44) + "  " + ReadableTextWithin(names_[1], 44) +
+                            "  " + ReadableTextWithin(names_[2], 48) + "\n";
     EXPECT_NE(shown.find(row), std::string::npos) << c.state << ": " << row << " in\n" << shown;
   }
 }
@@ -966,28 +965,8 @@ TEST_F(SupportViewerWideFigureTest, AWideFigureStandsInItsCellAndEveryNameReadsW
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
   // Each figure's picture within its cell: column c's at x 64c + 24, row
   // r's at y 36 + 16r, 16 x 16.
-  PictureSources sources;
-  ComposePictureSources(&sources);
-  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
   int figures = 0;
-  for (int s = 0; s < kPictureSprites; ++s) {
-    const int tile = oam[4 * s + 2] & 0x3FF;
-    if (!sources.sprites[s].drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
-    ++figures;
-    int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
-    for (int p = 0; p < kPicturePixels; ++p) {
-      if (sources.sprite[static_cast<size_t>(p)] != s) continue;
-      x0 = std::min(x0, p % kScreenWidth);
-      y0 = std::min(y0, p / kScreenWidth);
-      x1 = std::max(x1, p % kScreenWidth);
-      y1 = std::max(y1, p / kScreenWidth);
-    }
-    ASSERT_GE(x1, 0) << "sprite " << s << " shows";
-    const int cellX = x0 - (x0 - 24) % 64;
-    const int cellY = y0 - (y0 - 36) % 16;
-    EXPECT_TRUE(x1 < cellX + 16 && y1 < cellY + 16)
-        << "the figure from (" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ") leaves its cell";
-  }
+  EXPECT_EQ(list_figures::FiguresOutOfTheirCells(24, 64, 36, &figures), "");
   EXPECT_EQ(figures, 6);
 }
 

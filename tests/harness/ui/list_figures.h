@@ -81,4 +81,39 @@ inline std::string FiguresOverInk(int bg) {
   return found;
 }
 
+// Each shown map figure whose drawn pixels leave the 16 x 16 cell they
+// start in, the list's cells standing `pitchX` pixels apart from x `firstX`
+// and 16 pixels apart from y `firstY`, a line each; empty when none does.
+// Counts the figures shown in `figures`.
+inline std::string FiguresOutOfTheirCells(int firstX, int pitchX, int firstY, int* figures) {
+  PictureSources sources;
+  ComposePictureSources(&sources);
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  std::string found;
+  *figures = 0;
+  for (int s = 0; s < kPictureSprites; ++s) {
+    const int tile = oam[4 * s + 2] & 0x3FF;
+    if (!sources.sprites[s].drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+    ++*figures;
+    int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
+    for (int p = 0; p < kPicturePixels; ++p) {
+      if (sources.sprite[static_cast<size_t>(p)] != s) continue;
+      x0 = std::min(x0, p % kScreenWidth);
+      y0 = std::min(y0, p / kScreenWidth);
+      x1 = std::max(x1, p % kScreenWidth);
+      y1 = std::max(y1, p / kScreenWidth);
+    }
+    if (x1 < 0) {
+      found += "sprite " + std::to_string(s) + " shows no pixel\n";
+      continue;
+    }
+    const int cellX = x0 - (((x0 - firstX) % pitchX) + pitchX) % pitchX;
+    const int cellY = y0 - (((y0 - firstY) % 16) + 16) % 16;
+    if (x1 >= cellX + 16 || y1 >= cellY + 16)
+      found += "the figure from (" + std::to_string(x0) + "," + std::to_string(y0) + ") to (" +
+               std::to_string(x1) + "," + std::to_string(y1) + ") leaves its cell\n";
+  }
+  return found;
+}
+
 }  // namespace list_figures
