@@ -294,6 +294,25 @@ class ItemSubMenuTest : public ItemMenusTest {
     Press(kKeyA);
   }
 
+  // Five weapons (kinds from kFirstWeapon) named "A" to "E", each widened
+  // to fill the name's room, and the words of the sub-menu and the
+  // discard question.
+  static constexpr int kFirstWeapon = 40;
+  void PutWidestWeapons(int maxUses) {
+    for (int i = 0; i < 5; ++i) {
+      ItemSheet weapon = Item(kFirstWeapon + i, kItemWeapon, 0, maxUses, 0);
+      weapon.nameTextId = static_cast<uint16_t>(0xB10 + i);
+      rom_.PutItem(kFirstWeapon + i, weapon);
+      rom_.SetText(weapon.nameTextId,
+                   ReadableWidened(std::string(1, static_cast<char>('A' + i)), ItemEntryNameRoom()));
+    }
+    rom_.SetText(0x679, "Equip");
+    rom_.SetText(0x67B, "Discard");
+    rom_.SetText(0x825, "Yes");
+    rom_.SetText(0x826, "No");
+    rom_.Install();
+  }
+
   std::vector<uint16_t> snapshot_;
 };
 
@@ -365,21 +384,9 @@ TEST_F(ItemSubMenuTest, TheDiscardQuestionShowsTilesOfItsOwnNotTheItemList) {
 // those elsewhere show whole, and every name shows whole again once the
 // question is left.
 TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
-  constexpr int kFirstWeapon = 40;
+  PutWidestWeapons(30);
   std::vector<uint16_t> items;
-  for (int i = 0; i < 5; ++i) {
-    ItemSheet weapon = Item(kFirstWeapon + i, kItemWeapon, 0, 30, 0);
-    weapon.nameTextId = static_cast<uint16_t>(0xB10 + i);
-    rom_.PutItem(kFirstWeapon + i, weapon);
-    rom_.SetText(weapon.nameTextId,
-                 ReadableWidened(std::string(1, static_cast<char>('A' + i)), ItemEntryNameRoom()));
-    items.push_back(static_cast<uint16_t>(30 << 8 | (kFirstWeapon + i)));
-  }
-  rom_.SetText(0x679, "Equip");
-  rom_.SetText(0x67B, "Discard");
-  rom_.SetText(0x825, "Yes");
-  rom_.SetText(0x826, "No");
-  rom_.Install();
+  for (int i = 0; i < 5; ++i) items.push_back(static_cast<uint16_t>(30 << 8 | (kFirstWeapon + i)));
   InitDefaultFont();
   for (size_t i = 0; i < kUnitItemSlots; ++i) Unit()->items[i] = items[i];
   OpenItemList(Unit());
@@ -464,19 +471,7 @@ TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
 // uses without its name (the name's tiles given to other lines, its cells
 // cleared): a row shows whole or not at all.
 TEST_F(ItemSubMenuTest, NoRowShowsItsUsesWithoutItsNameAsTheWindowCloses) {
-  constexpr int kFirstWeapon = 40;
-  for (int i = 0; i < 5; ++i) {
-    ItemSheet weapon = Item(kFirstWeapon + i, kItemWeapon, 0, 60, 0);
-    weapon.nameTextId = static_cast<uint16_t>(0xB10 + i);
-    rom_.PutItem(kFirstWeapon + i, weapon);
-    rom_.SetText(weapon.nameTextId,
-                 ReadableWidened(std::string(1, static_cast<char>('A' + i)), ItemEntryNameRoom()));
-  }
-  rom_.SetText(0x679, "Equip");
-  rom_.SetText(0x67B, "Discard");
-  rom_.SetText(0x825, "Yes");
-  rom_.SetText(0x826, "No");
-  rom_.Install();
+  PutWidestWeapons(60);
   struct Case {
     const char* name;
     std::vector<uint16_t> keys;  // pressed from the list; the last one closes the window
