@@ -61,7 +61,14 @@ void BoxTileAnimStep(Proc* proc) {
   if (frame >= 10) ProcTerminate(proc);
 }
 
-void BoxTileAnimStart(Proc* proc) { ProcUserArea<BoxTileAnimProc>(proc)->frame = 0; }
+// The first graphics go in as the box is drawn, so that the box's first
+// frame on the screen shows its frame folded up: started a frame later, the
+// box would show the finished frame the set-up or the box before left in
+// these tiles for one frame, and then fold up and unfold again.
+void BoxTileAnimStart(Proc* proc) {
+  ProcUserArea<BoxTileAnimProc>(proc)->frame = 0;
+  BoxTileAnimStep(proc);
+}
 
 const ProcCommand kBoxTileAnimScript[] = {
     ProcCmdCall(BoxTileAnimStart),

@@ -268,8 +268,8 @@ int ChosenSlot() { return gActionData.itemSlot; }
 int ChosenItem() { return ListUnit()->items[ChosenSlot()]; }
 
 template <typename Visit>
-void ForEachSavedTile(Visit visit) {
-  for (int layer = 0; layer < kMenuLayers; ++layer) {
+void ForEachSavedTile(Visit visit, int firstLayer = 0) {
+  for (int layer = firstLayer; layer < kMenuLayers; ++layer) {
     uint16_t* map = BgMapBuffer(layer);
     for (int r = 0; r < kSavedRows; ++r) {
       const int row = gSavedMenuTiles.row + r;
@@ -291,6 +291,14 @@ void SaveMenuTiles(int column, int row) {
 
 void RestoreMenuTiles() {
   ForEachSavedTile([](uint16_t& map, uint16_t& saved) { map = saved; });
+}
+
+// The saved tiles of the frame layer back; the text layer's entries there
+// are taken off instead: they name font tiles given back since they were
+// saved, which other lines take now.
+void RestoreMenuFrameTiles() {
+  ForEachSavedTile([](uint16_t& map, uint16_t&) { map = 0; });
+  ForEachSavedTile([](uint16_t& map, uint16_t& saved) { map = saved; }, 1);
 }
 
 void UploadMenuLayers() { RequestBgMapUpload(1 << 0 | 1 << 1); }
@@ -340,14 +348,17 @@ void ResetListIcons() {
   LoadIconPalettes(kIconPaletteBank);
 }
 
-}  // namespace
-
-void OpenItemList(MapUnit* unit) {
+MenuProc* OpenItemListMenu(MapUnit* unit) {
   ResetListIcons();
   MenuProc* list = OpenMenuDefault(&kItemListMenu);
   StartListFace(unit, kListFaceX, kListFaceY);
   StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
+  return list;
 }
+
+}  // namespace
+
+void OpenItemList(MapUnit* unit) { OpenItemListMenu(unit); }
 
 uint8_t ItemListSlotAvailability(const MenuItemDef* definition, int) {
   const int item = ListUnit()->items[definition->itemId - kFirstItemListId];
@@ -522,14 +533,33 @@ MenuAction ItemUseSelect(MenuProc* menu, MenuItemProc* item) {
 
 namespace {
 
+// The list opened again where the window over it stood, the font's
+// columns given back before. The list and the stat window draw their text
+// on the list's first frame, a frame later; until then no text entry of
+// theirs stays on the map, or a row would show its uses (glyphs of their
+// own) without its name, whose tiles the new lines take and clear, and the
+// stat window its figures without their words. Their frames show at once:
+// the saved ones, then the list's own at its new height, what a list
+// shorter by a discarded item leaves below it cleared on both layers.
+void ReopenListInPlace(bool clearStatArea) {
+  RestoreMenuFrameTiles();
+  if (clearStatArea) ClearStatArea();
+  ClearMapRect(BgMapBuffer(0), kStatWindowColumn, kStatWindowRow, kStatAreaColumnsText, kStatAreaRows);
+  MenuProc* list = OpenItemListMenu(ListUnit());
+  constexpr int kMostListRows = 2 * kUnitItemSlots + 2;
+  for (int layer = 0; layer < kMenuLayers; ++layer)
+    ClearMapRect(BgMapBuffer(layer), list->x, list->y, list->width, kMostListRows);
+  PaintMenuFrame(BgMapBuffer(list->layers & 3), list->x, list->y, list->width, list->height,
+                 list->frameTileBase, list->definition->frameStyle);
+  UploadMenuLayers();
+}
+
 // Back to the item list, as it was before the sub-menu opened.
 void ReopenItemList() {
   SelectFont(nullptr);
   ResetFontTiles();
   CloseAllMenus();
-  RestoreMenuTiles();
-  UploadMenuLayers();
-  OpenItemList(ListUnit());
+  ReopenListInPlace(false);
 }
 
 MenuAction ReturnAfterDiscard() {
@@ -537,10 +567,7 @@ MenuAction ReturnAfterDiscard() {
   ResetFontTiles();
   CloseAllMenus();
   if (UnitItemCount(ListUnit()) != 0) {
-    RestoreMenuTiles();
-    ClearStatArea();
-    UploadMenuLayers();
-    OpenItemList(ListUnit());
+    ReopenListInPlace(true);
     return kMenuActionHandled;
   }
   ClearTextLayers();

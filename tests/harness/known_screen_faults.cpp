@@ -298,19 +298,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "(its tiles by earlier contents); its box over text line (font 06017000",
      "the test's ROM holds no slot titles: the slot panels' title tiles keep the support viewer's header "
      "words, and the panels' plates stand behind them"},
-    // The talk box of the support viewer's conversations (the extras'
-    // walks open the viewer and play one) and of the arena battle's
-    // questions (the linked wait screen's and the linked rules display's
-    // walks go on into the linked battle and its give-up question, Start
-    // on the map; the arena results' go back to the lobby and into a
-    // practice battle).
-    {"support viewer|support pair|extras|link arena's giving up|linked exchange|linked wait screen|linked "
-     "rules display|practice battle|arena results",
-     ScreenChecker::kOverwritten, "now decompress from BoxTileAnimStep",
-     "kept as written: a dialogue box unfolds as it opens: its frame graphics, which the dialogue's set-up "
-     "unpacks finished, are unpacked again every second frame from the first of their six steps to the "
-     "last under the box just drawn (the road's first four steps are the box's plain shape, the last two "
-     "the frame with its border)"},
     {"PrepItemsEndToEndTest", ScreenChecker::kUnseen, "sprite 1 at (4,7) tile 051; behind BG3",
      "kept as written: the map's sprite task draws the chapter's goal marker (tile 51, priority 3) from the "
      "first frame the map is up after Start; the fixture's chapter leaves its goal cell at (0,0) (the roads "

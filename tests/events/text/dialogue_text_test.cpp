@@ -426,6 +426,56 @@ TEST_F(DialogueTest, SpeakersOpenTheirBoxes) {
   EXPECT_EQ(Typed(0), 20);
 }
 
+// Each box unfolds from the first of its six frame graphics on the frame
+// its map is drawn: it never shows, even for one frame, the finished frame
+// the set-up or the box before left in its tiles and then folds up again.
+// The box before is gone from the map by the frame the next one unfolds.
+TEST_F(DialogueTest, EachSpeakersBoxShowsItsFrameUnfoldingFromItsFirstFrame) {
+  constexpr int kSheetBytes = 10 * 32;  // the frame's tiles 0x10-0x19
+  for (int step = 0; step < kDialogueBoxFrameSteps; ++step) {
+    const std::vector<uint8_t> sheet(kSheetBytes, static_cast<uint8_t>(0x11 * (step + 1)));
+    rom_.PutBytes(kDialogueBoxFrames[step], EncodeLz77(sheet));
+  }
+  rom_.Install();
+  SetupDialogueLines(0x80, 2, true);
+  const uint8_t* tiles = ConsoleAddress<const uint8_t>(kVramBase + BgTileBaseOffset(1) + 0x200);
+  ASSERT_EQ(tiles[0], 0x66) << "the set-up leaves the finished frame";
+  Open(
+      "\x08"
+      "AB\x0d"
+      "CD\x03");
+  struct Shown {
+    int owner;
+    int step;       // the frame graphics in the tiles, 0-5
+    int corners;    // top-left corners on the box layer
+    int ownCorner;  // the entry at the current box's top-left corner
+  };
+  std::vector<Shown> shown;
+  for (int n = 0; n < 40 && IsDialogueRunning() && !ProcFindByScript(kDialogueWaitKeyScript); ++n) {
+    Frame();
+    const uint16_t* map = BgMapBuffer(1);
+    const int corners = static_cast<int>(std::count(map, map + 32 * 32, uint16_t{0x3010}));
+    shown.push_back({gDialogue.boxOwner, tiles[0] / 0x11 - 1, corners,
+                     map[(gDialogue.textY - 1) * 32 + gDialogue.textX - 1]});
+  }
+  std::vector<int> owners;
+  for (size_t n = 0; n < shown.size(); ++n) {
+    const Shown& now = shown[n];
+    if (now.owner < 0) continue;
+    SCOPED_TRACE(testing::Message() << "frame " << n << ", the box of speaker " << now.owner);
+    EXPECT_EQ(now.corners, 1) << "one box on the layer";
+    EXPECT_EQ(now.ownCorner, 0x3010);
+    if (owners.empty() || owners.back() != now.owner) {
+      owners.push_back(now.owner);
+      EXPECT_EQ(now.step, 0) << "its first frame shows the frame's first graphics";
+    } else {
+      EXPECT_GE(now.step, shown[n - 1].step) << "the frame never folds up again";
+    }
+  }
+  EXPECT_EQ(owners, (std::vector<int>{0, 5}));
+  EXPECT_EQ(shown.back().step, kDialogueBoxFrameSteps - 1) << "the second box ends finished";
+}
+
 TEST_F(DialogueTest, OffScreenPositionsAnchorAtTheEdges) {
   struct Case {
     std::string text;

@@ -294,6 +294,25 @@ class ItemSubMenuTest : public ItemMenusTest {
     Press(kKeyA);
   }
 
+  // Five weapons (kinds from kFirstWeapon) named "A" to "E", each widened
+  // to fill the name's room, and the words of the sub-menu and the
+  // discard question.
+  static constexpr int kFirstWeapon = 40;
+  void PutWidestWeapons(int maxUses) {
+    for (int i = 0; i < 5; ++i) {
+      ItemSheet weapon = Item(kFirstWeapon + i, kItemWeapon, 0, maxUses, 0);
+      weapon.nameTextId = static_cast<uint16_t>(0xB10 + i);
+      rom_.PutItem(kFirstWeapon + i, weapon);
+      rom_.SetText(weapon.nameTextId,
+                   ReadableWidened(std::string(1, static_cast<char>('A' + i)), ItemEntryNameRoom()));
+    }
+    rom_.SetText(0x679, "Equip");
+    rom_.SetText(0x67B, "Discard");
+    rom_.SetText(0x825, "Yes");
+    rom_.SetText(0x826, "No");
+    rom_.Install();
+  }
+
   std::vector<uint16_t> snapshot_;
 };
 
@@ -365,21 +384,9 @@ TEST_F(ItemSubMenuTest, TheDiscardQuestionShowsTilesOfItsOwnNotTheItemList) {
 // those elsewhere show whole, and every name shows whole again once the
 // question is left.
 TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
-  constexpr int kFirstWeapon = 40;
+  PutWidestWeapons(30);
   std::vector<uint16_t> items;
-  for (int i = 0; i < 5; ++i) {
-    ItemSheet weapon = Item(kFirstWeapon + i, kItemWeapon, 0, 30, 0);
-    weapon.nameTextId = static_cast<uint16_t>(0xB10 + i);
-    rom_.PutItem(kFirstWeapon + i, weapon);
-    rom_.SetText(weapon.nameTextId,
-                 ReadableWidened(std::string(1, static_cast<char>('A' + i)), ItemEntryNameRoom()));
-    items.push_back(static_cast<uint16_t>(30 << 8 | (kFirstWeapon + i)));
-  }
-  rom_.SetText(0x679, "Equip");
-  rom_.SetText(0x67B, "Discard");
-  rom_.SetText(0x825, "Yes");
-  rom_.SetText(0x826, "No");
-  rom_.Install();
+  for (int i = 0; i < 5; ++i) items.push_back(static_cast<uint16_t>(30 << 8 | (kFirstWeapon + i)));
   InitDefaultFont();
   for (size_t i = 0; i < kUnitItemSlots; ++i) Unit()->items[i] = items[i];
   OpenItemList(Unit());
@@ -456,6 +463,59 @@ TEST_F(ItemSubMenuTest, TheCommandsHandStandsClearOfTheListsNamesAtEveryPhase) {
   for (int i = 0; i < list->itemCount; ++i)
     EXPECT_EQ(BgInkColumns(0, list->items[i]->row, 0, kListRight), whole[static_cast<size_t>(i)])
         << "name " << i << " whole again";
+}
+
+// As the Equip/Discard window closes the list comes back: the font's
+// columns are given back and the list's old map entries put back, and the
+// new list draws its rows a frame later. On no frame may a row show its
+// uses without its name (the name's tiles given to other lines, its cells
+// cleared): a row shows whole or not at all.
+TEST_F(ItemSubMenuTest, NoRowShowsItsUsesWithoutItsNameAsTheWindowCloses) {
+  PutWidestWeapons(60);
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> keys;  // pressed from the list; the last one closes the window
+    int rows;                    // the list's rows after
+  };
+  const Case cases[] = {
+      {"equip the third", {kKeyDown, kKeyDown, kKeyA, kKeyA}, 5},
+      {"discard the first", {kKeyA, kKeyDown, kKeyA, kKeyUp, kKeyA}, 4},
+      {"discard the fifth", {kKeyUp, kKeyA, kKeyDown, kKeyA, kKeyUp, kKeyA}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    InitDefaultFont();
+    for (int layer = 0; layer < 2; ++layer) std::fill_n(BgMapBuffer(layer), 32 * 32, 0);
+    for (int i = 0; i < 5; ++i) Unit()->items[i] = static_cast<uint16_t>((50 + i) << 8 | (kFirstWeapon + i));
+    OpenItemList(Unit());
+    Frame(0);
+    const MenuProc* list = MenuOf(&kItemListMenu);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->itemCount, 5);
+    const int column = list->items[0]->column;
+    std::vector<int> rows;
+    for (int i = 0; i < list->itemCount; ++i) rows.push_back(list->items[i]->row);
+    for (size_t k = 0; k + 1 < c.keys.size(); ++k) {
+      Press(c.keys[k]);
+      for (int frame = 0; frame < 8; ++frame) Frame(0);  // the glide
+    }
+    ASSERT_NE(MenuOf(&kItemSubMenu) ? MenuOf(&kItemSubMenu) : MenuOf(&kDiscardQuestionMenu), nullptr);
+    for (int frame = 0; frame < 4; ++frame) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame << " after the window closed");
+      Frame(frame == 0 ? c.keys.back() : 0);
+      for (const int row : rows) {
+        const bool uses = !BgInkColumns(0, row, 8 * (column + 10), 8 * (column + 12)).empty();
+        const bool name = !BgInkColumns(0, row, 8 * (column + 2), 8 * (column + 4)).empty();
+        EXPECT_TRUE(name || !uses) << "row " << row << ": its uses without its name";
+      }
+    }
+    list = MenuOf(&kItemListMenu);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->itemCount, c.rows);
+    for (int i = 0; i < list->itemCount; ++i)
+      EXPECT_FALSE(BgInkColumns(0, list->items[i]->row, 8 * (column + 2), 8 * (column + 4)).empty()) << i;
+  }
 }
 
 TEST_F(ItemSubMenuTest, AnUndiscardableItemAnswersWithHelp) {
