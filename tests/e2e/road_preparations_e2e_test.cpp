@@ -16,6 +16,7 @@
 // would stand; Pick Units lets the lord be left out, and the chapter then
 // begins with its cursor on the unit left on the map.
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -122,9 +123,9 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
     WaitForProgram([&] { return onRecruit(Capture()); }, 2);
   }
   ASSERT_TRUE(onRecruit(Capture())) << "the recruit's items; Items reads " << Capture().TextShown() << Log();
-  // The hand stands before the figure it chooses, not over it: the figure's
-  // ink (the recruit is not deployed: grey, the colour of units that have
-  // acted) lies right of the hand's on the hand's line.
+  // The hand stands over the left part of the figure it chooses, the names'
+  // lines left whole: the figure's ink (the recruit is not deployed: grey,
+  // the colour of units that have acted) lies under the hand, on its line.
   {
     const double handColumn = SettledPlace(kHandColor, &Picture::ColumnOf);
     const Picture p = Capture();
@@ -132,7 +133,7 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
     const int from = static_cast<int>(handColumn) - 16;
     const RoadPrepInk figure = RoadPrepInkIn(p, from, handLine - 8, from + 48, handLine + 8, kActedColor);
     EXPECT_GT(figure.count, 0) << "the chosen unit's figure beside the hand";
-    EXPECT_GT(figure.column, handColumn + 8) << "the figure's ink from the hand's";
+    EXPECT_LT(std::abs(figure.column - handColumn), 12.0) << "the figure's ink under the hand's";
   }
   const auto commands = [](const Picture& p) {
     return std::all_of(std::begin(kRoadPrepCommands), std::end(kRoadPrepCommands),
@@ -249,7 +250,7 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   // Yes, left of both words, and Right back. B leaves the question, B the
   // screen for the commands, the hand back on Use.
   MoveMark(XK_Down, kHandColor, &Picture::LineOf, "the Use screen's items");
-  const auto useIt = [](const Picture& p) { return p.Shows("Use it?") && p.Shows("Yes No"); };
+  const auto useIt = [](const Picture& p) { return p.Shows("Use it?") && p.Shows("Yes  No"); };
   const bool promptShown = TapOnceUntil(XK_x, useIt);
   Keep(Capture(), "use_prompt");
   ASSERT_TRUE(promptShown) << "the question: " << Capture().TextShown() << Log();
@@ -267,7 +268,7 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
         [&] {
           WaitForProgramFrames(0.05);
           const Picture p = Capture();
-          const int top = RoadPrepLineOf(p, "Yes No");
+          const int top = RoadPrepLineOf(p, "Yes  No");
           const RoadPrepInk hand = RoadPrepInkIn(p, 120, 96, 240, 160, kHandColor);
           line = hand.line;
           const bool still = std::abs(hand.column - last) < 5;
@@ -283,7 +284,7 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
         },
         4);
     EXPECT_TRUE(settled) << "the question's hand at line " << line << ", column " << last << "; the words at "
-                         << RoadPrepLineOf(Capture(), "Yes No");
+                         << RoadPrepLineOf(Capture(), "Yes  No");
     return at;
   };
   const PromptHand onNo = promptHand(-100);
