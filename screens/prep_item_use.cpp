@@ -136,10 +136,9 @@ constexpr int kPrepPromptQuestionColumn = 17;
 constexpr int kPrepPromptWordRow = 15;
 constexpr int kPrepPromptWordColumns[2] = {19, 25};
 constexpr int kPrepPromptWordTiles = 3;
-constexpr int kPrepPromptPointerX[2] = {8 * kPrepPromptWordColumns[0] - kPointingHandClearance,
-                                        8 * kPrepPromptWordColumns[1] - kPointingHandClearance};
-static_assert(kPrepPromptPointerX[1] - kPointingHandReach >=
-                  8 * (kPrepPromptWordColumns[0] + kPrepPromptWordTiles),
+constexpr int kPrepPromptPointerX[2] = {HandXBeforeWord(kPrepPromptWordColumns[0]),
+                                        HandXBeforeWord(kPrepPromptWordColumns[1])};
+static_assert(HandClearOfWordBefore(kPrepPromptPointerX[1], kPrepPromptWordColumns[0], kPrepPromptWordTiles),
               "the second hand stands clear of the first word's room");
 static_assert(8 * (kPrepPromptWordColumns[1] + kPrepPromptWordTiles) <=
                   kPrepPromptBoxX + 8 * kPrepPromptBoxWidth,

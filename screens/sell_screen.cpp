@@ -143,10 +143,9 @@ static_assert(kSellPromptBoxY + 8 * (kSellPromptBoxRows + 1) <= kSellGoldY,
 constexpr int kSellPromptWordRow = 12;
 constexpr int kSellPromptWordColumns[2] = {19, 25};
 constexpr int kSellPromptWordTiles = 3;
-constexpr int kSellPromptHandX[2] = {8 * kSellPromptWordColumns[0] - kPointingHandClearance,
-                                     8 * kSellPromptWordColumns[1] - kPointingHandClearance};
-static_assert(kSellPromptHandX[1] - kPointingHandReach >=
-                  8 * (kSellPromptWordColumns[0] + kSellPromptWordTiles),
+constexpr int kSellPromptHandX[2] = {HandXBeforeWord(kSellPromptWordColumns[0]),
+                                     HandXBeforeWord(kSellPromptWordColumns[1])};
+static_assert(HandClearOfWordBefore(kSellPromptHandX[1], kSellPromptWordColumns[0], kSellPromptWordTiles),
               "the second hand stands clear of the first word's room");
 constexpr YesNoPromptDesc kSellPromptDesc = {
     136,

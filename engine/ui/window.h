@@ -62,6 +62,13 @@ constexpr int kPointingHandReach = 14;
 constexpr int kPointingHandWobble = 4;
 constexpr int kPointingHandTip = 16 - kPointingHandReach - 1 + kPointingHandWobble;
 constexpr int kPointingHandClearance = kPointingHandTip + 1;
+// Where a moving hand is drawn to point at a word starting at tile column
+// `wordColumn`, and whether its box then stays clear of a word of
+// `wordTiles` tiles before it, starting at tile column `beforeColumn`.
+constexpr int HandXBeforeWord(int wordColumn) { return 8 * wordColumn - kPointingHandClearance; }
+constexpr bool HandClearOfWordBefore(int handX, int beforeColumn, int wordTiles) {
+  return handX - kPointingHandReach >= 8 * (beforeColumn + wordTiles);
+}
 // The still hand's box starts kStaticPointingHandReach pixels before x and
 // ends 3 past it: its words stand from x + kStaticPointingHandClearance.
 constexpr int kStaticPointingHandReach = 12;

@@ -28,6 +28,16 @@ class UiDecorationsTest : public InterfaceTest {
   // The pointer's graphics in the ROM, and the game's blinking map arrow
   // recorded where it is drawn.
   static void RecordPointerMapArrows();
+  // A pair of scroll arrows of the ROM's graphics, shown at the two places.
+  static void StartSideArrows(int x1, int y1, int x2, int y2) {
+    RomBuilder rom;
+    PutTiles(rom, 0x08AE5C2C, 0x11);
+    rom.Install();
+    StartScrollArrows(ProcTree(3));
+    SetScrollArrowsGfx(0, 0x400, 2);
+    SetScrollArrowsShown(3);
+    SetScrollArrowsPosition(x1, y1, x2, y2);
+  }
 };
 
 struct Piece {
@@ -161,13 +171,7 @@ TEST_F(UiDecorationsTest, ANewPointerShowsNoMarkerWhateverItsEntryHeld) {
 }
 
 TEST_F(UiDecorationsTest, ANudgedScrollArrowJumpsOutAndCreepsBack) {
-  RomBuilder rom;
-  PutTiles(rom, 0x08AE5C2C, 0x11);
-  rom.Install();
-  StartScrollArrows(ProcTree(3));
-  SetScrollArrowsGfx(0, 0x400, 2);
-  SetScrollArrowsShown(3);
-  SetScrollArrowsPosition(100, 50, 140, 52);
+  StartSideArrows(100, 50, 140, 52);
   NudgeScrollArrow(2);  // the first arrow
   std::vector<int> firstX;
   for (int frame = 1; frame <= 32; ++frame) {
@@ -190,13 +194,7 @@ TEST_F(UiDecorationsTest, ANudgedScrollArrowJumpsOutAndCreepsBack) {
 // Side arrows at the picture's edges, nudged outward, stop at the edges:
 // their 8 pixels stay on the picture through the whole jump.
 TEST_F(UiDecorationsTest, ASideArrowNudgedAtThePicturesEdgeStopsThere) {
-  RomBuilder rom;
-  PutTiles(rom, 0x08AE5C2C, 0x11);
-  rom.Install();
-  StartScrollArrows(ProcTree(3));
-  SetScrollArrowsGfx(0, 0x400, 2);
-  SetScrollArrowsShown(3);
-  SetScrollArrowsPosition(2, 50, 230, 50);
+  StartSideArrows(2, 50, 230, 50);
   NudgeScrollArrow(0);
   NudgeScrollArrow(1);
   std::vector<int> left, right;
