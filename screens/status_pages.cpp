@@ -145,7 +145,7 @@ constexpr int kStatusLuckCap = 30;
 constexpr int kStatusMoveMax = 15;
 constexpr int kStatusRankGaugePixels = 34;
 
-// Background tiles of the gauges: six per figure, five per rank. They are
+// Background tiles of the gauges: six per figure, five by two per rank. They are
 // drawn into background 2's tile block (video RAM's second block), where no
 // icon of the page's text layer can land, in the room before the items
 // page's picture (0x06008800): its first two tiles are the layer's empty
@@ -160,6 +160,32 @@ constexpr int kStatusConGaugeTile = kStatusMoveGaugeTile + kStatusGaugeTiles;
 constexpr int kStatusRankGaugeTile = kStatusGaugeFirstTile;
 static_assert(kStatusConGaugeTile + kStatusGaugeTiles <= 0x440, "the gauges end before the picture");
 constexpr int kStatusGaugePalette = 6 << 12;
+
+// Where a gauge stands beside its figure, a design choice: the figure's
+// line is 16 pixels, its digits (and a rank's letter) inked down into the
+// lower of its two tile rows, and the lines follow one another with no row
+// between. A gauge in that lower tile row, one row below the figure's first,
+// ran through the digits ("-25-"); a gauge a row further down stood in the
+// next line, nearer its figure than its own. So each gauge keeps to the
+// blank rows a line leaves above or below its letters:
+// - statistics: in the top five pixel rows of the figure's own line, above
+//   its digits and its bonus; the left column's from page column 4, right
+//   of the halved skill's and speed's falling markers (x 120-127 from y 38,
+//   at the top of their lines); the right column's from column 11 as
+//   given. Below the digits there is no room: a line's last rows and the
+//   next line's first would take two rows of tiles per gauge, more than the
+//   room before the items page's picture holds for eight, and the
+//   constitution's would cross the aid's icon.
+// - ranks: under the rank letter, in the line's rows 14-18 (the foot of its
+//   lower tile row and the top of the next), which the next rank's letter
+//   and icon leave blank; above the letter the right ranks' first gauge
+//   would stand on the page number (8 x 8 at y 17, to y 24).
+constexpr int kStatusFigureGaugeColumn = 4;
+constexpr int kStatusRightGaugeColumn = 11;
+constexpr int kStatusRankGaugeRows = 2;      // tile rows, from the line's lower one
+constexpr int kStatusRankGaugeTopPixel = 6;  // within them: the line's row 14
+static_assert(kStatusRankGaugeTile + 4 * kStatusRankGaugeRows * kStatusRankGaugeTiles <= 0x440,
+              "the rank gauges end before the picture");
 
 int GaugePixels(int points) { return points * kStatusGaugePixels / kStatusGaugePoints; }
 
@@ -243,7 +269,8 @@ void DrawStatusFigure(MapUnit* unit, StatusFigure figure) {
   PrintNumber(PageText(5, row), v.color, v.base);
   PrintPrefixedNumber(v.total - v.base, PageText(6, row));
   DrawGaugeTiles(kStatusGaugeFirstTile + kStatusGaugeTiles * figure, kStatusGaugeTiles,
-                 PageFrames(3, row + 1), kStatusGaugePalette, v.gauge.length, v.gauge.filled, v.gauge.extra);
+                 PageFrames(kStatusFigureGaugeColumn, row), kStatusGaugePalette, v.gauge.length,
+                 v.gauge.filled, v.gauge.extra);
 }
 
 void DrawStatisticsPage() {
@@ -272,16 +299,16 @@ void DrawStatisticsPage() {
   PrintNumber(PageText(13, 1), move == kStatusMoveMax ? kStatusColorMax : kStatusColorValue, move);
   PrintPrefixedNumber(unit->moveBonus, PageText(14, 1));
   const StatusGauge moveGauge = StatusBonusGauge(GaugePixels(kStatusMoveMax), move, unit->moveBonus);
-  DrawGaugeTiles(kStatusMoveGaugeTile, kStatusGaugeTiles, PageFrames(11, 2), kStatusGaugePalette,
-                 moveGauge.length, moveGauge.filled, moveGauge.extra);
+  DrawGaugeTiles(kStatusMoveGaugeTile, kStatusGaugeTiles, PageFrames(kStatusRightGaugeColumn, 1),
+                 kStatusGaugePalette, moveGauge.length, moveGauge.filled, moveGauge.extra);
   // Constitution.
   const int con = unit->unitClass->constitution + unit->character->conBonus;
   const int conMax = unit->unitClass->maxConstitution;
   PrintNumber(PageText(13, 3), con == conMax ? kStatusColorMax : kStatusColorValue, con);
   PrintPrefixedNumber(unit->conBonus, PageText(14, 3));
   const StatusGauge conGauge = StatusBonusGauge(GaugePixels(conMax), con, unit->conBonus);
-  DrawGaugeTiles(kStatusConGaugeTile, kStatusGaugeTiles, PageFrames(11, 4), kStatusGaugePalette,
-                 conGauge.length, conGauge.filled, conGauge.extra);
+  DrawGaugeTiles(kStatusConGaugeTile, kStatusGaugeTiles, PageFrames(kStatusRightGaugeColumn, 3),
+                 kStatusGaugePalette, conGauge.length, conGauge.filled, conGauge.extra);
   // Aid, with the rescue state's icon.
   PrintNumber(PageText(13, 5), kStatusColorValue, UnitAid(unit));
   DrawIcon(PageText(14, 5), RescueStateIconId(UnitAbilities(unit)), kIconPaletteBank << 12);
@@ -421,9 +448,10 @@ void DrawRanksPage() {
     DrawIcon(PageText(column, row), kWeaponTypeIconBase + kinds[i], kRankIconPalette);
     PutSpecialGlyph(PageText(column + 4, row), StatusRankColor(exp), WeaponRankTableValue(exp));
     const StatusGauge gauge = StatusRankGauge(exp);
-    DrawGaugeTiles(kStatusRankGaugeTile + kStatusRankGaugeTiles * i, kStatusRankGaugeTiles,
-                   PageFrames(column + 2, row + 1), kStatusGaugePalette, gauge.length, gauge.filled,
-                   gauge.extra);
+    DrawGaugeTilesRows(kStatusRankGaugeTile + kStatusRankGaugeRows * kStatusRankGaugeTiles * i,
+                       kStatusRankGaugeTiles, kStatusRankGaugeRows, kStatusRankGaugeTopPixel,
+                       PageFrames(column + 2, row + 1), kStatusGaugePalette, gauge.length, gauge.filled,
+                       gauge.extra);
   }
   const int total = GetTotalSupportLevels(unit);
   int row = kSupportFirstRow;

@@ -9,15 +9,23 @@
 #include "port/core/video_writes.h"
 
 void DrawGaugeBitmap(int firstTile, int xOffset, int width, int length, int filled, int extra) {
+  DrawGaugeBitmapRows(firstTile, xOffset, 0, width, 1, length, filled, extra);
+}
+
+void DrawGaugeBitmapRows(int firstTile, int xOffset, int yOffset, int width, int tileRows, int length,
+                         int filled, int extra) {
   VideoWriterScope writer("gauge", static_cast<uintptr_t>(firstTile));
   uint8_t* bitmap = SharedWorkBuffer();
   const int rowBytes = 8 * width;
-  if (8 * rowBytes > kSharedWorkBufferSize) return;
-  std::memset(bitmap, 0, static_cast<size_t>(8 * rowBytes));
+  const int pixelRows = 8 * tileRows;
+  if (pixelRows * rowBytes > kSharedWorkBufferSize) return;
+  std::memset(bitmap, 0, static_cast<size_t>(pixelRows * rowBytes));
   // Columns past the bitmap (callers keep filled + extra within the length)
-  // are dropped rather than spilling into the next row.
+  // are dropped rather than spilling into the next row, and so are rows
+  // below it.
   auto paint = [&](int column, int row, uint8_t colour) {
-    if (column >= 0 && column < rowBytes) bitmap[row * rowBytes + column] = colour;
+    const int y = yOffset + row;
+    if (column >= 0 && column < rowBytes && y >= 0 && y < pixelRows) bitmap[y * rowBytes + column] = colour;
   };
   for (int i = 1; i <= length; ++i) {
     const int column = xOffset + 1 + i;
@@ -38,11 +46,17 @@ void DrawGaugeBitmap(int firstTile, int xOffset, int width, int length, int fill
     paint(xOffset + filled + 2 + i, 1, 13);
     paint(xOffset + filled + 2 + i, 2, 12);
   }
-  ConvertBitmapToTiles(bitmap, ConsoleAddress<uint8_t>(kVramBase + 32 * firstTile), width, 1);
+  ConvertBitmapToTiles(bitmap, ConsoleAddress<uint8_t>(kVramBase + 32 * firstTile), width, tileRows);
 }
 
 void DrawGaugeTiles(int firstTile, int width, uint16_t* map, int tileBase, int length, int filled,
                     int extra) {
   DrawGaugeBitmap(firstTile, 2, width, length, filled, extra);
   PutTileIndexRect(map, tileBase + firstTile % 1024, width, 1);
+}
+
+void DrawGaugeTilesRows(int firstTile, int width, int tileRows, int yOffset, uint16_t* map, int tileBase,
+                        int length, int filled, int extra) {
+  DrawGaugeBitmapRows(firstTile, 2, yOffset, width, tileRows, length, filled, extra);
+  PutTileIndexRect(map, tileBase + firstTile % 1024, width, tileRows);
 }

@@ -1275,3 +1275,85 @@ TEST_F(StatusScreenTest, TheItemsPagesFiguresLeaveTheirLabelsWholeAndTheRightHan
 }
 
 }  // namespace
+
+namespace {
+
+// The colour index a background shows at screen pixel (x, y) (the pages
+// rest unscrolled), and its map entry there.
+uint16_t BgEntryAt(int bg, int x, int y) { return BgMapBuffer(bg)[(y / 8 % 32) * 32 + x / 8 % 32]; }
+
+int BgColourAt(int bg, int x, int y) {
+  const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg)));
+  const size_t tile = BgEntryAt(bg, x, y) & 0x3FF;
+  return tiles[32 * tile + 4 * static_cast<size_t>(y % 8) + static_cast<size_t>(x % 8 / 2)] >> (x % 2 * 4) &
+         15;
+}
+
+// A gauge's pixel: the frames layer's ink in the gauges' palette bank.
+constexpr int kStatusTestGaugeBank = 6;
+bool GaugeInkAt(int x, int y) {
+  return BgEntryAt(2, x, y) >> 12 == kStatusTestGaugeBank && BgColourAt(2, x, y);
+}
+
+// A figure and its gauge read apart on every page: a carrier (its skill and
+// speed halved, their falling markers shown) with every figure at two
+// digits and at its cap, two-digit bonuses, and weapon ranks at every
+// rank, the full road's widest: no gauge pixel lies on the text layer's
+// ink (a digit, a bonus, a rank letter, a label), and no sprite's box (the
+// halved figures' markers at every frame of their fall, the page number)
+// on a gauge.
+TEST_F(StatusScreenTest, EveryGaugeReadsApartFromTheFiguresAndMarkersOnEveryPage) {
+  PutReadableFont(rom_.Builder());
+  ClassSheet capped = Class(kStatusTestPlainClass);
+  capped.maxPower = capped.maxSkill = capped.maxSpeed = capped.maxDefense = capped.maxResistance = 30;
+  capped.movement = 8;
+  capped.constitution = 12;
+  capped.maxConstitution = 25;
+  rom_.PutClass(kStatusTestPlainClass, capped);
+  rom_.Install();
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    MapUnit* carrier = Unit(1, kUnitCarrying);
+    Unit(2, kUnitCarried);
+    carrier->rescue = 2;
+    carrier->power = 25;
+    carrier->skill = carrier->speed = 30;  // 15 of 15 halved
+    carrier->luck = 30;
+    carrier->defense = 29;
+    carrier->resistance = 30;
+    carrier->moveBonus = 7;
+    carrier->conBonus = 12;
+    const uint8_t ranks[4] = {30, 95, 250, 251};
+    for (int kind = 0; kind < 4; ++kind) carrier->weaponExp[kind] = ranks[kind];
+    gPlayState.flags = static_cast<uint8_t>(page);
+    Open(carrier);
+    SettleScreen();
+    int gaugePixels = 0;
+    for (int y = 8 * kStatusPageScreenRow; y < 160; ++y) {
+      for (int x = 8 * kStatusPageScreenColumn; x < 240; ++x) {
+        if (!GaugeInkAt(x, y)) continue;
+        ++gaugePixels;
+        EXPECT_EQ(BgColourAt(0, x, y), 0)
+            << "a gauge's pixel on the text's ink at (" << x << ", " << y << ")";
+      }
+    }
+    EXPECT_EQ(gaugePixels > 0, page != kStatusPageItems) << "the page's gauges are drawn";
+    for (uint32_t clock = 0; clock < 24; ++clock) {
+      WritePlayFrameCounter(clock);
+      Frame();
+      for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+        const ScreenBox box = BoxOf(sprite);
+        if (box.y < 8 * kStatusPageScreenRow - 8 || box.x < 8 * kStatusPageScreenColumn - 8) continue;
+        for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, 160); ++y) {
+          for (int x = std::max(box.x, 0); x < std::min(box.x + box.width, 240); ++x)
+            EXPECT_FALSE(GaugeInkAt(x, y)) << "clock " << clock << ": the sprite " << Describe(box)
+                                           << " on a gauge at (" << x << ", " << y << ")";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
