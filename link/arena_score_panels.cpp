@@ -133,6 +133,12 @@ int StretchAt(int frame) { return Interpolate(1, kScaleMin, kScaleFull, frame, k
 
 // ---- Panels ----
 
+// A panel names its team by its colours (bank 2 + team, the colours the
+// arena gives the team on its other screens) and by its corner (slot 0, at
+// the bottom left, the own team's); the language's panel picture names the
+// figure it holds. No team name stands on it, a design choice: the panel is
+// 48 pixels wide and its points' line fills its middle rows, where a name
+// (up to nine letters, which the standings give 72 pixels) has no room.
 void DrawScorePanel(int slot, int team) {
   const ArenaPanelPlace place = kArenaPanelPlaces[slot];
   const int palette = kPanelFirstPalette + team;

@@ -279,8 +279,27 @@ void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, st
 }
 
 void PutLinkArenaScorePanels(RomBuilder& rom) {
+  // As a language's panel picture names what the panel shows, the road's
+  // heads its panel with a word, over the plate where the points stand
+  // (their line from the panel's tile row 1, its digits' ink in pixel rows
+  // 14-20, at most four digits in columns 1-4). The plate ends in the
+  // middle of tile row 2, so that no tile of the picture is of one colour
+  // throughout.
+  // The word takes the frames' white of colour 3, the plate a colour no
+  // other arena picture sets in the four banks.
+  constexpr int kWordInk = 3;
+  constexpr int kPlateInk = 6;
+  constexpr uint16_t kPlateColour = 2 | 2 << 5 | 5 << 10;
   choice_screens_rom::TileSheet panel(6, 4);
   panel.Box(0, 0, 48, 32, 2, 1);
+  // The word stands in the frame's top edge, the edge open around it: its
+  // last row ends a text line's height before the points' line does, so
+  // the two read as two lines.
+  const std::string word = "Points";
+  const int wordX = (48 - ReadableTextWidth(word)) / 2;
+  panel.Box(wordX - 2, 0, ReadableTextWidth(word) + 3, 1, 0, 1);
+  panel.Word(wordX, 1, word, kWordInk);
+  panel.Box(4, 11, 40, 11, 0, kPlateInk);
   const uint32_t packed = rom.Add(EncodeLz77(panel.Bytes()));
   for (uint32_t language = 0; language < 5; ++language)
     rom.Put32(kArenaPanelGraphicsTable + 4 * language, packed);
@@ -288,9 +307,17 @@ void PutLinkArenaScorePanels(RomBuilder& rom) {
   const uint16_t bodies[] = {10 | 2 << 5 | 2 << 10, 2 | 4 << 5 | 12 << 10, 2 | 9 << 5 | 3 << 10,
                              11 | 9 << 5 | 1 << 10};
   for (uint32_t team = 0; team < 4; ++team) {
-    PutLinkArenaColors(rom, kArenaFramePalettes + 32 * team, {{1, bodies[team]}, {2, kLinkArenaBlockFrame}});
+    PutLinkArenaColors(rom, kArenaFramePalettes + 32 * team,
+                       {{1, bodies[team]},
+                        {2, kLinkArenaBlockFrame},
+                        {kWordInk, kLinkArenaTitleWords},
+                        {kPlateInk, kPlateColour}});
   }
-  PutLinkArenaColors(rom, kArenaPanelGreyPalette, {{1, kLinkArenaGreyPlateBody}, {2, kLinkArenaBlockFrame}});
+  PutLinkArenaColors(rom, kArenaPanelGreyPalette,
+                     {{1, kLinkArenaGreyPlateBody},
+                      {2, kLinkArenaBlockFrame},
+                      {kWordInk, kLinkArenaGreyTitleWords},
+                      {kPlateInk, kPlateColour}});
 }
 
 void PutLinkArenaTitleStrip(RomBuilder& rom, const std::vector<std::string>& words) {

@@ -64,9 +64,10 @@ void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, st
                             bool inkedEnds = false);
 
 // The arena battle's score panels: a framed 6 x 4-tile block for every
-// language, in each team's colours (the four palettes the arena's frames
-// take too) and in grey for a team with no unit left; none of them a text
-// colour, so that the points read over them.
+// language headed "Points" over a darker plate for the points, in each
+// team's colours (the four palettes the arena's frames take too) and in
+// grey for a team with no unit left; the word white, the panel's other
+// colours none of them a text colour, so that the points read over them.
 void PutLinkArenaScorePanels(RomBuilder& rom);
 
 // The screens' titles for every language: a strip of seven 10 x 2-tile

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -29,8 +30,10 @@
 #include "port/core/memory_map.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/move_unit_rom.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -820,6 +823,52 @@ TEST_F(ArenaStandingsNamesTest, ANameReadsWholeOrFromItsFirstLetterInItsPiece) {
     EXPECT_EQ(firstInks, std::vector<int>(4, c.firstInk));
     EndProcsOfScript(kArenaStandingsScript);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The road's score panels read as what they show: each is headed "Points"
+// over its team's points at their most, both whole, in the panel's corner.
+class ArenaScorePanelsReadingTest : public ArenaStandingsScreenTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    ArenaStandingsScreenTest::SetUp();
+    PutLinkArenaScorePanels(rom);
+    rom.Install();
+  }
+};
+
+TEST_F(ArenaScorePanelsReadingTest, EachPanelIsHeadedPointsOverItsTeamsPoints) {
+  gLinkArena.teamCount = 4;
+  gLinkState->activeMask = 0xF;
+  const uint32_t points[4] = {9999, 1000, 88, 0};
+  for (int team = 0; team < 4; ++team) gLinkArena.teamScore[team] = points[team];
+  // The map's text colours, as the map screen loads them, in the default
+  // font's bank.
+  const std::array<uint16_t, 16> text = ReadableTextColors();
+  std::copy(text.begin(), text.end(), gPaletteBuffer + 16 * (CurrentFont()->tileBase >> 12));
+  ConfigureBackgrounds(nullptr);
+  StartArenaScorePanels();
+  RunFrame();
+  ShowOnlyLayers(1 << 8 | 1 << 9);
+  FlushDisplayRegisters();
+  RequestPaletteUpload();
+  UploadBgMapsAndPalette();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const std::vector<PictureTextLine> lines = ReadPictureText(picture.data(), 240, 160);
+  std::string read;
+  for (const PictureTextLine& line : lines) read += "y " + std::to_string(line.y) + ": " + line.text + "\n";
+  // Slots 0-3 hold teams 0, 2, 1, 3 at (1, 16), (23, 16), (23, 1), (1, 1):
+  // each panel's word in its top edge, its points on the line below, the
+  // left panel's first on each line.
+  const std::vector<std::string> expected = {"Points  Points", "0  1000", "Points  Points", "9999  88"};
+  ASSERT_EQ(lines.size(), expected.size()) << read;
+  for (size_t n = 0; n < lines.size(); ++n)
+    EXPECT_EQ(OneSpaced(lines[n].text), OneSpaced(expected[n])) << read;
+  EndArenaScorePanels();
 }
 
 }  // namespace
