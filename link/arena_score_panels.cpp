@@ -138,7 +138,7 @@ int StretchAt(int frame) { return Interpolate(1, kScaleMin, kScaleFull, frame, k
 // the bottom left, the own team's); the language's panel picture names the
 // figure it holds. No team name stands on it, a design choice: the panel is
 // 48 pixels wide and its points' line fills its middle rows, where a name
-// (up to nine letters, which the standings give 72 pixels) has no room.
+// (which the standings give 72 pixels) has no room.
 void DrawScorePanel(int slot, int team) {
   const ArenaPanelPlace place = kArenaPanelPlaces[slot];
   const int palette = kPanelFirstPalette + team;

@@ -285,9 +285,9 @@ void PutLinkArenaScorePanels(RomBuilder& rom) {
   // 14-20, at most four digits in columns 1-4). The plate ends in the
   // middle of tile row 2, so that no tile of the picture is of one colour
   // throughout.
-  // The word takes the frames' white of colour 3, the plate a colour no
-  // other arena picture sets in the four banks.
-  constexpr int kWordInk = 3;
+  // The word and the plate take colours no other arena picture sets in the
+  // four banks (the screens that load them read colours 1-5).
+  constexpr int kWordInk = 7;
   constexpr int kPlateInk = 6;
   constexpr uint16_t kPlateColour = 2 | 2 << 5 | 5 << 10;
   choice_screens_rom::TileSheet panel(6, 4);
