@@ -249,9 +249,9 @@ void DrawRecipientSprites(Proc*) {
     if (!unit) continue;
     if (IsRecipientFull(i)) {
       const int grey = (kGreyMapSpritePalette - FactionMapPaletteIndex(unit)) << 12;
-      PutUnitListFigureGrey(4, 96, 48 + 16 * i, kRecipientSpritePriority + grey, unit);
+      PutUnitCellFigureGrey(4, 96, 48 + 16 * i, kRecipientSpritePriority + grey, unit);
     } else {
-      PutUnitListFigure(4, 96, 48 + 16 * i, unit);
+      PutUnitCellFigure(4, 96, 48 + 16 * i, unit);
     }
   }
   UpdateMapSpriteAnimFrame();

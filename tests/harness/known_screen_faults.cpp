@@ -323,13 +323,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // eye finds now that it judges a text by its field (TextFieldsTable)
     // and no longer by the room the code gave it. Not the design: each
     // goes with its mend.
-    {"armory buy|armory sell|class change|item use|item use result|items|base items|convoy|party item "
-     "list|store|store at the base|trade|armory at the base|sell screen|vendor at the base|armory|base "
-     "armory|base "
-     "convoy|PrepItemsTest",
-     ScreenChecker::kMisread, "cut short of its field on the Items screen",
-     "a fault not yet mended, [S16] stays open: a grid name cut before the next column's 32 x 32 figure, "
-     "which grows 8 pixels left over the name's end"},
     {"guide", ScreenChecker::kMisread, "drawn from \"PlayingWWWWWr\"; cut before letter 13",
      "TEMPORARY until [S16]'s guide topics: the full road's topic, 72 pixels of ink in its line of 9 tiles, "
      "loses its last letters to a room a space short of the entry title shown beside it"},

@@ -116,4 +116,27 @@ inline std::string FiguresOutOfTheirCells(int firstX, int pitchX, int firstY, in
   return found;
 }
 
+// The same judged by the part of its box each shown map figure can show
+// (ShownSpriteBox), for fixtures whose figures' tiles hold no picture.
+inline std::string FigureBoxesOutOfTheirCells(int firstX, int pitchX, int firstY, int* figures) {
+  PictureSources sources;
+  ComposePictureSources(&sources);
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  std::string found;
+  *figures = 0;
+  for (int s = 0; s < kPictureSprites; ++s) {
+    const int tile = oam[4 * s + 2] & 0x3FF;
+    if (!sources.sprites[s].drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
+    const PictureSprite shown = ShownSpriteBox(s, sources.sprites[s]);
+    if (shown.y >= kScreenHeight || shown.y + shown.height <= 0) continue;
+    ++*figures;
+    const int cellX = shown.x - (((shown.x - firstX) % pitchX) + pitchX) % pitchX;
+    const int cellY = shown.y - (((shown.y - firstY) % 16) + 16) % 16;
+    if (shown.x + shown.width > cellX + 16 || shown.y + shown.height > cellY + 16)
+      found += "the figure's box from (" + std::to_string(shown.x) + "," + std::to_string(shown.y) + "), " +
+               std::to_string(shown.width) + " x " + std::to_string(shown.height) + ", leaves its cell\n";
+  }
+  return found;
+}
+
 }  // namespace list_figures
