@@ -242,13 +242,14 @@ bool GreyedInPicker(const MapUnit* unit) {
 uint16_t* GridMap(int row) { return BgMapBuffer(2) + 2 * (row % kItemsTileRingRows) * 32; }
 
 // Whether a unit's map sprite is drawn: only while its row lies wholly in
-// the grid's window (sprites are not cut by the windows, and the panel
-// under the window holds the first item row), and not where the chosen
-// unit's panel covers the grid's lower left.
+// the grid's window (sprites are not cut by the windows: the frame above
+// the window and the panel under it, which holds the first item row, would
+// show a leaving row's figures), and not where the chosen unit's panel
+// covers the grid's lower left.
 bool FigureDrawn(const PrepItemsProc* s, int index) {
   if (index >= Count()) return false;
   const int y = UnitY(s, index);
-  if (y < -16 || y + kPrepItemsRowHeight > kItemsBandBottom) return false;
+  if (y < kItemsGridTop || y + kPrepItemsRowHeight > kItemsBandBottom) return false;
   return !(s->commandWindow && ColumnOf(index) < 2 && y - kItemsGridTop > 31);
 }
 

@@ -1917,7 +1917,8 @@ TEST_F(PrepItemsTest, ANameBesideAWideFigureKeepsItsWholeLineAsTheListScrolls) {
 
 // The grid shows four rows in its window (y 4-67); the row drawn below them
 // for the scroll, and a row of a longer list, must not stand over the unit
-// panel under the window, and while the chosen unit's panel covers the
+// panel under the window, nor the row scrolled out above them over the
+// frame above it, and while the chosen unit's panel covers the
 // grid's lower left (columns 0 and 1 from the view's third row), the
 // names there must not run under the panel's name and level.
 TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
@@ -1953,23 +1954,26 @@ TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
           at.emplace_back(x, y);
     return at;
   };
-  // The lowest line of the units' map sprites (sprite palette 12), by the
-  // part of its box a sprite shows (a scaled figure fills only part of it).
-  const auto spritesBottom = [] {
+  // The highest and lowest lines of the units' map sprites (sprite palette
+  // 12), by the part of its box a sprite shows (a scaled figure fills only
+  // part of it).
+  const auto spritesSpan = [] {
     PictureSources sources;
     ComposePictureSources(&sources);
     const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
-    int bottom = 0;
+    std::pair<int, int> span = {kScreenHeight, 0};
     for (int n = 0; n < kPictureSprites; ++n) {
       const uint16_t* a = oam + 4 * n;
       const int tile = a[2] & 0x3FF;
-      if (!sources.sprites[n].drawn || (a[0] & 0xFF) >= 160 || a[2] >> 12 != 12 ||
-          tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 0x80)
+      if (!sources.sprites[n].drawn || a[2] >> 12 != 12 || tile < kMapSpriteVramTile ||
+          tile >= kMapSpriteVramTile + 0x80)
         continue;
       const PictureSprite shown = ShownSpriteBox(n, sources.sprites[n]);
-      bottom = std::max(bottom, shown.y + shown.height);
+      if (shown.y >= kScreenHeight || shown.y + shown.height <= 0) continue;
+      span.first = std::min(span.first, shown.y);
+      span.second = std::max(span.second, shown.y + shown.height);
     }
-    return bottom;
+    return span;
   };
   struct Step {
     const char* name;
@@ -2007,7 +2011,8 @@ TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
     }
     EXPECT_EQ(below, 0) << "grid pixels outside its window";
     EXPECT_EQ(underPanel, 0) << "grid pixels under the chosen unit's panel";
-    EXPECT_LE(spritesBottom(), kBandBottom) << "a map sprite below the window";
+    EXPECT_LE(spritesSpan().second, kBandBottom) << "a map sprite below the window";
+    EXPECT_GE(spritesSpan().first, kBandTop) << "a map sprite above the window";
   }
 }
 
