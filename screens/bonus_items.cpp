@@ -243,6 +243,10 @@ void BonusClaimListInput(Proc* proc) {
 constexpr int kGreyMapSpritePalette = 15;
 constexpr int kRecipientSpritePriority = 0x800;
 
+// Each recipient's figure in its 16 x 16 cell before its name, a larger one
+// whole at half its size there: the rows stand a cell apart inside the
+// window, and at its own size a tall figure would stand on the row above's
+// (the first on the window's frame) and a wide one reach past the frame.
 void DrawRecipientSprites(Proc*) {
   for (int i = 0; i + 1 < gBonusRecipientCount; ++i) {
     const MapUnit* unit = RecipientUnit(i);
