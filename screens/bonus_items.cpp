@@ -243,15 +243,19 @@ void BonusClaimListInput(Proc* proc) {
 constexpr int kGreyMapSpritePalette = 15;
 constexpr int kRecipientSpritePriority = 0x800;
 
+// Each recipient's figure in its 16 x 16 cell before its name, a larger one
+// whole at half its size there: the rows stand a cell apart inside the
+// window, and at its own size a tall figure would stand on the row above's
+// (the first on the window's frame) and a wide one reach past the frame.
 void DrawRecipientSprites(Proc*) {
   for (int i = 0; i + 1 < gBonusRecipientCount; ++i) {
     const MapUnit* unit = RecipientUnit(i);
     if (!unit) continue;
     if (IsRecipientFull(i)) {
       const int grey = (kGreyMapSpritePalette - FactionMapPaletteIndex(unit)) << 12;
-      PutUnitListFigureGrey(4, 96, 48 + 16 * i, kRecipientSpritePriority + grey, unit);
+      PutUnitCellFigureGrey(4, 96, 48 + 16 * i, kRecipientSpritePriority + grey, unit);
     } else {
-      PutUnitListFigure(4, 96, 48 + 16 * i, unit);
+      PutUnitCellFigure(4, 96, 48 + 16 * i, unit);
     }
   }
   UpdateMapSpriteAnimFrame();

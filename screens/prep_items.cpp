@@ -1,8 +1,6 @@
 // The preparations Items screen.
 #include "screens/prep_items.h"
 
-#include <algorithm>
-
 #include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/interrupts.h"
@@ -151,8 +149,8 @@ constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 // row, which the panel leaves shown. The level and experience stand on the
 // name's line, right of it: the name in the panel's columns 3-7, the level
 // from column 9, the experience's last digit in column 15 (x 128-135), left
-// of the grid's last column and of the 32-pixel figure that grows 16 pixels
-// left from its place there (from x 136), which the panel leaves shown.
+// of the grid's last column, whose figures stand in their cells from x 152,
+// which the panel leaves shown.
 // A decoration of the frame sprites stands over the panel's corner while
 // the panel is shown, a 32 x 16 sprite at (0,31) drawn from the sheet's
 // picture past the boxes' fourteen pieces (its tile 16, and 48 on the row
@@ -209,7 +207,6 @@ struct PrepItemsText {
   TextLine header[3];
   TextLine gold;
   TextLine panelName;
-  int8_t nameRoom[kItemsNameLines];  // the room each name was drawn in
 };
 EWRAM_DATA PrepItemsText sPrepItemsText;
 
@@ -245,42 +242,26 @@ bool GreyedInPicker(const MapUnit* unit) {
 uint16_t* GridMap(int row) { return BgMapBuffer(2) + 2 * (row % kItemsTileRingRows) * 32; }
 
 // Whether a unit's map sprite is drawn: only while its row lies wholly in
-// the grid's window (sprites are not cut by the windows, and the panel
-// under the window holds the first item row), and not where the chosen
-// unit's panel covers the grid's lower left.
+// the grid's window (sprites are not cut by the windows: the frame above
+// the window and the panel under it, which holds the first item row, would
+// show a leaving row's figures), and not where the chosen unit's panel
+// covers the grid's lower left.
 bool FigureDrawn(const PrepItemsProc* s, int index) {
   if (index >= Count()) return false;
   const int y = UnitY(s, index);
-  if (y < -16 || y + kPrepItemsRowHeight > kItemsBandBottom) return false;
+  if (y < kItemsGridTop || y + kPrepItemsRowHeight > kItemsBandBottom) return false;
   return !(s->commandWindow && ColumnOf(index) < 2 && y - kItemsGridTop > 31);
 }
 
-// The room of the name at a grid place as the figures after it leave it:
-// the last column's has its line's five tiles; the others end a gap before
-// a drawn figure twice as wide as its place.
-int FigureRoom(const PrepItemsProc* s, int index) {
-  int room = 8 * kItemsNameTiles;
-  if (ColumnOf(index) == kPrepItemsColumns - 1) return room;
-  const int nameX = UnitX(index) + 8 * kItemsNameColumnAfterSprite;
-  // The next column's figures: its own row's, and the row below's, which
-  // reaches up into its row when it is tall.
-  for (int next = index + 1; next <= index + 1 + kPrepItemsColumns; next += kPrepItemsColumns) {
-    if (!FigureDrawn(s, next)) continue;
-    const MapFigureBox box = ListFigureBox(UnitListFigureKind(GetPrepListUnit(next)), UnitX(next), 0);
-    if (next == index + 1 || box.y < 0) room = std::min(room, box.x - kNameFigureGap - nameX);
-  }
-  return room;
-}
-
-// The room of a name drawn at a grid slot: its line, up to the figures
-// after it. While the list scrolls the figures of a row leaving or entering
-// the band are not drawn, and the names beside them take the room they
-// leave.
-int NameRoom(const PrepItemsProc* s, int index) { return FigureRoom(s, index); }
-
 int SlotOf(int index) { return (RowOf(index) % 5) * kPrepItemsColumns + ColumnOf(index); }
 
-void DrawNameRow(const PrepItemsProc* s, int row) {
+// A name has its whole line of five tiles, which ends a gap before the next
+// column's figure, whatever the hand does and whichever figures stand
+// beside it: every figure keeps to its 16 x 16 cell, a larger one drawn
+// whole at half its size there, since at its own size a 32 x 32 figure
+// would stand over the end of the name before it and a taller one over the
+// row above.
+void DrawNameRow(int row) {
   if (row < 0 || row > LastRow()) return;
   for (int column = 0; column < kPrepItemsColumns; ++column) {
     const int index = row * kPrepItemsColumns + column;
@@ -291,9 +272,7 @@ void DrawNameRow(const PrepItemsProc* s, int row) {
     ClearTextLine(line);
     SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
     const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
-    const int room = NameRoom(s, index);
-    sPrepItemsText.nameRoom[slot] = static_cast<int8_t>(room);
-    DrawTextWithin(line, name, room);
+    DrawTextWithin(line, name, 8 * kItemsNameTiles);
     PutTextLineOnMap(line, GridMap(row) + kItemsGridX / 8 + 8 * column + kItemsNameColumnAfterSprite);
   }
   RequestBgMapUpload(1 << 2);
@@ -301,29 +280,7 @@ void DrawNameRow(const PrepItemsProc* s, int row) {
 
 void DrawVisibleNameRows(const PrepItemsProc* s) {
   const int top = s->scroll / kPrepItemsRowHeight;
-  for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(s, row);
-}
-
-// Every frame: a visible name whose room changed since it was drawn (a
-// figure after it came into the band or left it, at rest or as the list
-// scrolls) is drawn again in the room it has now. While the list scrolls the rows
-// shown are those from the top one partly shown to the one entering or
-// leaving at the bottom; the ring holds each of them, as the row that
-// scrolls in was drawn before the scroll began.
-void RedrawNamesWhoseRoomChanged(const PrepItemsProc* s) {
-  const int top = s->scroll / kPrepItemsRowHeight;
-  const int rows = s->scroll % kPrepItemsRowHeight == 0 ? kItemsVisibleRows : kItemsVisibleRows + 1;
-  for (int row = top; row < top + rows && row <= LastRow(); ++row) {
-    for (int column = 0; column < kPrepItemsColumns - 1; ++column) {
-      const int index = row * kPrepItemsColumns + column;
-      if (index >= Count()) break;
-      const int slot = SlotOf(index);
-      if (sPrepItemsText.nameRoom[slot] != NameRoom(s, index)) {
-        DrawNameRow(s, row);
-        break;
-      }
-    }
-  }
+  for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(row);
 }
 
 uint16_t* ItemPanelMap(int side) { return BgMapBuffer(0) + 9 * 32 + (side ? 16 : 1); }
@@ -459,9 +416,9 @@ void DrawChosenPanel(const MapUnit* unit) {
   uint16_t* level = PanelAt(kItemsPanelLevelRow, kItemsPanelLevelColumn);
   PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);
   PrintNumber(level + 3, kTextColorValue, unit->level);
-  // The experience's mark right after the level's digits: a column between
-  // them would put the experience's last digit under a wide figure of the
-  // grid's last column. The mark's colour parts the two figures.
+  // The experience's mark right after the level's digits, its last digit
+  // well left of the grid's last column. The mark's colour parts the two
+  // figures.
   PutIcon(level + 4, kTextColorLabel, kItemsPanelExpGlyph);
   PrintNumberOrDashes(level + 6, kTextColorValue, unit->exp);
   RequestOneBgMapUpload(0);
@@ -534,8 +491,8 @@ void UpdateScrollBar(const PrepItemsProc* s) {
 // Every frame: the map sprites of the visible units and the boxes. A frame
 // callback hands its routine the proc that started it: the Items screen.
 // The grid's figures go behind the hand (layer 2) and the pinned hand
-// (layer 3): a figure wider than its cell (32 pixels from 8 left of it)
-// reaches into the hand's place, and a figure in front would hide its tip.
+// (layer 3): the hand stands over the left part of the figure it chooses,
+// and a figure in front would hide its tip.
 constexpr int kItemsFigureLayer = 4;
 
 void PrepItemsSprites(Proc* screen) {
@@ -546,10 +503,10 @@ void PrepItemsSprites(Proc* screen) {
     const MapUnit* unit = GetPrepListUnit(i);
     if (GreyedInPicker(unit)) {
       // The grey sprite palette in place of the army's.
-      PutUnitListFigureGrey(kItemsFigureLayer, UnitX(i), y,
+      PutUnitCellFigureGrey(kItemsFigureLayer, UnitX(i), y,
                             0x800 + ((kItemsGreySpritePalette - FactionMapPaletteIndex(unit)) << 12), unit);
     } else {
-      PutUnitListFigure(kItemsFigureLayer, UnitX(i), y, unit);
+      PutUnitCellFigure(kItemsFigureLayer, UnitX(i), y, unit);
     }
   }
   // The partner choice draws neither box: the partner's items lie there.
@@ -567,7 +524,6 @@ void PrepItemsSprites(Proc* screen) {
                 kItemsFrameSpritePalette << 12 | (kItemsFrameSpriteTile + kItemsPanelDecorationSheetTile));
   }
   KeepGridInItsWindow(s);
-  RedrawNamesWhoseRoomChanged(s);
   UpdateMapSpriteAnimFrame();
 }
 
@@ -694,10 +650,10 @@ bool MoveGridCursor(Proc* screen, bool partner) {
   s->cursor = static_cast<uint8_t>(cursor);
   const int d = kPrepItemsRowHeight * RowOf(cursor) - s->scroll;
   if (d > 32 && s->scroll + 48 < kPrepItemsRowHeight * LastRow()) {
-    DrawNameRow(s, s->scroll / kPrepItemsRowHeight + kItemsVisibleRows);
+    DrawNameRow(s->scroll / kPrepItemsRowHeight + kItemsVisibleRows);
     SetMenuPointerX(HandX(cursor));
   } else if (d <= 15 && s->scroll != 0) {
-    DrawNameRow(s, s->scroll / kPrepItemsRowHeight - 1);
+    DrawNameRow(s->scroll / kPrepItemsRowHeight - 1);
     SetMenuPointerX(HandX(cursor));
   } else {
     PlacePointerOnUnit(s);

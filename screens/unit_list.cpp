@@ -158,9 +158,10 @@ constexpr int kListHighlightFrames = 4;
 constexpr int kListHighlightScrollStep = 8;
 constexpr int kListHighlightColorIndex = (16 + 9) * 16 + 14;  // sprite palette 9, colour 14
 constexpr int kListUnitSpriteLayer = 4;
-// A unit's figure beside its name at column 3. One twice as wide as its
-// place grows left, its left quarter past the picture's edge: the name's
-// first letters stay whole, and the rest of the figure shows.
+// A unit's figure in its 16 x 16 cell before its name at column 3, a larger
+// one drawn whole at half its size there: at its own size a 32 x 32 figure
+// would run past the picture's left edge and a taller one stand on the row
+// above's figure (on the top row, on the headings).
 constexpr int kListUnitSpriteX = 8;
 // Both icon palettes sit from bank 4: the items' and affinities' icons in
 // bank 4, the weapon kinds' icons (the ranks page's headings) in bank 5.
@@ -509,12 +510,8 @@ void DrawVisibleRows(const UnitListState* s, uint16_t* map, bool withNames) {
 }
 
 // Where a column's heading stands, and the hand and help that go with it:
-// the column's x, but the names' heading over the names themselves. The
-// rows' figures grow up and left from their foot cells at x 8, so a figure
-// taller than its cell on the top visible row rises into the heading row
-// over x 8-23 (and further left); from the column's own x, 4 pixels into
-// that span, the names' heading would stand behind its head. From the
-// names' first pixel it stands beside the figure, as each name does.
+// the column's x, but the names' heading over the names themselves, from
+// the names' first pixel, not 4 pixels into the figures' column (x 8-23).
 int HeadingX(int page, int column) {
   const int x = GetLanguageTableByte(page, column);
   return column == 0 ? std::max(x, kNameX) : x;
@@ -1132,7 +1129,7 @@ void UnitListViewStep(Proc* view) {
   const int first = s->scrollY / kUnitListRowHeight;
   const int shown = kUnitListVisibleRows + (scrolling ? 1 : 0);
   for (int i = first; i < first + shown && i < sUnitListCount; ++i) {
-    PutUnitListFigure(kListUnitSpriteLayer, kListUnitSpriteX,
+    PutUnitCellFigure(kListUnitSpriteLayer, kListUnitSpriteX,
                       56 + kUnitListRowHeight * (i - first) - s->scrollY % 16, sUnitList[i]->unit);
   }
   // The map's own animation is held while the list shows, so the list

@@ -68,9 +68,6 @@ constexpr const char* kMapMenuHandOnUnit =
     "TEMPORARY, for the coordinator to judge ([W9]): the battle map's action menu's hand, left of the "
     "window, stands on a unit standing beside the window ((165,66) on the unit at (160,64); (5,65) on the "
     "one at (-8,64))";
-constexpr const char* kItemsGridCursorOnFigure =
-    "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): after a promotion the "
-    "chosen unit's menu cursor at (136,6) stands on the figure of the tall unit of the row above";
 constexpr const char* kFormationMarkerOnFigure =
     "TEMPORARY, for the coordinator to judge ([W9]): the formation swap's marker arrow over the unit it "
     "marks touches the top two rows of the unit's figure";
@@ -323,13 +320,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // eye finds now that it judges a text by its field (TextFieldsTable)
     // and no longer by the room the code gave it. Not the design: each
     // goes with its mend.
-    {"armory buy|armory sell|class change|item use|item use result|items|base items|convoy|party item "
-     "list|store|store at the base|trade|armory at the base|sell screen|vendor at the base|armory|base "
-     "armory|base "
-     "convoy|PrepItemsTest",
-     ScreenChecker::kMisread, "cut short of its field on the Items screen",
-     "a fault not yet mended, [S16] stays open: a grid name cut before the next column's 32 x 32 figure, "
-     "which grows 8 pixels left over the name's end"},
     {"guide", ScreenChecker::kMisread, "drawn from \"PlayingWWWWWr\"; cut before letter 13",
      "TEMPORARY until [S16]'s guide topics: the full road's topic, 72 pixels of ink in its line of 9 tiles, "
      "loses its last letters to a room a space short of the entry title shown beside it"},
@@ -350,8 +340,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"map item list|map staff list|map ring list|map menu|map action menu|map attack list|map steal list",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kMapMenuHandOnUnit},
-    {"class change", ScreenChecker::kPointerOnWords,
-     "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridCursorOnFigure},
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
      "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
     {"chapter map|FullRoadTest", ScreenChecker::kOverlap,

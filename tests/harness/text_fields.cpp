@@ -61,12 +61,18 @@ const std::vector<TextField>& TextFieldsTable() {
     for (const ProcCommand* script : {kUnitListMapScript, kUnitListPrepScript, kUnitListWorldMapScript})
       table.push_back({"the unit list", script, "a unit's name", F::kMapCell, 0, 3, 0, kAnyRow, 0, 40,
                        "its line of 5 tiles", 0, false, true});
+    // The Items screen's chosen unit: its name centred in 40 pixels at the
+    // panel's column 4 of background 0, shown at y 40 (the line scroll
+    // shows that layer 8 pixels low there), over the grid's lower left,
+    // whose names' fields would otherwise take it in.
+    table.push_back({"the Items screen", kPrepItemsScript, "the chosen unit's name", F::kCentred, 0, 0, 32,
+                     48, 32, 72, "the 40 pixels it is centred in", 5, false, true});
     // The Items screen's grid and the support viewer's list: three to a
     // row, 64 pixels apart, each entry's figure at x 64 c + 24 and its
-    // name after it. A name runs up to the next column's figure, which a
-    // 32-pixel figure starts 8 pixels sooner: x 64 c + 80 (the last
-    // column's as though a fourth stood after it). The Items screen's four
-    // rows stand from y 4, the viewer's six from y 36.
+    // name after it. A name runs up to x 64 c + 80, 8 pixels before the
+    // next column's figure, whose 16 x 16 cell holds it whatever its size
+    // (the last column's as though a fourth stood after it). The Items
+    // screen's four rows stand from y 4, the viewer's six from y 36.
     for (int c = 0; c < 3; ++c) {
       table.push_back({"the Items screen", kPrepItemsScript, "a unit's name", F::kPicture, 0, 0, 0, 64,
                        64 * c + 24, 64 * c + 80, "up to the next column's figure at x 64 c + 80", 0, false,

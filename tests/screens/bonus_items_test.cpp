@@ -48,6 +48,7 @@ constexpr int kBonusItemsLance = 7;
 constexpr int kBonusItemsSwordName = 0xA00;
 constexpr uint32_t kBonusItemsSpriteTable = 0x08E00000;
 constexpr int kBonusItemsLordNames = 0xA10;
+constexpr int kBonusItemsTallClass = 2;                 // drawn by a 16 x 32 figure
 constexpr const char* kBonusItemsLordName = "WolfgaW";  // 56 pixels, the count after it
 
 BonusEntryBytes BonusItemsEntry(int status, int kind, int item, const char* label = "GIFT") {
@@ -70,6 +71,9 @@ class BonusItemsTest : public RulesTest {
       // The lords' class drawn by a figure twice as wide as its place, the
       // lords named as wide as the recipient window's line allows.
       lords.mapSprite = list_figures::kWideSprite;
+      ClassSheet tall = Class(kBonusItemsTallClass);
+      tall.mapSprite = list_figures::kTallSprite;
+      rom.PutClass(kBonusItemsTallClass, tall);
       for (int character : {1, 15}) {
         CharacterSheet sheet = Character(character, 1);
         sheet.nameTextId = static_cast<uint16_t>(kBonusItemsLordNames + character);
@@ -486,31 +490,48 @@ TEST_F(BonusItemsTextTest, TheRowsShowInTheirFrameAndThePopupsInTheirPlace) {
   }
 }
 
-// Lords drawn 32 pixels wide, their names as wide as their room: each
-// figure grows left and up from its place in the recipient window, beside
-// its name's first letters, which read whole; no figure's box stands over
-// a name's or a count's cell.
+// Lords' figures larger than their places, their names as wide as their
+// room: the first lord's 32 x 32, the second's 16 x 32, under the first's.
+// Each figure stands whole in its 16 x 16 cell of the recipient window (x
+// 96, a row each from y 48), on neither the other's figure, the window's
+// frame nor a name, and each name reads whole beside it. The names are read
+// right of the cells: the fixture's figures are solid blocks, the grey one
+// in the grey name's own colour, which the reading would join to the first
+// letter it touches.
 class BonusItemsWideFigureTest : public BonusItemsTextTest {
  protected:
   BonusItemsWideFigureTest() { wideFigures_ = true; }
 };
 
-TEST_F(BonusItemsWideFigureTest, TheRecipientsFiguresStandClearOfTheirNames) {
+TEST_F(BonusItemsWideFigureTest, TheRecipientsFiguresStandInTheirCellsClearOfTheirNames) {
   LoadSlotWithBonuses({{0, BonusItemsEntry(2, 0, kBonusItemsSword)}});
   MapUnit* lord = FindUnitByCharacter(1);
   ASSERT_NE(lord, nullptr);
   // The first lord full: its figure in the grey colours.
   for (int i = 0; i < kUnitItemSlots; ++i) lord->items[i] = static_cast<uint16_t>(kBonusItemsLance | 5 << 8);
+  MapUnit* second = FindUnitByCharacter(15);
+  ASSERT_NE(second, nullptr);
+  second->unitClass = ClassSheetOf(kBonusItemsTallClass);
   Open();
   driver.Play(KeyScript().Tap(kKeyA, 4));
-  const std::vector<std::string> shown = ListAreaText();
+  constexpr int kNameX = 112;
+  std::vector<uint32_t> picture = RenderShownPicture();
+  for (int p = 0; p < kScreenWidth * kScreenHeight; ++p)
+    if (p % kScreenWidth < kNameX) picture[static_cast<size_t>(p)] = 0;
+  ASSERT_FALSE(IsPictureInk(0));
+  std::vector<std::string> shown;
+  for (const PictureTextLine& line : ReadPictureText(picture.data(), kScreenWidth, kScreenHeight))
+    shown.push_back(std::to_string(line.y) + ": " + line.text);
   for (const char* row : {"48: ", "64: "}) {
     const std::string line = std::string(row) + kBonusItemsLordName;
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& s) {
-      return s.rfind(line, 0) == 0;
-    })) << line;
+    EXPECT_TRUE(
+        std::any_of(shown.begin(), shown.end(), [&](const std::string& s) { return s.rfind(line, 0) == 0; }))
+        << line << " in " << ::testing::PrintToString(shown);
   }
   EXPECT_EQ(list_figures::FiguresOverInk(0), "");
+  int figures = 0;
+  EXPECT_EQ(list_figures::FiguresOutOfTheirCells(96, kScreenWidth, 48, &figures), "");
+  EXPECT_EQ(figures, 2);
 }
 
 // A name as wide as its line and a label as long as its record allows

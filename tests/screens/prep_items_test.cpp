@@ -65,6 +65,7 @@ namespace {
 constexpr int kPrepItemsTestSecretKey = 114;
 constexpr int kPrepItemsTestBooster = 93;   // +2 skill
 constexpr int kPrepItemsTestWideClass = 2;  // drawn by a 32 x 32 figure
+constexpr int kPrepItemsTestTallClass = 3;  // drawn by a 16 x 32 figure
 const std::string kWideFigureNames[] = {"Wolfgangwilhelm", "Bramwellington", "Coleridgeshire"};
 constexpr int kPrepItemsTestBoxPalette = 10;               // the frame sprites' sprite palette
 constexpr uint32_t kPrepItemsTestHelpColors = 0x087B1504;  // the help box's, into sprite palette 5
@@ -116,7 +117,9 @@ class PrepItemsTest : public PrepScreensTest {
   // The screen once its grid reads keys.
   Proc* Open(int units) {
     for (int id = 1; id <= units; ++id)
-      PrepUnit(id)->unitClass = ClassSheetOf(id == wideUnit_ ? kPrepItemsTestWideClass : 1);
+      PrepUnit(id)->unitClass = ClassSheetOf(id == wideUnit_   ? kPrepItemsTestWideClass
+                                             : id == tallUnit_ ? kPrepItemsTestTallClass
+                                                               : 1);
     parent_ = ProcSpawn(kPrepItemsTestParentScript, 3);
     screen_ = StartPrepItems(parent_);
     EXPECT_NE(screen_, nullptr);
@@ -175,7 +178,8 @@ class PrepItemsTest : public PrepScreensTest {
     rom_.Install();
   }
   // The readable units, and units 1 to count named as wide as their rooms
-  // in turn, the wide class's figure 32 pixels wide, its sprite table built.
+  // in turn, the wide class's figure 32 pixels wide, the tall class's 32
+  // pixels tall, their sprite table built.
   void PutWideFigureUnits(int count) {
     ReadableUnits();
     constexpr uint32_t kSpriteTable = 0x08200000;
@@ -184,6 +188,9 @@ class PrepItemsTest : public PrepScreensTest {
     ClassSheet wide = Class(kPrepItemsTestWideClass);
     wide.mapSprite = list_figures::kWideSprite;
     rom_.PutClass(kPrepItemsTestWideClass, wide);
+    ClassSheet tall = Class(kPrepItemsTestTallClass);
+    tall.mapSprite = list_figures::kTallSprite;
+    rom_.PutClass(kPrepItemsTestTallClass, tall);
     PutWideNames(count);
     BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
   }
@@ -211,6 +218,7 @@ class PrepItemsTest : public PrepScreensTest {
   Proc* parent_ = nullptr;
   Proc* screen_ = nullptr;
   int wideUnit_ = 0;  // the unit Open gives the class drawn 32 pixels wide
+  int tallUnit_ = 0;  // and the one it gives the class drawn 32 pixels tall
 };
 
 TEST_F(PrepItemsTest, CommandsGreyAndRefuseFromTheSameConditions) {
@@ -1805,49 +1813,36 @@ TEST_F(PrepItemsTest, AGridNameAsWideAsItsLineReadsWholeWhereverTheHandStands) {
 
 namespace {
 
-// A unit drawn 32 pixels wide in the grid's middle column, every name as
-// wide as its room: the figure grows left and up from its place, over the
-// hand's, beside its name's first letters, which read whole, and clear of
-// the name before it; no figure's box stands over a name's cell, in the
-// grid and with the unit chosen, its panel and commands shown.
-TEST_F(PrepItemsTest, AWideFigureStandsClearOfTheNamesBesideIt) {
-  PutWideFigureUnits(3);
+// Figures larger than their places beside names as wide as their lines: a
+// 32 x 32 one in the grid's middle column (its name before it) and a 16 x
+// 32 one in the last column of the row below it, where at full size it
+// would rise into the first row. Each figure stands whole in its 16 x 16
+// cell, on no other figure or name, and every name reads whole, in the grid
+// and with the unit chosen, its panel and commands shown.
+TEST_F(PrepItemsTest, FiguresLargerThanTheirPlacesStandInTheirCellsBesideWholeNames) {
+  PutWideFigureUnits(6);
   const std::string* names = kWideFigureNames;
   wideUnit_ = 2;
-  Open(3);
+  tallUnit_ = 6;
+  Open(6);
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-  // Column 0's name ends a gap before the wide figure's box (x 72), 32
-  // pixels from its start; column 1's, with no hand or marker after it,
-  // and the last column's have their lines' five tiles.
-  const std::string row = list_figures::TextWithin(names[0], 32 - kNameFigureGap) + "  " +
+  const std::string row = list_figures::TextWithin(names[0], 40) + "  " +
                           list_figures::TextWithin(names[1], 40) + "  " +
                           list_figures::TextWithin(names[2], 40);
-  EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
+  ASSERT_NE(list_figures::TextWithin(names[0], 40), list_figures::TextWithin(names[0], 32 - kNameFigureGap));
+  EXPECT_NE(shown.find(row + "\n" + row + "\n"), std::string::npos) << row << " twice in\n" << shown;
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  // The cells: x 24, 88 and 152, from y 4 a row each 16 pixels.
+  int figures = 0;
+  EXPECT_EQ(list_figures::FiguresOutOfTheirCells(24, 64, 4, &figures), "");
+  EXPECT_EQ(figures, 6);
   Press(kKeyRight);
   Press(kKeyA);
   ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
   driver_.Frame();
   for (int bg = 0; bg < 3; ++bg) EXPECT_EQ(list_figures::FiguresOverInk(bg), "") << "BG" << bg;
-}
-
-// A unit drawn 32 pixels wide in the second row's middle column: its
-// figure grows up into the first row, beside the end of the first row's
-// first name, which ends a gap before its box (x 72) though no hand or
-// marker stands after it; no figure's box stands over a name's cell.
-TEST_F(PrepItemsTest, AWideFigureBelowEndsTheNameItReachesUpBeside) {
-  PutWideFigureUnits(6);
-  const std::string* names = kWideFigureNames;
-  wideUnit_ = 5;
-  Open(6);
-  std::string shown;
-  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
-  const std::string row = list_figures::TextWithin(names[0], 32 - kNameFigureGap) + "  " +
-                          list_figures::TextWithin(names[1], 40) + "  " +
-                          list_figures::TextWithin(names[2], 40);
-  EXPECT_NE(shown.find(row), std::string::npos) << row << " in\n" << shown;
-  EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  EXPECT_EQ(list_figures::FiguresOutOfTheirCells(24, 64, 4, &figures), "");
 }
 
 // A unit drawn 32 pixels wide in the last column of the rows the chosen
@@ -1884,11 +1879,11 @@ int NameInkRight(int row, int column) {
 }
 
 // Five rows of names as wide as their lines, a unit drawn 32 pixels wide in
-// the last row's middle column: at rest with that row in the band the name
-// before it ends a gap before its box; once the list scrolls up, the row
-// leaving the band has its figures undrawn, and the name takes its whole
-// line while the list moves, not only once it is at rest.
-TEST_F(PrepItemsTest, ANameBesideAFigureLeavingTheBandTakesItsRoomAsTheListScrolls) {
+// the last row's middle column: the name before it has its whole line at
+// rest with that row in the band, its figure drawn, and on every frame of
+// the list scrolling back up, as the row leaves the band and its figures
+// stop being drawn: the name keeps its length as the figures come and go.
+TEST_F(PrepItemsTest, ANameBesideAWideFigureKeepsItsWholeLineAsTheListScrolls) {
   constexpr int kUnits = 15;
   PutWideFigureUnits(kUnits);
   wideUnit_ = 14;  // row 4, column 1
@@ -1901,8 +1896,8 @@ TEST_F(PrepItemsTest, ANameBesideAFigureLeavingTheBandTakesItsRoomAsTheListScrol
   }
   ASSERT_EQ(s->scroll, 16);
   const int nameX = 40;
-  EXPECT_GE(NameInkRight(4, 0), nameX) << "the name shows";
-  EXPECT_LT(NameInkRight(4, 0), nameX + 32 - kNameFigureGap) << "at rest, before the figure";
+  const int wholeRight = NameInkRight(4, 0);
+  EXPECT_GE(wholeRight, nameX + 32 - kNameFigureGap) << "at rest, beside the figure, the whole name";
   // Up to the second row, where the list scrolls back.
   for (int step = 0; step < 2; ++step) {
     Press(kKeyUp);
@@ -1910,16 +1905,20 @@ TEST_F(PrepItemsTest, ANameBesideAFigureLeavingTheBandTakesItsRoomAsTheListScrol
   }
   ASSERT_EQ(s->scroll, 16);
   driver_.Play(KeyScript().Tap(kKeyUp, 0));
-  for (int frame = 0; frame < 8 && s->scroll % kPrepItemsRowHeight == 0; ++frame) driver_.Frame();
-  ASSERT_NE(s->scroll % kPrepItemsRowHeight, 0) << "the list scrolls";
-  driver_.Frame();
-  ASSERT_NE(s->scroll % kPrepItemsRowHeight, 0) << "the list still scrolls";
-  EXPECT_GE(NameInkRight(4, 0), nameX + 32 - kNameFigureGap) << "scrolling, the figure undrawn";
+  int frames = 0;
+  for (int frame = 0; frame < 24 && (frames == 0 || s->scroll % kPrepItemsRowHeight != 0); ++frame) {
+    driver_.Frame();
+    if (s->scroll % kPrepItemsRowHeight == 0) continue;
+    ++frames;
+    EXPECT_EQ(NameInkRight(4, 0), wholeRight) << "scrolling, frame " << frames;
+  }
+  EXPECT_GT(frames, 1) << "the list scrolls";
 }
 
 // The grid shows four rows in its window (y 4-67); the row drawn below them
 // for the scroll, and a row of a longer list, must not stand over the unit
-// panel under the window, and while the chosen unit's panel covers the
+// panel under the window, nor the row scrolled out above them over the
+// frame above it, and while the chosen unit's panel covers the
 // grid's lower left (columns 0 and 1 from the view's third row), the
 // names there must not run under the panel's name and level.
 TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
@@ -1955,19 +1954,26 @@ TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
           at.emplace_back(x, y);
     return at;
   };
-  // The lowest line of the units' map sprites (sprite palette 12).
-  const auto spritesBottom = [] {
-    int bottom = 0;
-    PrepItemsTestSpritesShown([&](const uint16_t* a) {
+  // The highest and lowest lines of the units' map sprites (sprite palette
+  // 12), by the part of its box a sprite shows (a scaled figure fills only
+  // part of it).
+  const auto spritesSpan = [] {
+    PictureSources sources;
+    ComposePictureSources(&sources);
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    std::pair<int, int> span = {kScreenHeight, 0};
+    for (int n = 0; n < kPictureSprites; ++n) {
+      const uint16_t* a = oam + 4 * n;
       const int tile = a[2] & 0x3FF;
-      if (a[2] >> 12 != 12 || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 0x80) return false;
-      static constexpr int kHeights[3][4] = {{8, 16, 32, 64}, {8, 8, 16, 32}, {16, 32, 32, 64}};
-      const int y = a[0] & 0xFF;
-      const int top = y >= 160 ? y - 256 : y;
-      bottom = std::max(bottom, top + kHeights[a[0] >> 14][a[1] >> 14]);
-      return true;
-    });
-    return bottom;
+      if (!sources.sprites[n].drawn || a[2] >> 12 != 12 || tile < kMapSpriteVramTile ||
+          tile >= kMapSpriteVramTile + 0x80)
+        continue;
+      const PictureSprite shown = ShownSpriteBox(n, sources.sprites[n]);
+      if (shown.y >= kScreenHeight || shown.y + shown.height <= 0) continue;
+      span.first = std::min(span.first, shown.y);
+      span.second = std::max(span.second, shown.y + shown.height);
+    }
+    return span;
   };
   struct Step {
     const char* name;
@@ -2005,7 +2011,8 @@ TEST_F(PrepItemsTest, TheGridShowsOnlyInItsWindow) {
     }
     EXPECT_EQ(below, 0) << "grid pixels outside its window";
     EXPECT_EQ(underPanel, 0) << "grid pixels under the chosen unit's panel";
-    EXPECT_LE(spritesBottom(), kBandBottom) << "a map sprite below the window";
+    EXPECT_LE(spritesSpan().second, kBandBottom) << "a map sprite below the window";
+    EXPECT_GE(spritesSpan().first, kBandTop) << "a map sprite above the window";
   }
 }
 

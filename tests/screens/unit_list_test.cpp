@@ -1124,10 +1124,9 @@ class UnitListPictureTest : public UnitListScreenTest {
 };
 
 // A unit drawn 32 pixels wide, its name as wide as its line: the figure
-// grows left and up from its place (its left quarter past the picture's
-// edge), beside the name's first letters, which read whole; no figure's box
-// stands over a row's cell.
-TEST_F(UnitListPictureTest, AWideFigureStandsClearOfItsName) {
+// stands whole in its 16 x 16 cell (x 8-23), inside the picture, before the
+// name, which reads its whole line; no figure's box stands over a row's cell.
+TEST_F(UnitListPictureTest, AWideFigureStandsInItsCellBeforeItsWholeName) {
   constexpr int kWideClass = 2;
   constexpr uint32_t kSpriteTable = 0x08200000;
   const std::string name = "Wolfgangwilhelm";
@@ -1142,18 +1141,22 @@ TEST_F(UnitListPictureTest, AWideFigureStandsClearOfItsName) {
   BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
   UnitBySlot(1)->unitClass = ClassSheetOf(kWideClass);
   ASSERT_NE(OpenOnPage(1), nullptr);
-  EXPECT_EQ(TextAt(56).rfind(name.substr(0, 6), 0), 0u) << TextAt(56);
+  EXPECT_EQ(TextAt(56).rfind(ReadableTextInField(name, 40), 0), 0u) << TextAt(56);
   EXPECT_EQ(list_figures::FiguresOverInk(0), "");
+  int figures = 0;
+  EXPECT_EQ(list_figures::FigureBoxesOutOfTheirCells(8, kScreenWidth, 56, &figures), "");
+  EXPECT_EQ(figures, 2);
   BuildMapSpriteTable(nullptr);
 }
 
-// Figures taller or wider than their foot cells on the top visible row
-// (still, and while the rows scroll, when they stand 8 pixels higher) rise
-// into the heading row beside the names' heading, not over it; the hand on
-// that heading points at its first letter from where it stands.
+// Figures taller or wider than their foot cells, every row's: each stands
+// whole in its 16 x 16 cell, on no other row's figure and out of the
+// heading row, still, while the rows scroll (when they stand 8 pixels
+// higher) and on every frame of a page turn; the names' heading reads whole
+// and the hand on it points at its first letter.
 class UnitListLargeFigureTest : public UnitListPictureTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(UnitListLargeFigureTest, ATopRowFigureStandsBesideTheNamesHeading) {
+TEST_P(UnitListLargeFigureTest, EveryFigureStandsInItsCellStillScrollingAndAsThePageTurns) {
   constexpr int kLargeClass = 2;
   constexpr uint32_t kSpriteTable = 0x08200000;
   NamedArmy(8, 0, [&] {
@@ -1170,6 +1173,14 @@ TEST_P(UnitListLargeFigureTest, ATopRowFigureStandsBesideTheNamesHeading) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(TextAt(40).rfind("Name", 0), 0u) << TextAt(40);
   EXPECT_EQ(list_figures::FiguresOverInk(2), "");
+  // The rows' cells: x 8, from y 56 a row each 16 pixels, less the scroll.
+  const auto figuresInCells = [s] {
+    int figures = 0;
+    const std::string found =
+        list_figures::FigureBoxesOutOfTheirCells(8, kScreenWidth, 56 - s->scrollY % 16, &figures);
+    return found.empty() && figures >= kUnitListVisibleRows ? "" : found + std::to_string(figures) + " shown";
+  };
+  EXPECT_EQ(figuresInCells(), "");
   Tap(kKeyUp, 1);
   ASSERT_EQ(s->inputState, kUnitListHeading);
   EXPECT_EQ(GetPointingHandX(), 8 * 3) << "the hand points at the heading's first letter";
@@ -1180,7 +1191,14 @@ TEST_P(UnitListLargeFigureTest, ATopRowFigureStandsBesideTheNamesHeading) {
   for (int frames = 0; s->inputState != kUnitListRows && frames < 10; ++frames) {
     driver_.Frame();
     EXPECT_EQ(list_figures::FiguresOverInk(2), "") << "scrolled " << s->scrollY;
+    EXPECT_EQ(figuresInCells(), "") << "scrolled " << s->scrollY;
   }
+  driver_.Frame(kKeyRight);
+  for (int frame = 0; frame < 20; ++frame) {
+    driver_.Frame();
+    EXPECT_EQ(figuresInCells(), "") << "turning the page, frame " << frame;
+  }
+  EXPECT_EQ(s->currentPage, 2);
   BuildMapSpriteTable(nullptr);
 }
 

@@ -81,11 +81,10 @@ inline std::string FiguresOverInk(int bg) {
   return found;
 }
 
-// Each shown map figure whose drawn pixels leave the 16 x 16 cell they
-// start in, the list's cells standing `pitchX` pixels apart from x `firstX`
-// and 16 pixels apart from y `firstY`, a line each; empty when none does.
-// Counts the figures shown in `figures`.
-inline std::string FiguresOutOfTheirCells(int firstX, int pitchX, int firstY, int* figures) {
+// The shown map figures that leave the 16 x 16 cell they start in, judged
+// by their drawn pixels or (`byBox`) by the part of its box each can show
+// (ShownSpriteBox); see the two routines below.
+inline std::string FiguresLeavingTheirCells(int firstX, int pitchX, int firstY, int* figures, bool byBox) {
   PictureSources sources;
   ComposePictureSources(&sources);
   const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
@@ -94,15 +93,21 @@ inline std::string FiguresOutOfTheirCells(int firstX, int pitchX, int firstY, in
   for (int s = 0; s < kPictureSprites; ++s) {
     const int tile = oam[4 * s + 2] & 0x3FF;
     if (!sources.sprites[s].drawn || tile < kMapSpriteVramTile || tile >= kMapSpriteVramTile + 256) continue;
-    ++*figures;
     int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
-    for (int p = 0; p < kPicturePixels; ++p) {
-      if (sources.sprite[static_cast<size_t>(p)] != s) continue;
-      x0 = std::min(x0, p % kScreenWidth);
-      y0 = std::min(y0, p / kScreenWidth);
-      x1 = std::max(x1, p % kScreenWidth);
-      y1 = std::max(y1, p / kScreenWidth);
+    if (byBox) {
+      const PictureSprite shown = ShownSpriteBox(s, sources.sprites[s]);
+      if (shown.y >= kScreenHeight || shown.y + shown.height <= 0) continue;
+      x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.width - 1, y1 = shown.y + shown.height - 1;
+    } else {
+      for (int p = 0; p < kPicturePixels; ++p) {
+        if (sources.sprite[static_cast<size_t>(p)] != s) continue;
+        x0 = std::min(x0, p % kScreenWidth);
+        y0 = std::min(y0, p / kScreenWidth);
+        x1 = std::max(x1, p % kScreenWidth);
+        y1 = std::max(y1, p / kScreenWidth);
+      }
     }
+    ++*figures;
     if (x1 < 0) {
       found += "sprite " + std::to_string(s) + " shows no pixel\n";
       continue;
@@ -114,6 +119,20 @@ inline std::string FiguresOutOfTheirCells(int firstX, int pitchX, int firstY, in
                std::to_string(x1) + "," + std::to_string(y1) + ") leaves its cell\n";
   }
   return found;
+}
+
+// Each shown map figure whose drawn pixels leave the 16 x 16 cell they
+// start in, the list's cells standing `pitchX` pixels apart from x `firstX`
+// and 16 pixels apart from y `firstY`, a line each; empty when none does.
+// Counts the figures shown in `figures`.
+inline std::string FiguresOutOfTheirCells(int firstX, int pitchX, int firstY, int* figures) {
+  return FiguresLeavingTheirCells(firstX, pitchX, firstY, figures, false);
+}
+
+// The same judged by the part of its box each map figure on the picture can
+// show, for fixtures whose figures' tiles hold no picture.
+inline std::string FigureBoxesOutOfTheirCells(int firstX, int pitchX, int firstY, int* figures) {
+  return FiguresLeavingTheirCells(firstX, pitchX, firstY, figures, true);
 }
 
 }  // namespace list_figures
