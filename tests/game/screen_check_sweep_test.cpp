@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/icons.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "engine/ui/menu.h"
@@ -69,6 +71,7 @@
 #include "screens/prep_item_use.h"
 #include "screens/prep_items.h"
 #include "screens/prep_trade.h"
+#include "screens/prep_unit_list.h"
 #include "screens/save_menu.h"
 #include "screens/sell_screen.h"
 #include "screens/shops.h"
@@ -489,6 +492,19 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkSellScreen();
   void WalkLinkedBattle();
   void WalkLinkError();
+  // The full road's own walks.
+  void WalkEveryUnitsPanel();
+  void WalkThePartyListsTabs();
+  void WalkTheStoresTabs();
+  void WalkTheCarriersStatus();
+
+ private:
+  // Down held until the hand of a list stays on its row: the list scrolled
+  // to its end. `cursor` answers the hand's row.
+  void ScrollToTheEnd(const std::function<int()>& cursor, const std::string& what);
+  // Every tab of the item list whose hand `cursor` answers, each scrolled to
+  // its end, then the next tab.
+  void EveryTabScrolled(const std::function<int()>& cursor, const std::string& list);
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -1610,6 +1626,137 @@ void ScreenSweepTest::WalkLinkError() {
   ASSERT_NO_FATAL_FAILURE(Frames(20));
 }
 
+void ScreenSweepTest::ScrollToTheEnd(const std::function<int()>& cursor, const std::string& what) {
+  int still = 0;
+  for (int frame = 0; still < 24; ++frame) {
+    ASSERT_LT(frame, 2000) << what << ": the hand never came to rest";
+    const int before = cursor();
+    ASSERT_NO_FATAL_FAILURE(Frame(kKeyDown));
+    still = cursor() == before ? still + 1 : 0;
+  }
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+}
+
+void ScreenSweepTest::EveryTabScrolled(const std::function<int()>& cursor, const std::string& list) {
+  for (int tab = 0; tab < kItemTabCount; ++tab) {
+    State(list + ": tab " + std::to_string(tab + 1) + " scrolled to its end");
+    ASSERT_NO_FATAL_FAILURE(ScrollToTheEnd(cursor, list + "'s tab " + std::to_string(tab + 1)));
+    ASSERT_NO_FATAL_FAILURE(Step(list + ": the next tab", kKeyRight, 40));
+  }
+}
+
+// The party's items at their limits: more distinct icons than the icon
+// cache's 32 slots, each drawn where the screens show the party's items.
+// The Items screen's hand over every unit of the party, its panel showing
+// each one's items.
+void ScreenSweepTest::WalkEveryUnitsPanel() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("grid");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, PickerTakesKeys, "the Items screen"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  const auto cursor = [] { return ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->cursor; };
+  std::set<int> icons;
+  for (int index = 0; index < CountPrepListUnits(); ++index) {
+    State("grid: the hand on unit " + std::to_string(index + 1));
+    ASSERT_NO_FATAL_FAILURE(GridHandTo(cursor, index, kPrepItemsColumns, "the grid's hand"));
+    ASSERT_NO_FATAL_FAILURE(Frames(6));
+    for (const uint16_t item : GetPrepListUnit(index)->items)
+      if (item) icons.insert(ItemIconId(item));
+  }
+  EXPECT_GT(static_cast<int>(icons.size()), kIconSlotCount) << "distinct icons in the units' panels";
+  ASSERT_NO_FATAL_FAILURE(Step("the main menu after the grid", kKeyB, 60));
+}
+
+// The recruit's List: the party's items and the convoy's, every tab
+// scrolled to its end.
+void ScreenSweepTest::WalkThePartyListsTabs() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  FillTheConvoy();
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // List, beside Trade
+  State("the list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPartyItemListScript) != nullptr; }, "the list"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  std::set<int> icons;
+  for (int n = 0; n < gPartyItemList.count; ++n) icons.insert(ItemIconId(gPartyItemList.entries[n].item));
+  EXPECT_GT(static_cast<int>(icons.size()), kIconSlotCount) << "distinct icons in the list";
+  ASSERT_NO_FATAL_FAILURE(EveryTabScrolled(
+      [] {
+        const auto* list = ProcUserArea<PartyItemListProc>(ProcFindByScript(kPartyItemListScript));
+        return static_cast<int>(list->cursor[list->tab]);
+      },
+      "the list"));
+  State("commands after the list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kPartyItemListScript) == nullptr; }, "the list's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
+// The recruit's Supply: the take list from a convoy full in every tab,
+// every tab scrolled to its end.
+void ScreenSweepTest::WalkTheStoresTabs() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  FillTheConvoy();
+  std::set<int> icons;
+  for (const uint16_t item : gConvoy)
+    if (item) icons.insert(ItemIconId(item));
+  EXPECT_GT(static_cast<int>(icons.size()), kIconSlotCount) << "distinct icons in the convoy";
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Supply, the left column's last
+  State("give or take");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  State("take list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to take"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(EveryTabScrolled(
+      [] {
+        const auto* store = ProcUserArea<ConvoyProc>(ProcFindByScript(kConvoyPrepScript));
+        return static_cast<int>(store->tabCursors[store->tab]);
+      },
+      "take list"));
+  State("commands after the store");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kConvoyPrepScript) == nullptr; }, "the store's end"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+// The carrier at his class's caps on chapter 2's map (full_road::FillFullMap):
+// R on him, his status's three pages, his skill and speed halved at two
+// digits on the first.
+void ScreenSweepTest::WalkTheCarriersStatus() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("chapter 2's map");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
+  full_road::FillFullMap();
+  const MapUnit* carrier = FindUnitByCharacter(full_road::kCarrier);
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_TRUE(carrier->state & kUnitCarrying) << "the carrier on the map carries";
+  EXPECT_GE(UnitSkill(carrier), 10);
+  EXPECT_GE(UnitSpeed(carrier), 10);
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(carrier->x, carrier->y));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("the carrier's status");
+  ASSERT_NO_FATAL_FAILURE(OpenTheStatusWithR());
+  Snap("carrier-status-1");
+  ASSERT_NO_FATAL_FAILURE(Step("the carrier's status: the items page", kKeyRight, 40));
+  Snap("carrier-status-2");
+  ASSERT_NO_FATAL_FAILURE(Step("the carrier's status: the ranks page", kKeyRight, 40));
+  Snap("carrier-status-3");
+  ASSERT_NO_FATAL_FAILURE(Step("the carrier's status: the first page again", kKeyRight, 40));
+  State("the map after the carrier's status");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kStatusScreenScript) == nullptr; }, "the status's end"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -1895,6 +2042,27 @@ const struct {
     {"notice box", road_unreached::kTeamOfTwo},
 };
 
+// Walks of the full road's data alone: the main road has nothing of it.
+const SweepRow kFullRoadOnlySweepRows[] = {
+    // The party's items carry more distinct icons than the icon cache's
+    // 32 slots: each screen that shows them all.
+    {"items.every unit's panel",
+     "the Items screen's hand over every unit of the party, each panel showing the unit's items, B back",
+     &ScreenSweepTest::WalkEveryUnitsPanel, nullptr},
+    {"party item list.every tab scrolled",
+     "the recruit's List with the convoy full in every tab: every tab scrolled to its end, B back",
+     &ScreenSweepTest::WalkThePartyListsTabs, nullptr},
+    {"store.every tab scrolled",
+     "the recruit's Supply with the convoy full in every tab: the take list, every tab scrolled to its end, "
+     "B "
+     "back",
+     &ScreenSweepTest::WalkTheStoresTabs, nullptr},
+    {"unit status.a carrier at his caps",
+     "chapter 2's map with its state at its limits: R on the joiner who carries another, his skill and speed "
+     "halved at two digits: the three pages and round to the first, B back to the map",
+     &ScreenSweepTest::WalkTheCarriersStatus, nullptr},
+};
+
 std::vector<SweepRow> FullRoadSweepRows() {
   std::vector<SweepRow> rows;
   for (const SweepRow& row : kSweepRows) {
@@ -1902,6 +2070,7 @@ std::vector<SweepRow> FullRoadSweepRows() {
     for (const auto& left : kSweepNotOnTheFullRoad) walked = walked && std::string(left.screen) != row.screen;
     if (walked) rows.push_back(row);
   }
+  rows.insert(rows.end(), std::begin(kFullRoadOnlySweepRows), std::end(kFullRoadOnlySweepRows));
   return rows;
 }
 
