@@ -153,8 +153,16 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void PutBonusSave() const {
     SaveImageBuilder image;
     PutTheClearedGame(image);
-    image.Slot(
-        {.slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}});
+    SaveSlotPlan game{
+        .slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}};
+    // On the full road the second lord, a joiner, takes gifts too, in his
+    // class drawn 16 x 32 (the full road's own save gives him the 32 x 32
+    // one): the recipients' list shows a larger figure under the first.
+    if (fullRoad_) {
+      game.characters.push_back(full_road::kSecondLord);
+      game.classes = {1, 1, road_preparations_rom::kPromotedClass};
+    }
+    image.Slot(game);
     BonusEntryBytes item{1, kBonusKindItem, road_extras_rom::kArenaSword};
     std::memcpy(&item[3], "A GIFT", 6);
     image.Bonus(0, item);
@@ -1641,6 +1649,7 @@ void ScreenSweepTest::EveryTabScrolled(const std::function<int()>& cursor, const
   for (int tab = 0; tab < kItemTabCount; ++tab) {
     State(list + ": tab " + std::to_string(tab + 1) + " scrolled to its end");
     ASSERT_NO_FATAL_FAILURE(ScrollToTheEnd(cursor, list + "'s tab " + std::to_string(tab + 1)));
+    Snap(list + "-tab-" + std::to_string(tab + 1));
     ASSERT_NO_FATAL_FAILURE(Step(list + ": the next tab", kKeyRight, 40));
   }
 }
@@ -1661,6 +1670,7 @@ void ScreenSweepTest::WalkEveryUnitsPanel() {
     State("grid: the hand on unit " + std::to_string(index + 1));
     ASSERT_NO_FATAL_FAILURE(GridHandTo(cursor, index, kPrepItemsColumns, "the grid's hand"));
     ASSERT_NO_FATAL_FAILURE(Frames(6));
+    Snap("grid-unit-" + std::to_string(index + 1));
     for (const uint16_t item : GetPrepListUnit(index)->items)
       if (item) icons.insert(ItemIconId(item));
   }

@@ -40,6 +40,10 @@ constexpr int kRingBearer = 2;  // the third joiner carries a ring
 // joiners the third stands 16 x 32, the fourth 32 x 32.
 constexpr int kTallFigureJoiner = 2;
 constexpr int kWideFigureJoiner = 3;
+// The bonus items go to the two lords alone (characters 1 and 15) or the
+// convoy: on the full road the second is the seventh joiner.
+constexpr int kSecondLord = 15;
+static_assert(kSecondLord >= kFirstJoiner && kSecondLord < kFirstJoiner + kJoinerCount);
 
 // Chapter 2 deploys twelve of the party (Pick Units counts in two digits),
 // and twelve more foes stand along the map's top row, keeping their places
