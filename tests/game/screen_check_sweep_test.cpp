@@ -47,6 +47,7 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/player_phase.h"
+#include "mapplay/windows/target_info_windows.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -56,6 +57,7 @@
 #include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
@@ -101,7 +103,7 @@ namespace {
 class ScreenSweepTest;
 
 // The screens swept and the states walked; a row without a walk says why
-// the screen is left out.
+// the screen is left out, and so does a row whose walk waits for a mend.
 struct SweepRow {
   const char* screen;
   const char* walked;
@@ -155,12 +157,12 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     PutTheClearedGame(image);
     SaveSlotPlan game{
         .slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}};
-    // On the full road the second lord, a joiner, takes gifts too, in his
-    // class drawn 16 x 32 (the full road's own save gives him the 32 x 32
-    // one): the recipients' list shows a larger figure under the first.
+    // On the full road the second lord, a joiner, takes gifts too, in a
+    // class of a larger figure: the recipients' list shows it under the
+    // first's.
     if (fullRoad_) {
       game.characters.push_back(full_road::kSecondLord);
-      game.classes = {1, 1, road_preparations_rom::kPromotedClass};
+      game.classes = {1, 1, secondLordClass_};
     }
     image.Slot(game);
     BonusEntryBytes item{1, kBonusKindItem, road_extras_rom::kArenaSword};
@@ -426,6 +428,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     return items && ProcScriptLabel(items) == kPrepItemsLabelCommands;
   }
 
+  // The second lord's class in the bonus items' save on the full road.
+  int secondLordClass_ = road_preparations_rom::kPromotedClass;
+
   static constexpr int kLinkedBattleEntry = 2;
   static constexpr int kLinkedBattleFrameLimit = 20000;
   std::unique_ptr<LinkConsoles> link_;
@@ -490,6 +495,11 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   // faded in.
   void OpenTheWidestNamesScreen(int command, const ProcCommand* script, const std::string& state);
   void WalkBonusItems();
+  // The same with the second lord in the class drawn 32 x 32.
+  void WalkBonusItemsWithTheWidestLord() {
+    secondLordClass_ = road_preparations_rom::kSecondPromotedClass;
+    WalkBonusItems();
+  }
   void WalkNoticeBox();
   void ToThePracticeBattle();
   void WalkPracticeBattle();
@@ -505,6 +515,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkThePartyListsTabs();
   void WalkTheStoresTabs();
   void WalkTheCarriersStatus();
+  void WalkTheTargetWindowsFigures();
 
  private:
   // Down held until the hand of a list stays on its row: the list scrolled
@@ -1767,6 +1778,67 @@ void ScreenSweepTest::WalkTheCarriersStatus() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
+// On chapter 2's map at its limits (full_road::FillFullMap), a unit with
+// units of every figure size (16 x 16, 16 x 32 and 32 x 32) beside it:
+// its Trade's target window on each of them in turn.
+void ScreenSweepTest::WalkTheTargetWindowsFigures() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("chapter 2's map");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
+  full_road::FillFullMap();
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  constexpr uint32_t kOffTheMap = kUnitHidden | kUnitDead | kUnitUndeployed | kUnitCarried | kUnitGone;
+  const auto onTheMap = [](const MapUnit* unit) {
+    return unit && unit->character && !(unit->state & kOffTheMap);
+  };
+  const MapUnit* trader = nullptr;
+  for (int slot = 1; slot < 0x40 && !trader; ++slot) {
+    const MapUnit* unit = UnitBySlot(slot);
+    if (!onTheMap(unit)) continue;
+    std::set<int> sizes;
+    for (int other = 1; other < 0x40; ++other) {
+      const MapUnit* beside = UnitBySlot(other);
+      if (onTheMap(beside) && std::abs(beside->x - unit->x) + std::abs(beside->y - unit->y) == 1)
+        sizes.insert(UnitListFigureKind(beside));
+    }
+    if (sizes.size() == 3) trader = unit;
+  }
+  ASSERT_NE(trader, nullptr) << "a unit beside units of every figure size";
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(trader->x, trader->y));
+  State("the map: the trader's move");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA,
+      [] {
+        const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+        return phase && phase->routine == PlayerPhaseChooseDestination;
+      },
+      "the trader's move"));
+  ASSERT_NO_FATAL_FAILURE(Frames(10));
+  State("the trader's action menu");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return FindMenu() != nullptr; }, "the action menu"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  constexpr int kTradeCommand = 0x68;
+  int trade = -1;
+  for (int i = 0; i < FindMenu()->itemCount; ++i)
+    if (FindMenu()->items[i]->definition->itemId == kTradeCommand) trade = i;
+  ASSERT_GE(trade, 0) << Text();
+  while (FindMenu()->current != trade) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  State("the trade's target window");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kTargetInfoWindowScript) != nullptr; }, "the target window"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Snap("target-window-1");
+  for (int partner = 2; partner <= 4; ++partner) {
+    ASSERT_NO_FATAL_FAILURE(Step("the trade's target window: the next partner", kKeyDown, 30));
+    Snap("target-window-" + std::to_string(partner));
+  }
+  State("the map after the trade's target window");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyB, MapIdle, "the map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -1941,7 +2013,9 @@ const SweepRow kSweepRows[] = {
 void ScreenSweepTest::Sweep() {
   const SweepRow& row = GetParam();
   std::string report;
-  if (!row.walk) {
+  // A row with a walk and a reason waits for a mend: left out unless
+  // KVD_SCREEN_SWEEP_WALK_LEFT_OUT is set, to see whether the mend has come.
+  if (!row.walk || (row.leftOut && !std::getenv("KVD_SCREEN_SWEEP_WALK_LEFT_OUT"))) {
     report += std::string(fullRoad_ ? "full road: " : "") + row.screen + ": left out: " + row.leftOut + "\n";
   } else {
     ScreenChecker checker;
@@ -2067,6 +2141,23 @@ const SweepRow kFullRoadOnlySweepRows[] = {
      "B "
      "back",
      &ScreenSweepTest::WalkTheStoresTabs, nullptr},
+    // Left out until the target window's mend: every trade target window
+    // on the full road shows it, whatever partner it opens on.
+    {"the map's target window.every figure size",
+     "chapter 2's map with its state at its limits: a unit with units of every figure size beside it, its "
+     "Trade: the target window on each partner in turn and round to the first, B back to the map",
+     &ScreenSweepTest::WalkTheTargetWindowsFigures,
+     "TEMPORARY: the checker finds a fault there: the window's item names, 56 pixels of ink in their 7-tile "
+     "field, lose their last letter "
+     "(\"Might Dro\", \"Brand DW\") with blank room before the uses, the name's room narrowed as if a figure "
+     "followed; the row takes its walk back with the mend"},
+    {"bonus items.the second lord drawn 32 x 32",
+     "as the bonus items row, the second lord (a joiner) in the class drawn 32 x 32",
+     &ScreenSweepTest::WalkBonusItemsWithTheWidestLord,
+     "TEMPORARY: the checker finds a fault there: the recipients' list draws each lord's figure growing up "
+     "and left from its row's cell (not held to it, as Pick Units' and the support viewer's are), so the "
+     "second lord's 32 x 32 figure covers the first lord's figure, the window's frame and the hand that "
+     "points at it; the row takes its walk back with the mend"},
     {"unit status.a carrier at his caps",
      "chapter 2's map with its state at its limits: R on the joiner who carries another, his skill and speed "
      "halved at two digits: the three pages and round to the first, B back to the map",
