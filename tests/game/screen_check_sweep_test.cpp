@@ -518,6 +518,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkTheTargetWindowsFigures();
 
  private:
+  // From power-on to chapter 2's map, its state at its limits
+  // (full_road::FillFullMap), the player's phase idle.
+  void ToTheFullMap();
   // Down held until the hand of a list stays on its row: the list scrolled
   // to its end. `cursor` answers the hand's row.
   void ScrollToTheEnd(const std::function<int()>& cursor, const std::string& what);
@@ -1751,12 +1754,17 @@ void ScreenSweepTest::WalkTheStoresTabs() {
 // The carrier at his class's caps on chapter 2's map (full_road::FillFullMap):
 // R on him, his status's three pages, his skill and speed halved at two
 // digits on the first.
-void ScreenSweepTest::WalkTheCarriersStatus() {
+void ScreenSweepTest::ToTheFullMap() {
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   State("chapter 2's map");
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
   ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
   full_road::FillFullMap();
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
+void ScreenSweepTest::WalkTheCarriersStatus() {
+  ASSERT_NO_FATAL_FAILURE(ToTheFullMap());
   const MapUnit* carrier = FindUnitByCharacter(full_road::kCarrier);
   ASSERT_NE(carrier, nullptr);
   ASSERT_TRUE(carrier->state & kUnitCarrying) << "the carrier on the map carries";
@@ -1782,12 +1790,7 @@ void ScreenSweepTest::WalkTheCarriersStatus() {
 // units of every figure size (16 x 16, 16 x 32 and 32 x 32) beside it:
 // its Trade's target window on each of them in turn.
 void ScreenSweepTest::WalkTheTargetWindowsFigures() {
-  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
-  State("chapter 2's map");
-  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
-  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
-  full_road::FillFullMap();
-  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(ToTheFullMap());
   constexpr uint32_t kOffTheMap = kUnitHidden | kUnitDead | kUnitUndeployed | kUnitCarried | kUnitGone;
   const auto onTheMap = [](const MapUnit* unit) {
     return unit && unit->character && !(unit->state & kOffTheMap);
