@@ -516,6 +516,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkTheStoresTabs();
   void WalkTheCarriersStatus();
   void WalkTheTargetWindowsFigures();
+  void WalkEveryTeamsUnits();
 
  private:
   // From power-on to chapter 2's map, its state at its limits
@@ -1786,6 +1787,52 @@ void ScreenSweepTest::WalkTheCarriersStatus() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
+// The arena's ten teams at their limits (full_road::PutFullArenaTeams),
+// each with a unit of every figure size: the team terminal's Units, every
+// team's units in turn.
+void ScreenSweepTest::WalkEveryTeamsUnits() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  full_road::PutFullArenaTeams();
+  State("the lobby");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("the team terminal");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return TeamListAt(kTeamListAtActions); }, "the team terminal"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Units, under New
+  const auto unitList = [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; };
+  const auto teamCursor = [] {
+    return static_cast<int>(ProcUserArea<TeamListState>(ProcFindByScript(kTeamListScript))->teamCursor);
+  };
+  for (int team = 1; team <= kLinkArenaTeamSlots; ++team) {
+    State("the teams: team " + std::to_string(team));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return TeamListAt(kTeamListAtTeams); }, "the teams"));
+    ASSERT_NO_FATAL_FAILURE(GridHandTo(teamCursor, team - 1, 1, "the teams' hand"));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    State("team " + std::to_string(team) + "'s units");
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, unitList, "the team's units"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    Snap("team-units-" + std::to_string(team));
+    // The first team's list turned through its pages.
+    for (int page = 2; page <= 6 && team == 1; ++page) {
+      ASSERT_NO_FATAL_FAILURE(Step("team 1's units: page " + std::to_string(page), kKeyRight, 30));
+      Snap("team-units-1-page-" + std::to_string(page));
+    }
+    State("the team terminal after team " + std::to_string(team) + "'s units");
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [] { return TeamListAt(kTeamListAtActions); }, "the team terminal"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  State("the lobby after the teams");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ArenaLobby() != nullptr; }, "the lobby"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
 // On chapter 2's map at its limits (full_road::FillFullMap), a unit with
 // units of every figure size (16 x 16, 16 x 32 and 32 x 32) beside it:
 // its Trade's target window on each of them in turn.
@@ -2161,6 +2208,10 @@ const SweepRow kFullRoadOnlySweepRows[] = {
      "and left from its row's cell (not held to it, as Pick Units' and the support viewer's are), so the "
      "second lord's 32 x 32 figure covers the first lord's figure, the window's frame and the hand that "
      "points at it; the row takes its walk back with the mend"},
+    {"link arena.every team's units",
+     "from the extras, the arena's ten teams at their limits, each with a unit of every figure size: the "
+     "lobby, the team terminal's Units, each team's units in turn, B back to the lobby",
+     &ScreenSweepTest::WalkEveryTeamsUnits, nullptr},
     {"unit status.a carrier at his caps",
      "chapter 2's map with its state at its limits: R on the joiner who carries another, his skill and speed "
      "halved at two digits: the three pages and round to the first, B back to the map",
