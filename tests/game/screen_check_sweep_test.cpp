@@ -517,6 +517,7 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkTheCarriersStatus();
   void WalkTheTargetWindowsFigures();
   void WalkEveryTeamsUnits();
+  void WalkPickUnitsToTheEnd();
 
  private:
   // From power-on to chapter 2's map, its state at its limits
@@ -1787,6 +1788,24 @@ void ScreenSweepTest::WalkTheCarriersStatus() {
   ASSERT_NO_FATAL_FAILURE(Frames(40));
 }
 
+// Pick Units' hand over every unit of the party, its list scrolled page by
+// page to the end: the figures of every size on every page.
+void ScreenSweepTest::WalkPickUnitsToTheEnd() {
+  ASSERT_NO_FATAL_FAILURE(ToPickUnits());
+  const auto cursor = [] {
+    return static_cast<int>(ProcUserArea<PickUnitsState>(ProcFindByScript(kPickUnitsScript))->cursor);
+  };
+  constexpr int kColumns = 2;
+  for (int index = 0; index < CountPrepListUnits(); index += kColumns) {
+    State("the hand on row " + std::to_string(index / kColumns + 1));
+    ASSERT_NO_FATAL_FAILURE(GridHandTo(cursor, index, kColumns, "Pick Units' hand"));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    if (index % (kColumns * kPickUnitsVisibleRows) == 0)
+      Snap("pick-units-row-" + std::to_string(index / kColumns + 1));
+  }
+  ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
+}
+
 // The arena's ten teams at their limits (full_road::PutFullArenaTeams),
 // each with a unit of every figure size: the team terminal's Units, every
 // team's units in turn.
@@ -2208,6 +2227,9 @@ const SweepRow kFullRoadOnlySweepRows[] = {
      "and left from its row's cell (not held to it, as Pick Units' and the support viewer's are), so the "
      "second lord's 32 x 32 figure covers the first lord's figure, the window's frame and the hand that "
      "points at it; the row takes its walk back with the mend"},
+    {"pick units.every page",
+     "Pick Units' hand down every row of the party, the list scrolled to its end, B back",
+     &ScreenSweepTest::WalkPickUnitsToTheEnd, nullptr},
     {"link arena.every team's units",
      "from the extras, the arena's ten teams at their limits, each with a unit of every figure size: the "
      "lobby, the team terminal's Units, each team's units in turn, B back to the lobby",
