@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
@@ -262,6 +264,48 @@ TEST(FullRoadData, EveryUnitHasAnAffinityWhoseIconIsInked) {
   }
   EXPECT_GE(units, kJoinerCount + full_road::kFoeCount + 3);
   EXPECT_GE(roadsOwn.size(), 3u) << "the road's own characters' affinities differ";
+}
+
+// On the full road every item draws an icon of its own, one of the items'
+// icons; the party's items (the road's two's kits and the joiners') carry
+// more distinct icons than the 32 the screens' icon cache holds, and so do
+// the swords alone, which fill the convoy's first tab.
+TEST(FullRoadData, EveryItemHasAnIconOfItsOwnAndThePartyCarriesMoreThanTheCacheHolds) {
+  RulesRom full;
+  full_road::PutFullRoadContent(full);
+  const std::vector<uint8_t> image = full.Builder().Bytes();
+  const auto sheetOf = [&](int kind) {
+    ItemSheet sheet{};
+    std::memcpy(&sheet,
+                &image[rules_rom::kItemSheets - kRomBase + sizeof(ItemSheet) * static_cast<size_t>(kind)],
+                sizeof sheet);
+    return sheet;
+  };
+  constexpr int kItemIcons = 112;  // icons 0 to 111 show items
+  std::map<int, int> kindOfIcon;
+  for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
+    const ItemSheet sheet = sheetOf(kind);
+    if (sheet.number == 0) continue;
+    EXPECT_LT(sheet.iconId, kItemIcons) << "item " << kind;
+    const auto [first, fresh] = kindOfIcon.emplace(sheet.iconId, kind);
+    EXPECT_TRUE(fresh) << "items " << first->second << " and " << kind << " share icon " << int{sheet.iconId};
+  }
+  std::set<int> carried;
+  for (const int character : {road_battle::kArdan, road_battle::kBrisa})
+    for (const int kind : road_battle::Kit(character)) carried.insert(sheetOf(kind).iconId);
+  for (int n = 0; n < kJoinerCount; ++n)
+    for (const int kind : full_road::JoinerItems(n).items)
+      if (kind != 0) {
+        ASSERT_NE(sheetOf(kind).number, 0) << "joiner " << n << "'s item " << kind;
+        carried.insert(sheetOf(kind).iconId);
+      }
+  EXPECT_GT(static_cast<int>(carried.size()), kIconSlotCount);
+  std::set<int> swords = {sheetOf(road_battle::kSword).iconId};
+  for (const int kind : full_road::kMoreSwords) {
+    EXPECT_EQ(sheetOf(kind).weaponType, sheetOf(road_battle::kSword).weaponType) << "item " << kind;
+    swords.insert(sheetOf(kind).iconId);
+  }
+  EXPECT_GT(static_cast<int>(swords.size()), kIconSlotCount);
 }
 
 // The help box types a description onto at most three boxed sprite lines,
@@ -1101,8 +1145,11 @@ TEST_F(FullRoadTest, TheStoreTakesFromAConvoyFullInEveryTab) {
   ASSERT_NO_FATAL_FAILURE(UntilShows("100/100"));
   ASSERT_NO_FATAL_FAILURE(Frames(30));
   Picture("store-take-list");
+  // The tab's swords: the road's and the full road's others (their own
+  // kinds and names, each with its own icon).
   int rows = 0;
-  for (const std::string& line : Lines()) rows += line.find("Sword") != std::string::npos;
+  for (const std::string& line : Lines())
+    rows += line.find("Sword") != std::string::npos || line.find("Brand") != std::string::npos;
   EXPECT_EQ(rows, 7) << "seven of the tab's eleven swords\n" << Text();
   // Take: the ticker's words as wide as their room, the strip beside them.
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));

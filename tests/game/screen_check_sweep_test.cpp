@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/icons.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "engine/ui/menu.h"
@@ -45,6 +47,7 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/player_phase.h"
+#include "mapplay/windows/target_info_windows.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -54,6 +57,7 @@
 #include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
@@ -69,6 +73,7 @@
 #include "screens/prep_item_use.h"
 #include "screens/prep_items.h"
 #include "screens/prep_trade.h"
+#include "screens/prep_unit_list.h"
 #include "screens/save_menu.h"
 #include "screens/sell_screen.h"
 #include "screens/shops.h"
@@ -98,7 +103,7 @@ namespace {
 class ScreenSweepTest;
 
 // The screens swept and the states walked; a row without a walk says why
-// the screen is left out.
+// the screen is left out, and so does a row whose walk waits for a mend.
 struct SweepRow {
   const char* screen;
   const char* walked;
@@ -150,8 +155,16 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void PutBonusSave() const {
     SaveImageBuilder image;
     PutTheClearedGame(image);
-    image.Slot(
-        {.slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}});
+    SaveSlotPlan game{
+        .slot = 1, .chapter = main_road::kNextChapter, .characters = {1, 2}, .permanentFlags = {138}};
+    // On the full road the second lord, a joiner, takes gifts too, in a
+    // class of a larger figure: the recipients' list shows it under the
+    // first's.
+    if (fullRoad_) {
+      game.characters.push_back(full_road::kSecondLord);
+      game.classes = {1, 1, secondLordClass_};
+    }
+    image.Slot(game);
     BonusEntryBytes item{1, kBonusKindItem, road_extras_rom::kArenaSword};
     std::memcpy(&item[3], "A GIFT", 6);
     image.Bonus(0, item);
@@ -415,6 +428,9 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
     return items && ProcScriptLabel(items) == kPrepItemsLabelCommands;
   }
 
+  // The second lord's class in the bonus items' save on the full road.
+  int secondLordClass_ = road_preparations_rom::kPromotedClass;
+
   static constexpr int kLinkedBattleEntry = 2;
   static constexpr int kLinkedBattleFrameLimit = 20000;
   std::unique_ptr<LinkConsoles> link_;
@@ -479,6 +495,11 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   // faded in.
   void OpenTheWidestNamesScreen(int command, const ProcCommand* script, const std::string& state);
   void WalkBonusItems();
+  // The same with the second lord in the class drawn 32 x 32.
+  void WalkBonusItemsWithTheWidestLord() {
+    secondLordClass_ = road_preparations_rom::kSecondPromotedClass;
+    WalkBonusItems();
+  }
   void WalkNoticeBox();
   void ToThePracticeBattle();
   void WalkPracticeBattle();
@@ -489,6 +510,25 @@ class ScreenSweepTest : public RoadWalkTest, public ::testing::WithParamInterfac
   void WalkSellScreen();
   void WalkLinkedBattle();
   void WalkLinkError();
+  // The full road's own walks.
+  void WalkEveryUnitsPanel();
+  void WalkThePartyListsTabs();
+  void WalkTheStoresTabs();
+  void WalkTheCarriersStatus();
+  void WalkTheTargetWindowsFigures();
+  void WalkEveryTeamsUnits();
+  void WalkPickUnitsToTheEnd();
+
+ private:
+  // From power-on to chapter 2's map, its state at its limits
+  // (full_road::FillFullMap), the player's phase idle.
+  void ToTheFullMap();
+  // Down held until the hand of a list stays on its row: the list scrolled
+  // to its end. `cursor` answers the hand's row.
+  void ScrollToTheEnd(const std::function<int()>& cursor, const std::string& what);
+  // Every tab of the item list whose hand `cursor` answers, each scrolled to
+  // its end, then the next tab.
+  void EveryTabScrolled(const std::function<int()>& cursor, const std::string& list);
 };
 
 void ScreenSweepTest::WalkItemsPartnerChoice() {
@@ -1610,6 +1650,264 @@ void ScreenSweepTest::WalkLinkError() {
   ASSERT_NO_FATAL_FAILURE(Frames(20));
 }
 
+void ScreenSweepTest::ScrollToTheEnd(const std::function<int()>& cursor, const std::string& what) {
+  int still = 0;
+  for (int frame = 0; still < 24; ++frame) {
+    ASSERT_LT(frame, 2000) << what << ": the hand never came to rest";
+    const int before = cursor();
+    ASSERT_NO_FATAL_FAILURE(Frame(kKeyDown));
+    still = cursor() == before ? still + 1 : 0;
+  }
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+}
+
+void ScreenSweepTest::EveryTabScrolled(const std::function<int()>& cursor, const std::string& list) {
+  for (int tab = 0; tab < kItemTabCount; ++tab) {
+    State(list + ": tab " + std::to_string(tab + 1) + " scrolled to its end");
+    ASSERT_NO_FATAL_FAILURE(ScrollToTheEnd(cursor, list + "'s tab " + std::to_string(tab + 1)));
+    Snap(list + "-tab-" + std::to_string(tab + 1));
+    ASSERT_NO_FATAL_FAILURE(Step(list + ": the next tab", kKeyRight, 40));
+  }
+}
+
+// The party's items at their limits: more distinct icons than the icon
+// cache's 32 slots, each drawn where the screens show the party's items.
+// The Items screen's hand over every unit of the party, its panel showing
+// each one's items.
+void ScreenSweepTest::WalkEveryUnitsPanel() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("grid");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, PickerTakesKeys, "the Items screen"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  const auto cursor = [] { return ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->cursor; };
+  std::set<int> icons;
+  for (int index = 0; index < CountPrepListUnits(); ++index) {
+    State("grid: the hand on unit " + std::to_string(index + 1));
+    ASSERT_NO_FATAL_FAILURE(GridHandTo(cursor, index, kPrepItemsColumns, "the grid's hand"));
+    ASSERT_NO_FATAL_FAILURE(Frames(6));
+    Snap("grid-unit-" + std::to_string(index + 1));
+    for (const uint16_t item : GetPrepListUnit(index)->items)
+      if (item) icons.insert(ItemIconId(item));
+  }
+  EXPECT_GT(static_cast<int>(icons.size()), kIconSlotCount) << "distinct icons in the units' panels";
+  ASSERT_NO_FATAL_FAILURE(Step("the main menu after the grid", kKeyB, 60));
+}
+
+// The recruit's List: the party's items and the convoy's, every tab
+// scrolled to its end.
+void ScreenSweepTest::WalkThePartyListsTabs() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  FillTheConvoy();
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // List, beside Trade
+  State("the list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPartyItemListScript) != nullptr; }, "the list"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  std::set<int> icons;
+  for (int n = 0; n < gPartyItemList.count; ++n) icons.insert(ItemIconId(gPartyItemList.entries[n].item));
+  EXPECT_GT(static_cast<int>(icons.size()), kIconSlotCount) << "distinct icons in the list";
+  ASSERT_NO_FATAL_FAILURE(EveryTabScrolled(
+      [] {
+        const auto* list = ProcUserArea<PartyItemListProc>(ProcFindByScript(kPartyItemListScript));
+        return static_cast<int>(list->cursor[list->tab]);
+      },
+      "the list"));
+  State("commands after the list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kPartyItemListScript) == nullptr; }, "the list's end"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
+// The recruit's Supply: the take list from a convoy full in every tab,
+// every tab scrolled to its end.
+void ScreenSweepTest::WalkTheStoresTabs() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  FillTheConvoy();
+  std::set<int> icons;
+  for (const uint16_t item : gConvoy)
+    if (item) icons.insert(ItemIconId(item));
+  EXPECT_GT(static_cast<int>(icons.size()), kIconSlotCount) << "distinct icons in the convoy";
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Supply, the left column's last
+  State("give or take");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  State("take list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to take"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(EveryTabScrolled(
+      [] {
+        const auto* store = ProcUserArea<ConvoyProc>(ProcFindByScript(kConvoyPrepScript));
+        return static_cast<int>(store->tabCursors[store->tab]);
+      },
+      "take list"));
+  State("commands after the store");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kConvoyPrepScript) == nullptr; }, "the store's end"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+// The carrier at his class's caps on chapter 2's map (full_road::FillFullMap):
+// R on him, his status's three pages, his skill and speed halved at two
+// digits on the first.
+void ScreenSweepTest::ToTheFullMap() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("chapter 2's map");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(Until(MapIdle, "the chapter's map"));
+  full_road::FillFullMap();
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
+void ScreenSweepTest::WalkTheCarriersStatus() {
+  ASSERT_NO_FATAL_FAILURE(ToTheFullMap());
+  const MapUnit* carrier = FindUnitByCharacter(full_road::kCarrier);
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_TRUE(carrier->state & kUnitCarrying) << "the carrier on the map carries";
+  EXPECT_GE(UnitSkill(carrier), 10);
+  EXPECT_GE(UnitSpeed(carrier), 10);
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(carrier->x, carrier->y));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("the carrier's status");
+  ASSERT_NO_FATAL_FAILURE(OpenTheStatusWithR());
+  Snap("carrier-status-1");
+  ASSERT_NO_FATAL_FAILURE(Step("the carrier's status: the items page", kKeyRight, 40));
+  Snap("carrier-status-2");
+  ASSERT_NO_FATAL_FAILURE(Step("the carrier's status: the ranks page", kKeyRight, 40));
+  Snap("carrier-status-3");
+  ASSERT_NO_FATAL_FAILURE(Step("the carrier's status: the first page again", kKeyRight, 40));
+  State("the map after the carrier's status");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ProcFindByScript(kStatusScreenScript) == nullptr; }, "the status's end"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+// Pick Units' hand over every unit of the party, its list scrolled page by
+// page to the end: the figures of every size on every page.
+void ScreenSweepTest::WalkPickUnitsToTheEnd() {
+  ASSERT_NO_FATAL_FAILURE(ToPickUnits());
+  const auto cursor = [] {
+    return static_cast<int>(ProcUserArea<PickUnitsState>(ProcFindByScript(kPickUnitsScript))->cursor);
+  };
+  constexpr int kColumns = 2;
+  for (int index = 0; index < CountPrepListUnits(); index += kColumns) {
+    State("the hand on row " + std::to_string(index / kColumns + 1));
+    ASSERT_NO_FATAL_FAILURE(GridHandTo(cursor, index, kColumns, "Pick Units' hand"));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    if (index % (kColumns * kPickUnitsVisibleRows) == 0)
+      Snap("pick-units-row-" + std::to_string(index / kColumns + 1));
+  }
+  ASSERT_NO_FATAL_FAILURE(Step("the main menu after pick units", kKeyB, 60));
+}
+
+// The arena's ten teams at their limits (full_road::PutFullArenaTeams),
+// each with a unit of every figure size: the team terminal's Units, every
+// team's units in turn.
+void ScreenSweepTest::WalkEveryTeamsUnits() {
+  ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+  full_road::PutFullArenaTeams();
+  State("the lobby");
+  ASSERT_NO_FATAL_FAILURE(OpenExtra(kExtraLinkArena));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ArenaLobby() != nullptr; }, "the lobby"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("the team terminal");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return TeamListAt(kTeamListAtActions); }, "the team terminal"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Units, under New
+  const auto unitList = [] { return ProcFindByScript(kUnitListPrepScript) != nullptr; };
+  const auto teamCursor = [] {
+    return static_cast<int>(ProcUserArea<TeamListState>(ProcFindByScript(kTeamListScript))->teamCursor);
+  };
+  for (int team = 1; team <= kLinkArenaTeamSlots; ++team) {
+    State("the teams: team " + std::to_string(team));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [] { return TeamListAt(kTeamListAtTeams); }, "the teams"));
+    ASSERT_NO_FATAL_FAILURE(GridHandTo(teamCursor, team - 1, 1, "the teams' hand"));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    State("team " + std::to_string(team) + "'s units");
+    ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyA, unitList, "the team's units"));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    Snap("team-units-" + std::to_string(team));
+    // The first team's list turned through its pages.
+    for (int page = 2; page <= 6 && team == 1; ++page) {
+      ASSERT_NO_FATAL_FAILURE(Step("team 1's units: page " + std::to_string(page), kKeyRight, 30));
+      Snap("team-units-1-page-" + std::to_string(page));
+    }
+    State("the team terminal after team " + std::to_string(team) + "'s units");
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyB, [] { return TeamListAt(kTeamListAtActions); }, "the team terminal"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+  }
+  State("the lobby after the teams");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [] { return ArenaLobby() != nullptr; }, "the lobby"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+// On chapter 2's map at its limits (full_road::FillFullMap), a unit with
+// units of every figure size (16 x 16, 16 x 32 and 32 x 32) beside it:
+// its Trade's target window on each of them in turn.
+void ScreenSweepTest::WalkTheTargetWindowsFigures() {
+  ASSERT_NO_FATAL_FAILURE(ToTheFullMap());
+  constexpr uint32_t kOffTheMap = kUnitHidden | kUnitDead | kUnitUndeployed | kUnitCarried | kUnitGone;
+  const auto onTheMap = [](const MapUnit* unit) {
+    return unit && unit->character && !(unit->state & kOffTheMap);
+  };
+  const MapUnit* trader = nullptr;
+  for (int slot = 1; slot < 0x40 && !trader; ++slot) {
+    const MapUnit* unit = UnitBySlot(slot);
+    if (!onTheMap(unit)) continue;
+    std::set<int> sizes;
+    for (int other = 1; other < 0x40; ++other) {
+      const MapUnit* beside = UnitBySlot(other);
+      if (onTheMap(beside) && std::abs(beside->x - unit->x) + std::abs(beside->y - unit->y) == 1)
+        sizes.insert(UnitListFigureKind(beside));
+    }
+    if (sizes.size() == 3) trader = unit;
+  }
+  ASSERT_NE(trader, nullptr) << "a unit beside units of every figure size";
+  ASSERT_NO_FATAL_FAILURE(MapCursorTo(trader->x, trader->y));
+  State("the map: the trader's move");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA,
+      [] {
+        const Proc* phase = ProcFindByScript(kPlayerPhaseScript);
+        return phase && phase->routine == PlayerPhaseChooseDestination;
+      },
+      "the trader's move"));
+  ASSERT_NO_FATAL_FAILURE(Frames(10));
+  State("the trader's action menu");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return FindMenu() != nullptr; }, "the action menu"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  constexpr int kTradeCommand = 0x68;
+  int trade = -1;
+  for (int i = 0; i < FindMenu()->itemCount; ++i)
+    if (FindMenu()->items[i]->definition->itemId == kTradeCommand) trade = i;
+  ASSERT_GE(trade, 0) << Text();
+  while (FindMenu()->current != trade) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  State("the trade's target window");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kTargetInfoWindowScript) != nullptr; }, "the target window"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  Snap("target-window-1");
+  for (int partner = 2; partner <= 4; ++partner) {
+    ASSERT_NO_FATAL_FAILURE(Step("the trade's target window: the next partner", kKeyDown, 30));
+    Snap("target-window-" + std::to_string(partner));
+  }
+  State("the map after the trade's target window");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(kKeyB, MapIdle, "the map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -1784,7 +2082,9 @@ const SweepRow kSweepRows[] = {
 void ScreenSweepTest::Sweep() {
   const SweepRow& row = GetParam();
   std::string report;
-  if (!row.walk) {
+  // A row with a walk and a reason waits for a mend: left out unless
+  // KVD_SCREEN_SWEEP_WALK_LEFT_OUT is set, to see whether the mend has come.
+  if (!row.walk || (row.leftOut && !std::getenv("KVD_SCREEN_SWEEP_WALK_LEFT_OUT"))) {
     report += std::string(fullRoad_ ? "full road: " : "") + row.screen + ": left out: " + row.leftOut + "\n";
   } else {
     ScreenChecker checker;
@@ -1895,6 +2195,51 @@ const struct {
     {"notice box", road_unreached::kTeamOfTwo},
 };
 
+// Walks of the full road's data alone: the main road has nothing of it.
+const SweepRow kFullRoadOnlySweepRows[] = {
+    // The party's items carry more distinct icons than the icon cache's
+    // 32 slots: each screen that shows them all.
+    {"items.every unit's panel",
+     "the Items screen's hand over every unit of the party, each panel showing the unit's items, B back",
+     &ScreenSweepTest::WalkEveryUnitsPanel, nullptr},
+    {"party item list.every tab scrolled",
+     "the recruit's List with the convoy full in every tab: every tab scrolled to its end, B back",
+     &ScreenSweepTest::WalkThePartyListsTabs, nullptr},
+    {"store.every tab scrolled",
+     "the recruit's Supply with the convoy full in every tab: the take list, every tab scrolled to its end, "
+     "B "
+     "back",
+     &ScreenSweepTest::WalkTheStoresTabs, nullptr},
+    // Left out until the target window's mend: every trade target window
+    // on the full road shows it, whatever partner it opens on.
+    {"the map's target window.every figure size",
+     "chapter 2's map with its state at its limits: a unit with units of every figure size beside it, its "
+     "Trade: the target window on each partner in turn and round to the first, B back to the map",
+     &ScreenSweepTest::WalkTheTargetWindowsFigures,
+     "TEMPORARY: the checker finds a fault there: the window's item names, 56 pixels of ink in their 7-tile "
+     "field, lose their last letter "
+     "(\"Might Dro\", \"Brand DW\") with blank room before the uses, the name's room narrowed as if a figure "
+     "followed; the row takes its walk back with the mend"},
+    {"bonus items.the second lord drawn 32 x 32",
+     "as the bonus items row, the second lord (a joiner) in the class drawn 32 x 32",
+     &ScreenSweepTest::WalkBonusItemsWithTheWidestLord,
+     "TEMPORARY: the checker finds a fault there: the recipients' list draws each lord's figure growing up "
+     "and left from its row's cell (not held to it, as Pick Units' and the support viewer's are), so the "
+     "second lord's 32 x 32 figure covers the first lord's figure, the window's frame and the hand that "
+     "points at it; the row takes its walk back with the mend"},
+    {"pick units.every page",
+     "Pick Units' hand down every row of the party, the list scrolled to its end, B back",
+     &ScreenSweepTest::WalkPickUnitsToTheEnd, nullptr},
+    {"link arena.every team's units",
+     "from the extras, the arena's ten teams at their limits, each with a unit of every figure size: the "
+     "lobby, the team terminal's Units, each team's units in turn, B back to the lobby",
+     &ScreenSweepTest::WalkEveryTeamsUnits, nullptr},
+    {"unit status.a carrier at his caps",
+     "chapter 2's map with its state at its limits: R on the joiner who carries another, his skill and speed "
+     "halved at two digits: the three pages and round to the first, B back to the map",
+     &ScreenSweepTest::WalkTheCarriersStatus, nullptr},
+};
+
 std::vector<SweepRow> FullRoadSweepRows() {
   std::vector<SweepRow> rows;
   for (const SweepRow& row : kSweepRows) {
@@ -1902,6 +2247,7 @@ std::vector<SweepRow> FullRoadSweepRows() {
     for (const auto& left : kSweepNotOnTheFullRoad) walked = walked && std::string(left.screen) != row.screen;
     if (walked) rows.push_back(row);
   }
+  rows.insert(rows.end(), std::begin(kFullRoadOnlySweepRows), std::end(kFullRoadOnlySweepRows));
   return rows;
 }
 

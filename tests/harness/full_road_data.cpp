@@ -467,7 +467,7 @@ void PutConversations(RulesRom& rom, const std::vector<uint8_t>& image, int& nex
 
 // The joiners' records for chapter 2's opening: level 20, on the map's
 // edge rows (the preparations deploy the road's first units only), each
-// carrying four items; one of them a ring.
+// carrying their kit (JoinerItems).
 uint32_t PlaceJoiners(RomBuilder& rom) {
   std::vector<uint8_t> list;
   const std::vector<std::string>& rows = main_road::MapRows();
@@ -484,10 +484,9 @@ uint32_t PlaceJoiners(RomBuilder& rom) {
     WriteBitField(definition.word, 3, 5, kJoinerLevel);
     WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(x));
     WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(y));
-    const int items[] = {road_battle::kSword, road_battle::kLance,
-                         n == kRingBearer ? road_map_lists::kRing : road_battle::kAxe,
-                         road_battle::kVulnerary};
-    for (size_t i = 0; i < std::size(items); ++i) definition.items[i] = static_cast<uint8_t>(items[i]);
+    const JoinerKit kit = JoinerItems(n);
+    for (size_t i = 0; i < std::size(definition.items) && i < std::size(kit.items); ++i)
+      definition.items[i] = static_cast<uint8_t>(kit.items[i]);
     const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
     list.insert(list.end(), raw, raw + sizeof definition);
     if (++x == static_cast<int>(rows[0].size())) x = 0, --y;
@@ -745,6 +744,54 @@ void PutMoreWeapons(RulesRom& rom, const std::vector<uint8_t>& image, int& nextT
   }
 }
 
+// Weapons of every kind past the road's own (kMoreSwords and the others),
+// each made from the road's weapon of its type under a name of its own.
+void PutWeaponFamilies(RulesRom& rom, const std::vector<uint8_t>& image, int& nextText) {
+  const struct {
+    int model;
+    const char* name;
+    const int* kinds;
+    size_t count;
+  } families[] = {{road_battle::kSword, "Brand", kMoreSwords, std::size(kMoreSwords)},
+                  {road_battle::kLance, "Spike", kMoreLances, std::size(kMoreLances)},
+                  {road_battle::kAxe, "Cleaver", kMoreAxes, std::size(kMoreAxes)},
+                  {kBow, "Yew", kMoreBows, std::size(kMoreBows)}};
+  for (const auto& family : families) {
+    // The bow is the full road's own, put after `image` was taken.
+    const std::vector<uint8_t> now = family.model == kBow ? rom.Builder().Bytes() : image;
+    const auto model = ReadRecord<ItemSheet>(now, ItemSheetAt(family.model));
+    for (size_t n = 0; n < family.count; ++n) {
+      const int kind = family.kinds[n];
+      if (ReadRecord<ItemSheet>(now, ItemSheetAt(kind)).number != 0) {
+        std::fprintf(stderr, "full road: item kind %d is the road's already\n", kind);
+        std::abort();
+      }
+      ItemSheet sheet = model;
+      sheet.number = static_cast<uint8_t>(kind);
+      sheet.nameTextId = static_cast<uint16_t>(NextFreeText(rom, nextText));
+      const char letter = static_cast<char>(n < 26 ? 'A' + n : 'a' + (n - 26));
+      rom.SetText(sheet.nameTextId, std::string(family.name) + " " + letter);
+      rom.PutItem(kind, sheet);
+    }
+  }
+}
+
+// Every item an icon of its own, in the order of their kinds: the road's
+// items all drew the first.
+constexpr int kItemIconCount = 112;  // icons 0 to 111 show items
+void GiveEveryItemItsIcon(RulesRom& rom) {
+  const std::vector<uint8_t> image = rom.Builder().Bytes();
+  int icon = 0;
+  for (int kind = 1; kind < rules_rom::kItemCount; ++kind) {
+    if (ReadRecord<ItemSheet>(image, ItemSheetAt(kind)).number == 0) continue;
+    if (icon == kItemIconCount) {
+      std::fprintf(stderr, "full road: more items than item icons\n");
+      std::abort();
+    }
+    rom.Builder().Put8(ItemSheetAt(kind) + offsetof(ItemSheet, iconId), static_cast<uint8_t>(icon++));
+  }
+}
+
 // ---- Languages ----
 
 // The road's words in every language the game offers: the main road copied
@@ -790,6 +837,8 @@ void PutFullRoadData(RulesRom& rom) {
   PutJoiners(rom, image, nextText);
   PutConversations(rom, image, nextText);
   PutMoreWeapons(rom, image, nextText);
+  PutWeaponFamilies(rom, image, nextText);
+  GiveEveryItemItsIcon(rom);
   PutFoes(rom, image, nextText);
   PutRoadAffinities(rom, image);
   PutCommandersFall(rom, image);
@@ -812,6 +861,15 @@ void PutFullRoadData(RulesRom& rom) {
                          offsetof(ChapterInfo, fogVision) - 4,
                      kFogVision);
   CopyToEveryLanguage(rom, before, image);
+}
+
+JoinerKit JoinerItems(int n) {
+  const auto pick = [n](const auto& kinds) { return kinds[static_cast<size_t>(n) % std::size(kinds)]; };
+  JoinerKit kit{{pick(kMoreSwords), pick(kMoreLances),
+                 n == kRingBearer ? road_map_lists::kRing : pick(kMoreAxes), road_battle::kVulnerary, 0}};
+  const int bow = n - kFirstBowJoiner;
+  if (bow >= 0 && bow < static_cast<int>(std::size(kMoreBows))) kit.items[4] = kMoreBows[bow];
+  return kit;
 }
 
 main_road::OpeningChanges FullRoadOpening() {

@@ -35,6 +35,15 @@ inline constexpr const char* kJoinerNames[kJoinerCount] = {
 };
 constexpr int kWidestJoiner = kFirstJoiner + 4;
 constexpr int kRingBearer = 2;  // the third joiner carries a ring
+// The joiners' classes go round four: the foot soldiers, the squires, and
+// the two promoted classes, drawn as the larger map figures. Of each four
+// joiners the third stands 16 x 32, the fourth 32 x 32.
+constexpr int kTallFigureJoiner = 2;
+constexpr int kWideFigureJoiner = 3;
+// The bonus items go to the two lords alone (characters 1 and 15) or the
+// convoy: on the full road the second is the seventh joiner.
+constexpr int kSecondLord = 15;
+static_assert(kSecondLord >= kFirstJoiner && kSecondLord < kFirstJoiner + kJoinerCount);
 
 // Chapter 2 deploys twelve of the party (Pick Units counts in two digits),
 // and twelve more foes stand along the map's top row, keeping their places
@@ -60,6 +69,36 @@ constexpr int kBow = 45;
 constexpr int kAnima = 53;
 constexpr int kLight = 59;
 constexpr int kDark = 63;
+
+// Weapons of each kind past the road's own, made from the road's weapon of
+// their type. On the full road every item draws an icon of its own, and
+// the party carries these: more distinct icons than the 32 the screens'
+// icon cache holds, in the units' items, the convoy's tabs and the lists
+// that show them all.
+// The swords are the most: with the road's own, more than the icon cache
+// holds in their tab alone (kinds from 200 on, which no rule knows).
+inline constexpr int kMoreSwords[] = {5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,
+                                      17,  18,  19,  200, 201, 202, 203, 204, 205, 206, 207, 208,
+                                      209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219};
+inline constexpr int kMoreLances[] = {24, 25, 26, 27, 28, 29, 30};
+inline constexpr int kMoreAxes[] = {34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44};
+inline constexpr int kMoreBows[] = {47, 48, 49, 50, 51, 52};
+// The joiners from this one on carry a bow of their own as a fifth item,
+// one each; the joiners before them keep their fifth slot free.
+constexpr int kFirstBowJoiner = 12;
+// Joiner n's items (0 past the last): a sword, a lance and an axe (the
+// ring bearer's ring in its place) of the kinds above in turn, a
+// vulnerary, and for six of the joiners a bow.
+struct JoinerKit {
+  int items[5];
+};
+JoinerKit JoinerItems(int n);
+
+// Chapter 2's map at its limits: a joiner of the foot soldiers, every stat
+// at its class's cap, carries the joiner after him, so that his skill and
+// speed show halved at two digits (10).
+constexpr int kCarrier = kWidestJoiner;
+constexpr int kCarried = kWidestJoiner + 1;
 
 // The gold chapter 2's opening gives: six digits, the most the party holds.
 constexpr int kFullGold = 999999;

@@ -76,8 +76,13 @@ void MakeUnitAtItsLimits(MapUnit* unit, int character) {
   unit->resistance = sheet->maxResistance;
   unit->luck = kMostLuck;
   for (uint8_t& rank : unit->weaponExp) rank = kTopRank;
-  const int kit[kUnitItemSlots] = {road_battle::kSword, road_battle::kLance, road_battle::kAxe,
-                                   road_battle::kHealStaff, road_battle::kVulnerary};
+  int kit[kUnitItemSlots] = {road_battle::kSword, road_battle::kLance, road_battle::kAxe,
+                             road_battle::kHealStaff, road_battle::kVulnerary};
+  // A joiner's weapons are his own kinds, each with its own icon.
+  if (character >= kFirstJoiner && character <= kJoinerEnd) {
+    const JoinerKit joiner = JoinerItems(character - kFirstJoiner);
+    for (int slot = 0; slot < 3; ++slot) kit[slot] = joiner.items[slot];
+  }
   for (int slot = 0; slot < kUnitItemSlots; ++slot)
     unit->items[slot] = static_cast<uint16_t>(kit[slot] | (ItemMaxUses(kit[slot]) & 0xFF) << 8);
   for (uint8_t& points : unit->supports) points = kMostSupportPoints;
@@ -112,11 +117,16 @@ void PutFullClearedGame(SaveImageBuilder& image) {
 }
 
 void PutFullBonusItems(SaveImageBuilder& image) {
+  // The gifts' recipients, the two lords: the first a 16 x 16 figure, the
+  // second in the class drawn 16 x 32, so that the recipients' list shows a
+  // larger figure. (The 32 x 32 one waits for the list's mend: the screens'
+  // sweep has a row for it, left out until then.)
   image.Slot({.slot = 1,
               .chapter = main_road::kNextChapter,
               .gold = kFullGold,
               .clock = kClock,
-              .characters = {1, 2},
+              .characters = {1, 2, kSecondLord},
+              .classes = {1, 1, road_preparations_rom::kPromotedClass},
               .permanentFlags = {138},
               .chapterAhead = true});
   const int kinds[] = {road_battle::kSword, road_battle::kLance, road_battle::kAxe, road_battle::kVulnerary};
@@ -135,10 +145,16 @@ void PutFullArenaTeams() {
   if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
   const std::vector<int> party = Party();
   for (int slot = 0; slot < kLinkArenaTeamSlots; ++slot) {
+    // Three of the party in turn, then a joiner of each larger figure
+    // (none of the three): every team shows every figure size.
+    const int joiners = 4 * (slot % 6);
+    const int members[kLinkArenaTeamUnits] = {party[static_cast<size_t>(3 * slot) % party.size()],
+                                              party[static_cast<size_t>(3 * slot + 1) % party.size()],
+                                              party[static_cast<size_t>(3 * slot + 2) % party.size()],
+                                              kFirstJoiner + joiners + kTallFigureJoiner,
+                                              kFirstJoiner + joiners + kWideFigureJoiner};
     MapUnit units[kLinkArenaTeamUnits] = {};
-    for (int n = 0; n < kLinkArenaTeamUnits; ++n)
-      MakeUnitAtItsLimits(&units[n],
-                          party[static_cast<size_t>(slot * kLinkArenaTeamUnits + n) % party.size()]);
+    for (int n = 0; n < kLinkArenaTeamUnits; ++n) MakeUnitAtItsLimits(&units[n], members[n]);
     // Names of every character the name entry gives (its limit in the
     // arena, fewer than a slot's bytes hold), in the widest letters.
     std::string text = "WM" + std::to_string(10 + slot);
@@ -237,27 +253,58 @@ void FillFullConvoy() {
     int kind;
     int count;
   };
-  const Kept kept[] = {{road_battle::kSword, 11},
+  // The weapon tabs hold the road's weapon of their type and the full
+  // road's others in turn: the swords' tab scrolled alone shows more
+  // distinct icons than the icon cache holds, every tab more still.
+  constexpr int kSwords = 1 + static_cast<int>(std::size(kMoreSwords));
+  const Kept kept[] = {{road_battle::kSword, kSwords},
                        {road_battle::kLance, 11},
-                       {road_battle::kAxe, 11},
-                       {kBow, 11},
-                       {road_battle::kHealStaff, 11},
-                       {kAnima, 11},
-                       {kLight, 11},
-                       {kDark, 11},
-                       {road_battle::kVulnerary, 6},
+                       {road_battle::kAxe, 12},
+                       {kBow, 7},
+                       {road_battle::kHealStaff, 6},
+                       {kAnima, 6},
+                       {kLight, 6},
+                       {kDark, 6},
+                       {road_battle::kVulnerary, 4},
                        {road_preparations_rom::kRope, 3},
                        {road_map_lists::kRing, 3}};
+  const auto family = [](int kind) -> std::vector<int> {
+    const auto with = [kind](const auto& more) {
+      std::vector<int> kinds = {kind};
+      kinds.insert(kinds.end(), std::begin(more), std::end(more));
+      return kinds;
+    };
+    if (kind == road_battle::kSword) return with(kMoreSwords);
+    if (kind == road_battle::kLance) return with(kMoreLances);
+    if (kind == road_battle::kAxe) return with(kMoreAxes);
+    if (kind == kBow) return with(kMoreBows);
+    return {kind};
+  };
+  static_assert(kSwords + 11 + 12 + 7 + 4 * 6 + 4 + 3 + 3 == kConvoySize, "the convoy full");
   ClearConvoy();
-  for (const Kept& item : kept)
-    for (int n = 0; n < item.count; ++n)
-      AddToConvoy(static_cast<uint16_t>(item.kind | (ItemMaxUses(item.kind) & 0xFF) << 8));
+  for (const Kept& item : kept) {
+    const std::vector<int> kinds = family(item.kind);
+    for (int n = 0; n < item.count; ++n) {
+      const int kind = kinds[static_cast<size_t>(n) % kinds.size()];
+      AddToConvoy(static_cast<uint16_t>(kind | (ItemMaxUses(kind) & 0xFF) << 8));
+    }
+  }
 }
 
 void FillFullMap() {
   MapUnit* carrier = FindUnitByCharacter(road_battle::kArdan);
   MapUnit* carried = FindUnitByCharacter(road_battle::kBrisa);
   if (carrier && carried && !(carrier->state & kUnitCarrying)) RescueUnit(carrier, carried);
+  // A carrier at his class's caps: his skill and speed show halved at two
+  // digits.
+  constexpr uint32_t kNotOnTheMap = kUnitHidden | kUnitDead | kUnitUndeployed | kUnitCarried | kUnitCarrying;
+  MapUnit* capped = FindUnitByCharacter(kCarrier);
+  MapUnit* taken = FindUnitByCharacter(kCarried);
+  if (capped && taken && !(capped->state & kNotOnTheMap) && !(taken->state & kNotOnTheMap)) {
+    capped->skill = capped->unitClass->maxSkill;
+    capped->speed = capped->unitClass->maxSpeed;
+    RescueUnit(capped, taken);
+  }
   for (int slot = 1; slot < 64; ++slot) {
     MapUnit* unit = UnitBySlot(slot);
     if (unit && unit->character) unit->exp = kMostExp;

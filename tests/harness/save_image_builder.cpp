@@ -22,13 +22,12 @@ constexpr int kStartNode = 0;
 constexpr int kBonusEntries = 16;
 constexpr int kBonusEntryBytes = 20;
 
-void PutUnits(const std::vector<int>& characters) {
-  int slot = 1;
-  for (int character : characters) {
-    MapUnit* unit = UnitBySlot(slot++);
+void PutUnits(const std::vector<int>& characters, const std::vector<int>& classes) {
+  for (size_t n = 0; n < characters.size(); ++n) {
+    MapUnit* unit = UnitBySlot(static_cast<int>(n) + 1);
     WipeUnitRecord(unit);
-    unit->character = CharacterSheetOf(character);
-    unit->unitClass = ClassSheetOf(1);
+    unit->character = CharacterSheetOf(characters[n]);
+    unit->unitClass = ClassSheetOf(n < classes.size() ? classes[n] : 1);
     unit->level = 1;
     unit->maxHp = 20;
     unit->hp = 20;
@@ -64,7 +63,7 @@ void SaveImageBuilder::FillRecords(const SaveSlotPlan& plan) {
   gPlayState.route = plan.route;
   gPlayState.flags = plan.flags;
   PlayFrameCounter() = plan.clock;
-  PutUnits(plan.characters);
+  PutUnits(plan.characters, plan.classes);
   for (int flag : plan.permanentFlags) RaiseEventFlag(flag);
   if (plan.chapterAhead) PutChapterAhead();
 }

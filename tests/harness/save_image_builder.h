@@ -28,7 +28,8 @@ struct SaveSlotPlan {
   uint8_t route = 0;
   uint8_t flags = 0;                // the play state's flags byte
   uint32_t clock = 0;               // play time in frames
-  std::vector<int> characters;      // player units from slot 1, by character number; class 1
+  std::vector<int> characters;      // player units from slot 1, by character number
+  std::vector<int> classes;         // the units' classes in the same order; past its end class 1
   std::vector<int> permanentFlags;  // 101 and above
   // The chapter follows directly, its world map node the story destination:
   // as a chapter's ending leaves the game when the save between chapters is
