@@ -2222,11 +2222,7 @@ const SweepRow kFullRoadOnlySweepRows[] = {
      "followed; the row takes its walk back with the mend"},
     {"bonus items.the second lord drawn 32 x 32",
      "as the bonus items row, the second lord (a joiner) in the class drawn 32 x 32",
-     &ScreenSweepTest::WalkBonusItemsWithTheWidestLord,
-     "TEMPORARY: the checker finds a fault there: the recipients' list draws each lord's figure growing up "
-     "and left from its row's cell (not held to it, as Pick Units' and the support viewer's are), so the "
-     "second lord's 32 x 32 figure covers the first lord's figure, the window's frame and the hand that "
-     "points at it; the row takes its walk back with the mend"},
+     &ScreenSweepTest::WalkBonusItemsWithTheWidestLord, nullptr},
     {"pick units.every page",
      "Pick Units' hand down every row of the party, the list scrolled to its end, B back",
      &ScreenSweepTest::WalkPickUnitsToTheEnd, nullptr},
