@@ -330,9 +330,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      ScreenChecker::kMisread, "cut short of its field on the Items screen",
      "a fault not yet mended, [S16] stays open: a grid name cut before the next column's 32 x 32 figure, "
      "which grows 8 pixels left over the name's end"},
-    {"guide", ScreenChecker::kMisread, "drawn from \"PlayingWWWWWr\"; cut before letter 13",
-     "TEMPORARY until [S16]'s guide topics: the full road's topic, 72 pixels of ink in its line of 9 tiles, "
-     "loses its last letters to a room a space short of the entry title shown beside it"},
     // Found by the eyes that know pointers by the routine that draws them
     // and see sprites on sprites: hands that stand on the figure they choose
     // by design, and TEMPORARY rows, each waiting for the screen's mend named
