@@ -73,7 +73,8 @@ const std::vector<TextField>& TextFieldsTable() {
     // from the tile at x 128 (the first page's weapon icon stands further,
     // at x 136). The Arms page (page 3): the equipped weapon's name two
     // tiles right of its icon at x 80 (a line from column 12), up to the
-    // attack's two places under its heading at x 135, from x 136. Before a
+    // attack's places under its heading at x 135: two from x 136, three
+    // (an attack of 100 and more) from x 128, where the field ends. Before a
     // figure a name keeps a word's gap (kNameFigureGap and the blank column
     // a letter ends with), so that the two read as two words and not as one
     // ("Sword120"): its field ends there. Class and weapon names may be a
@@ -87,8 +88,8 @@ const std::vector<TextField>& TextFieldsTable() {
     }
     for (const ProcCommand* script : {kUnitListMapScript, kUnitListPrepScript, kUnitListWorldMapScript})
       table.push_back({"the unit list's Arms page", script, "the equipped weapon's name", F::kMapCell, 0, 12,
-                       0, kAnyRow, 0, 136 - 96 - kGapBeforeFigure,
-                       "up to a word's gap before the attack's places from x 136", 0, false, true});
+                       0, kAnyRow, 0, 128 - 96 - kGapBeforeFigure,
+                       "up to a word's gap before the attack's places from x 128", 0, false, true});
     // The guide's topics: six rows of 16 pixels from y 40 (background 1's
     // tile rows 5 to 16), each topic in its line of 9 tiles. The screen
     // places the line (a decision of its own: the topics' hand at the
