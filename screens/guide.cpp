@@ -191,10 +191,11 @@ bool sBarBesideEntries;
 void GuideClearEntryPane() { ClearPaneColumns(kEntryPaneColumn, kEntryPaneColumns); }
 
 // An entry's title ends at the screen's edge, or before the scroll bar,
-// which stands beside the entries only when they run past the pane.
+// which stands beside the entries only when they run past the pane. Its ink
+// ends there: its last letter's blank column may pass it.
 constexpr int kEntryColumnX = 8 * kEntryColumn;
-constexpr int kEntryBarRoom = kGuideScrollBarX - kEntryColumnX + 1;
-constexpr int kEntryScreenRoom = kScreenWidth - kEntryColumnX + 1;
+constexpr int kEntryBarRoom = kGuideScrollBarX - kEntryColumnX;
+constexpr int kEntryScreenRoom = kScreenWidth - kEntryColumnX;
 
 int EntryRoom() { return sBarBesideEntries ? kEntryBarRoom : kEntryScreenRoom; }
 

@@ -162,10 +162,10 @@ void DrawRowName(int row) {
   TextLine* line = &o.nameLines[row % kOptionTextLines];
   const int tileRow = (2 * row + kRowsFirstTileRow) % kOptionRowsMapRows;
   ClearTextLine(line);
-  // The name ends before the box of the hand that points at the row's first
-  // value (its last letter's blank column may lie under it).
+  // The name's ink ends before the box of the hand that points at the row's
+  // first value (its last letter's blank column may lie under it).
   const int room =
-      DefOfRow(row).values[0].labelX + kValueHandOffset - kPointingHandReach - 8 * kOptionNameColumn + 1;
+      DefOfRow(row).values[0].labelX + kValueHandOffset - kPointingHandReach - 8 * kOptionNameColumn;
   SetTextCursorAndColor(line, 0, kColorOther);
   DrawTextWithin(line, GetMessageText(DefOfRow(row).nameId), room);
   PutTextLineOnMap(line, BgMapBuffer(1) + tileRow * 32 + kOptionNameColumn);
@@ -473,11 +473,11 @@ void DrawOptionRow(int row, int lineSlot, int tileRow) {
   for (int v = 0; v < kOptionValueSlots && def.values[v].labelId != 0; ++v) {
     const int x = def.values[v].labelX - kLabelOrigin;
     const bool last = v + 1 == kOptionValueSlots || def.values[v + 1].labelId == 0;
-    int room = 8 * kOptionValueLineColumns - x + 1;
+    int room = 8 * kOptionValueLineColumns - x;
     if (!last) {
       room = def.values[v + 1].labelX - def.values[v].labelX;
     } else if (row == 0) {
-      room = kOptionsMarkerX - (def.values[v].labelX - kValueLabelLead) + 1;
+      room = kOptionsMarkerX - (def.values[v].labelX - kValueLabelLead);
     }
     SetTextCursorAndColor(line, x, v == current ? kColorCurrent : kColorOther);
     DrawTextWithin(line, GetMessageText(def.values[v].labelId), room);

@@ -73,7 +73,7 @@ TextLine gSlotPromptLines[2];
 // the finger of the hand that points at it: the first up to two blank
 // columns before the second hand's place, the second up to the window's
 // right border. A word wider than its room ends on its last whole letter
-// there (whose blank column may lie on the border), so that no hand
+// there (its ink within the room; its blank column may lie past it), so that no hand
 // stands on or touches its letters and none runs out of the window. Each
 // word's line starts at the map column its word starts in.
 constexpr int kPromptRow = 16;
@@ -83,9 +83,9 @@ constexpr int kPromptWordX[2] = {kPromptHandX[0] + kPromptHandWidth + kPromptWor
 constexpr int kPromptColumns[2] = {kPromptWordX[0] / 8, kPromptWordX[1] / 8};
 constexpr int kPromptWidth = 5;
 constexpr int kPromptWordRooms[2] = {
-    kPromptHandX[1] - kPromptWordGap + 1 - kPromptWordX[0],
-    kPromptWindowX + kPromptWindowWidth - kPromptWindowBorder - kPromptWordX[1] + 1};
-static_assert(kPromptWordRooms[0] == 29 && kPromptWordRooms[1] == 15);
+    kPromptHandX[1] - kPromptWordGap - kPromptWordX[0],
+    kPromptWindowX + kPromptWindowWidth - kPromptWindowBorder - kPromptWordX[1]};
+static_assert(kPromptWordRooms[0] == 28 && kPromptWordRooms[1] == 14);
 static_assert(kPromptWordX[0] % 8 + kPromptWordRooms[0] <= 8 * kPromptWidth &&
               kPromptWordX[1] % 8 + kPromptWordRooms[1] <= 8 * kPromptWidth);
 

@@ -218,13 +218,13 @@ void ClearTextLineFromMap(const TextLine* line, uint16_t* map) {
 namespace {
 
 // Whether the glyph of `code`, `used` pixels into a room `room` wide, shows
-// whole in it: by its advance, or by its ink (`byInk`), so that a last
-// letter whose blank columns alone pass the room reads whole.
-bool GlyphFitsRoom(uint8_t code, int used, int room, bool byInk) {
+// whole in it: its ink does, so that a last letter whose blank columns
+// alone pass the room reads whole.
+bool GlyphFitsRoom(uint8_t code, int used, int room) {
   const FontGlyph* glyph = FontGlyphFor(code);
   const int width = glyph ? glyph->width : 0;
   if (used + width <= room) return true;
-  const int ink = byInk && glyph ? InkExtent(glyph) : 0;
+  const int ink = glyph ? InkExtent(glyph) : 0;
   return ink > 0 && used + ink <= room;
 }
 
@@ -232,24 +232,17 @@ bool GlyphFitsRoom(uint8_t code, int used, int room, bool byInk) {
 
 void DrawTextWithin(TextLine* line, const char* text, int room) {
   // No glyph past the line's end shows either: the room ends there too, so
-  // that the cursor tells where the text shown ends. A text given the rest
-  // of its line (its field) is judged by ink: a name that fits its field
-  // reads whole though its last letter's blank column, which draws
-  // nothing, lies past the line. A narrower room, which a caller keeps clear
-  // of what follows on the line, is judged by advance, the blank column
-  // within it.
-  bool byInk = false;
-  if (line->width) {
-    const int rest = 8 * line->width - line->cursorX;
-    byInk = room >= rest;
-    room = std::min(room, rest);
-  }
+  // that the cursor tells where the text shown ends. Every room is judged by
+  // ink: a room is the text's field, which ends where the next element on
+  // the line begins, and a last letter whose blank column alone passes it
+  // draws nothing there. A name that fits its field reads whole.
+  if (line->width) room = std::min(room, 8 * line->width - line->cursorX);
   int used = 0;
   NoteText(TextDrawEvent::kBegins, line, text, room, false);
   while (static_cast<unsigned char>(*text) >= 2) {
     int width = 0;
     DecodeGlyph(text, &width);
-    if (!GlyphFitsRoom(static_cast<uint8_t>(*text), used, room, byInk)) break;
+    if (!GlyphFitsRoom(static_cast<uint8_t>(*text), used, room)) break;
     text = DrawNextCharacter(line, text);
     used += width;
   }

@@ -69,10 +69,13 @@ int DrawTextAt(TextLine* line, int x, int color, const char* text);
 void DrawTextWithin(TextLine* line, const char* text, int room);
 // The pixels a name may take when it starts `columns` map columns before
 // a figure (a number drawn from the glyph cache) on its row: it keeps
-// kNameFigureGap of them blank, so that the name ends clear of the figure
-// and the two read apart.
+// kNameFigureGap of them blank, and the blank column the font ends a letter
+// with, so that the name ends clear of the figure and the two read apart as
+// two words. Its room is judged by ink (DrawTextWithin): that column is
+// counted here, before the figure, where a space's width of blank parts them.
 constexpr int kNameFigureGap = 4;
-constexpr int NameRoomBeforeFigure(int columns) { return 8 * columns - kNameFigureGap; }
+constexpr int kLetterBlankColumn = 1;
+constexpr int NameRoomBeforeFigure(int columns) { return 8 * columns - kNameFigureGap - kLetterBlankColumn; }
 void PutStringAt(TextLine* line, uint16_t* map, int color, int x, int width,
                  const char* text);  // null line: a new one
 // A text placed in a room `room` pixels wide that starts `x` pixels into the

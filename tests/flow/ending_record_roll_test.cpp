@@ -197,12 +197,16 @@ TEST_F(EndingRecordRollTest, ALongTitleOrTotalWordEndsClearOfTheTurns) {
     int line;
     int column;
     int turns;
-    int glyphs;  // the word's whole glyphs that end 4 pixels or more before the figure
+    // The word's whole glyphs whose ink ends 5 pixels or more before the
+    // figure (kNameFigureGap and a letter's blank column): the test font's
+    // glyphs ink fewer than their 8 pixels, so the last one drawn may pass
+    // that gap by its blank columns.
+    int glyphs;
   };
   const int totalRow = kChapterClearRecordCount;  // the joined pair takes one row
   const Case cases[] = {
-      {"a joined pair's title", 0, 9, 8, 2 * kMostRecordTurns, 11},
-      {"the total's word", totalRow, 9 + totalRow % 9, 12, kChapterClearRecordCount * kMostRecordTurns, 6},
+      {"a joined pair's title", 0, 9, 8, 2 * kMostRecordTurns, 12},
+      {"the total's word", totalRow, 9 + totalRow % 9, 12, kChapterClearRecordCount * kMostRecordTurns, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -315,14 +315,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      kGaugeThroughLevelUpPanel},
     {"map attack list|map action menu", ScreenChecker::kOverlap, "queued copy from StartEkrGauge",
      kGaugeThroughLevelUpPanel},
-    // TEMPORARY, each until the [S16] mend it names is merged: names cut
-    // short of the field their screen's layout gives them, which the text
-    // eye finds now that it judges a text by its field (TextFieldsTable)
-    // and no longer by the room the code gave it. Not the design: each
-    // goes with its mend.
-    {"guide", ScreenChecker::kMisread, "drawn from \"PlayingWWWWWr\"; cut before letter 13",
-     "TEMPORARY until [S16]'s guide topics: the full road's topic, 72 pixels of ink in its line of 9 tiles, "
-     "loses its last letters to a room a space short of the entry title shown beside it"},
     // Found by the eyes that know pointers by the routine that draws them
     // and see sprites on sprites: hands that stand on the figure they choose
     // by design, and TEMPORARY rows, each waiting for the screen's mend named

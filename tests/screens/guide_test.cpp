@@ -576,8 +576,9 @@ TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole)
 namespace {
 
 // Topics and entry titles at their limits. A topic stands from x 20 in its
-// line, as wide as a topic's name may be (72 pixels), up to x 92, and reads
-// whole whatever the hands do: the entries' hand stands after it (its box
+// line, its ink as wide as a topic's name may be (72 pixels, its last
+// letter's blank column past them), up to x 92, and reads whole whatever
+// the hands do: the entries' hand stands after it (its box
 // from x 92), the entries' titles from x 112 to the screen's right edge,
 // ending before the scroll bar (x 224) only while the entries run past the
 // pane and the bar shows; the message from x 96. Texts as wide as their
@@ -587,8 +588,17 @@ class GuideTopicsTest : public GuideTest {
  protected:
   GuideTopicsTest() { readable_ = true; }
 
-  static constexpr int kTopicLine = 9 * 8;  // the widest a topic's name may be
+  static constexpr int kTopicLine = 9 * 8;  // the widest a topic's name's ink may be
   static constexpr int kTitleLine = 18 * 8;
+  // A topic whose ink fills its line: its advance passes it by its last
+  // letter's blank column.
+  static std::string WidestTopic() {
+    for (const char* base : {"Map", "Playing", "Maps", "Play", "Mapl"}) {
+      const std::string topic = ReadableWidened(base, kTopicLine + 1);
+      if (ReadableTextWidth(topic) == kTopicLine + 1) return topic;
+    }
+    return "";
+  }
 
   // Ink for the hands' first tile and the scroll bar's tiles, which the
   // test ROM leaves blank, in a colour of their palettes: a text ends
@@ -607,11 +617,12 @@ class GuideTopicsTest : public GuideTest {
 TEST_F(GuideTopicsTest, TopicsReadWholeWhateverTheHandsDoAndTitlesEndAtTheScreensEdgeOrTheBar) {
   constexpr int kTopicX = 20;
   constexpr int kTitleX = 112;
-  constexpr int kTitleToEdge = 240 - kTitleX + 1;
-  constexpr int kTitleBeforeBar = 224 - kTitleX + 1;
-  const std::string topic = ReadableWidened("Map", kTopicLine);
+  constexpr int kTitleToEdge = 240 - kTitleX;
+  constexpr int kTitleBeforeBar = 224 - kTitleX;
+  const std::string topic = WidestTopic();
   const std::string title = ReadableWidened("Moving", kTitleLine);
-  ASSERT_EQ(ReadableTextWidth(topic), kTopicLine);
+  ASSERT_EQ(ReadableTextWidth(topic), kTopicLine + 1);
+  ASSERT_EQ(ReadableTextInField(topic, kTopicLine), topic);
   for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
   for (int e = 0; e <= 15; ++e) rom.SetText(1493 + e, title);
   rom.Install();
@@ -660,7 +671,7 @@ TEST_F(GuideTopicsTest, TopicsReadWholeWhateverTheHandsDoAndTitlesEndAtTheScreen
       EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, kTopicX + kTopicLine, kTitleX), std::vector<int>{})
           << "topic row " << r;
       if (r < step.titles) {
-        EXPECT_EQ(row, topic + " " + ReadableTextWithin(title, step.titleRoom)) << "row " << r;
+        EXPECT_EQ(row, topic + " " + ReadableTextInField(title, step.titleRoom)) << "row " << r;
         EXPECT_EQ(BgInkColumns(1, 5 + 2 * r, kTitleX + step.titleRoom, 240), std::vector<int>{})
             << "row " << r;
       } else {
@@ -675,8 +686,7 @@ TEST_F(GuideTopicsTest, TopicsReadWholeWhateverTheHandsDoAndTitlesEndAtTheScreen
 // topic whole, the entries beside it cleared and listed anew frames after
 // the cursor moves.
 TEST_F(GuideTopicsTest, AHeldCursorShowsEveryTopicWholeOnEveryFrame) {
-  constexpr int kLine = kTopicLine;
-  const std::string topic = ReadableWidened("Map", kLine);
+  const std::string topic = WidestTopic();
   for (int id = 1442; id <= 1462; ++id) rom.SetText(id, topic);
   for (int e = 0; e < kGuideEntryCount; ++e) rom.SetText(1493 + e, ReadableWidened("Moving", kTitleLine));
   rom.Install();
@@ -723,7 +733,7 @@ TEST_F(GuideTopicsTest, AHeldCursorShowsEveryTopicWholeOnEveryFrame) {
 // the entries holding the cursor, the topics' still hand and the entries'
 // moving one, through every phase of the wobble.
 TEST_F(GuideTopicsTest, TheHandsStandBesideTheirRowsWordsAtEveryPhase) {
-  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, ReadableWidened("Map", kTopicLine));
+  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, WidestTopic());
   rom.SetText(1493, ReadableWidened("Moving", kTitleLine));
   rom.Install();
   ProcSystemInit();
@@ -758,7 +768,7 @@ TEST_F(GuideTopicsTest, TheHandsStandBesideTheirRowsWordsAtEveryPhase) {
 // along the entry list, never stands on a word: its box, pixel by pixel,
 // meets no ink of the texts the frame shows.
 TEST_F(GuideTopicsTest, TheMovingHandNeverStandsOnWordsOnItsWayBetweenThePanes) {
-  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, ReadableWidened("Map", kTopicLine));
+  for (int id = 1442; id <= 1462; ++id) rom.SetText(id, WidestTopic());
   for (int e = 0; e < kGuideEntryCount; ++e) rom.SetText(1493 + e, ReadableWidened("Moving", kTitleLine));
   rom.Install();
   ProcSystemInit();

@@ -456,34 +456,38 @@ namespace {
 // from x 32 and ends before the box of the hand that points at the first
 // value (drawn at x 110, from 14 before); each value's label stands from 8
 // before its place up to the next value's, the last up to the per-unit
-// marker at x 192. Texts as wide as their rooms read whole; wider ones end
-// on a whole letter there, each still read apart from the next.
+// marker at x 192. Each is judged by its ink: texts whose ink ends on their
+// room's last pixel (their last letter's blank column past it) read whole;
+// wider ones end on a whole letter there, each still read apart from the
+// next.
 class OptionsRoomsTest : public OptionsScreenTest, public testing::WithParamInterface<int> {
  protected:
-  static constexpr int kNameRoom = 112 - 2 - kPointingHandReach - 32 + 1;
+  static constexpr int kNameRoom = 112 - 2 - kPointingHandReach - 32;
   // The labels' rooms: 1 and 2 up to the next value's; "off" is also the
   // last value of other rows, but its narrowest room is here; per unit up to
   // the marker.
-  static constexpr int kLabelRooms[4] = {127 - 112, 142 - 127, 165 - 142, 192 - (165 - 8) + 1};
+  static constexpr int kLabelRooms[4] = {127 - 112, 142 - 127, 165 - 142, 192 - (165 - 8)};
   static constexpr int kLabels[4] = {229, 230, 228, 237};
 
   void SetUp() override {
     readable_ = true;
-    texts_[182] = ReadableWidened("Show", kNameRoom + GetParam());
+    // One pixel wider than the room: the last letter's blank column.
+    texts_[182] = ReadableWidened("Show", kNameRoom + 1 + GetParam());
     const char* bases[4] = {" 1", " 2", " No", " Unit"};
-    for (int v = 0; v < 4; ++v) texts_[kLabels[v]] = ReadableWidened(bases[v], kLabelRooms[v] + GetParam());
+    for (int v = 0; v < 4; ++v)
+      texts_[kLabels[v]] = ReadableWidened(bases[v], kLabelRooms[v] + 1 + GetParam());
     OptionsScreenTest::SetUp();
   }
 };
 
 TEST_P(OptionsRoomsTest, TheNameAndTheValuesEndWithinTheirRooms) {
   ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
-  std::string expected = ReadableTextWithin(texts_[182], kNameRoom);
+  std::string expected = ReadableTextInField(texts_[182], kNameRoom);
   if (GetParam() == 0) {
     EXPECT_EQ(expected, texts_[182]) << "whole";
   }
   for (int v = 0; v < 4; ++v) {
-    const std::string shown = ReadableTextWithin(texts_[kLabels[v]], kLabelRooms[v]);
+    const std::string shown = ReadableTextInField(texts_[kLabels[v]], kLabelRooms[v]);
     if (GetParam() == 0) {
       EXPECT_EQ(shown, texts_[kLabels[v]]) << "whole";
     }
@@ -495,6 +499,6 @@ TEST_P(OptionsRoomsTest, TheNameAndTheValuesEndWithinTheirRooms) {
   EXPECT_EQ(row, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(AsWideAsTheirRoomsAndWider, OptionsRoomsTest, testing::Values(0, 10));
+INSTANTIATE_TEST_SUITE_P(AsWideAsTheirRoomsAndWider, OptionsRoomsTest, testing::Values(0, 1, 10));
 
 }  // namespace

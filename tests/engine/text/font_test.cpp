@@ -444,11 +444,13 @@ TEST_F(FontTest, ATextInARoomIsCentredOrStartsThereAndEndsOnAWholeLetter) {
   const Case cases[] = {
       {"fits: centred", 0, 30, "BB", {9, 15}, 21},
       {"as wide as the room", 4, 12, "BB", {4, 10}, 16},
-      {"wider: from the start, whole letters", 4, 10, "BB", {4}, 10},
-      {"wider, deep in the line", 40, 20, "BBBBB", {40, 46, 52}, 58},
-      {"a room narrower than a letter", 8, 4, "BB", {}, 8},
-      // A 'B' inks 2 of its 6 pixels: a room that is the rest of the line
-      // judges the last letter by its ink.
+      // A 'B' inks 2 of its 6 pixels: a room is judged by ink, so the
+      // second 'B' needs 8 pixels of a room, not 12.
+      {"wider: from the start, whole letters", 4, 7, "BB", {4}, 10},
+      {"wider by the last letter's blank columns", 4, 8, "BB", {4, 10}, 16},
+      {"wider, deep in the line", 40, 19, "BBBBB", {40, 46, 52}, 58},
+      {"wider, deep in the line, the last ink at the room's end", 40, 20, "BBBBB", {40, 46, 52, 58}, 64},
+      {"a room narrower than a letter's ink", 8, 1, "BB", {}, 8},
       {"the rest of the line: the last letter by its ink", 53, 11, "BB", {53, 59}, 65},
       // Only the last letter's blank column would lie past the line.
       {"the last letter ends on the line's last column", 41, 24, "BBBB", {41, 47, 53, 59}, 65},
@@ -470,9 +472,10 @@ TEST_F(FontTest, ATextInARoomIsCentredOrStartsThereAndEndsOnAWholeLetter) {
   }
 
   // Through a line of its own on the map: the first letter at the room's
-  // start, none past its end.
+  // start, none whose ink passes its end (the second 'B' inks pixel 9, one
+  // past a room of 7 from pixel 2).
   uint16_t map[64] = {};
-  PutStringInRoom(nullptr, map, 0, 2, 8, 2, "BBBB");
+  PutStringInRoom(nullptr, map, 0, 2, 7, 2, "BBBB");
   const int column = (map[0] - 128) / 2;
   EXPECT_EQ(map[1], map[0] + 2);
   int inked = 0;
@@ -480,25 +483,31 @@ TEST_F(FontTest, ATextInARoomIsCentredOrStartsThereAndEndsOnAWholeLetter) {
   EXPECT_EQ(inked, 1 << 3);
 }
 
-// A name as wide as its line: seven 'V's advance 49 pixels, their ink ends
-// on pixel 47, the last of a line of six columns, which is also their room.
-// They read whole, drawn within the room or placed in it; an eighth letter,
-// or a room one pixel short, cuts the last one whole.
+// A name as wide as its room: seven 'V's advance 49 pixels, their ink ends
+// on pixel 47, the last of a room of 48 pixels, whether the room is the
+// line of six columns or a part of a wider line (a field that ends where the
+// next element on the line begins). They read whole, drawn within the room
+// or placed in it; an eighth letter, or a room one pixel short, cuts the
+// last one whole.
 TEST_F(FontTest, ANameWhoseInkFitsItsRoomReadsWholePastItsBlankColumn) {
   struct Case {
     const char* name;
+    int columns;  // the line's
     int room;
     const char* text;
     int letters;
   };
   const Case cases[] = {
-      {"the room is the line", 48, "VVVVVVV", 7},
-      {"one letter more", 48, "VVVVVVVV", 7},
-      {"the room one pixel short of the ink", 47, "VVVVVVV", 6},
+      {"the room is the line", 6, 48, "VVVVVVV", 7},
+      {"one letter more", 6, 48, "VVVVVVVV", 7},
+      {"the room one pixel short of the ink", 6, 47, "VVVVVVV", 6},
+      {"a room narrower than its line", 8, 48, "VVVVVVV", 7},
+      {"narrower than its line, one letter more", 8, 48, "VVVVVVVV", 7},
+      {"narrower than its line, one pixel short", 8, 47, "VVVVVVV", 6},
   };
-  TextLine line;
-  InitTextLine(&line, 6);
   for (const Case& c : cases) {
+    TextLine line;
+    InitTextLine(&line, c.columns);
     for (bool centred : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.name << (centred ? " (in a room)" : " (within)"));
       ClearTextLine(&line);
@@ -509,7 +518,7 @@ TEST_F(FontTest, ANameWhoseInkFitsItsRoomReadsWholePastItsBlankColumn) {
         DrawTextWithin(&line, c.text, c.room);
       }
       int inked = 0;
-      for (int x = 0; x < 48; ++x) inked += LinePixel(line, x, 0) != 0;
+      for (int x = 0; x < 8 * c.columns; ++x) inked += LinePixel(line, x, 0) != 0;
       EXPECT_EQ(inked, 6 * c.letters);
       EXPECT_EQ(TextCursorX(&line), 7 * c.letters);
     }

@@ -100,7 +100,9 @@ TEST_F(ItemRowsTest, NamesAndUsesAreGreyedByTheRuleAndUnbreakableItemsShowDashes
 // drawn leftwards from their last): the item rows give it the row up to
 // the uses' first place, so that a name as wide as its line reads whole
 // beside them in the Pick Units panel, whose uses stand a column short;
-// the menus' entries keep kNameFigureGap pixels blank before them.
+// the menus' entries keep kNameFigureGap pixels blank before them and the
+// blank column a letter ends with. The name is judged by its ink: its last
+// letter's blank columns may pass the room.
 TEST_F(ItemRowsTest, AWideItemNameEndsClearOfItsUses) {
   rom.SetText(10, "SWORDWWWWWWW");  // 96 pixels in the test font's 8-pixel glyphs
   rom.Install();
@@ -112,7 +114,7 @@ TEST_F(ItemRowsTest, AWideItemNameEndsClearOfItsUses) {
     int lineTiles;
     int nameColumn;  // where the line stands on the row
     int usesColumn;  // the uses' last place
-    int gap;         // pixels kept blank before the uses' first place
+    int gap;         // pixels kept blank after the name's ink before the uses' first place
     std::function<void(TextLine*, uint16_t*)> draw;
   };
   const Case cases[] = {
@@ -121,13 +123,13 @@ TEST_F(ItemRowsTest, AWideItemNameEndsClearOfItsUses) {
        [&](TextLine* line, uint16_t* map) { DrawItemRow(&kUnitItemRowsDesc, line, map, unit, item); }},
       {"Pick Units' item rows", 7, pickUnits.nameColumn, pickUnits.nameColumn + pickUnits.usesColumn, 0,
        [&](TextLine* line, uint16_t* map) { DrawItemRow(&pickUnits, line, map, unit, item); }},
-      {"a menu's item entry", 13, 2, 11, kNameFigureGap,
+      {"a menu's item entry", 13, 2, 11, kNameFigureGap + kLetterBlankColumn,
        [&](TextLine* line, uint16_t* map) { PrintItemEntry(line, item, true, map); }},
-      {"the entry with uses and maximum", 13, 2, 10, kNameFigureGap,
+      {"the entry with uses and maximum", 13, 2, 10, kNameFigureGap + kLetterBlankColumn,
        [&](TextLine* line, uint16_t* map) { DrawItemEntryWithUses(line, item, true, map); }},
-      {"the short entry", 13, 2, 11, kNameFigureGap,
+      {"the short entry", 13, 2, 11, kNameFigureGap + kLetterBlankColumn,
        [&](TextLine* line, uint16_t* map) { DrawItemEntryShort(line, item, map); }},
-      {"the status page's entry", 13, 2, 11, kNameFigureGap,
+      {"the status page's entry", 13, 2, 11, kNameFigureGap + kLetterBlankColumn,
        [&](TextLine* line, uint16_t* map) { DrawItemEntryForStatus(line, item, 0, map); }},
   };
   for (const Case& c : cases) {
@@ -137,11 +139,15 @@ TEST_F(ItemRowsTest, AWideItemNameEndsClearOfItsUses) {
     InitTextLine(&line, c.lineTiles);
     uint16_t map[32 * 4] = {};
     c.draw(&line, map);
-    // The name ends on a whole glyph within its room: the line's, and the
-    // pixels up to the uses' first place or the gap before it.
+    // The name's ink ends on a whole glyph within its room: the line's, and
+    // the pixels up to the uses' first place or the gap before it; the next
+    // 'W' would pass it.
     const int room = std::min(8 * c.lineTiles, 8 * (c.usesColumn - 1 - c.nameColumn) - c.gap);
-    EXPECT_LE(TextCursorX(&line), room);
-    EXPECT_GT(TextCursorX(&line), room - 8);
+    const FontGlyph* w = FontGlyphFor('W');
+    ASSERT_NE(w, nullptr);
+    const int inkEnd = TextCursorX(&line) - w->width + InkExtent(w);
+    EXPECT_LE(inkEnd, room);
+    EXPECT_GT(inkEnd + w->width, room);
     EXPECT_NE(map[c.usesColumn], 0);  // the uses stand where they did
   }
 }
