@@ -58,11 +58,10 @@ constexpr int kEntryUsesColumn = kItemEntryUsesColumn;
 constexpr int kEntryShortUsesColumn = 10;  // the entry with uses and maximum
 constexpr int kEntryFigurePlaces = 2;
 
-// The room a name has from its column up to a figure whose last place is
-// `figureColumn`: a name as wide as its line would otherwise run up to the
-// figure's first digit and read as one word with it.
-constexpr int ItemNameRoom(int figureColumn) {
-  return NameRoomBeforeFigure(figureColumn - (kEntryFigurePlaces - 1) - kEntryNameColumn);
+// The room an item's name has from its column up to its uses, whose last
+// place is `usesColumn`.
+int ItemNameRoom(int usesColumn, int item) {
+  return NameRoomBeforeNumber(usesColumn - kEntryNameColumn, ItemUsesLeft(item));
 }
 
 // The name into the line from its cursor, its whole letters within `room`;
@@ -73,6 +72,10 @@ void DrawItemName(TextLine* line, int item, uint16_t* map, int room) {
 }
 
 }  // namespace
+
+int NameRoomBeforeNumber(int lastColumn, int number) {
+  return NameRoomBeforeFigure(lastColumn + 1 - NumberOrDashesPlaces(number));
+}
 
 char* ItemNameText(int item) {
   GetMessageText(ItemSheetOf(item)->nameTextId);
@@ -138,23 +141,26 @@ void PrintItemEntry(TextLine* line, int item, bool usable, uint16_t* map) {
 
 void PrintItemEntryWithUsesAt(TextLine* line, int item, bool usable, uint16_t* map, int usesColumn) {
   SetTextColor(line, usable ? 0 : 1);
-  DrawItemName(line, item, map, ItemNameRoom(usesColumn));
+  DrawItemName(line, item, map, ItemNameRoom(usesColumn, item));
   PrintNumberOrDashes(map + usesColumn, usable ? 2 : 1, ItemUsesLeft(item));
   DrawIcon(map, ItemIconId(item), kIconTileBase);
 }
 
-int ItemEntryNameRoom() { return ItemNameRoom(kEntryUsesColumn); }
+// The room before uses of two places, the most they take.
+int ItemEntryNameRoom() {
+  return NameRoomBeforeFigure(kEntryUsesColumn - (kEntryFigurePlaces - 1) - kEntryNameColumn);
+}
 
 void RedrawItemEntryName(TextLine* line, int item, bool usable, uint16_t* map, int room, int columns) {
   ClearTextLine(line);
   SetTextColor(line, usable ? 0 : 1);
-  DrawTextWithin(line, ItemNameText(item), std::min(room, ItemNameRoom(kEntryUsesColumn)));
+  DrawTextWithin(line, ItemNameText(item), std::min(room, ItemNameRoom(kEntryUsesColumn, item)));
   PutTextLineOnMapClipped(line, map + kEntryNameColumn, columns);
 }
 
 void DrawItemEntryWithUses(TextLine* line, int item, bool usable, uint16_t* map) {
   SetTextColor(line, usable ? 0 : 1);
-  DrawItemName(line, item, map, ItemNameRoom(kEntryShortUsesColumn));
+  DrawItemName(line, item, map, ItemNameRoom(kEntryShortUsesColumn, item));
   PrintNumberOrDashes(map + kEntryShortUsesColumn, usable ? 2 : 1, ItemUsesLeft(item));
   PutSpecialGlyph(map + 11, usable ? 0 : 1, kSlashGlyph);
   PrintNumberOrDashes(map + 13, usable ? 2 : 1, ItemMaxUses(item));
@@ -163,7 +169,7 @@ void DrawItemEntryWithUses(TextLine* line, int item, bool usable, uint16_t* map)
 
 void DrawItemEntryShort(TextLine* line, int item, uint16_t* map) {
   SetTextCursorX(line, 0);
-  DrawItemName(line, item, map, ItemNameRoom(kEntryUsesColumn));
+  DrawItemName(line, item, map, ItemNameRoom(kEntryUsesColumn, item));
   PrintNumberOrDashes(map + kEntryUsesColumn, GetTextColor(line), ItemUsesLeft(item));
   DrawIcon(map, ItemIconId(item), kIconTileBase);
 }
@@ -171,7 +177,7 @@ void DrawItemEntryShort(TextLine* line, int item, uint16_t* map) {
 void DrawItemEntryForStatus(TextLine* line, int item, int color, uint16_t* map) {
   ClearTextLine(line);
   SetTextColor(line, color);
-  DrawTextWithin(line, ItemNameText(item), ItemNameRoom(kEntryUsesColumn));
+  DrawTextWithin(line, ItemNameText(item), ItemNameRoom(kEntryUsesColumn, item));
   const bool grey = color == 1;
   PutSpecialGlyph(map + kEntryUsesColumn + 1, grey ? 1 : 0, kSlashGlyph);
   PrintNumberOrDashes(map + kEntryUsesColumn, grey ? 1 : 2, ItemUsesLeft(item));

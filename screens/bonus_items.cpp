@@ -122,8 +122,9 @@ void DrawBonusRow(int row) {
   const int item = record[2];
   ClearTextLine(&text.name);
   SetTextCursorAndColor(&text.name, 0, color);
-  // The name ends clear of the uses' two places from column 9.
-  DrawTextWithin(&text.name, ItemNameText(item), NameRoomBeforeFigure(10 - 1 - 2));
+  // The name ends a word's gap before the uses, whose last place is column
+  // 10.
+  DrawTextWithin(&text.name, ItemNameText(item), NameRoomBeforeNumber(10 - 2, ItemMaxUses(item)));
   PutTextLineOnMap(&text.name, map + 2);
   if (record[1] != kBonusKindNoRecipient) {
     PrintNumberOrDashes(map + 10, color == 0 ? 2 : color, ItemMaxUses(item));

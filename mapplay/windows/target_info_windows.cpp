@@ -231,11 +231,11 @@ void ShowItems(MapUnit* unit, ItemsVariant variant) {
     if (variant == kItemsStealable && !IsItemWeaponType9(item)) nameColor = numberColor = kGreyColor;
     if (wide && !IsItemWorn(item)) nameColor = numberColor = kGreyColor;
     DrawIcon(MapAt(0, column + 1, row), ItemIconId(item), kItemIconBase);
-    // The name, from column 3, ends clear of the uses' two places from
-    // column 10.
+    // The name, from column 3, ends a word's gap before the uses, whose
+    // last place is column 11.
     TextLine* line = StartLine(w, i);
     SetTextCursorAndColor(line, 0, nameColor);
-    DrawTextWithin(line, ItemNameText(item), NameRoomBeforeFigure(10 - 3));
+    DrawTextWithin(line, ItemNameText(item), NameRoomBeforeNumber(11 - 3, ItemUsesLeft(item)));
     ShowLine(w, i, 3);
     PrintNumberOrDashes(MapAt(0, column + 11, row), numberColor, ItemUsesLeft(item));
     if (wide) {

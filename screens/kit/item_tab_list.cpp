@@ -76,7 +76,8 @@ void DrawRowContents(TextLine* lines, uint16_t* map, int row, const MapUnit* uni
   const bool usable = unit == nullptr || UnitMayUseItem(unit, item);
   DrawIcon(at + kIconColumn, ItemIconId(item), kIconPaletteBits);
   SetTextColor(line, usable ? 0 : 1);
-  DrawTextWithin(line, ItemNameText(item), NameRoomBeforeFigure(kUsesColumn - 1 - kNameColumn));
+  DrawTextWithin(line, ItemNameText(item),
+                 NameRoomBeforeNumber(kUsesColumn - kNameColumn, ItemUsesLeft(item)));
   PutTextLineOnMap(line, at + kNameColumn);
   PrintNumberOrDashes(at + kUsesColumn, usable ? 2 : 1, ItemUsesLeft(item));
 }

@@ -2210,16 +2210,10 @@ const SweepRow kFullRoadOnlySweepRows[] = {
      "B "
      "back",
      &ScreenSweepTest::WalkTheStoresTabs, nullptr},
-    // Left out until the target window's mend: every trade target window
-    // on the full road shows it, whatever partner it opens on.
     {"the map's target window.every figure size",
      "chapter 2's map with its state at its limits: a unit with units of every figure size beside it, its "
      "Trade: the target window on each partner in turn and round to the first, B back to the map",
-     &ScreenSweepTest::WalkTheTargetWindowsFigures,
-     "TEMPORARY: the checker finds a fault there: the window's item names, 56 pixels of ink in their 7-tile "
-     "field, lose their last letter "
-     "(\"Might Dro\", \"Brand DW\") with blank room before the uses, the name's room narrowed as if a figure "
-     "followed; the row takes its walk back with the mend"},
+     &ScreenSweepTest::WalkTheTargetWindowsFigures, nullptr},
     {"bonus items.the second lord drawn 32 x 32",
      "as the bonus items row, the second lord (a joiner) in the class drawn 32 x 32",
      &ScreenSweepTest::WalkBonusItemsWithTheWidestLord, nullptr},

@@ -90,8 +90,6 @@ constexpr const char* kGaugeThroughLevelUpPanel =
     "road's window body tiles are see-through but for their numbered marks, so the gauge's digits and bars "
     "show behind the panel's words";
 
-// TEMPORARY until [S16]'s engine text in a room by ink is merged.
-
 // The map's unit sprites stay drawn while a window stands over the map.
 constexpr const char* kMapSpriteUnderMapWindow =
     "the full road's data: the map's unit sprites stay drawn under the windows opened over the map (the "
