@@ -228,20 +228,13 @@ bool GlyphFitsRoom(uint8_t code, int used, int room, bool byInk) {
   return ink > 0 && used + ink <= room;
 }
 
-}  // namespace
-
-void DrawTextWithin(TextLine* line, const char* text, int room) {
-  // No glyph past the line's end shows either: the room ends there too, so
-  // that the cursor tells where the text shown ends. A text given the rest
-  // of its line (its field) is judged by ink: a name that fits its field
-  // reads whole though its last letter's blank column, which draws
-  // nothing, lies past the line. A narrower room, which a caller keeps clear
-  // of what follows on the line, is judged by advance, the blank column
-  // within it.
-  bool byInk = false;
+// The glyphs of `text` that fit `room` pixels from the cursor and the
+// line's end, judged by ink where the room reaches the line's end or the
+// caller asks it (`byInk`), by advance otherwise.
+void DrawGlyphsWithin(TextLine* line, const char* text, int room, bool byInk) {
   if (line->width) {
     const int rest = 8 * line->width - line->cursorX;
-    byInk = room >= rest;
+    byInk = byInk || room >= rest;
     room = std::min(room, rest);
   }
   int used = 0;
@@ -254,6 +247,19 @@ void DrawTextWithin(TextLine* line, const char* text, int room) {
     used += width;
   }
   NoteText(TextDrawEvent::kEnds, line, text, -1, false);
+}
+
+}  // namespace
+
+void DrawTextWithin(TextLine* line, const char* text, int room) {
+  // No glyph past the line's end shows either: the room ends there too, so
+  // that the cursor tells where the text shown ends. A text given the rest
+  // of its line (its field) is judged by ink: a name that fits its field
+  // reads whole though its last letter's blank column, which draws
+  // nothing, lies past the line. A narrower room, which a caller keeps clear
+  // of what follows on the line, is judged by advance, the blank column
+  // within it.
+  DrawGlyphsWithin(line, text, room, false);
 }
 
 int DrawTextString(TextLine* line, const char* text) {
@@ -294,6 +300,12 @@ void DrawTextInRoom(TextLine* line, int x, int room, int color, const char* text
   const int offset = CenteringOffset(room, text);
   SetTextCursorAndColor(line, x + offset, color);
   DrawTextWithin(line, text, room - offset);
+}
+
+void DrawTextInRoomByInk(TextLine* line, int x, int room, int color, const char* text) {
+  const int offset = CenteringOffset(room, text);
+  SetTextCursorAndColor(line, x + offset, color);
+  DrawGlyphsWithin(line, text, room - offset, true);
 }
 
 void PutStringInRoom(TextLine* line, uint16_t* map, int color, int x, int room, int width, const char* text) {

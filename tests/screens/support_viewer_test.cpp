@@ -1342,6 +1342,41 @@ TEST_F(SupportViewerWidePairTest, TheHeaderAndThePartnersReadTheirNamesFirstLett
   EXPECT_TRUE(reads(ReadableTextWithin(names_[2], 40) + " ")) << all;
 }
 
+// The character's name whose ink fills the header's 40 pixels, its last
+// letter's blank column one past them (as a translation's name at its
+// limit): the name reads whole before the pairs' title, 8 pixels on.
+class SupportViewerInkWideLordTest : public SupportViewerPictureTest {
+ protected:
+  void SetUp() override {
+    // Wide letters, then one narrow ending that makes 41 pixels.
+    for (const char* ending : {"", "l", "r", ".", "rl", "l.", "r."}) {
+      std::string name = "Ash";
+      while (ReadableTextWidth(name + "W" + ending) <= 41) name += "W";
+      name += ending;
+      if (ReadableTextWidth(name) == 41 && ReadableTextInField(name, 40) == name) {
+        names_[0] = name;
+        break;
+      }
+    }
+    SupportViewerPictureTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerInkWideLordTest, TheHeaderReadsANameWhoseInkFillsItsRoomWhole) {
+  const std::string& name = names_[0];
+  ASSERT_EQ(ReadableTextWidth(name), 41) << name;
+  ASSERT_EQ(ReadableTextInField(name, 40), name) << "its ink fits the room";
+  SaveImageBuilder image;
+  for (int ch : {1, 2}) SetCharacterSeenBit(ch, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText())
+    shown += std::to_string(line.y) + ": " + line.text + "\n";
+  EXPECT_NE(shown.find("136: " + name + " "), std::string::npos) << shown;
+}
+
 // The hand pointing at each level of a row with a name as wide as its
 // room, at rest after a glide from either side and at every phase of its
 // wobble, stands clear of the row's name, icon and marks: the marks below
