@@ -815,6 +815,20 @@ class SupportViewerPictureTest : public SupportViewerTest {
     road_extras_rom::PutSupportViewerHeaderWords(rom_);
     SupportViewerTest::SetUp();
   }
+
+  // Character 1's pair view from the save, its pair with 2 viewed to the
+  // first level, read a line of words to a row ("y: words").
+  std::string SavedPairViewLines() {
+    SaveImageBuilder image;
+    for (int ch : {1, 2}) SetCharacterSeenBit(ch, nullptr);
+    RecordSupportViewed(1, 2, 1);
+    Open(kSupportViewerSaveMode);
+    OpenPair();
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText())
+      shown += std::to_string(line.y) + ": " + line.text + "\n";
+    return shown;
+  }
 };
 
 TEST_F(SupportViewerPictureTest, CompletionLineReadsWhole) {
@@ -1296,14 +1310,7 @@ class SupportViewerFourPartnersTest : public SupportViewerPictureTest {
 };
 
 TEST_F(SupportViewerFourPartnersTest, ATwoDigitCountReadsApartFromTheWordAfterIt) {
-  SaveImageBuilder image;
-  for (int ch : {1, 2}) SetCharacterSeenBit(ch, nullptr);
-  RecordSupportViewed(1, 2, 1);
-  Open(kSupportViewerSaveMode);
-  OpenPair();
-  std::string shown;
-  for (const PictureTextLine& line : ReadShownText())
-    shown += std::to_string(line.y) + ": " + line.text + "\n";
+  const std::string shown = SavedPairViewLines();
   EXPECT_NE(shown.find("136: Ash  Pairs  11  left\n"), std::string::npos) << shown;
 }
 
@@ -1366,14 +1373,7 @@ TEST_F(SupportViewerInkWideLordTest, TheHeaderReadsANameWhoseInkFillsItsRoomWhol
   const std::string& name = names_[0];
   ASSERT_EQ(ReadableTextWidth(name), 41) << name;
   ASSERT_EQ(ReadableTextInField(name, 40), name) << "its ink fits the room";
-  SaveImageBuilder image;
-  for (int ch : {1, 2}) SetCharacterSeenBit(ch, nullptr);
-  RecordSupportViewed(1, 2, 1);
-  Open(kSupportViewerSaveMode);
-  OpenPair();
-  std::string shown;
-  for (const PictureTextLine& line : ReadShownText())
-    shown += std::to_string(line.y) + ": " + line.text + "\n";
+  const std::string shown = SavedPairViewLines();
   EXPECT_NE(shown.find("136: " + name + " "), std::string::npos) << shown;
 }
 
