@@ -731,6 +731,9 @@ void DrawPairView(Proc* proc) {
   ClearTextLineTiles(&gHeaderLine);
   if (sheet != nullptr) {
     const char* name = GetMessageText(sheet->nameTextId);
+    // Centred in its 40 pixels, the pair count's title 8 pixels after them:
+    // a name whose ink fills the 40 reads whole, its last letter's blank
+    // column lying in that gap.
     DrawTextInRoom(&gHeaderLine, 0, 40, 0, name);
   }
   DrawTextAt(&gHeaderLine, 48, 0, GetMessageText(kViewerPairHeaderMessage));

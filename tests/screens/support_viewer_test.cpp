@@ -815,6 +815,20 @@ class SupportViewerPictureTest : public SupportViewerTest {
     road_extras_rom::PutSupportViewerHeaderWords(rom_);
     SupportViewerTest::SetUp();
   }
+
+  // Character 1's pair view from the save, its pair with 2 viewed to the
+  // first level, read a line of words to a row ("y: words").
+  std::string SavedPairViewLines() {
+    SaveImageBuilder image;
+    for (int ch : {1, 2}) SetCharacterSeenBit(ch, nullptr);
+    RecordSupportViewed(1, 2, 1);
+    Open(kSupportViewerSaveMode);
+    OpenPair();
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText())
+      shown += std::to_string(line.y) + ": " + line.text + "\n";
+    return shown;
+  }
 };
 
 TEST_F(SupportViewerPictureTest, CompletionLineReadsWhole) {
@@ -1296,14 +1310,7 @@ class SupportViewerFourPartnersTest : public SupportViewerPictureTest {
 };
 
 TEST_F(SupportViewerFourPartnersTest, ATwoDigitCountReadsApartFromTheWordAfterIt) {
-  SaveImageBuilder image;
-  for (int ch : {1, 2}) SetCharacterSeenBit(ch, nullptr);
-  RecordSupportViewed(1, 2, 1);
-  Open(kSupportViewerSaveMode);
-  OpenPair();
-  std::string shown;
-  for (const PictureTextLine& line : ReadShownText())
-    shown += std::to_string(line.y) + ": " + line.text + "\n";
+  const std::string shown = SavedPairViewLines();
   EXPECT_NE(shown.find("136: Ash  Pairs  11  left\n"), std::string::npos) << shown;
 }
 
@@ -1340,6 +1347,34 @@ TEST_F(SupportViewerWidePairTest, TheHeaderAndThePartnersReadTheirNamesFirstLett
   EXPECT_TRUE(reads(ReadableTextWithin(names_[0], 40) + " Pairs")) << all;
   EXPECT_TRUE(reads(names_[1] + " ")) << all;
   EXPECT_TRUE(reads(ReadableTextWithin(names_[2], 40) + " ")) << all;
+}
+
+// The character's name whose ink fills the header's 40 pixels, its last
+// letter's blank column one past them (as a translation's name at its
+// limit): the name reads whole before the pairs' title, 8 pixels on.
+class SupportViewerInkWideLordTest : public SupportViewerPictureTest {
+ protected:
+  void SetUp() override {
+    // Wide letters, then one narrow ending that makes 41 pixels.
+    for (const char* ending : {"", "l", "r", ".", "rl", "l.", "r."}) {
+      std::string name = "Ash";
+      while (ReadableTextWidth(name + "W" + ending) <= 41) name += "W";
+      name += ending;
+      if (ReadableTextWidth(name) == 41 && ReadableTextInField(name, 40) == name) {
+        names_[0] = name;
+        break;
+      }
+    }
+    SupportViewerPictureTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerInkWideLordTest, TheHeaderReadsANameWhoseInkFillsItsRoomWhole) {
+  const std::string& name = names_[0];
+  ASSERT_EQ(ReadableTextWidth(name), 41) << name;
+  ASSERT_EQ(ReadableTextInField(name, 40), name) << "its ink fits the room";
+  const std::string shown = SavedPairViewLines();
+  EXPECT_NE(shown.find("136: " + name + " "), std::string::npos) << shown;
 }
 
 // The hand pointing at each level of a row with a name as wide as its
