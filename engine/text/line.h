@@ -84,10 +84,6 @@ void PutStringAt(TextLine* line, uint16_t* map, int color, int x, int width,
 // place is drawn through here, so that none wider than its place loses its
 // first letters or runs on past the place.
 void DrawTextInRoom(TextLine* line, int x, int room, int color, const char* text);
-// DrawTextInRoom for a room the caller keeps a glyph's blank column clear of
-// what follows it on the line: the text is judged by its ink there, so that
-// one whose last letter's ink ends at the room's end reads whole.
-void DrawTextInRoomByInk(TextLine* line, int x, int room, int color, const char* text);
 // DrawTextInRoom, then the line on the map (null line: a new one `width`
 // columns wide), as PutStringAt.
 void PutStringInRoom(TextLine* line, uint16_t* map, int color, int x, int room, int width, const char* text);
