@@ -74,10 +74,6 @@ constexpr const char* kItemsGridCursorOnFigure =
 constexpr const char* kFormationMarkerOnFigure =
     "TEMPORARY, for the coordinator to judge ([W9]): the formation swap's marker arrow over the unit it "
     "marks touches the top two rows of the unit's figure";
-constexpr const char* kCarrierAnimOverIdleFigure =
-    "TEMPORARY, for the coordinator to judge ([W9]): at the player's phase start on the full road the "
-    "carrier's animated figure (sprite animation tiles 380) stands on its own idle figure at (16,112), both "
-    "drawn";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -354,11 +350,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridCursorOnFigure},
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
      "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
-    {"chapter map|FullRoadTest", ScreenChecker::kOverlap,
-     "tile 380 (its tiles by tile rows from SpriteAnimDraw at anim_sprite.cpp:125); a figure's drawn pixels "
-     "on "
-     "another figure's",
-     kCarrierAnimOverIdleFigure},
 };
 
 }  // namespace
