@@ -72,8 +72,10 @@ constexpr const char* kItemsGridCursorOnFigure =
     "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): after a promotion the "
     "chosen unit's menu cursor at (136,6) stands on the figure of the tall unit of the row above";
 constexpr const char* kFormationMarkerOnFigure =
-    "TEMPORARY, for the coordinator to judge ([W9]): the formation swap's marker arrow over the unit it "
-    "marks touches the top two rows of the unit's figure";
+    "the formation swap's marker arrow over the top of the figure of the unit it marks, in that unit's own "
+    "cell: a design choice, as the formation tiles lie side by side and an arrow above the cell stood on "
+    "the figure of the unit on the cell above; pointing down into the unit it marks, the arrow reads as "
+    "marking that unit and stands on no other";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -346,10 +348,10 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"map item list|map staff list|map ring list|map menu|map action menu|map attack list|map steal list",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kMapMenuHandOnUnit},
-    {"class change", ScreenChecker::kPointerOnWords,
-     "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridCursorOnFigure},
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
      "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
+    {"class change", ScreenChecker::kPointerOnWords,
+     "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridCursorOnFigure},
 };
 
 }  // namespace
