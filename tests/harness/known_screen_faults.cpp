@@ -64,10 +64,6 @@ constexpr const char* kItemsGridHandOnFigure =
     "part of the figure of the unit they choose: a design choice, as a grid row holds a name's whole 5-tile "
     "line and only 8 pixels before the next column's figure, no room for a 20-pixel hand; standing on the "
     "figure it chooses, the hand reads as pointing at that unit and never on a name";
-constexpr const char* kMapMenuHandOnUnit =
-    "TEMPORARY, for the coordinator to judge ([W9]): the battle map's action menu's hand, left of the "
-    "window, stands on a unit standing beside the window ((165,66) on the unit at (160,64); (5,65) on the "
-    "one at (-8,64))";
 constexpr const char* kItemsGridCursorOnFigure =
     "TEMPORARY, for the coordinator to give to the Items screen's owner ([S16]): after a promotion the "
     "chosen unit's menu cursor at (136,6) stands on the figure of the tall unit of the row above";
@@ -345,9 +341,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
     {kItemsGridScreens, ScreenChecker::kPointerOnWords,
      "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
-    {"map item list|map staff list|map ring list|map menu|map action menu|map attack list|map steal list",
-     ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
-     kMapMenuHandOnUnit},
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
      "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
     {"class change", ScreenChecker::kPointerOnWords,
