@@ -99,6 +99,13 @@ constexpr const char* kMapSpriteUnderMapWindow =
     "see-through save for their numbered marks (as for the portraits behind windows), so the unit shows "
     "behind the entry's words";
 
+// The battle map's menus hold their hand inside their window.
+constexpr const char* kHandOverMapSpriteUnderWindow =
+    "the full road's data: a menu over the battle map holds its hand inside its window, and a unit "
+    "standing under the window stays drawn there behind it; the main road's opaque window body hides the "
+    "unit, the full road's window bodies are see-through save for their numbered marks (as for the "
+    "portraits behind windows), so the unit shows behind the window under the hand";
+
 // The world map keeps its node icons, the destination's marker and its
 // units drawn while its menus stand over the map.
 constexpr const char* kWorldMapSpriteUnderMenu =
@@ -215,6 +222,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "at (16,48) tile 080 (its tiles by", kMapSpriteUnderMapWindow},
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
+    // The lists' hand, inside its window, over the wide figure at (-8,64)
+    // that the window stands over, seen through the full road's window body.
+    {"map menu|map action menu|map item list|map staff list|map ring list|map attack list|map steal list",
+     ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
+     kHandOverMapSpriteUnderWindow},
     // The map's trade, which the item list's Trade opens: the unit standing
     // at (64,64) lies under the acting unit's first item.
     {"map item list", ScreenChecker::kOverlap, "at (64,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
