@@ -12,6 +12,7 @@
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "flow/world_map_main.h"
+#include "mapplay/menus/map_menu.h"
 #include "screens/guide.h"
 
 namespace {
@@ -91,14 +92,15 @@ int WorldMapNodeMenuColumn() {
 
 void OpenWorldMapFieldMenu(Proc* main) {
   PrepareMenu();
-  OpenMenuAtWithParent(&kWorldMapFieldMenu, PackMenuRect(kFieldMenuColumn, kFieldMenuRow, kFieldMenuWidth, 0),
-                       main);
+  HoldHandInWindow(OpenMenuAtWithParent(
+      &kWorldMapFieldMenu, PackMenuRect(kFieldMenuColumn, kFieldMenuRow, kFieldMenuWidth, 0), main));
 }
 
 void OpenWorldMapNodeMenu(Proc* main) {
   PrepareMenu();
   MenuProc* menu = OpenMenuAtWithParent(
       &kWorldMapNodeMenu, PackMenuRect(WorldMapNodeMenuColumn(), kNodeMenuRow, kNodeMenuWidth, 0), main);
+  HoldHandInWindow(menu);
   const int choice = State().nodeMenuChoice;
   menu->current = static_cast<uint8_t>(choice < menu->itemCount ? choice : menu->itemCount - 1);
 }

@@ -21,6 +21,7 @@
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
+#include "mapplay/menus/map_menu.h"
 #include "mapplay/windows/forecast_window.h"
 #include "port/core/io_registers.h"
 #include "rules/active_unit.h"
@@ -294,7 +295,7 @@ void OpenArenaWeaponMenu(Proc* proc) {
   LoadIconPalettes(kIconPaletteBank);
   SetActiveUnitPointer(actor);
   w->pauseDepth = LogicPauseDepth();
-  OpenMenuUnderProc(&kArenaWeaponMenu, proc);
+  HoldHandInWindow(OpenMenuUnderProc(&kArenaWeaponMenu, proc));
 }
 
 void WaitArenaWeaponMenu(Proc* proc) {

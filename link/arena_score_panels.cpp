@@ -230,10 +230,29 @@ void ZoomPopup(Proc* proc) {
   }
 }
 
+// Whether the pop-up's sprite meets the field of its panel's total: the
+// count's four columns from the panel's column 1, on its rows 1 and 2.
+bool MeetsPanelTotal(const ArenaPopupState* s) {
+  const ArenaPanelPlace place = kArenaPanelPlaces[ArenaTeamSlot(OwnTeam(), s->team) & 3];
+  const int left = 8 * (place.column + 1);
+  const int top = 8 * (place.row + 1);
+  return s->x < left + 8 * kPopupCountColumns && s->x + kPopupTeamPixels > left && s->y < top + 16 &&
+         s->y + 16 > top;
+}
+
+// A design choice: the flight ends where the gain meets the panel's total,
+// and the count takes over there. Flown on to its target, the gain's
+// digits stood over the old total's for the last frames of the flight, two
+// numbers in one place.
 void FlyPopup(Proc* proc) {
   ArenaPopupState* s = PopupOf(proc);
   s->x = static_cast<int16_t>(Interpolate(5, s->startX, s->targetX, s->frame, kPopupFlySteps));
   s->y = static_cast<int16_t>(Interpolate(5, s->startY, s->targetY, s->frame, kPopupFlySteps));
+  if (MeetsPanelTotal(s)) {
+    s->frame = 0;
+    ProcStopRoutine(proc);
+    return;
+  }
   DrawPopup(s);
   if (++s->frame >= kPopupFlyFrames) {
     s->frame = 0;

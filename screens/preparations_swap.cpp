@@ -24,7 +24,12 @@ constexpr int32_t kArcProgressEnd = 65536;
 constexpr int kArcSineEntries = 256;
 
 constexpr int kArcSpriteLayer = 4;
-constexpr int kShadowLift = 20;   // the arrow from 20 to 22 pixels above the tile
+// The arrow stands in the marked unit's own cell, falling from its top edge
+// to 2 pixels below it, over the top of the unit's figure. A design choice:
+// above the cell it stood on the figure of a unit on the cell above (the
+// formation tiles lie side by side), reading as marking that unit; in its
+// own cell it points at the unit it marks and stands on no other.
+constexpr int kShadowDrop = 2;
 constexpr int kShadowCentre = 4;  // the 8-pixel arrow over the middle of the 16-pixel tile
 
 SwapArcState* ArcOf(Proc* proc) { return ProcUserArea<SwapArcState>(proc); }
@@ -58,8 +63,8 @@ void SwapArcEnd(Proc* proc) {
 
 }  // namespace
 
-// Kept as a marker: the arrow that points down at the tile.
-void DrawSwapShadow(int x, int y) { DrawMapMarkerSprite(x + kShadowCentre, y - kShadowLift, 1); }
+// Kept as a marker: the arrow that points down at the unit in the tile.
+void DrawSwapShadow(int x, int y) { DrawMapMarkerSprite(x + kShadowCentre, y + kShadowDrop, 1); }
 
 const ProcCommand kSwapArcScript[] = {
     ProcCmdName("PrepSwapArc"),

@@ -16,6 +16,7 @@
 #include "events/text/dialogue_box.h"
 #include "events/text/face_slots.h"
 #include "events/text/talk_engine.h"
+#include "mapplay/menus/map_menu.h"
 #include "mapplay/windows/help_box.h"
 #include "mapplay/windows/map_popups.h"
 #include "port/core/memory_map.h"
@@ -235,7 +236,7 @@ void OpenDiscardMenu(Proc* proc) {
   DiscardConvoyCount = static_cast<uint8_t>(CountConvoyItems());
   LoadIconPalettes(4);
   const bool convoy = DiscardConvoyCount < kConvoyCapacity && CanAccessConvoy();
-  OpenMenuUnderProc(convoy ? &ConvoyDiscardMenu : &ThrowAwayMenu, proc);
+  HoldHandInWindow(OpenMenuUnderProc(convoy ? &ConvoyDiscardMenu : &ThrowAwayMenu, proc));
 }
 
 void CloseDiscardMenu(Proc* proc) {

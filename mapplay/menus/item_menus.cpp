@@ -19,6 +19,7 @@
 #include "events/text/face_slots.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/menus/item_discard.h"
+#include "mapplay/menus/map_menu.h"
 #include "mapplay/menus/target_candidates.h"
 #include "mapplay/menus/target_selection.h"
 #include "mapplay/menus/unit_action_menu.h"
@@ -351,6 +352,7 @@ void ResetListIcons() {
 MenuProc* OpenItemListMenu(MapUnit* unit) {
   ResetListIcons();
   MenuProc* list = OpenMenuDefault(&kItemListMenu);
+  HoldHandInWindow(list);
   StartListFace(unit, kListFaceX, kListFaceY);
   StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
   return list;
@@ -758,6 +760,7 @@ MenuAction TeleportUnitChosen(Proc* selection, TargetCandidate* candidate) {
 void OpenStaffList(MapUnit* unit) {
   ResetListIcons();
   MenuProc* list = OpenMenuDefault(&kStaffListMenu);
+  HoldHandInWindow(list);
   StartListFace(unit, kListFaceX, kListFaceY);
   StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
 }
@@ -1040,6 +1043,7 @@ MenuAction RepairTargetSelSelect(Proc*, TargetCandidate* candidate) {
   // The target's items are item lines, drawn after the staff's range.
   ResetListIcons();
   MenuProc* list = OpenMenuDefault(&kRepairListMenu);
+  HoldHandInWindow(list);
   StartListStatWindow(list, target, kRepairStatColumn, kRepairStatRow);
   StartListFace(target, kRepairFaceX, kRepairFaceY);
   return kRepairTargetChosen;

@@ -1,5 +1,7 @@
 #include "mapplay/menus/map_menu.h"
 
+#include <algorithm>
+
 #include "data/item_menu_data.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
@@ -52,7 +54,20 @@ const ProcCommand kRecordsHostScript[] = {
 }  // namespace
 
 void OpenMapMenu(int column) {
-  OpenMenuAt(&kMapMenu, PackMenuRect(column, kMapMenu.y, kMapMenu.width, kMapMenu.height));
+  HoldHandInWindow(OpenMenuAt(&kMapMenu, PackMenuRect(column, kMapMenu.y, kMapMenu.width, kMapMenu.height)));
+}
+
+// A design choice. The hand stands 20 pixels before a menu's words, clear of
+// them at every phase of its wobble, and a window's frame gives it 8: over
+// the map the rest of it stood beside the window, on the figure of a unit
+// standing there, as if it pointed at that unit. Two columns more of frame
+// hold the whole hand; a unit beside the window lies under the window, as
+// every unit the map's windows stand over.
+void HoldHandInWindow(MenuProc* menu) {
+  if (!menu) return;
+  const int grow = std::min(kHandColumns, static_cast<int>(menu->x));
+  menu->x = static_cast<int8_t>(menu->x - grow);
+  menu->width = static_cast<int8_t>(menu->width + grow);
 }
 
 uint8_t MapMenuGuideAvailability(const MenuItemDef*, int) {

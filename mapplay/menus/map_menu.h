@@ -5,6 +5,13 @@
 
 void OpenMapMenu(int column);  // text column of the menu's left edge
 
+// A menu over a map (the battle map, the arena's, the world map) holds its
+// hand in its own window: the frame reaches kHandColumns columns further
+// left (not past the screen's left edge), its words and their room where
+// they were. Called as it opens, before its first drawing.
+constexpr int kHandColumns = 2;
+void HoldHandInWindow(MenuProc* menu);
+
 // Its entries' callbacks.
 uint8_t MapMenuGuideAvailability(const MenuItemDef* item, int index);
 uint8_t MapMenuRecordsAvailability(const MenuItemDef* item, int index);

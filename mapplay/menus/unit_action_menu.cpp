@@ -25,6 +25,7 @@
 #include "mapplay/camera_glide.h"
 #include "mapplay/menus/item_discard.h"
 #include "mapplay/menus/item_menus.h"
+#include "mapplay/menus/map_menu.h"
 #include "mapplay/menus/target_candidates.h"
 #include "mapplay/menus/target_selection.h"
 #include "mapplay/menus/trade_screen.h"
@@ -218,6 +219,7 @@ void OpenAttackList() {
   LoadIconPalettes(kIconPaletteBank);
   const bool ballista = unit->state & kUnitOnBallista;
   MenuProc* list = OpenMenuDefault(ballista ? &kBallistaListMenu : &kWeaponListMenu);
+  HoldHandInWindow(list);
   if (ballista || ClassNumber(unit) != kClassNoShops) StartListFace(unit, kListFaceX, kListFaceY);
   StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
 }
@@ -318,7 +320,7 @@ const ProcCommand kCameraThenActionMenuScript[] = {
 
 void OpenActionMenu() {
   const int screenX = gMapScreenState.cursorX * kTilePixels - gMapScreenState.cameraX;
-  OpenMenuCompact(&kUnitActionMenu, screenX, kColumnLeft, kColumnRight);
+  HoldHandInWindow(OpenMenuCompact(&kUnitActionMenu, screenX, kColumnLeft, kColumnRight));
 }
 
 // --- Availability --------------------------------------------------------------
@@ -659,6 +661,7 @@ MenuAction RefreshCommand(MenuProc*, MenuItemProc* item) {
     ResetIconSlots();
     LoadIconPalettes(kIconPaletteBank);
     MenuProc* list = OpenMenuDefault(&kRingListMenu);
+    HoldHandInWindow(list);
     StartListFace(unit, kListFaceX, kListFaceY);
     StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
     return kEndMenu;
@@ -1053,7 +1056,7 @@ MenuAction StealTargetSelSelect(Proc* selection, TargetCandidate* candidate) {
   gActionData.target = candidate->unitId;
   ResetIconSlots();
   LoadIconPalettes(kIconPaletteBank);
-  OpenMenuDefault(&kStealListMenu);
+  HoldHandInWindow(OpenMenuDefault(&kStealListMenu));
   CloseTargetSelection(selection);
   DrawStealHeader(StealTarget());
   return 0;

@@ -832,6 +832,80 @@ bool MoveUnitDrawPosition(const MoveUnit* mu, int* x, int* y) {
   return true;
 }
 
+namespace {
+
+// On the link arena's map a standing figure larger than its cell is drawn
+// whole at half its size in its foot cell (DrawCellFigure). A moving
+// figure there takes the same half size about the same point, the foot
+// cell's bottom middle: a unit stepping out of its team's row, warping or
+// fighting keeps the size it stands at, and does not stand over its
+// neighbours at its own size.
+constexpr int kHalfFigureMirroredGroup = kCellFigureAffineGroup - 1;
+constexpr int kHalfFigurePieces = 8;
+constexpr int kHalfScale = 2 * 256;
+constexpr uint16_t kAffineFlag = 0x100;
+constexpr uint16_t kDoubleOrOff = 0x200;
+constexpr uint16_t kMirrorFlags = 0x3000;
+constexpr uint16_t kMirrorH = 0x1000;
+constexpr uint16_t kMirrorV = 0x2000;
+// Piece width and height in pixels, by shape (attribute 0) and size
+// (attribute 1).
+constexpr uint8_t kPieceSizes[4][4][2] = {
+    {{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+    {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+    {{8, 16}, {8, 32}, {16, 32}, {32, 64}},
+    {{8, 8}, {8, 8}, {8, 8}, {8, 8}},
+};
+// Per slot: the halved pieces, then the frame's source tile numbers, which
+// the frame's tile upload reads after them. Kept until the frame's sprites
+// are written.
+uint16_t gHalfFigureLists[kMoveUnitSlotCount][1 + 4 * kHalfFigurePieces];
+
+bool DrawsHalfFigure(const MoveUnit* mu) {
+  if (!(gMapScreenState.flags & kMapFlagLinkArena) || !mu->unit) return false;
+  const SpriteAnimHandle* handle = mu->sprite;
+  if (!handle->spriteList || handle->affineEntries || handle->spriteList[0] > kHalfFigurePieces) return false;
+  return UnitListFigureKind(mu->unit) != kMapSprite16x16;
+}
+
+int SignedBits(int value, int bits) { return value >= 1 << (bits - 1) ? value - (1 << bits) : value; }
+
+void DrawHalfFigure(MoveUnit* mu, int x, int y) {
+  SpriteAnimHandle* handle = mu->sprite;
+  const uint16_t* list = handle->spriteList;
+  const int count = list[0];
+  uint16_t* halved = gHalfFigureLists[mu->slotNumber & (kMoveUnitSlotCount - 1)];
+  halved[0] = static_cast<uint16_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const uint16_t* piece = list + 1 + 3 * i;
+    uint16_t* out = halved + 1 + 3 * i;
+    const int width = kPieceSizes[piece[0] >> 14][piece[1] >> 14][0];
+    const int height = kPieceSizes[piece[0] >> 14][piece[1] >> 14][1];
+    // Halved about the anchor: the piece's middle comes to half its
+    // distance, and its box (not doubled) shows the halved picture about
+    // that middle.
+    const int px = SignedBits(piece[1] & 0x1FF, 9) / 2 - width / 4;
+    const int py = SignedBits(piece[0] & 0xFF, 8) / 2 - height / 4;
+    const bool mirror = (piece[1] & kMirrorFlags) != 0;
+    const int group = mirror ? kHalfFigureMirroredGroup : kCellFigureAffineGroup;
+    out[0] = static_cast<uint16_t>((piece[0] & ~(0xFF | kDoubleOrOff)) | kAffineFlag | (py & 0xFF));
+    out[1] = static_cast<uint16_t>((piece[1] & 0xC000) | group << 9 | (px & 0x1FF));
+    out[2] = piece[2];
+    halved[1 + 3 * count + i] = list[1 + 3 * count + i];
+    if (mirror) {
+      SetSpriteAffine(kHalfFigureMirroredGroup, piece[1] & kMirrorH ? -kHalfScale : kHalfScale, 0, 0,
+                      piece[1] & kMirrorV ? -kHalfScale : kHalfScale);
+    }
+  }
+  SetSpriteAffine(kCellFigureAffineGroup, kHalfScale, 0, 0, kHalfScale);
+  const uint16_t* own = handle->spriteList;
+  handle->spriteList = halved;
+  SpriteAnimDraw(handle, x, y);
+  handle->spriteList = own;
+}
+
+}  // namespace
+
 void MoveUnitTick(Proc* proc) {
   MoveUnit* mu = UserOf(proc);
   if ((mu->state == kMoveUnitMoving || mu->state == kMoveUnitWaiting) && mu->progress == 0) {
@@ -861,7 +935,13 @@ void MoveUnitTick(Proc* proc) {
   }
   int x = 0;
   int y = 0;
-  if (mu->sprite && MoveUnitDrawPosition(mu, &x, &y)) SpriteAnimDisplay(mu->sprite, x, y);
+  if (!mu->sprite || !MoveUnitDrawPosition(mu, &x, &y)) return;
+  if (DrawsHalfFigure(mu)) {
+    DrawHalfFigure(mu, x, y);
+    SpriteAnimStep(mu->sprite);
+    return;
+  }
+  SpriteAnimDisplay(mu->sprite, x, y);
 }
 
 // --- Queries ----------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "flow/world_map_main.h"
+#include "mapplay/menus/map_menu.h"
 #include "port/core/io_registers.h"
 #include "screens/guide.h"
 #include "tests/harness/idle_world_map_main.h"
@@ -125,8 +126,11 @@ TEST_F(WorldMapMenusTest, TheNodeMenuStandsAwayFromTheCursor) {
     EXPECT_EQ(WorldMapNodeMenuColumn(), c.column);
     OpenNodeMenuAt(0);
     ASSERT_NE(FindMenu(), nullptr);
-    EXPECT_EQ(FindMenu()->x, c.column);
-    EXPECT_EQ(FindMenu()->width, 10);
+    // Its words at the side's column; its frame reaches two columns
+    // further left, holding its hand, as the battle map's menus do.
+    EXPECT_EQ(FindMenu()->items[0]->column, c.column + 1);
+    EXPECT_EQ(FindMenu()->x, c.column - kHandColumns);
+    EXPECT_EQ(FindMenu()->width, 10 + kHandColumns);
     CloseAllMenus();
   }
 }

@@ -84,7 +84,37 @@ class RoadPreparationsTest : public RoadWalkTest {
     }
   }
 
+  // Over 24 frames, whether the map marker arrow (an 8 x 8 sprite of the
+  // marker's tile) stood each frame wholly inside cell (x, y) on the
+  // screen, and never on another cell holding a unit.
+  void SourceMarkerFrames(int x, int y) {
+    sourceMarkedFrames_ = 0;
+    foreignMarkedFrames_ = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+      ASSERT_NO_FATAL_FAILURE(Frame());
+      const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+      for (int s = 0; s < 128; ++s) {
+        const uint16_t a0 = oam[4 * s], a1 = oam[4 * s + 1], a2 = oam[4 * s + 2];
+        if ((a0 & 0x300) == 0x200 || (a0 >> 14) != 0 || (a1 >> 14) != 0 || (a2 & 0x3FF) != kMarkerTile)
+          continue;
+        const int left = (a1 & 0x1FF) >= 240 ? (a1 & 0x1FF) - 512 : (a1 & 0x1FF);
+        const int top = (a0 & 0xFF) >= 160 ? (a0 & 0xFF) - 256 : (a0 & 0xFF);
+        const int cellLeft = x * 16 - gMapScreenState.cameraX, cellTop = y * 16 - gMapScreenState.cameraY;
+        if (left >= cellLeft && left + 8 <= cellLeft + 16 && top >= cellTop && top + 8 <= cellTop + 16)
+          ++sourceMarkedFrames_;
+        for (int cy = (top + gMapScreenState.cameraY) / 16; cy <= (top + 7 + gMapScreenState.cameraY) / 16;
+             ++cy)
+          for (int cx = (left + gMapScreenState.cameraX) / 16;
+               cx <= (left + 7 + gMapScreenState.cameraX) / 16; ++cx)
+            if ((cx != x || cy != y) && cx >= 0 && cy >= 0 && UnitAt(cx, cy)) ++foreignMarkedFrames_;
+      }
+    }
+  }
+
+  static constexpr int kMarkerTile = 3;
   int markedFrames_ = 0;
+  int sourceMarkedFrames_ = 0;
+  int foreignMarkedFrames_ = 0;
   std::unique_ptr<ScreenChecker> ownChecker_;
 };
 
@@ -289,6 +319,11 @@ TEST_F(RoadPreparationsTest, TheFormationSwapShowsItsMarker) {
   MapUnit* other = UnitAt(fromX, otherY);
   ASSERT_NE(other, nullptr);
   ASSERT_NO_FATAL_FAILURE(Tap(otherY < fromY ? kKeyUp : kKeyDown));
+  // The arrow that marks the picked unit stands in its cell, over its
+  // figure, and on no figure of the unit beside it.
+  ASSERT_NO_FATAL_FAILURE(SourceMarkerFrames(fromX, fromY));
+  EXPECT_EQ(sourceMarkedFrames_, 24) << "the arrow in the picked unit's cell";
+  EXPECT_EQ(foreignMarkedFrames_, 0) << "the arrow on another unit's cell";
   ASSERT_NO_FATAL_FAILURE(MarkerFrames(fromX, otherY));
   EXPECT_EQ(markedFrames_, 24) << "steady on a formation tile";
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // off the formation tiles

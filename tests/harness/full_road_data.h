@@ -169,7 +169,8 @@ void FillFullMap();
 void PutStatusesWithTurnsLeft();
 // With chapter 2's map in play, the lord not carrying: the lord carried by
 // the last player unit on the map in slot order, standing on its tile, with
-// other player units on the map before it.
+// other player units on the map before it; the unit grid and the map's
+// figures refreshed, as the rescue action leaves them.
 void CarryTheLord();
 
 }  // namespace full_road

@@ -17,6 +17,8 @@
 #include "link/team_name_entry.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
@@ -210,7 +212,13 @@ void CarryTheLord() {
     MapUnit* unit = UnitBySlot(slot);
     if (unit && unit->character && unit != lord && !(unit->state & kNotOnTheMap)) carrier = unit;
   }
-  if (lord && carrier && !(lord->state & (kUnitCarrying | kUnitCarried))) RescueUnit(carrier, lord);
+  if (!lord || !carrier || (lord->state & (kUnitCarrying | kUnitCarried))) return;
+  RescueUnit(carrier, lord);
+  // As the rescue action leaves the map: the lord gone from the unit grid
+  // and from the map's figures, so that the cursor on his old cell finds
+  // nobody to stand up there, over his carrier's figure.
+  RefreshUnitAndFogMaps();
+  RefreshUnitSprites();
 }
 
 std::vector<uint8_t> FullSaveImage() {

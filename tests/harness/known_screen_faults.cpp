@@ -64,17 +64,11 @@ constexpr const char* kItemsGridHandOnFigure =
     "part of the figure of the unit they choose: a design choice, as a grid row holds a name's whole 5-tile "
     "line and only 8 pixels before the next column's figure, no room for a 20-pixel hand; standing on the "
     "figure it chooses, the hand reads as pointing at that unit and never on a name";
-constexpr const char* kMapMenuHandOnUnit =
-    "TEMPORARY, for the coordinator to judge ([W9]): the battle map's action menu's hand, left of the "
-    "window, stands on a unit standing beside the window ((165,66) on the unit at (160,64); (5,65) on the "
-    "one at (-8,64))";
 constexpr const char* kFormationMarkerOnFigure =
-    "TEMPORARY, for the coordinator to judge ([W9]): the formation swap's marker arrow over the unit it "
-    "marks touches the top two rows of the unit's figure";
-constexpr const char* kCarrierAnimOverIdleFigure =
-    "TEMPORARY, for the coordinator to judge ([W9]): at the player's phase start on the full road the "
-    "carrier's animated figure (sprite animation tiles 380) stands on its own idle figure at (16,112), both "
-    "drawn";
+    "the formation swap's marker arrow over the top of the figure of the unit it marks, in that unit's own "
+    "cell: a design choice, as the formation tiles lie side by side and an arrow above the cell stood on "
+    "the figure of the unit on the cell above; pointing down into the unit it marks, the arrow reads as "
+    "marking that unit and stands on no other";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -99,6 +93,13 @@ constexpr const char* kMapSpriteUnderMapWindow =
     "there; the full road's window bodies are "
     "see-through save for their numbered marks (as for the portraits behind windows), so the unit shows "
     "behind the entry's words";
+
+// The battle map's menus hold their hand inside their window.
+constexpr const char* kHandOverMapSpriteUnderWindow =
+    "the full road's data: a menu over the battle map holds its hand inside its window, and a unit "
+    "standing under the window stays drawn there behind it; the main road's opaque window body hides the "
+    "unit, the full road's window bodies are see-through save for their numbered marks (as for the "
+    "portraits behind windows), so the unit shows behind the window under the hand";
 
 // The world map keeps its node icons, the destination's marker and its
 // units drawn while its menus stand over the map.
@@ -216,6 +217,11 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "at (16,48) tile 080 (its tiles by", kMapSpriteUnderMapWindow},
     {"map action menu|map item list", ScreenChecker::kOverlap, "at (-8,64) tile 082 (its tiles by",
      kMapSpriteUnderMapWindow},
+    // The lists' hand, inside its window, over the wide figure at (-8,64)
+    // that the window stands over, seen through the full road's window body.
+    {"map menu|map action menu|map item list|map staff list|map ring list|map attack list|map steal list",
+     ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
+     kHandOverMapSpriteUnderWindow},
     // The map's trade, which the item list's Trade opens: the unit standing
     // at (64,64) lies under the acting unit's first item.
     {"map item list", ScreenChecker::kOverlap, "at (64,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
@@ -327,16 +333,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
     {kItemsGridScreens, ScreenChecker::kPointerOnWords,
      "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
-    {"map item list|map staff list|map ring list|map menu|map action menu|map attack list|map steal list",
-     ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
-     kMapMenuHandOnUnit},
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
      "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
-    {"chapter map|FullRoadTest", ScreenChecker::kOverlap,
-     "tile 380 (its tiles by tile rows from SpriteAnimDraw at anim_sprite.cpp:125); a figure's drawn pixels "
-     "on "
-     "another figure's",
-     kCarrierAnimOverIdleFigure},
 };
 
 }  // namespace

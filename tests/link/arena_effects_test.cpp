@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "data/arena_effects_tables.h"
@@ -20,6 +21,7 @@
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "link/arena_battle.h"
 #include "link/arena_practice.h"
 #include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
@@ -112,15 +114,56 @@ TEST_F(ArenaEffectsTest, APopUpCountsTheCappedTotalIntoTheScoreWhenItsCountEnds)
   EXPECT_EQ(ShowScoreGainsQuiet(parent), 1);
   EXPECT_TRUE(AreArenaScorePanelsOn());
   EXPECT_EQ(parent->holdCount, 1) << "one pop-up, blocking its parent";
-  // Zoom and flight (98 frames) come before the count.
-  for (int frame = 0; frame < 98; ++frame) RunFrame();
+  // The zoom (65 frames) and the flight (up to 33, ended where the gain
+  // meets the panel's total) come before the count.
+  for (int frame = 0; frame < 65; ++frame) RunFrame();
   EXPECT_EQ(gLinkArena.teamScore[0], 9990u);
-  const int frames = FramesUntilPopupsEnd(60);
-  EXPECT_EQ(frames, 11 + 21 + 1);
+  const int frames = FramesUntilPopupsEnd(100);
+  EXPECT_GT(frames, 11 + 21 + 1);
+  EXPECT_LE(frames, 33 + 11 + 21 + 1);
   EXPECT_EQ(gLinkArena.teamScore[0], 9999u);
   EXPECT_EQ(gLinkArena.teamScore[1], 40u) << "no points: no pop-up";
   EXPECT_EQ(parent->holdCount, 0);
   EXPECT_TRUE(AreArenaScorePanelsOn()) << "the quiet pop-ups leave the panels on";
+}
+
+// The gain flies into its team's panel and counts into the total there:
+// on every frame its sprite is drawn, from a unit on the map's edges near
+// the panel or far from it, on either side, the sprite stands clear of the
+// field the panel's total takes (four digits, columns 1 to 4 of the
+// panel's row 1, 16 pixels high), which shows the old total until the
+// count begins. (No row starts its pop-up at y 60, the banner's.)
+TEST_F(ArenaEffectsTest, AFlyingGainNeverStandsOnThePanelsTotal) {
+  const struct {
+    int column;
+    int row;
+    int team;
+  } cases[] = {{3, 6, 0}, {5, 8, 0}, {2, 3, 0}, {12, 5, 1}, {8, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row) + " team " + std::to_string(c.team));
+    ProcSystemInit();
+    parent = ProcSpawn(kArenaEffectsTestParent, ProcTree(3));
+    PlaceUnit(c.column, c.row);
+    gLinkArena.teamScore[0] = gLinkArena.teamScore[1] = 9000;
+    gLinkArena.pendingPoints[0] = {kArenaEffectsUnit, c.team == 0 ? 999u : 0u};
+    gLinkArena.pendingPoints[1] = {kArenaEffectsUnit, c.team == 1 ? 999u : 0u};
+    ASSERT_EQ(ShowScoreGainsQuiet(parent), 1);
+    const ArenaPanelPlace place = kArenaPanelPlaces[ArenaTeamSlot(gLinkState->ownId, c.team) & 3];
+    const int left = 8 * (place.column + 1), right = 8 * (place.column + 5);
+    const int top = 8 * (place.row + 1), bottom = 8 * (place.row + 3);
+    int drawn = 0;
+    for (int frame = 0; frame < 200 && IsArenaScorePopupRunning(); ++frame) {
+      RunFrame();
+      for (const QueuedSprite& popup : Popups()) {
+        ++drawn;
+        const bool meets = popup.x < right && popup.x + 32 > left && popup.y < bottom && popup.y + 16 > top;
+        EXPECT_FALSE(meets) << "frame " << frame << ": the gain at (" << popup.x << "," << popup.y
+                            << ") on the total's field";
+      }
+    }
+    EXPECT_GT(drawn, 65) << "the gain shown through its zoom and on its way";
+    EXPECT_EQ(gLinkArena.teamScore[c.team], 9999u) << "counted in";
+  }
 }
 
 TEST_F(ArenaEffectsTest, WithoutGainsNoPopUpStartsAndOnlyTheBannerFormEndsThePanels) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/menu.h"
+#include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
@@ -489,11 +491,16 @@ TEST_F(PlayerActionTest, ActionMenuOpensAwayFromTheCursorAndAnswersWaitAndB) {
     OpenActionMenu();
     MenuProc* menu = FindMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->x, c.column);
+    // The words where the side's column puts them; the frame reaches
+    // further left and holds the whole hand, which over the map beside the
+    // window stood on whatever unit stood there.
+    EXPECT_EQ(menu->items[0]->column, c.column + 1);
+    EXPECT_EQ(menu->x, std::max(0, c.column - kHandColumns));
     EXPECT_EQ(menu->itemCount, 1);
     EXPECT_EQ(logicLock, 1);
     Frame(0);
     Frame(0);
+    EXPECT_GE(GetPointingHandX() - kPointingHandReach, 8 * menu->x) << "the hand's box inside the frame";
     Press(c.key);
     EXPECT_EQ(FindMenu(), nullptr);
     EXPECT_EQ(gActionData.actionId, c.action);
@@ -507,7 +514,8 @@ TEST_F(PlayerActionTest, MapMenuEndEndsThePlayerPhaseAndBOnlyCloses) {
   Proc* phase = ProcSpawn(kPlayerPhaseScript, 2);
   OpenMapMenu(23);
   ASSERT_NE(FindMenu(), nullptr);
-  EXPECT_EQ(FindMenu()->x, 23);
+  EXPECT_EQ(FindMenu()->items[0]->column, 24);
+  EXPECT_EQ(FindMenu()->x, 23 - kHandColumns) << "the frame holding the hand";
   Frame(0);
   Frame(0);
   Press(kKeyB);
@@ -515,7 +523,8 @@ TEST_F(PlayerActionTest, MapMenuEndEndsThePlayerPhaseAndBOnlyCloses) {
   EXPECT_EQ(ProcFindByScript(kPlayerPhaseScript), phase);
 
   OpenMapMenu(1);
-  EXPECT_EQ(FindMenu()->x, kMenuFirstColumn) << "moved in: room for the hand";
+  EXPECT_EQ(FindMenu()->items[0]->column, kMenuFirstColumn + 1) << "moved in: room for the hand";
+  EXPECT_EQ(FindMenu()->x, 0) << "the frame holding the hand, at the screen's edge";
   Frame(0);
   Frame(0);
   Press(kKeyUp);  // End, the last entry, one step up from the first

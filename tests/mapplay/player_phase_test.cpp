@@ -221,8 +221,10 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
     Frame(c.keys);
     Frame();
     EXPECT_EQ(Sounds(), c.sounds);
+    // The menu's words at the side's column (its frame reaches further
+    // left, holding its hand).
     const MenuProc* menu = FindMenu();
-    EXPECT_EQ(menu ? menu->x : -1, c.menuColumn);
+    EXPECT_EQ(menu ? menu->items[0]->column - 1 : -1, c.menuColumn);
     EXPECT_EQ(gPlayState.cursorX, c.cursorRemembered ? c.x : 0);
     EXPECT_EQ(gPlayState.cursorY, c.cursorRemembered ? c.y : 0);
     EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);

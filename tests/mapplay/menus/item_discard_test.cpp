@@ -21,6 +21,7 @@
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/menu.h"
+#include "engine/ui/window.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/talk_engine.h"
 #include "mapplay/windows/map_popups.h"
@@ -182,6 +183,9 @@ TEST_F(ItemDiscardTest, TheChosenItemGoesToTheConvoyOrIsThrownAway) {
     MenuProc* menu = FindMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->definition, c.answer ? &ThrowAwayMenu : &ConvoyDiscardMenu);
+    // Over the map, its window holds its hand: the frame starts before the
+    // hand's box.
+    EXPECT_LE(8 * menu->x, HandXBeforeWord(menu->items[0]->column) - kPointingHandReach);
     for (int i = 0; i < c.row; ++i) Press(kKeyDown);
     Press(kKeyA);
     if (c.answer) {

@@ -778,11 +778,13 @@ TEST_F(RepairListTest, TheStatWindowOpensAndClosesWithEachList) {
     EXPECT_EQ(state->unit, UnitBySlot(c.unit));
     EXPECT_EQ(state->column, c.column);
     EXPECT_EQ(state->row, c.row);
-    // The list, moved in from the screen's left edge for its hand, and its
-    // stat window (14 x 8) stand side by side or one under the other, both
-    // on the screen.
+    // The list, its words moved in from the screen's left edge for its
+    // hand and its frame holding the hand, and its stat window (14 x 8)
+    // stand side by side or one under the other, both on the screen.
     const MenuProc* menu = MenuOf(c.list);
-    EXPECT_GE(menu->x, kMenuFirstColumn);
+    EXPECT_GE(menu->items[0]->column, kMenuFirstColumn + 1);
+    EXPECT_GE(menu->x, 0);
+    EXPECT_LE(8 * menu->x, HandXBeforeWord(menu->items[0]->column) - kPointingHandReach) << "the hand inside";
     EXPECT_TRUE(menu->x + menu->width <= state->column || menu->y + menu->height <= state->row)
         << "the list " << int{menu->x} << ".." << menu->x + menu->width - 1 << " rows " << int{menu->y}
         << ".." << menu->y + menu->height - 1;

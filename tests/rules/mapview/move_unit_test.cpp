@@ -551,4 +551,74 @@ TEST_F(MoveUnitTest, TheStandingPoseDrawsTheClassMapSpriteFromTheSlotsCell) {
   }
 }
 
+// On the link arena's map a figure larger than its cell stands at half its
+// size in its foot cell; moving there it keeps that size: every piece of
+// its frame through a half-size affine group, its middle halfway to the
+// foot cell's bottom middle. Elsewhere, and a 16 x 16 figure anywhere, its
+// frame draws as the animation gives it.
+TEST_F(MoveUnitTest, OnTheArenaMapALargeFigureMovesAtTheHalfSizeItStands) {
+  constexpr uint32_t kMapSpriteTable = 0x08500000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kMapSpriteTable);
+  ClassSheet large = Class(1);
+  large.mapSprite = 11;  // 32 x 32
+  rom_.PutClass(1, large);
+  ClassSheet small = Class(2);
+  small.mapSprite = 1;  // 16 x 16
+  rom_.PutClass(2, small);
+  Install(true);
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kMapSpriteTable));
+  ResetMapSpriteCache();
+  const struct {
+    const char* name;
+    bool arena;
+    int klass;
+    bool halved;
+  } cases[] = {
+      {"arena, 32 x 32", true, 1, true},
+      {"arena, 16 x 16", true, 2, false},
+      {"battle map, 32 x 32", false, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ResetSpriteAnimPool();
+    MoveUnitClearSlots();
+    gMapScreenState.flags = c.arena ? kMapFlagLinkArena : 0;
+    MapUnit* unit = PlainUnit(1);
+    unit->unitClass = ClassSheetOf(c.klass);
+    unit->x = 3;
+    unit->y = 4;
+    MoveUnit* mu = MoveUnitSpawnForUnit(unit);
+    ASSERT_NE(mu, nullptr);
+    const uint16_t* own = mu->sprite->spriteList;
+    ASSERT_NE(own, nullptr);
+    Frame();
+    const SpriteLayerNode* node = Queued(mu->sprite->drawList);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->x, 3 * 16 + 8);
+    EXPECT_EQ(node->y, 4 * 16 + 16);
+    ASSERT_EQ(node->list[0], own[0]);
+    for (int i = 0; i < own[0]; ++i) {
+      const uint16_t* piece = node->list + 1 + 3 * i;
+      const uint16_t* frame = own + 1 + 3 * i;
+      EXPECT_EQ(piece[2], frame[2]) << "the same tiles";
+      if (!c.halved) {
+        EXPECT_EQ(piece[0], frame[0]);
+        EXPECT_EQ(piece[1], frame[1]);
+        continue;
+      }
+      EXPECT_TRUE(piece[0] & 0x100) << "affine";
+      EXPECT_EQ(piece[1] >> 9 & 31, kCellFigureAffineGroup);
+      // The 8 x 8 piece at (ox, oy): its middle at half the distance.
+      const int ox = (frame[1] & 0x1FF) >= 256 ? (frame[1] & 0x1FF) - 512 : frame[1] & 0x1FF;
+      const int oy = (frame[0] & 0xFF) >= 128 ? (frame[0] & 0xFF) - 256 : frame[0] & 0xFF;
+      const int px = (piece[1] & 0x1FF) >= 256 ? (piece[1] & 0x1FF) - 512 : piece[1] & 0x1FF;
+      const int py = (piece[0] & 0xFF) >= 128 ? (piece[0] & 0xFF) - 256 : piece[0] & 0xFF;
+      EXPECT_EQ(px, ox / 2 - 2);
+      EXPECT_EQ(py, oy / 2 - 2);
+    }
+  }
+  gMapScreenState.flags = 0;
+}
+
 }  // namespace
