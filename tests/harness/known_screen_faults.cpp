@@ -320,9 +320,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"map attack list|map action menu", ScreenChecker::kOverlap, "queued copy from StartEkrGauge",
      kGaugeThroughLevelUpPanel},
     // Found by the eyes that know pointers by the routine that draws them
-    // and see sprites on sprites: hands that stand on the figure they choose
-    // by design, and TEMPORARY rows, each waiting for the screen's mend named
-    // in it; remove each with its mend.
+    // and see sprites on sprites: hands and markers that stand on the
+    // figure they choose, by design.
     {"PickUnitsTest|pick units|pick units in language 1|pick units in language 2|pick units in language 3|"
      "arena team list|preparations|unit list from pick units",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
