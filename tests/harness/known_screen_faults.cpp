@@ -355,10 +355,7 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
      "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
     {"chapter map|FullRoadTest", ScreenChecker::kOverlap,
-     "tile 380 (its tiles by tile rows from SpriteAnimDraw at anim_sprite.cpp:125); a figure's drawn pixels "
-     "on "
-     "another figure's",
-     kCarrierAnimOverIdleFigure},
+     "tile 380 (its tiles by tile rows from SpriteAnimDraw at anim_sprite.cpp:", kCarrierAnimOverIdleFigure},
 };
 
 }  // namespace

@@ -259,14 +259,19 @@ int WordsSpriteTile(const WordsSprite& e, int tx, int ty, bool oneDimensional) {
   return (oneDimensional ? e.tile + (ty * (e.width / 8) + tx) * step : e.tile + ty * 32 + tx * step) & 0x3FF;
 }
 
-// Whether the sprite draws a pixel at (column, row) of its box.
-bool WordsSpriteTexel(const WordsSprite& e, int column, int row, bool oneDimensional) {
+// The colour the sprite draws at (column, row) of its box; 0: none.
+int WordsSpriteColour(const WordsSprite& e, int column, int row, bool oneDimensional) {
   const int x = e.hflip ? e.width - 1 - column : column;
   const int y = e.vflip ? e.height - 1 - row : row;
   const uint8_t* tile =
       SpriteWordsVram() + kBgVramSize + 32 * WordsSpriteTile(e, x / 8, y / 8, oneDimensional);
-  if (e.bpp8) return tile[y % 8 * 8 + x % 8] != 0;
-  return (tile[y % 8 * 4 + x % 8 / 2] >> (x % 2 * 4) & 0xF) != 0;
+  if (e.bpp8) return tile[y % 8 * 8 + x % 8];
+  return tile[y % 8 * 4 + x % 8 / 2] >> (x % 2 * 4) & 0xF;
+}
+
+// Whether the sprite draws a pixel at (column, row) of its box.
+bool WordsSpriteTexel(const WordsSprite& e, int column, int row, bool oneDimensional) {
+  return WordsSpriteColour(e, column, row, oneDimensional) != 0;
 }
 
 uint64_t SpriteWordsMix(uint64_t hash, uint64_t value) { return (hash ^ value) * 1099511628211u; }
@@ -889,6 +894,7 @@ void ScreenChecker::CheckFramesOnElements(const OverlapLayer* layers) {
   struct Box {
     int x0, y0, x1, y1;  // inclusive
     const char* drawer;
+    int body;  // the colour most of its inside is drawn in; -1: not known yet
   };
   std::vector<int> pieces;
   for (int s = 0; s < kPictureSprites; ++s) {
@@ -915,16 +921,44 @@ void ScreenChecker::CheckFramesOnElements(const OverlapLayer* layers) {
   std::map<int, Box> boxes;
   for (size_t n = 0; n < pieces.size(); ++n) {
     const PictureSprite& p = picture.sprites[pieces[n]];
-    const auto [at, fresh] = boxes.try_emplace(
-        root(static_cast<int>(n)), Box{p.x, p.y, p.x + p.width - 1, p.y + p.height - 1, DrawerOf(pieces[n])});
+    const auto [at, fresh] =
+        boxes.try_emplace(root(static_cast<int>(n)),
+                          Box{p.x, p.y, p.x + p.width - 1, p.y + p.height - 1, DrawerOf(pieces[n]), -1});
     Box& box = at->second;
     box.x0 = std::min(box.x0, p.x);
     box.y0 = std::min(box.y0, p.y);
     box.x1 = std::max(box.x1, p.x + p.width - 1);
     box.y1 = std::max(box.y1, p.y + p.height - 1);
   }
-  // The frame piece drawn at the pixel, -1 none: a piece's drawn pixel in
-  // its box's outer band.
+  const auto inBand = [](const Box& box, int x, int y) {
+    return x < box.x0 + kFrameBand || x > box.x1 - kFrameBand || y < box.y0 + kFrameBand ||
+           y > box.y1 - kFrameBand;
+  };
+  // Each box's body colour: the edge pieces are drawn in it too, inside
+  // their frame's line.
+  for (size_t n = 0; n < pieces.size(); ++n) {
+    Box& box = boxes.at(root(static_cast<int>(n)));
+    if (box.body >= 0) continue;
+    std::map<int, int> count;
+    for (size_t m = 0; m < pieces.size(); ++m) {
+      if (root(static_cast<int>(m)) != root(static_cast<int>(n))) continue;
+      const PictureSprite& p = picture.sprites[pieces[m]];
+      const WordsSprite e = ReadWordsSprite(oam + 4 * pieces[m], p);
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+          if (!inBand(box, p.x + x, p.y + y)) ++count[WordsSpriteColour(e, x, y, oneDimensional)];
+    }
+    int most = 0;
+    for (const auto& [colour, pixels] : count) {
+      if (pixels > most) {
+        most = pixels;
+        box.body = colour;
+      }
+    }
+    if (box.body < 0) box.body = 0;  // no inside: the band is all frame
+  }
+  // The frame piece drawn at the pixel, -1 none: a piece's pixel in its
+  // box's outer band drawn in another colour than the box's body.
   const auto boxFrameAt = [&](int q) {
     const int qx = q % kScreenWidth, qy = q / kScreenWidth;
     for (size_t n = 0; n < pieces.size(); ++n) {
@@ -932,10 +966,10 @@ void ScreenChecker::CheckFramesOnElements(const OverlapLayer* layers) {
       const PictureSprite& p = picture.sprites[s];
       if (qx < p.x || qx >= p.x + p.width || qy < p.y || qy >= p.y + p.height) continue;
       const Box& box = boxes.at(root(static_cast<int>(n)));
-      const bool band = qx < box.x0 + kFrameBand || qx > box.x1 - kFrameBand || qy < box.y0 + kFrameBand ||
-                        qy > box.y1 - kFrameBand;
-      if (band && WordsSpriteTexel(ReadWordsSprite(oam + 4 * s, p), qx - p.x, qy - p.y, oneDimensional))
-        return s;
+      if (!inBand(box, qx, qy)) continue;
+      const int colour =
+          WordsSpriteColour(ReadWordsSprite(oam + 4 * s, p), qx - p.x, qy - p.y, oneDimensional);
+      if (colour != 0 && colour != box.body) return s;
     }
     return -1;
   };
@@ -1001,9 +1035,14 @@ void ScreenChecker::CheckFramesOnElements(const OverlapLayer* layers) {
     const std::string which = std::to_string(oam[4 * s + 2] & 0x3FF) + "|" + std::to_string(loadedBy) + "|" +
                               std::to_string(sprite.x) + "," + std::to_string(sprite.y);
     for (const int q : pixels) {
+      const size_t at = static_cast<size_t>(q);
       if (const int frame = boxFrameAt(q); frame >= 0)
         note("B|" + std::string(DrawerOf(frame)) + "|" + which,
              std::string("a box of sprites drawn by ") + DrawerOf(frame), under, q);
+      // A window on a layer in front of the element is opened over it and
+      // covers it on purpose (a menu over the map's units); the element
+      // drawn on the window's edge is two in one place.
+      if (picture.sprite[at] != s || picture.top[at] != kSourceSprite) continue;
       for (int n = 0; n < 4; ++n) {
         if (const int writer = windowFrameAt(n, q))
           note("W|" + std::to_string(n) + "|" + std::to_string(writer) + "|" + which,

@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -1253,15 +1254,16 @@ TEST_F(SpritesOnWordsTest, AGainArrowIsKnownByTheRoutineThatStartedItsAnimation)
 }
 
 // A window's or a box's frame on the drawn pixels of an indicator, a figure
-// or an icon shown with it is two in one place, the frame in front or
-// behind: a box of sprites' bottom row on the gold indicator, a window
-// frame's edge on a layer over a figure standing half out of it, a box's
-// edge on an icon. The same element clear of the frame, inside the window's
-// body, walking across the frame, or a sprite that is none of the three,
-// is not.
+// or an icon shown with it is two in one place: a box of sprites' bottom
+// row on the gold indicator, in front of it or behind, a box's edge on an
+// icon, a figure standing on a window frame's edge on a layer. The same
+// element clear of the frame, inside the window's body, walking across the
+// frame, behind a window opened over it, or a sprite that is none of the
+// three, is not.
 TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
   constexpr int kElementTile = kWordsBadgeTile;  // 32 x 16: eight tiles in a row (one dimension)
   constexpr int kBoxTiles = 0x380;               // the box's pieces, each opaque
+  constexpr int kBoxFillPiece = 5;               // the piece the box's body is filled with
   constexpr int kWindowTileBase = 0x100;         // past the font's columns (0x80-0xFF)
   enum FrameKind { kBoxOfSprites, kWindowFrame };
   struct Case {
@@ -1283,11 +1285,13 @@ TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
        false, nullptr},
       {"an icon on a box's left edge", kBoxOfSprites, nullptr, "icon", 36, 56, 0, false,
        "its frame on the drawn pixels of an icon"},
-      {"a figure half out of a window's frame", kWindowFrame, nullptr, "map sprite idle frames", 72, 72, 2,
-       false, "its frame on the drawn pixels of a figure"},
+      {"a figure half out of a window's frame, in front of it", kWindowFrame, nullptr,
+       "map sprite idle frames", 72, 72, 0, false, "its frame on the drawn pixels of a figure"},
+      {"a figure half out from under a window opened over it", kWindowFrame, nullptr,
+       "map sprite idle frames", 72, 72, 2, false, nullptr},
       {"a figure in the window's body", kWindowFrame, nullptr, "map sprite idle frames", 72, 56, 0, false,
        nullptr},
-      {"a figure walking across the frame", kWindowFrame, nullptr, "map sprite idle frames", 72, 72, 2, true,
+      {"a figure walking across the frame", kWindowFrame, nullptr, "map sprite idle frames", 72, 72, 0, true,
        nullptr},
       {"a badge on the frame", kWindowFrame, nullptr, "badge", 72, 72, 0, false, nullptr},
   };
@@ -1304,7 +1308,10 @@ TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
       CopyData(tiles.data(), ConsoleAddress<void>(ObjTileAddress(kElementTile)), tiles.size());
     }
     if (c.frame == kBoxOfSprites) {
-      std::vector<uint8_t> tiles(16 * 32, 0x11);
+      // The edge and corner pieces drawn in the frame's colour, the body's
+      // fill piece in its own.
+      std::vector<uint8_t> tiles(16 * 32, 0x22);
+      std::fill_n(tiles.begin() + kBoxFillPiece * 32, 32, 0x11);
       const VideoWriterScope load("LoadPrepFrameSprites", 0);
       CopyData(tiles.data(), ConsoleAddress<void>(ObjTileAddress(kBoxTiles)), tiles.size());
     } else {
