@@ -323,10 +323,11 @@ void ScreenChecker::WriteFindingPicture(size_t index) const {
         sprite.x + sprite.width <= 0 || sprite.y + sprite.height <= 0)
       continue;
     const int tile = oam[4 * s + 2] & 0x3FF;
-    std::fprintf(file, "sprite %d at (%d,%d) %dx%d tile %03X priority %d%s%s: %s\n", s, sprite.x, sprite.y,
-                 sprite.width, sprite.height, tile, sprite.priority,
+    std::fprintf(file, "sprite %d at (%d,%d) %dx%d tile %03X priority %d%s%s: %s%s%s\n", s, sprite.x,
+                 sprite.y, sprite.width, sprite.height, tile, sprite.priority,
                  sprite.semiTransparent ? " translucent" : "", oam[4 * s] & 0x100 ? " affine" : "",
-                 WriterName(owner_[static_cast<size_t>(kBgVramSize / 32 + tile)]).c_str());
+                 WriterName(owner_[static_cast<size_t>(kBgVramSize / 32 + tile)]).c_str(),
+                 DrawerOf(s) ? ", drawn by " : "", DrawerOf(s) ? DrawerOf(s) : "");
   }
   if (const char* probe = std::getenv("KVD_SCREEN_CHECK_PROBE")) {
     int px = 0, py = 0;
