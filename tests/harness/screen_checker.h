@@ -52,10 +52,12 @@
 //     words it points at is its place; pointers, markers and arrows are
 //     known by the routine that draws them, or that started the animation
 //     that draws them (the stat gain arrows);
-//   - a frame on an element: at rest, the edge cells of a window frame on a
-//     layer, or the outer band of a box of sprites, on the drawn pixels of
-//     an indicator, a figure or an icon shown with it, in front of them or
-//     behind;
+//   - a frame on an element: at rest, the outer band of a box of sprites
+//     (its pixels drawn apart from its body's colour), in front of the drawn
+//     pixels of an indicator, a figure or an icon shown with it or behind
+//     them; or such an element, or an icon on another layer, drawn on the
+//     edge cells of a window frame on a layer (a window in front of it is
+//     opened over it and covers it on purpose);
 //   - an icon shown blank: an icon a screen draws that the icon cache
 //     refused, every slot taken;
 //   - a text that does not read as its text, and an element never shown

@@ -1051,6 +1051,24 @@ void ScreenChecker::CheckFramesOnElements(const OverlapLayer* layers) {
       }
     }
   }
+  // Icons on a layer drawn on a window frame's edge on a layer behind them.
+  for (int q = 0; q < kPicturePixels; ++q) {
+    const size_t at = static_cast<size_t>(q);
+    const int top = picture.top[at];
+    if (top >= 4 || !layers[top].on || picture.layerGranule[top][at] < 0) continue;
+    const int index = (picture.layerCell[top][at] - static_cast<int>(layers[top].text.screenBase)) / 2;
+    if (index < 0 || index >= 1024) continue;
+    const int element = layers[top].element[index];
+    if (element <= 0 || !(ElementOfWriter(element) & kDrawnIcon)) continue;
+    for (int n = 0; n < 4; ++n) {
+      if (n == top) continue;
+      if (const int writer = windowFrameAt(n, q))
+        note("W|" + std::to_string(n) + "|" + std::to_string(writer) + "|L" + std::to_string(top) + "|" +
+                 std::to_string(element),
+             "BG" + std::to_string(n) + "'s " + WriterName(writer),
+             "an icon on BG" + std::to_string(top) + " (" + WriterName(element) + ")", q);
+    }
+  }
   // Icons on the layers under a box's frame of sprites.
   for (int q = 0; q < kPicturePixels && !pieces.empty(); ++q) {
     const int frame = boxFrameAt(q);

@@ -1348,6 +1348,56 @@ TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
   }
 }
 
+// An icon written on a layer in front of a window frame's edge on another
+// layer is two in one place; one in the window's body is not.
+TEST_F(SpritesOnWordsTest, AnIconOnAWindowFramesEdgeIsFound) {
+  constexpr int kWindowTileBase = 0x100;  // past the font's columns (0x80-0xFF)
+  constexpr int kIconTile = 0x1F8;
+  struct Case {
+    const char* name;
+    int column, row;  // the icon's cell on background 0; the window spans cells (5,5)-(14,9)
+    bool found;
+  };
+  const Case cases[] = {
+      {"on the window's bottom edge", 8, 9, true},
+      {"in the window's body", 8, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    {
+      std::vector<uint8_t> tiles(0x80 * 32, 0x11);
+      const VideoWriterScope load("window tiles", 0);
+      CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), tiles.size());
+    }
+    Load("icon", kVramBase + 32 * kIconTile, 0x33);
+    // Background 1, a priority behind background 0, shows its buffer from
+    // block 29.
+    SetBgMapBase(1, 29 * 0x800);
+    Reg16(kRegBgControl + 2) = static_cast<uint16_t>(BgMapBaseOffset(1) / 0x800 << 8 | 1);
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0200);
+    PaintMenuFrame(BgMapBuffer(1), 5, 5, 10, 5, kWindowTileBase, 0);
+    BgMapBuffer(0)[32 * c.row + c.column] = kIconTile;
+    for (int frame = 0; frame < 48; ++frame) {
+      std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(1))), BgMapBuffer(1),
+                  2048);
+      Frame(checker);
+    }
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~0x0200);
+    std::memset(ConsoleAddress<void>(kVramBase + 29 * 0x800), 0, 2048);
+    SetBgMapBase(1, 0);
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find("its frame on the drawn pixels of an icon on BG0"), std::string::npos)
+          << checker.Report();
+    }
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), 0, 0x80 * 32);
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kIconTile), 0, 32);
+  }
+}
+
 // An icon a screen draws that the icon cache refuses, every slot taken by
 // other icons, shows blank: found once for the icon, naming its cell, however
 // often it is drawn again; an icon the cache holds, or a row cleared (no
