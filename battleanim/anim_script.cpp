@@ -9,6 +9,7 @@
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 const uint32_t kAnimEmptyScript[kAnimEmptyScriptWords] = {
     kAnimWordFrameWithSheet | 1,  // one frame, frame number 0
@@ -297,6 +298,8 @@ void DrawAnimSprites(AnimInstance* anim) {
     position->attr0 = static_cast<uint16_t>(out);
     position->attr1 = static_cast<uint16_t>(out >> 16);
     position->attr2 = static_cast<uint16_t>((Load16(at + 4) & 0xF3FF) + anim->oamBase);
+    if (gSpriteDrawObserver)
+      gSpriteDrawObserver(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(position)), 1, gSpriteDrawer, 0);
     gSpriteWritePosition = position + 1;
   }
 }

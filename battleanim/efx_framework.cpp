@@ -13,6 +13,7 @@
 #include "engine/core/proc.h"
 #include "engine/core/random.h"
 #include "port/core/firmware.h"
+#include "port/core/video_writes.h"
 
 EfxFlags gEfxFlags;
 AnimInstance* gSideOverlayAnims[2];
@@ -245,6 +246,16 @@ constexpr ProcCommand kSubAnimPlayerScript[] = {
     ProcCmdEnd(),
 };
 
+// The routine that started each player, by its proc's place in the pool, for
+// a test's observer of sprite drawing: a gain arrow the player draws frames
+// later is its starter's. Kept beside the pool, not in the proc's record the
+// quick saves store; null while no observer is installed.
+const char* sSubAnimDrawers[kMaxProcs];
+
+const char*& SubAnimDrawer(const Proc* proc) { return sSubAnimDrawers[proc - gProcPool]; }
+
+bool InProcPool(const Proc* proc) { return proc >= gProcPool && proc < gProcPool + kMaxProcs; }
+
 constexpr uint32_t kFrameWordKindEnd = 0;
 constexpr uint32_t kFrameWordKindWait = 4;
 
@@ -255,6 +266,7 @@ SubAnimPlayer* SubAnimPlayerOf(Proc* proc) { return ProcUserArea<SubAnimPlayer>(
 Proc* StartSubAnimPlayer(int x, int y, const uint32_t* frames, int loopMode, uint32_t attr2Base,
                          uint32_t attrAddend, Proc* parent) {
   Proc* proc = ProcSpawn(kSubAnimPlayerScript, parent);
+  if (InProcPool(proc)) SubAnimDrawer(proc) = gSpriteDrawObserver ? gSpriteDrawer : nullptr;
   SubAnimPlayer* player = SubAnimPlayerOf(proc);
   *player = {};
   player->loopMode = static_cast<uint8_t>(loopMode);
@@ -305,6 +317,8 @@ void RunSubAnimPlayer(Proc* proc) {
   stand.oamBase = static_cast<uint16_t>(player->attr2Base);
   stand.oamAttrAdd = player->attrAddend;
   stand.spriteList = player->spriteList;
+  const char* starter = InProcPool(proc) ? SubAnimDrawer(proc) : nullptr;
+  const SpriteDrawerScope drawer(starter ? starter : gSpriteDrawer);
   DrawAnimSpritesNow(&stand);
 }
 

@@ -34,6 +34,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/unit_table.h"
 
 Proc* gEkrLevelupProc;
@@ -780,6 +781,9 @@ const ProcCommand kLvupArrowCyclerScript[] = {
     ProcCmdEnd(),
 };
 
+// The name a test's observer of sprite drawing knows the gain markers by.
+constexpr const char* kGainMarkerDrawer = "StartEobjLvup";
+
 struct EobjLvupProc {
   int16_t x, y;
   int16_t tileBase;  // a
@@ -814,6 +818,8 @@ void EobjLvupStep(Proc* proc) {
   ++e->timer;
   if (e->gain < 0) return;
   if (e->timer == 15) {
+    // The rising number is a piece of the gain marker StartEobjLvup began.
+    const SpriteDrawerScope drawer(kGainMarkerDrawer);
     StartRomSubAnim(e->x - 3, e->y, kRiseNumberFramesRom, kSubAnimHoldLast, NumberAttr(e), proc);
     const uint32_t number = kGainNumbersRom + 64u * static_cast<uint32_t>(e->gain - 1);
     CopyRomToObjTiles(number, e->rowTiles + 44, 2 * kLvupTileBytes);
@@ -979,6 +985,9 @@ void StartEobjLvup(int tileBase, int palette, int x, int y, int row, int gain) {
   e->palette = static_cast<int16_t>(palette);
   e->row = static_cast<int16_t>(row);
   e->gain = static_cast<int16_t>(gain);
+  // The arrow and its number are one marker beside the stat's value, drawn
+  // frames later by their animations; the sparkle over the value is not.
+  const SpriteDrawerScope drawer(kGainMarkerDrawer);
   if (gain >= 0) {
     StartRomSubAnim(x, y, kRiseArrowFramesRom, kSubAnimHoldLast, ArrowAttr(e), proc);
   } else {

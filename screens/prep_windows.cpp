@@ -9,6 +9,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "screens/kit/rom_address_table.h"
 
 namespace {
@@ -55,6 +56,7 @@ void LoadPrepFrameSprites(int objVramOffset, int paletteBank) {
 // wider sprite could not show.
 void DrawSpriteWindowBox(int x, int y, int w, int h, int tileAttributes) {
   if (w <= 0 || h <= 0) return;
+  KVD_SPRITE_DRAWER();
   const uint16_t* piece = SpritePieceList(kPiece8x8, kFlipNone);
   auto put = [&](int column, int row, int tile) {
     QueueSprite(kSpriteBoxLayer, x + 8 * column, y + 8 * row, piece, tileAttributes + tile);
@@ -99,6 +101,7 @@ struct GoldIndicatorProc {
 static_assert(sizeof(GoldIndicatorProc) <= kProcUserAreaSize);
 
 void GoldIndicatorFrame(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   const GoldIndicatorProc* s = ProcUserArea<GoldIndicatorProc>(proc);
   QueueSprite(kGoldIndicatorLayer, s->x, s->y, SpritePieceList(kPiece32x16, kFlipNone),
               (s->palette & 15) << 12 | kGoldIndicatorObjOffset / 32);

@@ -12,6 +12,7 @@
 #include "port/core/firmware.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 SpriteAnimHandle gSpriteAnimPool[kSpriteAnimHandleCount];
 
@@ -35,6 +36,18 @@ constexpr TileSize kSpriteTileSizes[4][4] = {
     {{1, 2}, {1, 4}, {2, 4}, {4, 8}},
     {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
 };
+
+// The routine that started each handle's animation, for a test's observer of
+// sprite drawing: an arrow drawn frames later by the animation is its
+// starter's. Kept beside the pool, not in the handles the quick saves store;
+// null while no observer is installed.
+const char* sHandleDrawers[kSpriteAnimHandleCount];
+
+const char*& HandleDrawer(const SpriteAnimHandle* handle) { return sHandleDrawers[handle - gSpriteAnimPool]; }
+
+bool Pooled(const SpriteAnimHandle* handle) {
+  return handle >= gSpriteAnimPool && handle < gSpriteAnimPool + kSpriteAnimHandleCount;
+}
 
 struct SpriteAnimProcState {
   SpriteAnimHandle* handle;
@@ -169,6 +182,7 @@ SpriteAnimHandle* SpriteAnimCreate(const void* file, int drawList) {
 }
 
 void SpriteAnimInitAt(SpriteAnimHandle* handle, const void* file, int drawList) {
+  if (Pooled(handle)) HandleDrawer(handle) = gSpriteDrawObserver ? gSpriteDrawer : nullptr;
   SpriteAnimSetData(handle, file);
   handle->tileSource = nullptr;
   handle->tileBase = 0;
@@ -234,7 +248,11 @@ void SpriteAnimDraw(SpriteAnimHandle* handle, int x, int y) {
     WriteAffineGroups(handle);
     x += handle->firstAffineGroup * 512;  // the affine group number of attribute 1
   }
-  QueueSpriteUnclipped(handle->drawList, x, y, handle->spriteList, handle->tileBase);
+  {
+    const char* starter = Pooled(handle) ? HandleDrawer(handle) : nullptr;
+    const SpriteDrawerScope drawer(starter ? starter : gSpriteDrawer);
+    QueueSpriteUnclipped(handle->drawList, x, y, handle->spriteList, handle->tileBase);
+  }
   if (handle->tileSource && handle->uploadPending) UploadFrameTiles(handle);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void MenuFrameSpritesInit(Proc* proc) {
 }
 
 void MenuFrameSpritesDraw(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   const MenuFrameSpritesState* s = ProcUserArea<MenuFrameSpritesState>(proc);
   constexpr int layer = kMenuFrameSpriteLayer;
   for (const MenuFrameSprite& box : s->boxes) {
@@ -100,6 +102,7 @@ struct SpriteBoxesState {
 };
 
 void SpriteBoxesDraw(Proc* proc) {
+  KVD_SPRITE_DRAWER();
   const SpriteBoxesState* s = ProcUserArea<SpriteBoxesState>(proc);
   for (const SpriteBox& box : s->boxes) {
     if (!box.enabled) continue;

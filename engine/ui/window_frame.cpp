@@ -4,6 +4,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/ui/window.h"
+#include "port/core/video_writes.h"
 
 const uint16_t kFrameTemplates[kFrameStyleCount][kFrameTemplateEntries] = {
     {0x1001, 0x1002, 0x1003, 0x1005, 0x1007, 0x1008, 0x1009, 0x100A,  // 0
@@ -36,6 +37,27 @@ struct FrameWriter {
     if (cleared) cleared[index] = 0;
   }
 };
+
+// Reports the window's edge cells (its outer ring) to a test's observer of
+// video writes, as the window frame `caller` painted: a frame is known by
+// them, whatever tiles its entries name.
+void NoteFrameRing(const FrameWriter& w, int x, int y, int width, int height, uintptr_t caller) {
+  if (!gVideoWriteObserver || width <= 0 || height <= 0) return;
+  const auto note = [&](int row, int column) {
+    const int index = row * kMapBufferWidth + column;
+    // Named so whatever load encloses the painting.
+    if (index >= 0 && index < kBgMapEntries)
+      gVideoWriteObserver(reinterpret_cast<uintptr_t>(w.map + index), 2, {"window frame", caller});
+  };
+  for (int c = x; c < x + width; ++c) {
+    note(y, c);
+    if (height > 1) note(y + height - 1, c);
+  }
+  for (int r = y + 1; r < y + height - 1; ++r) {
+    note(r, x);
+    if (width > 1) note(r, x + width - 1);
+  }
+}
 
 // The writes go in this order so that later ones win on odd sizes. A title
 // band frame has no top row: its first band carries the title pieces.
@@ -82,13 +104,15 @@ void PaintFrame(const FrameWriter& w, int x, int y, int width, int height, const
 }  // namespace
 
 void PaintMenuFrame(uint16_t* map, int x, int y, int width, int height, int tileBase, int style) {
-  PaintFrame({map, nullptr, static_cast<uint16_t>(tileBase)}, x, y, width, height, kFrameTemplates[style & 3],
-             false);
+  const FrameWriter w{map, nullptr, static_cast<uint16_t>(tileBase)};
+  PaintFrame(w, x, y, width, height, kFrameTemplates[style & 3], false);
+  NoteFrameRing(w, x, y, width, height, KVD_CALLER_ADDRESS);
 }
 
 void PaintWindowFrame(int x, int y, int width, int height, int style) {
-  PaintFrame({BgMapBuffer(1), BgMapBuffer(0), 0}, x, y, width, height, kFrameTemplates[style & 3],
-             (style & 3) == kTitleBandStyle);
+  const FrameWriter w{BgMapBuffer(1), BgMapBuffer(0), 0};
+  PaintFrame(w, x, y, width, height, kFrameTemplates[style & 3], (style & 3) == kTitleBandStyle);
+  NoteFrameRing(w, x, y, width, height, KVD_CALLER_ADDRESS);
   SetBgScroll(0, 0, 0);
   SetBgScroll(1, 0, 0);
   RequestBgMapUpload(3);

@@ -15,6 +15,7 @@
 #include "mapplay/anims/map_battle.h"
 #include "mapplay/windows/map_battle_hud.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/battle_unit.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
@@ -392,8 +393,14 @@ void DrawLevelUpStatMarker(int x, int y, int line, int gain) {
   }
   const int k = gain <= 0 ? 1 : 0;
   const int digitTile = arrows->tileBase + 2 * line - 2;
-  StartMarkerAnim(x, y, base + k * 4096, 1 + k);
-  StartMarkerAnim(x - 3, y, base + 2 * line - 2, 3 + k);
+  {
+    // The arrow and its number are one marker beside the stat's value,
+    // drawn frames later by their animations; the sparkle over the value
+    // is not.
+    KVD_SPRITE_DRAWER();
+    StartMarkerAnim(x, y, base + k * 4096, 1 + k);
+    StartMarkerAnim(x - 3, y, base + 2 * line - 2, 3 + k);
+  }
   if (k == 0) StartMarkerAnim(x - 18, y - 4, base, 0);
   CopyNumberGlyphs(gain, digitTile);
 }
@@ -403,8 +410,11 @@ void DrawStatGainMarker(int x, int y, int value) {
   if (!arrows) return;
   const int base = arrows->tileBase + arrows->palette * 4096 + arrows->priority * 1024;
   const int digitOffset = value < 0 ? 16 : 2 * value - 2;
-  StartMarkerAnim(x, y, base, value < 0 ? 6 : 5);
-  StartMarkerAnim(x - 3, y, base + digitOffset, 3);
+  {
+    KVD_SPRITE_DRAWER();  // the arrow and its number, as above
+    StartMarkerAnim(x, y, base, value < 0 ? 6 : 5);
+    StartMarkerAnim(x - 3, y, base + digitOffset, 3);
+  }
   StartMarkerAnim(x - 18, y - 4, base, 0);
   CopyNumberGlyphs(value, arrows->tileBase + digitOffset);
 }

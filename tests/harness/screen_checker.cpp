@@ -64,8 +64,9 @@ constexpr int kMapRowBytes = 64;
 
 // Loads whose instance is the code address of the caller.
 bool IsCodeKind(const std::string& kind) {
-  static const std::set<std::string> kCode = {
-      "decompress", "copy", "fill", "tile rows", "bitmap tiles", "block copy", "queued copy", "DMA", "map"};
+  static const std::set<std::string> kCode = {"decompress",   "copy",        "fill",        "tile rows",
+                                              "bitmap tiles", "block copy",  "queued copy", "DMA",
+                                              "map",          "window frame"};
   return kCode.count(kind) != 0;
 }
 
@@ -1045,6 +1046,8 @@ void ScreenChecker::CheckOverlaps() {
   }
   if (shown) CheckSpriteWords(layers, helpOpen);
   if (shown) CheckFiguresPiled();
+  // A help box opened over the screen covers what it explains.
+  if (shown && !helpOpen) CheckFramesOnElements(layers);
 }
 
 void ScreenChecker::Outside(const std::string& key, const std::function<std::string()>& element,

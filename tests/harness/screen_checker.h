@@ -49,7 +49,15 @@
 //   - a pointer on its words: a hand, a cursor or a marker held still (its
 //     wobble or blink aside) whose drawn pixels lie on the ink of a text
 //     line, a number or an icon, on a layer or in a sprite: beside the
-//     words it points at is its place;
+//     words it points at is its place; pointers, markers and arrows are
+//     known by the routine that draws them, or that started the animation
+//     that draws them (the stat gain arrows);
+//   - a frame on an element: at rest, the outer band of a box of sprites
+//     (its pixels drawn apart from its body's colour), in front of the drawn
+//     pixels of an indicator, a figure or an icon shown with it or behind
+//     them; or such an element, or an icon on another layer, drawn on the
+//     edge cells of a window frame on a layer (a window in front of it is
+//     opened over it and covers it on purpose);
 //   - an icon shown blank: an icon a screen draws that the icon cache
 //     refused, every slot taken;
 //   - a text that does not read as its text, and an element never shown
@@ -230,6 +238,10 @@ class ScreenChecker {
   std::array<const char*, 128> oamDrawer_{};
   // Figures' drawn pixels on other figures' (a sprite on a sprite).
   void CheckFiguresPiled();
+  // A window's or a box's frame (a window frame's edge cells on a layer, a
+  // box of sprites' outer band) on the drawn pixels of an indicator, a
+  // figure or an icon shown with it.
+  void CheckFramesOnElements(const OverlapLayer* layers);
   bool BackdropBehindWords(int sprite, int loadedBy);
   // Whether every pixel of the box (x0, y0)-(x1, y1) shows something opaque
   // in front of the sprite, or no sprite at all: it cannot be seen there.

@@ -72,12 +72,35 @@ constexpr const char* kPointerDrawers[] = {
     "DrawLinkPlayerMarkers",
     "DrawArenaMarker",
     "DrawStatusMarkers",
+    // The stat gain arrows and their numbers, drawn frames later by the
+    // animations these routines start: the level-up screen's in a battle,
+    // the map's level-up box and the stat boosters' result.
+    "StartEobjLvup",
+    "DrawLevelUpStatMarker",
+    "DrawStatGainMarker",
 };
 
-bool PointerDrawer(const char* drawer) {
-  return drawer && std::any_of(std::begin(kPointerDrawers), std::end(kPointerDrawers),
-                               [&](const char* name) { return std::strcmp(name, drawer) == 0; });
+bool Named(const char* drawer, const char* const* names, size_t count) {
+  return drawer &&
+         std::any_of(names, names + count, [&](const char* name) { return std::strcmp(name, drawer) == 0; });
 }
+
+bool PointerDrawer(const char* drawer) { return Named(drawer, kPointerDrawers, std::size(kPointerDrawers)); }
+
+// Boxes and windows of sprites, known by the routine that draws them: their
+// outer band of eight pixels is their frame.
+constexpr const char* kBoxDrawers[] = {
+    "DrawSpriteWindowBox",
+    "MenuFrameSpritesDraw",
+    "SpriteBoxesDraw",
+};
+constexpr int kFrameBand = 8;
+
+// Indicators a screen shows beside what they label, known by the routine
+// that draws them.
+constexpr const char* kIndicatorDrawers[] = {
+    "GoldIndicatorFrame",
+};
 
 // Pointers and markers known by the load of their tiles' words.
 struct PointerLoad {
@@ -236,14 +259,19 @@ int WordsSpriteTile(const WordsSprite& e, int tx, int ty, bool oneDimensional) {
   return (oneDimensional ? e.tile + (ty * (e.width / 8) + tx) * step : e.tile + ty * 32 + tx * step) & 0x3FF;
 }
 
-// Whether the sprite draws a pixel at (column, row) of its box.
-bool WordsSpriteTexel(const WordsSprite& e, int column, int row, bool oneDimensional) {
+// The colour the sprite draws at (column, row) of its box; 0: none.
+int WordsSpriteColour(const WordsSprite& e, int column, int row, bool oneDimensional) {
   const int x = e.hflip ? e.width - 1 - column : column;
   const int y = e.vflip ? e.height - 1 - row : row;
   const uint8_t* tile =
       SpriteWordsVram() + kBgVramSize + 32 * WordsSpriteTile(e, x / 8, y / 8, oneDimensional);
-  if (e.bpp8) return tile[y % 8 * 8 + x % 8] != 0;
-  return (tile[y % 8 * 4 + x % 8 / 2] >> (x % 2 * 4) & 0xF) != 0;
+  if (e.bpp8) return tile[y % 8 * 8 + x % 8];
+  return tile[y % 8 * 4 + x % 8 / 2] >> (x % 2 * 4) & 0xF;
+}
+
+// Whether the sprite draws a pixel at (column, row) of its box.
+bool WordsSpriteTexel(const WordsSprite& e, int column, int row, bool oneDimensional) {
+  return WordsSpriteColour(e, column, row, oneDimensional) != 0;
 }
 
 uint64_t SpriteWordsMix(uint64_t hash, uint64_t value) { return (hash ^ value) * 1099511628211u; }
@@ -295,10 +323,11 @@ void ScreenChecker::WriteFindingPicture(size_t index) const {
         sprite.x + sprite.width <= 0 || sprite.y + sprite.height <= 0)
       continue;
     const int tile = oam[4 * s + 2] & 0x3FF;
-    std::fprintf(file, "sprite %d at (%d,%d) %dx%d tile %03X priority %d%s%s: %s\n", s, sprite.x, sprite.y,
-                 sprite.width, sprite.height, tile, sprite.priority,
+    std::fprintf(file, "sprite %d at (%d,%d) %dx%d tile %03X priority %d%s%s: %s%s%s\n", s, sprite.x,
+                 sprite.y, sprite.width, sprite.height, tile, sprite.priority,
                  sprite.semiTransparent ? " translucent" : "", oam[4 * s] & 0x100 ? " affine" : "",
-                 WriterName(owner_[static_cast<size_t>(kBgVramSize / 32 + tile)]).c_str());
+                 WriterName(owner_[static_cast<size_t>(kBgVramSize / 32 + tile)]).c_str(),
+                 DrawerOf(s) ? ", drawn by " : "", DrawerOf(s) ? DrawerOf(s) : "");
   }
   if (const char* probe = std::getenv("KVD_SCREEN_CHECK_PROBE")) {
     int px = 0, py = 0;
@@ -850,5 +879,220 @@ void ScreenChecker::CheckFiguresPiled() {
                      ")-(" + std::to_string(px1) + "," + std::to_string(py1) + ") (" +
                      std::to_string(pixels) + " pixels)";
     }
+  }
+}
+
+void ScreenChecker::CheckFramesOnElements(const OverlapLayer* layers) {
+  const PictureSources& picture = *picture_;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
+  const auto onPicture = [](const PictureSprite& s) {
+    return s.drawn && !s.window && s.x < kScreenWidth && s.y < kScreenHeight && s.x + s.width > 0 &&
+           s.y + s.height > 0;
+  };
+  // The boxes of sprites: the pieces one routine draws, joined where they
+  // touch, each box its pieces' bounds.
+  struct Box {
+    int x0, y0, x1, y1;  // inclusive
+    const char* drawer;
+    int body;  // the colour most of its inside is drawn in; -1: not known yet
+  };
+  std::vector<int> pieces;
+  for (int s = 0; s < kPictureSprites; ++s) {
+    if (onPicture(picture.sprites[s]) && !(oam[4 * s] & 0x100) &&
+        Named(DrawerOf(s), kBoxDrawers, std::size(kBoxDrawers)))
+      pieces.push_back(s);
+  }
+  std::vector<int> boxOf(pieces.size());
+  for (size_t n = 0; n < pieces.size(); ++n) boxOf[n] = static_cast<int>(n);
+  const auto root = [&](int n) {
+    while (boxOf[static_cast<size_t>(n)] != n) n = boxOf[static_cast<size_t>(n)];
+    return n;
+  };
+  for (size_t a = 0; a < pieces.size(); ++a) {
+    for (size_t b = a + 1; b < pieces.size(); ++b) {
+      const PictureSprite& p = picture.sprites[pieces[a]];
+      const PictureSprite& q = picture.sprites[pieces[b]];
+      if (std::strcmp(DrawerOf(pieces[a]), DrawerOf(pieces[b])) != 0 || p.x > q.x + q.width ||
+          q.x > p.x + p.width || p.y > q.y + q.height || q.y > p.y + p.height)
+        continue;
+      boxOf[static_cast<size_t>(root(static_cast<int>(b)))] = root(static_cast<int>(a));
+    }
+  }
+  std::map<int, Box> boxes;
+  for (size_t n = 0; n < pieces.size(); ++n) {
+    const PictureSprite& p = picture.sprites[pieces[n]];
+    const auto [at, fresh] =
+        boxes.try_emplace(root(static_cast<int>(n)),
+                          Box{p.x, p.y, p.x + p.width - 1, p.y + p.height - 1, DrawerOf(pieces[n]), -1});
+    Box& box = at->second;
+    box.x0 = std::min(box.x0, p.x);
+    box.y0 = std::min(box.y0, p.y);
+    box.x1 = std::max(box.x1, p.x + p.width - 1);
+    box.y1 = std::max(box.y1, p.y + p.height - 1);
+  }
+  const auto inBand = [](const Box& box, int x, int y) {
+    return x < box.x0 + kFrameBand || x > box.x1 - kFrameBand || y < box.y0 + kFrameBand ||
+           y > box.y1 - kFrameBand;
+  };
+  // Each box's body colour: the edge pieces are drawn in it too, inside
+  // their frame's line.
+  for (size_t n = 0; n < pieces.size(); ++n) {
+    Box& box = boxes.at(root(static_cast<int>(n)));
+    if (box.body >= 0) continue;
+    std::map<int, int> count;
+    for (size_t m = 0; m < pieces.size(); ++m) {
+      if (root(static_cast<int>(m)) != root(static_cast<int>(n))) continue;
+      const PictureSprite& p = picture.sprites[pieces[m]];
+      const WordsSprite e = ReadWordsSprite(oam + 4 * pieces[m], p);
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+          if (!inBand(box, p.x + x, p.y + y)) ++count[WordsSpriteColour(e, x, y, oneDimensional)];
+    }
+    int most = 0;
+    for (const auto& [colour, pixels] : count) {
+      if (pixels > most) {
+        most = pixels;
+        box.body = colour;
+      }
+    }
+    if (box.body < 0) box.body = 0;  // no inside: the band is all frame
+  }
+  // The frame piece drawn at the pixel, -1 none: a piece's pixel in its
+  // box's outer band drawn in another colour than the box's body.
+  const auto boxFrameAt = [&](int q) {
+    const int qx = q % kScreenWidth, qy = q / kScreenWidth;
+    for (size_t n = 0; n < pieces.size(); ++n) {
+      const int s = pieces[n];
+      const PictureSprite& p = picture.sprites[s];
+      if (qx < p.x || qx >= p.x + p.width || qy < p.y || qy >= p.y + p.height) continue;
+      const Box& box = boxes.at(root(static_cast<int>(n)));
+      if (!inBand(box, qx, qy)) continue;
+      const int colour =
+          WordsSpriteColour(ReadWordsSprite(oam + 4 * s, p), qx - p.x, qy - p.y, oneDimensional);
+      if (colour != 0 && colour != box.body) return s;
+    }
+    return -1;
+  };
+  // The window frame whose edge cell the layer draws an opaque pixel of
+  // there, 0 none.
+  const auto windowFrameAt = [&](int n, int q) {
+    const size_t at = static_cast<size_t>(q);
+    if (!layers[n].on || picture.layerGranule[n][at] < 0 || !(picture.allowed[at] >> n & 1)) return 0;
+    const int index = (picture.layerCell[n][at] - static_cast<int>(layers[n].text.screenBase)) / 2;
+    if (index < 0 || index >= 1024 ||
+        BgMapBuffer(n)[index] != ConsoleAddress<const uint16_t>(kVramBase + layers[n].text.screenBase)[index])
+      return 0;
+    const int writer = mapOwner_[static_cast<size_t>(1024 * n + index)];
+    return writer > 0 && writers_[static_cast<size_t>(writer)].first == "window frame" ? writer : 0;
+  };
+  struct Rect {
+    std::string frame, under;
+    int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
+    int pixels = 0;
+  };
+  std::map<std::string, Rect> found;
+  const auto note = [&](const std::string& key, const std::string& frame, const std::string& under, int q) {
+    Rect& r = found.try_emplace(key, Rect{frame, under}).first->second;
+    const int qx = q % kScreenWidth, qy = q / kScreenWidth;
+    r.x0 = std::min(r.x0, qx);
+    r.y0 = std::min(r.y0, qy);
+    r.x1 = std::max(r.x1, qx);
+    r.y1 = std::max(r.y1, qy);
+    ++r.pixels;
+  };
+  const auto loaderOf = [&](int s) {
+    return owner_[static_cast<size_t>(kBgVramSize / 32 + (oam[4 * s + 2] & 0x3FF))];
+  };
+  // Indicators, figures and icons of sprites, shown at least in part: a
+  // frame in front of them or behind on their drawn pixels.
+  for (int s = 0; s < kPictureSprites; ++s) {
+    const PictureSprite& sprite = picture.sprites[s];
+    if (!onPicture(sprite) || sprite.pixels == 0 || (oam[4 * s] & 0x100) ||
+        Named(DrawerOf(s), kBoxDrawers, std::size(kBoxDrawers)))
+      continue;
+    const int loadedBy = loaderOf(s);
+    std::string what;
+    if (Named(DrawerOf(s), kIndicatorDrawers, std::size(kIndicatorDrawers))) {
+      what = "an indicator";
+    } else if (loadedBy <= 0 || PointerOrMarker(s, loadedBy)) {
+      continue;
+    } else if (ElementOfWriter(loadedBy) & kDrawnFigure) {
+      what = "a figure";
+    } else if (ElementOfWriter(loadedBy) & kDrawnIcon) {
+      what = "an icon";
+    } else {
+      continue;
+    }
+    const std::vector<int> pixels = SpritePicturePixels(s);
+    const bool shown = std::any_of(pixels.begin(), pixels.end(), [&](int q) {
+      const size_t at = static_cast<size_t>(q);
+      return picture.sprite[at] == s && picture.top[at] == kSourceSprite;
+    });
+    if (!shown) continue;
+    const std::string under = what + ", " + OverlapSpriteName(oam + 4 * s) + " (its tiles by " +
+                              WriterName(loadedBy) +
+                              (DrawerOf(s) ? std::string(", drawn by ") + DrawerOf(s) : "") + ")";
+    const std::string which = std::to_string(oam[4 * s + 2] & 0x3FF) + "|" + std::to_string(loadedBy) + "|" +
+                              std::to_string(sprite.x) + "," + std::to_string(sprite.y);
+    for (const int q : pixels) {
+      const size_t at = static_cast<size_t>(q);
+      if (const int frame = boxFrameAt(q); frame >= 0)
+        note("B|" + std::string(DrawerOf(frame)) + "|" + which,
+             std::string("a box of sprites drawn by ") + DrawerOf(frame), under, q);
+      // A window on a layer in front of the element is opened over it and
+      // covers it on purpose (a menu over the map's units); the element
+      // drawn on the window's edge is two in one place.
+      if (picture.sprite[at] != s || picture.top[at] != kSourceSprite) continue;
+      for (int n = 0; n < 4; ++n) {
+        if (const int writer = windowFrameAt(n, q))
+          note("W|" + std::to_string(n) + "|" + std::to_string(writer) + "|" + which,
+               "BG" + std::to_string(n) + "'s " + WriterName(writer), under, q);
+      }
+    }
+  }
+  // Icons on a layer drawn on a window frame's edge on a layer behind them.
+  for (int q = 0; q < kPicturePixels; ++q) {
+    const size_t at = static_cast<size_t>(q);
+    const int top = picture.top[at];
+    if (top >= 4 || !layers[top].on || picture.layerGranule[top][at] < 0) continue;
+    const int index = (picture.layerCell[top][at] - static_cast<int>(layers[top].text.screenBase)) / 2;
+    if (index < 0 || index >= 1024) continue;
+    const int element = layers[top].element[index];
+    if (element <= 0 || !(ElementOfWriter(element) & kDrawnIcon)) continue;
+    for (int n = 0; n < 4; ++n) {
+      if (n == top) continue;
+      if (const int writer = windowFrameAt(n, q))
+        note("W|" + std::to_string(n) + "|" + std::to_string(writer) + "|L" + std::to_string(top) + "|" +
+                 std::to_string(element),
+             "BG" + std::to_string(n) + "'s " + WriterName(writer),
+             "an icon on BG" + std::to_string(top) + " (" + WriterName(element) + ")", q);
+    }
+  }
+  // Icons on the layers under a box's frame of sprites.
+  for (int q = 0; q < kPicturePixels && !pieces.empty(); ++q) {
+    const int frame = boxFrameAt(q);
+    if (frame < 0) continue;
+    for (int n = 0; n < 4; ++n) {
+      const size_t at = static_cast<size_t>(q);
+      if (!layers[n].on || picture.layerGranule[n][at] < 0 || !(picture.allowed[at] >> n & 1)) continue;
+      const int index = (picture.layerCell[n][at] - static_cast<int>(layers[n].text.screenBase)) / 2;
+      if (index < 0 || index >= 1024) continue;
+      const int element = layers[n].element[index];
+      if (element <= 0 || !(ElementOfWriter(element) & kDrawnIcon)) continue;
+      note("B|" + std::string(DrawerOf(frame)) + "|L" + std::to_string(n) + "|" + std::to_string(element),
+           std::string("a box of sprites drawn by ") + DrawerOf(frame),
+           "an icon on BG" + std::to_string(n) + " (" + WriterName(element) + ")", q);
+    }
+  }
+  // At rest only while the two hold their places.
+  for (const auto& [key, r] : found) {
+    const std::string findingKey = "U|" + screen_ + "|" + key;
+    const std::string place = std::to_string(r.x0) + "," + std::to_string(r.y0) + "," + std::to_string(r.x1) +
+                              "," + std::to_string(r.y1);
+    if (findingOf_.count(findingKey) || !StillUnseen(key + "|" + place)) continue;
+    Finding& finding = Find(findingKey, kOverlap, r.frame);
+    finding.text = "its frame on the drawn pixels of " + r.under + " in (" + place + ") (" +
+                   std::to_string(r.pixels) + " pixels)";
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "battleanim/efx_framework.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
@@ -24,9 +27,12 @@
 #include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
+#include "screens/prep_windows.h"
+#include "tests/harness/anim_set_writer.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/screen_driver.h"
 
@@ -1179,6 +1185,216 @@ TEST_F(SpritesOnWordsTest, FiguresPiledOnOneAnotherAreFound) {
     }
     std::memset(ConsoleAddress<void>(ObjTileAddress(kFigureA)), 0, 4 * 32);
     std::memset(ConsoleAddress<void>(ObjTileAddress(kFigureB)), 0, 4 * 32);
+  }
+}
+
+// The stat gain arrows are drawn frames after the level-up or gain code
+// starts them, by the sprite animations (a handle's process, or a battle's
+// sub-animation player): they are markers by the routine that started the
+// animation. Held still on the label's ink, such an arrow is a pointer on
+// its words; one whose animation no marker's routine started is a box over
+// the words.
+TEST_F(SpritesOnWordsTest, AGainArrowIsKnownByTheRoutineThatStartedItsAnimation) {
+  // A handle's animation: one 16 x 16 frame of tile 0, held.
+  static const uint16_t kHandleFile[] = {4, 6, 12, 2, 8, 0, 0, 0xFFFF, 1, 0, 0x4000, 0, 0};
+  // A sub-animation player's frame list: one 16 x 16 sprite, held.
+  constexpr uint32_t kSubAnimList = kEwramBase + 0x3F000;
+  constexpr uint32_t kSubAnimFrames = kSubAnimList + 0x100;
+  struct Case {
+    const char* starter;  // the routine whose scope starts the animation
+    bool subAnim;         // a battle's sub-animation player, else a handle's process
+    bool marker;
+  };
+  const Case cases[] = {
+      {"DrawStatGainMarker", false, true},
+      {"DrawLevelUpStatMarker", false, true},
+      {"StartEobjLvup", true, true},
+      {nullptr, false, false},
+      {nullptr, true, false},
+  };
+  SplitSpriteBuffer(0);
+  UploadSpriteTail();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.starter ? c.starter : "no routine named") +
+                 (c.subAnim ? ", sub-animation" : ", handle"));
+    ClearPicture();
+    ProcSystemInit();
+    ResetSpriteAnimPool();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    WriteWords(kWordsOnLayer);
+    Load("badge", ObjTileAddress(kWordsBadgeTile), 0x11);
+    AnimSpriteListWriter().Square(1, 0, 0, 0).WriteTo(kSubAnimList);
+    const uint32_t frames[] = {animword::Frame(kSubAnimList, 1), animword::kEnd};
+    std::memcpy(ConsoleAddress<void>(kSubAnimFrames), frames, sizeof frames);
+    {
+      const SpriteDrawerScope starter(c.starter);
+      if (c.subAnim)
+        StartSubAnimPlayer(12, 8, ConsoleAddress<const uint32_t>(kSubAnimFrames), kSubAnimHoldLast,
+                           kWordsBadgeTile, 0, ProcTree(3));
+      else
+        ASSERT_NE(SpriteAnimStartProc(kHandleFile, 12, 8, kWordsBadgeTile, 0, 0), nullptr);
+    }
+    for (int frame = 0; frame < 48; ++frame) {
+      ResetSpriteLists();
+      ProcRunTree(gProcTreeRoots[3]);
+      FlushSpriteLayer(0);
+      UploadSpriteTail();
+      Frame(checker);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kPointerOnWords), c.marker ? 1 : 0) << checker.Report();
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.marker ? 0 : 1) << checker.Report();
+    if (c.marker) {
+      EXPECT_NE(checker.Report().find(std::string("drawn by ") + c.starter), std::string::npos)
+          << checker.Report();
+    }
+    ProcSystemInit();
+    ResetFontTiles();
+  }
+}
+
+// A window's or a box's frame on the drawn pixels of an indicator, a figure
+// or an icon shown with it is two in one place: a box of sprites' bottom
+// row on the gold indicator, in front of it or behind, a box's edge on an
+// icon, a figure standing on a window frame's edge on a layer. The same
+// element clear of the frame, inside the window's body, walking across the
+// frame, behind a window opened over it, or a sprite that is none of the
+// three, is not.
+TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
+  constexpr int kElementTile = kWordsBadgeTile;  // 32 x 16: eight tiles in a row (one dimension)
+  constexpr int kBoxTiles = 0x380;               // the box's pieces, each opaque
+  constexpr int kBoxFillPiece = 5;               // the piece the box's body is filled with
+  constexpr int kWindowTileBase = 0x100;         // past the font's columns (0x80-0xFF)
+  enum FrameKind { kBoxOfSprites, kWindowFrame };
+  struct Case {
+    const char* name;
+    FrameKind frame;
+    const char* drawer;  // the element's
+    const char* load;    // its tiles'
+    int x, y;            // its place; the frame spans (40,40)-(119,79)
+    int priority;
+    bool walking;
+    const char* found;  // what the finding names; null: none
+  };
+  const Case cases[] = {
+      {"the gold indicator under a box's bottom row", kBoxOfSprites, "GoldIndicatorFrame", "gold indicator",
+       56, 72, 3, false, "its frame on the drawn pixels of an indicator"},
+      {"the gold indicator over a box's bottom row", kBoxOfSprites, "GoldIndicatorFrame", "gold indicator",
+       56, 72, 0, false, "its frame on the drawn pixels of an indicator"},
+      {"the gold indicator under the box", kBoxOfSprites, "GoldIndicatorFrame", "gold indicator", 56, 80, 0,
+       false, nullptr},
+      {"an icon on a box's left edge", kBoxOfSprites, nullptr, "icon", 36, 56, 0, false,
+       "its frame on the drawn pixels of an icon"},
+      {"a figure half out of a window's frame, in front of it", kWindowFrame, nullptr,
+       "map sprite idle frames", 72, 72, 0, false, "its frame on the drawn pixels of a figure"},
+      {"a figure half out from under a window opened over it", kWindowFrame, nullptr,
+       "map sprite idle frames", 72, 72, 2, false, nullptr},
+      {"a figure in the window's body", kWindowFrame, nullptr, "map sprite idle frames", 72, 56, 0, false,
+       nullptr},
+      {"a figure walking across the frame", kWindowFrame, nullptr, "map sprite idle frames", 72, 72, 0, true,
+       nullptr},
+      {"a badge on the frame", kWindowFrame, nullptr, "badge", 72, 72, 0, false, nullptr},
+  };
+  SplitSpriteBuffer(0);
+  UploadSpriteTail();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    {
+      std::vector<uint8_t> tiles(8 * 32, 0x33);
+      const VideoWriterScope load(c.load, 0);
+      CopyData(tiles.data(), ConsoleAddress<void>(ObjTileAddress(kElementTile)), tiles.size());
+    }
+    if (c.frame == kBoxOfSprites) {
+      // The edge and corner pieces drawn in the frame's colour, the body's
+      // fill piece in its own.
+      std::vector<uint8_t> tiles(16 * 32, 0x22);
+      std::fill_n(tiles.begin() + kBoxFillPiece * 32, 32, 0x11);
+      const VideoWriterScope load("LoadPrepFrameSprites", 0);
+      CopyData(tiles.data(), ConsoleAddress<void>(ObjTileAddress(kBoxTiles)), tiles.size());
+    } else {
+      std::vector<uint8_t> tiles(0x80 * 32, 0x11);
+      {
+        const VideoWriterScope load("window tiles", 0);
+        CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), tiles.size());
+      }
+      // A window of 10 x 5 cells at (5,5): pixels (40,40)-(119,79).
+      PaintMenuFrame(BgMapBuffer(0), 5, 5, 10, 5, kWindowTileBase, 0);
+    }
+    for (int frame = 0; frame < 48; ++frame) {
+      ResetSpriteLists();
+      if (c.frame == kBoxOfSprites) DrawSpriteWindowBox(40, 40, 9, 4, 1 << 10 | kBoxTiles);
+      {
+        const SpriteDrawerScope drawer(c.drawer);
+        // 32 x 16 in front of the box (layer 4, drawn before layer 5) at
+        // the case's priority.
+        static uint16_t list[] = {1, 0x4000, 0x8000, 0};
+        list[3] = static_cast<uint16_t>(c.priority << 10);
+        QueueSprite(4, c.walking ? c.x + frame % 24 : c.x, c.y, list, kElementTile);
+      }
+      FlushSpriteLayer(0);
+      UploadSpriteTail();
+      Frame(checker);
+    }
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find(c.found), std::string::npos) << checker.Report();
+    }
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kElementTile)), 0, 64 * 32);
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kBoxTiles)), 0, 16 * 32);
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), 0, 0x80 * 32);
+  }
+}
+
+// An icon written on a layer in front of a window frame's edge on another
+// layer is two in one place; one in the window's body is not.
+TEST_F(SpritesOnWordsTest, AnIconOnAWindowFramesEdgeIsFound) {
+  constexpr int kWindowTileBase = 0x100;  // past the font's columns (0x80-0xFF)
+  constexpr int kIconTile = 0x1F8;
+  struct Case {
+    const char* name;
+    int column, row;  // the icon's cell on background 0; the window spans cells (5,5)-(14,9)
+    bool found;
+  };
+  const Case cases[] = {
+      {"on the window's bottom edge", 8, 9, true},
+      {"in the window's body", 8, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    {
+      std::vector<uint8_t> tiles(0x80 * 32, 0x11);
+      const VideoWriterScope load("window tiles", 0);
+      CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), tiles.size());
+    }
+    Load("icon", kVramBase + 32 * kIconTile, 0x33);
+    // Background 1, a priority behind background 0, shows its buffer from
+    // block 29.
+    SetBgMapBase(1, 29 * 0x800);
+    Reg16(kRegBgControl + 2) = static_cast<uint16_t>(BgMapBaseOffset(1) / 0x800 << 8 | 1);
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0200);
+    PaintMenuFrame(BgMapBuffer(1), 5, 5, 10, 5, kWindowTileBase, 0);
+    BgMapBuffer(0)[32 * c.row + c.column] = kIconTile;
+    for (int frame = 0; frame < 48; ++frame) {
+      std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(1))), BgMapBuffer(1),
+                  2048);
+      Frame(checker);
+    }
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~0x0200);
+    std::memset(ConsoleAddress<void>(kVramBase + 29 * 0x800), 0, 2048);
+    SetBgMapBase(1, 0);
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
+    if (c.found) {
+      EXPECT_NE(checker.Report().find("its frame on the drawn pixels of an icon on BG0"), std::string::npos)
+          << checker.Report();
+    }
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), 0, 0x80 * 32);
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kIconTile), 0, 32);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
@@ -26,6 +27,7 @@
 #include "mapplay/anims/map_battle.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "rules/battle_unit.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/harness/encoders.h"
@@ -714,6 +716,44 @@ TEST_F(MapBattleHudTest, MarkersShowArrowsAndDigitsForTheGain) {
   EXPECT_TRUE(StartedMarkers().empty());
   EXPECT_EQ(ProcFindByScript(kStatGainArrowsScript), nullptr);
   EXPECT_EQ(ProcFindByScript(kStatGainArrowCycleScript), nullptr);
+}
+
+// The gain markers' arrow and number are drawn frames later by their
+// animations: a test's observer of sprite drawing learns them by the routine
+// that started them, and the glow over the value by none.
+std::vector<std::string> gHudMarkerDrawers;
+void NoteHudMarkerDrawer(uint32_t, int, const char* drawer, uint32_t uploadedTo) {
+  if (uploadedTo == 0) gHudMarkerDrawers.push_back(drawer ? drawer : "");
+}
+
+TEST_F(MapBattleHudTest, TheArrowAndItsNumberAreDrawnUnderTheNameOfTheRoutineThatStartedThem) {
+  rom_.Builder().PutBytes(kMarkerAnimation, MarkerAnimationFile());
+  Boot();
+  StartStatGainArrows(512, 3, 1, parent_);
+  struct Case {
+    const char* starter;
+    void (*draw)();
+  };
+  const Case cases[] = {
+      {"DrawLevelUpStatMarker", [] { DrawLevelUpStatMarker(100, 50, 2, 3); }},
+      {"DrawStatGainMarker", [] { DrawStatGainMarker(60, 40, 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.starter);
+    SpriteAnimEndAllProcs();
+    gHudMarkerDrawers.clear();
+    gSpriteDrawObserver = NoteHudMarkerDrawer;
+    c.draw();
+    RunFrame();
+    SplitSpriteBuffer(0);
+    UploadSpriteTail();
+    FlushSpriteLayer(0);
+    FlushSpriteLayer(13);
+    gSpriteDrawObserver = nullptr;
+    EXPECT_EQ(std::count(gHudMarkerDrawers.begin(), gHudMarkerDrawers.end(), c.starter), 2);
+    EXPECT_EQ(std::count(gHudMarkerDrawers.begin(), gHudMarkerDrawers.end(), ""), 1);
+  }
+  SpriteAnimEndAllProcs();
 }
 
 TEST_F(MapBattleHudTest, ArrowColoursCycleEveryFourFrames) {
