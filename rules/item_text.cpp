@@ -74,7 +74,7 @@ void DrawItemName(TextLine* line, int item, uint16_t* map, int room) {
 }  // namespace
 
 int NameRoomBeforeNumber(int lastColumn, int number) {
-  return NameRoomBeforeFigure(lastColumn + 1 - NumberOrDashesPlaces(number));
+  return 8 * (lastColumn + 1 - NumberOrDashesPlaces(number));
 }
 
 char* ItemNameText(int item) {
@@ -147,9 +147,7 @@ void PrintItemEntryWithUsesAt(TextLine* line, int item, bool usable, uint16_t* m
 }
 
 // The room before uses of two places, the most they take.
-int ItemEntryNameRoom() {
-  return NameRoomBeforeFigure(kEntryUsesColumn - (kEntryFigurePlaces - 1) - kEntryNameColumn);
-}
+int ItemEntryNameRoom() { return 8 * (kEntryUsesColumn + 1 - kEntryFigurePlaces - kEntryNameColumn); }
 
 void RedrawItemEntryName(TextLine* line, int item, bool usable, uint16_t* map, int room, int columns) {
   ClearTextLine(line);

@@ -32,10 +32,12 @@ void PrintItemEntryWithUsesAt(TextLine* line, int item, bool usable, uint16_t* m
 // letters may take in PrintItemEntry's line (up to a gap before the uses).
 constexpr int kItemEntryNameColumn = 2;
 int ItemEntryNameRoom();
-// The pixels a name may take from its line's start up to a word's gap before
-// a number (uses, drawn from their last place leftwards) whose last place is
-// `lastColumn` map columns from the name's first: a number of one place
-// leaves the name a column more than one of two.
+// The pixels an item's name may take from its line's start up to the first
+// place of its uses (drawn from their last place leftwards), whose last place
+// is `lastColumn` map columns from the name's first: the name's line runs up
+// to them, so a name as wide as its line reads whole (its last letter's blank
+// column parts it from the uses, which stand in their own colour), and uses
+// of one place leave it a column more than two.
 int NameRoomBeforeNumber(int lastColumn, int number);
 // The name of PrintItemEntry's line alone again, its whole letters within
 // `room` pixels, the line shown on at most `columns` map columns from the

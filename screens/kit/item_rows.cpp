@@ -63,9 +63,8 @@ void DrawItemRow(const ItemRowsDesc* desc, TextLine* line, uint16_t* map, const 
     SetTextColor(line, grey ? desc->nameGreyColor : desc->nameColor);
     // The name has the row up to the uses' first place where they follow
     // it: uses of one place leave it a column more than two.
-    const int room = desc->usesColumn >= 0
-                         ? 8 * (desc->usesColumn + 1 - NumberOrDashesPlaces(ItemUsesLeft(item)))
-                         : 8 * line->width;
+    const int room =
+        desc->usesColumn >= 0 ? NameRoomBeforeNumber(desc->usesColumn, ItemUsesLeft(item)) : 8 * line->width;
     DrawTextWithin(line, ItemNameText(item), room);
   }
   PutTextLineOnMap(line, name);

@@ -534,9 +534,9 @@ TEST_F(BonusItemsWideFigureTest, TheRecipientsFiguresStandInTheirCellsClearOfThe
   EXPECT_EQ(figures, 2);
 }
 
-// A name as wide as its line and a label as long as its record allows
-// (a translation's): the name ends on a whole letter clear of the uses
-// after it (52 of its 56 pixels), the label clear of the scroll bar at
+// A name wider than its line and a label as long as its record allows
+// (a translation's): the name ends on a whole letter within its line, up to
+// the uses' first place (56 pixels), the label clear of the scroll bar at
 // x 200 (60 pixels from x 136), where it ran under the bar's sprites.
 class BonusItemsWideTextTest : public BonusItemsTextTest {
  protected:
@@ -554,7 +554,7 @@ TEST_F(BonusItemsWideTextTest, ANameAndALabelEndClearOfTheUsesAndTheScrollBar) {
   LoadSlotWithBonuses(bonuses);
   WipeAllUnitRecords();
   Open();
-  const std::string row = Within(swordName_, 52) + "30" + Within(label, 60);
+  const std::string row = ReadableTextInField(swordName_, 56) + "30" + Within(label, 60);
   const std::vector<std::string> shown = ListAreaText();
   ASSERT_FALSE(shown.empty());
   std::string first = shown[0].substr(shown[0].find(": ") + 2);

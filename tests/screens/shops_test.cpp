@@ -687,7 +687,7 @@ TEST_F(ShopsScreenTextTest, TheStockResumedAtItsSavedRowReadsItsOwnNames) {
 // wide as the entry's room.
 class ShopsWidestPriceTest : public ShopsScreenTextTest {
  protected:
-  static constexpr int kEntryNameRoom = 8 * 8 - kNameFigureGap;  // name column to the uses' first place
+  static constexpr int kEntryNameRoom = 8 * 8;  // name column to the uses' first place
 
   void SetUp() override {
     std::map<int, std::string> texts = ShopTestMessages();
@@ -702,15 +702,23 @@ class ShopsWidestPriceTest : public ShopsScreenTextTest {
   static std::string Name(int item, int room) {
     static const std::map<int, std::string> kBases = {
         {kShopSword, "Sword"}, {kShopLance, "Lance"}, {kShopHeirloom, "Heir"}, {kShopTreasure, "Gem"}};
-    return ReadableTextWithin(ReadableWidened(kBases.at(item), kEntryNameRoom), room);
+    return ReadableTextInField(ReadableWidened(kBases.at(item), kEntryNameRoom), room);
   }
 
   // The list's rows as read, each "name uses price" (the places' blanks
-  // read as one space).
+  // read as one space), the name and its uses read as one: a name that fills
+  // its line ends at the uses' first place, its last letter's blank column
+  // between them, which reads as no space.
   static std::vector<std::string> Rows() {
     std::vector<std::string> rows;
-    for (const ReadTextLine& line : ReadBgText(2)) rows.push_back(OneSpaced(line.text));
+    for (const ReadTextLine& line : ReadBgText(2)) rows.push_back(NameAndUsesJoined(OneSpaced(line.text)));
     return rows;
+  }
+  static std::string NameAndUsesJoined(std::string row) {
+    const size_t space = row.find(' ');
+    if (space != std::string::npos && space + 1 < row.size() && row.find(' ', space + 1) != std::string::npos)
+      row.erase(space, 1);
+    return row;
   }
 };
 
@@ -725,22 +733,22 @@ TEST_F(ShopsWidestPriceTest, TheUsesStandApartFromTheListsWidestPrice) {
       {"five digits: the uses in place",
        {kShopSword, kShopLance},
        false,
-       {Name(kShopSword, kEntryNameRoom) + " 10 1500", Name(kShopLance, kEntryNameRoom) + " -- 90000"}},
+       {Name(kShopSword, kEntryNameRoom) + "10 1500", Name(kShopLance, kEntryNameRoom) + "-- 90000"}},
       {"six digits to buy: the uses a column left",
        {kShopSword, kShopHeirloom},
        false,
-       {Name(kShopSword, kEntryNameRoom - 8) + " 10 1500",
-        Name(kShopHeirloom, kEntryNameRoom - 8) + " 99 148351"}},
+       {Name(kShopSword, kEntryNameRoom - 8) + "10 1500",
+        Name(kShopHeirloom, kEntryNameRoom - 8) + "99 148351"}},
       {"seven digits to buy: two columns left",
        {kShopTreasure, kShopSword},
        false,
-       {Name(kShopTreasure, kEntryNameRoom - 16) + " 99 1484851",
-        Name(kShopSword, kEntryNameRoom - 16) + " 10 1500"}},
+       {Name(kShopTreasure, kEntryNameRoom - 16) + "99 1484851",
+        Name(kShopSword, kEntryNameRoom - 16) + "10 1500"}},
       {"six digits offered: the unit's items alike",
        {kShopSword, kShopTreasure},
        true,
-       {Name(kShopSword, kEntryNameRoom - 8) + " 10 500",
-        Name(kShopTreasure, kEntryNameRoom - 8) + " 99 494950"}},
+       {Name(kShopSword, kEntryNameRoom - 8) + "10 500",
+        Name(kShopTreasure, kEntryNameRoom - 8) + "99 494950"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
