@@ -122,8 +122,9 @@ void DrawBonusRow(int row) {
   const int item = record[2];
   ClearTextLine(&text.name);
   SetTextCursorAndColor(&text.name, 0, color);
-  // The name ends a word's gap before the uses, whose last place is column
-  // 10.
+  // The name has its line of 7 tiles up to the uses' first place (their last
+  // is column 10): a name as wide as its line reads whole, its last letter's
+  // blank column before the uses, as the row's layout leaves no more.
   DrawTextWithin(&text.name, ItemNameText(item), NameRoomBeforeNumber(10 - 2, ItemMaxUses(item)));
   PutTextLineOnMap(&text.name, map + 2);
   if (record[1] != kBonusKindNoRecipient) {

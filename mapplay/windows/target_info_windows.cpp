@@ -231,8 +231,8 @@ void ShowItems(MapUnit* unit, ItemsVariant variant) {
     if (variant == kItemsStealable && !IsItemWeaponType9(item)) nameColor = numberColor = kGreyColor;
     if (wide && !IsItemWorn(item)) nameColor = numberColor = kGreyColor;
     DrawIcon(MapAt(0, column + 1, row), ItemIconId(item), kItemIconBase);
-    // The name, from column 3, ends a word's gap before the uses, whose
-    // last place is column 11.
+    // The name, from column 3, has its line up to the uses' first place (their
+    // last is column 11).
     TextLine* line = StartLine(w, i);
     SetTextCursorAndColor(line, 0, nameColor);
     DrawTextWithin(line, ItemNameText(item), NameRoomBeforeNumber(11 - 3, ItemUsesLeft(item)));
