@@ -13,6 +13,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
+#include "port/video/sprite_shapes.h"
 
 SpriteAnimHandle gSpriteAnimPool[kSpriteAnimHandleCount];
 
@@ -25,17 +26,16 @@ constexpr uint16_t kAffineFrameFlag = 0x8000;
 constexpr uint16_t kOneDimensionalObjTiles = 0x0040;  // display control
 
 struct TileSize {
-  uint8_t width;
-  uint8_t height;
+  int width;
+  int height;
 };
 
-// By shape (square, wide, tall, unused) and size.
-constexpr TileSize kSpriteTileSizes[4][4] = {
-    {{1, 1}, {2, 2}, {4, 4}, {8, 8}},
-    {{2, 1}, {4, 1}, {4, 2}, {8, 4}},
-    {{1, 2}, {1, 4}, {2, 4}, {4, 8}},
-    {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
-};
+// A piece's size in tiles, by the shape and size bits of its attributes.
+TileSize PieceTiles(const uint16_t* piece) {
+  int width = 0, height = 0;
+  SpriteShapeSize(piece[0] >> 14, piece[1] >> 14, &width, &height);
+  return {width / 8, height / 8};
+}
 
 // The routine that started each handle's animation, for a test's observer of
 // sprite drawing: an arrow drawn frames later by the animation is its
@@ -116,7 +116,7 @@ int SpriteAnimFrameSourceBytes(const SpriteAnimHandle* handle) {
   int end = 0;
   for (int i = 0; i < count; ++i) {
     const uint16_t* sprite = list + 1 + 3 * i;
-    const TileSize size = kSpriteTileSizes[sprite[0] >> 14][sprite[1] >> 14];
+    const TileSize size = PieceTiles(sprite);
     const int last = 32 * (sourceTiles[i] % 1024 + size.width * size.height);
     if (last > end) end = last;
   }
@@ -134,7 +134,7 @@ void UploadFrameTiles(SpriteAnimHandle* handle) {
   int offset = 0;
   for (int i = 0; i < count; ++i) {
     const uint16_t* sprite = list + 1 + 3 * i;
-    const TileSize size = kSpriteTileSizes[sprite[0] >> 14][sprite[1] >> 14];
+    const TileSize size = PieceTiles(sprite);
     CopyTileRowsToVram(handle->tileSource + 32 * (sourceTiles[i] % 1024), destination + offset, size.width,
                        size.height);
     // Kept: with one-dimensional tile mapping the step is the square of the

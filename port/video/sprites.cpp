@@ -6,6 +6,7 @@
 
 #include "port/video/ppu_internal.h"
 #include "port/video/sprite_entry.h"
+#include "port/video/sprite_shapes.h"
 
 namespace {
 
@@ -211,6 +212,16 @@ void PlaceSprite(int i, Sprite& s) {
 }
 
 }  // namespace
+
+bool SpriteShapeSize(int shape, int size, int* width, int* height) {
+  if (shape < 0 || shape > 2 || size < 0 || size > 3) {
+    *width = *height = 0;
+    return false;
+  }
+  *width = kSizes[shape][size][0];
+  *height = kSizes[shape][size][1];
+  return true;
+}
 
 bool DecodeSpriteEntry(const uint8_t* oam, int n, SpriteEntry* s) {
   const uint16_t a0 = OamWord(oam, n, 0), a1 = OamWord(oam, n, 1), a2 = OamWord(oam, n, 2);

@@ -24,6 +24,7 @@
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/video/sprite_shapes.h"
 #include "rules/battle_setup.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_camera.h"
@@ -848,14 +849,6 @@ constexpr uint16_t kDoubleOrOff = 0x200;
 constexpr uint16_t kMirrorFlags = 0x3000;
 constexpr uint16_t kMirrorH = 0x1000;
 constexpr uint16_t kMirrorV = 0x2000;
-// Piece width and height in pixels, by shape (attribute 0) and size
-// (attribute 1).
-constexpr uint8_t kPieceSizes[4][4][2] = {
-    {{8, 8}, {16, 16}, {32, 32}, {64, 64}},
-    {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
-    {{8, 16}, {8, 32}, {16, 32}, {32, 64}},
-    {{8, 8}, {8, 8}, {8, 8}, {8, 8}},
-};
 // Per slot: the halved pieces, then the frame's source tile numbers, which
 // the frame's tile upload reads after them. Kept until the frame's sprites
 // are written.
@@ -879,8 +872,8 @@ void DrawHalfFigure(MoveUnit* mu, int x, int y) {
   for (int i = 0; i < count; ++i) {
     const uint16_t* piece = list + 1 + 3 * i;
     uint16_t* out = halved + 1 + 3 * i;
-    const int width = kPieceSizes[piece[0] >> 14][piece[1] >> 14][0];
-    const int height = kPieceSizes[piece[0] >> 14][piece[1] >> 14][1];
+    int width = 0, height = 0;
+    SpriteShapeSize(piece[0] >> 14, piece[1] >> 14, &width, &height);
     // Halved about the anchor: the piece's middle comes to half its
     // distance, and its box (not doubled) shows the halved picture about
     // that middle.
