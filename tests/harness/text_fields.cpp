@@ -100,11 +100,13 @@ const std::vector<TextField>& TextFieldsTable() {
     // list's): up to three partners' names after the column's x, each in
     // its line of 5 tiles; the screen places the lines (a decision of its
     // own) from the column's tile (8), a tile apart: from columns 8, 14 and
-    // 20 of background 0.
+    // 20 of background 0. Only the first is here: while a page slides in,
+    // the Arms page's weapon names pass columns 14 and 20, whose rows would
+    // judge them by a partner's field (the screen's own tests hold the
+    // other two places to their lines).
     for (const ProcCommand* script : {kUnitListMapScript, kUnitListPrepScript, kUnitListWorldMapScript})
-      for (const int column : {8, 14, 20})
-        table.push_back({"the unit list's supports pages", script, "a partner's name", F::kMapCell, 0, column,
-                         0, kAnyRow, 0, 40, "its line of 5 tiles", 0, false, true});
+      table.push_back({"the unit list's supports pages", script, "a partner's name", F::kMapCell, 0, 8, 0,
+                       kAnyRow, 0, 40, "its line of 5 tiles", 0, false, true});
     // The guide's topics: six rows of 16 pixels from y 40 (background 1's
     // tile rows 5 to 16), each topic in its line of 9 tiles. The screen
     // places the line (a decision of its own: the topics' hand at the
