@@ -60,9 +60,9 @@ constexpr int kPaneTileRows = 2 * kGuideVisibleRows;
 // from x 20 to 92; the entries' hand after them (its box 92-111) and the
 // entry titles from x 112 to the screen's edge (128 pixels, up to the
 // scroll bar while it stands beside them); the message, which no hand
-// points into, from x 96, a gap after the topics, its 18 tiles reaching the
-// screen's edge. The topics' lines are put a column earlier and drawn 4
-// pixels in, so that they start past the hand's box.
+// points into, its 18-tile lines from x 96, a gap after the topics, reaching
+// the screen's edge (its words 2 pixels in, clear of the topics' frame). The topics' lines are put a column
+// earlier and drawn 4 pixels in, so that they start past the hand's box.
 constexpr int kTopicColumn = 2;
 constexpr int kTopicIndent = 4;
 constexpr int kTopicX = 8 * kTopicColumn + kTopicIndent;
@@ -269,20 +269,31 @@ int CountTextLines(const char* text) {
   return count;
 }
 
+// The message's title and its lines stand 2 pixels into their 18-tile
+// lines: the lines follow the title at its x, clear of the topics' frame,
+// which ends where the message's column begins (x 96). A line's room runs
+// from there to the line's end, the screen's edge.
+constexpr int kMessageTextX = 2;
+constexpr int kMessageLineRoom = 8 * kMessageColumns - kMessageTextX;
+
+void DrawMessageLine(TextLine* line, int color, const char* text) {
+  ClearTextLine(line);
+  SetTextCursorAndColor(line, kMessageTextX, color);
+  DrawTextWithin(line, text, kMessageLineRoom);
+}
+
 // Draws the title and the four lines from the first one into the entry pane.
 void DrawMessagePage(const GuideEntry& e) {
   GuideScreenState& g = G();
   GuideClearEntryPane();
   TextLine* titleLine = &g.entryLines[0];
-  ClearTextLine(titleLine);
-  DrawTextAt(titleLine, 2, kGuideTitleColor, GetMessageText(e.titleId));
+  DrawMessageLine(titleLine, kGuideTitleColor, GetMessageText(e.titleId));
   PutTextLineOnMap(titleLine, PaneRow(1, 0, kMessageColumn));
   const char* text = GetMessageText(e.bodyId);
   for (int n = 0; n < g.messageFirst && text != nullptr; ++n) text = FindNextTextLine(text);
   for (int n = 0; n < kMessageBodyLines && text != nullptr; ++n) {
     TextLine* line = &g.entryLines[1 + (g.messageFirst + n) % kGuideMessageLines];
-    ClearTextLine(line);
-    DrawTextAt(line, 0, 0, text);
+    DrawMessageLine(line, 0, text);
     PutTextLineOnMap(line, MessageBodyRow(n, kMessageColumn));
     text = FindNextTextLine(text);
   }
@@ -347,8 +358,7 @@ void MessageLineStep(Proc* proc) {
   for (int n = 0; n < s->row && text != nullptr; ++n) text = FindNextTextLine(text);
   if (text == nullptr) return;
   TextLine* line = &g.entryLines[1 + s->row % kGuideMessageLines];
-  ClearTextLine(line);
-  DrawTextAt(line, 0, 0, text);
+  DrawMessageLine(line, 0, text);
   PutTextLineOnMap(line, gGuideIncomingLine[0]);
 }
 

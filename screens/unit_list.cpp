@@ -115,7 +115,7 @@ constexpr int kListColorGrey = 1;
 constexpr int kListColorNormal = 2;
 constexpr int kListColorMarked = 4;
 constexpr int kSupportsPerPage = 3;
-constexpr int kSupportPlaceTiles = 5;    // 40 pixels a partner
+constexpr int kSupportPlaceStride = 6;   // a partner's 5-tile line and a blank tile
 constexpr int kWeaponNameTiles = 2;      // a weapon's name, right of its icon
 constexpr int kLineRoom = kScreenWidth;  // no bound but the line's own end
 // The list's graphics in the ROM.
@@ -469,17 +469,15 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
       break;
     default: {
       // Supports: three partners a page, after those of the earlier pages.
-      // Each partner has a text line of its own, 40 pixels after the one
-      // before: one line is too narrow for three names. A name ends before
-      // the next place; drawn in order, each place covers the blank columns
-      // the line before put past its own start.
+      // Each partner has a text line of its own (one line is too narrow for
+      // three names) and, as a name has everywhere on the list, its whole
+      // line of 5 tiles. The layout places only the column, so the places
+      // are this screen's choice: a tile apart, so that names as wide as
+      // their lines keep a word's gap between them and do not read as one.
       TextLine* places[kSupportsPerPage] = {figures, &sUnitListText.wide[slot], narrow};
       const auto drawPlace = [&](int place, int color, int textId) {
-        const int column = ColumnTile(page, 1) + kSupportPlaceTiles * place;
-        DrawMessageInLine(places[place], RowAt(map, index, column), 0, color, textId,
-                          place + 1 < kSupportsPerPage
-                              ? RoomBeforeWords(column, 0, column + kSupportPlaceTiles)
-                              : kLineRoom);
+        const int column = ColumnTile(page, 1) + kSupportPlaceStride * place;
+        DrawMessageInLine(places[place], RowAt(map, index, column), 0, color, textId, kNameRoom);
       };
       int skip = kSupportsPerPage * (page - kUnitListFirstSupportsPage);
       int shown = 0;

@@ -96,6 +96,17 @@ const std::vector<TextField>& TextFieldsTable() {
       table.push_back({"the unit list's Arms page", script, "the equipped weapon's name", F::kMapCell, 0, 12,
                        0, kAnyRow, 0, 128 - 96 - kGapBeforeFigure,
                        "up to a word's gap before the attack's places from x 128", 0, false, true});
+    // The supports pages (pages 6 and up, in every mode but the animation
+    // list's): up to three partners' names after the column's x, each in
+    // its line of 5 tiles; the screen places the lines (a decision of its
+    // own) from the column's tile (8), a tile apart: from columns 8, 14 and
+    // 20 of background 0. Only the first is here: while a page slides in,
+    // the Arms page's weapon names pass columns 14 and 20, whose rows would
+    // judge them by a partner's field (the screen's own tests hold the
+    // other two places to their lines).
+    for (const ProcCommand* script : {kUnitListMapScript, kUnitListPrepScript, kUnitListWorldMapScript})
+      table.push_back({"the unit list's supports pages", script, "a partner's name", F::kMapCell, 0, 8, 0,
+                       kAnyRow, 0, 40, "its line of 5 tiles", 0, false, true});
     // The guide's topics: six rows of 16 pixels from y 40 (background 1's
     // tile rows 5 to 16), each topic in its line of 9 tiles. The screen
     // places the line (a decision of its own: the topics' hand at the

@@ -812,4 +812,56 @@ TEST_F(GuideTopicsTest, TheMovingHandNeverStandsOnWordsOnItsWayBetweenThePanes) 
   EndProcsOfScript(kGuideTestScreen);
 }
 
+// The message's lines stand as its title does, 2 pixels into the pane past
+// the topics' frame (which ends at x 96), and run to the screen's edge: a
+// line whose ink takes those 142 pixels reads whole, on the first page, on
+// a line scrolled in and on the next page.
+TEST_F(GuideTopicsTest, TheMessageLinesStandInsideThePaneAndReadWholeToTheScreensEdge) {
+  constexpr int kPaneX = 96;
+  constexpr int kLineX = kPaneX + 2;
+  constexpr int kLineInk = 240 - kLineX;
+  std::vector<std::string> lines;
+  std::string body;
+  for (int n = 0; n < 9; ++n) {
+    lines.push_back(ReadableWidened("Line " + std::to_string(n), kLineInk + 1));
+    ASSERT_EQ(ReadableTextWidth(lines.back()), kLineInk + 1) << lines.back();
+    body += (n > 0 ? "\x01" : "") + lines.back();
+  }
+  rom.SetText(1549 + kGuideTestNineLineEntry, body);
+  rom.Install();
+  ProcSystemInit();
+  Unlock({kGuideTestNineLineEntry});
+  Open();
+  Tap(kKeyA);
+  Tap(kKeyA);
+  ASSERT_EQ(gGuideScreen.pane, kGuidePaneMessage);
+  struct Step {
+    const char* what;
+    uint16_t key;  // 0: as the message opens
+    int first;     // the first line shown
+  };
+  for (const Step& step : {Step{"the first page", 0, 0}, Step{"a line scrolled in", kKeyDown, 1},
+                           Step{"the next page", kKeyA, 5}}) {
+    SCOPED_TRACE(step.what);
+    if (step.key) Tap(step.key);
+    ASSERT_EQ(gGuideScreen.messageFirst, step.first);
+    // The body's rows: two tile rows each from tile row 8.
+    for (int n = 0; n < 4; ++n) {
+      const int row = 8 + 2 * n;
+      EXPECT_EQ(BgInkColumns(1, row, kPaneX, kLineX), std::vector<int>{})
+          << "line " << n << " at the pane's edge";
+      const std::vector<int> ink = BgInkColumns(1, row, kLineX, 240);
+      ASSERT_FALSE(ink.empty()) << "line " << n;
+      EXPECT_EQ(ink.back(), 239) << "line " << n << " cut short of the screen's edge";
+    }
+    std::vector<std::string> read;
+    for (const ReadTextLine& line : ReadBgText(1))
+      if (line.row >= 8) read.push_back(OneSpaced(line.text));
+    std::vector<std::string> shown;
+    for (int n = 0; n < 4; ++n) shown.push_back(OneSpaced(lines[step.first + n]));
+    EXPECT_EQ(read, shown);
+  }
+  EndProcsOfScript(kGuideTestScreen);
+}
+
 }  // namespace

@@ -1214,25 +1214,49 @@ TEST_F(UnitListPictureTest, ASupportsRowNamesAllThreePartners) {
   EXPECT_EQ(TextAt(72), "Bo  --  --  --");
 }
 
-// The partners stand 40 pixels apart from the column's x: each 40-pixel
-// span of the row reads its own partner's name alone.
-TEST_F(UnitListPictureTest, TheSupportPartnersStandFortyPixelsApart) {
-  NamedArmy(4, 3);
+// Each partner has its whole line of 5 tiles, the next one a tile after it:
+// names whose ink is as wide as their lines (40 pixels) read whole, each
+// alone in its 48-pixel span from the column's tile, with a blank gap of a
+// word before the next one.
+TEST_F(UnitListPictureTest, TheSupportPartnersReadWholeInTheirLinesAWordsGapApart) {
+  constexpr int kNameInk = 40;
+  std::vector<std::string> partners;
+  for (const std::string base : {"Bo", "Cy", "Di"}) {
+    std::string name;
+    for (const char* tail : {"", "a", "n", "o", "ra", "ne"}) {
+      name = ReadableWidened(base + tail, kNameInk + 1);
+      if (ReadableTextWidth(name) == kNameInk + 1) break;
+    }
+    ASSERT_EQ(ReadableTextWidth(name), kNameInk + 1) << name;
+    partners.push_back(name);
+  }
+  NamedArmy(4, 3, [&] {
+    for (int p = 0; p < 3; ++p) rom_.SetText(kUnitListNameTexts + 2 + p, partners[static_cast<size_t>(p)]);
+  });
   ASSERT_NE(OpenOnPage(kUnitListFirstSupportsPage), nullptr);
   const std::vector<uint32_t> picture = RenderShownPicture();
   const int first = GetLanguageTableByte(kUnitListFirstSupportsPage, 1) / 8 * 8;
-  const char* const partners[] = {"Bo", "Cy", "Di"};
+  constexpr int kSpan = 48;
   for (int place = 0; place < 3; ++place) {
-    constexpr int kSpan = 40;
+    const int from = first + kSpan * place;
     std::vector<uint32_t> span;
     for (int y = 0; y < kScreenHeight; ++y) {
-      const uint32_t* row = picture.data() + y * kScreenWidth + first + kSpan * place;
+      const uint32_t* row = picture.data() + y * kScreenWidth + from;
       span.insert(span.end(), row, row + kSpan);
     }
     std::string read;
     for (const PictureTextLine& line : ReadPictureText(span.data(), kSpan, kScreenHeight))
       if (line.y == 56) read = line.text;
-    EXPECT_EQ(read, partners[place]) << "place " << place << " from x " << first + kSpan * place;
+    EXPECT_EQ(read, partners[static_cast<size_t>(place)]) << "place " << place << " from x " << from;
+    // Its row's ink ends within its line: the rest of the span, the gap,
+    // reads nothing.
+    std::vector<uint32_t> gap;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const uint32_t* row = picture.data() + y * kScreenWidth + from + kNameInk;
+      gap.insert(gap.end(), row, row + kSpan - kNameInk);
+    }
+    for (const PictureTextLine& line : ReadPictureText(gap.data(), kSpan - kNameInk, kScreenHeight))
+      EXPECT_NE(line.y, 56) << "place " << place << ": the gap after it reads \"" << line.text << "\"";
   }
 }
 
