@@ -15,6 +15,7 @@
 
 #include "battleanim/efx_framework.h"
 #include "engine/core/fast_routines.h"
+#include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/icons.h"
@@ -28,6 +29,7 @@
 #include "engine/text/line.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
+#include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
@@ -688,6 +690,18 @@ class SpritesOnWordsTest : public ScreenCheckerTest {
       for (int column = 0; column < columns; ++column) map[32 * row + column] = kPanelTile;
     Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0200);
   }
+  // A window skin's tiles from `base` on, as the frame templates name them:
+  // the body's fill piece in colour 2, the edge and corner pieces drawn in
+  // the frame's colour 1, but for the bottom edge's pieces, whose upper
+  // six rows are the body's colour reaching out to the line on their lower
+  // two.
+  static void LoadWindowTiles(int base) {
+    std::vector<uint8_t> tiles(0x80 * 32, 0x11);
+    std::fill_n(tiles.begin() + 0x09 * 32, 32, 0x22);
+    std::fill_n(tiles.begin() + 0x1B * 32, 24, 0x22);
+    const VideoWriterScope load("window tiles", 0);
+    CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * static_cast<uint32_t>(base)), tiles.size());
+  }
   TextLine line_;
 };
 
@@ -1315,11 +1329,7 @@ TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
       const VideoWriterScope load("LoadPrepFrameSprites", 0);
       CopyData(tiles.data(), ConsoleAddress<void>(ObjTileAddress(kBoxTiles)), tiles.size());
     } else {
-      std::vector<uint8_t> tiles(0x80 * 32, 0x11);
-      {
-        const VideoWriterScope load("window tiles", 0);
-        CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), tiles.size());
-      }
+      LoadWindowTiles(kWindowTileBase);
       // A window of 10 x 5 cells at (5,5): pixels (40,40)-(119,79).
       PaintMenuFrame(BgMapBuffer(0), 5, 5, 10, 5, kWindowTileBase, 0);
     }
@@ -1349,30 +1359,36 @@ TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
 }
 
 // An icon written on a layer in front of a window frame's edge on another
-// layer is two in one place; one in the window's body is not.
+// layer is two in one place; one in the window's body is not, nor one whose
+// ink lies on the edge cells' pixels in the body's colour, clear of the
+// frame's line.
 TEST_F(SpritesOnWordsTest, AnIconOnAWindowFramesEdgeIsFound) {
   constexpr int kWindowTileBase = 0x100;  // past the font's columns (0x80-0xFF)
   constexpr int kIconTile = 0x1F8;
   struct Case {
     const char* name;
-    int column, row;  // the icon's cell on background 0; the window spans cells (5,5)-(14,9)
+    int column, row;       // the icon's cell on background 0; the window spans cells (5,5)-(14,9)
+    int inkFirst, inkEnd;  // the rows of the icon's tile with ink
     bool found;
   };
   const Case cases[] = {
-      {"on the window's bottom edge", 8, 9, true},
-      {"in the window's body", 8, 7, false},
+      {"on the window's bottom edge", 8, 9, 0, 8, true},
+      {"in the window's body", 8, 7, 0, 8, false},
+      {"its ink on the bottom edge's line", 8, 9, 4, 8, true},
+      {"its ink on the bottom edge's cells in the body's colour", 8, 9, 0, 6, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPicture();
     ScreenChecker checker;
     checker.BeginScreen("test");
+    LoadWindowTiles(kWindowTileBase);
     {
-      std::vector<uint8_t> tiles(0x80 * 32, 0x11);
-      const VideoWriterScope load("window tiles", 0);
-      CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), tiles.size());
+      std::vector<uint8_t> tile(32, 0);
+      std::fill(tile.begin() + 4 * c.inkFirst, tile.begin() + 4 * c.inkEnd, 0x33);
+      const VideoWriterScope writer("icon", 0);
+      CopyData(tile.data(), ConsoleAddress<void>(kVramBase + 32 * kIconTile), 32);
     }
-    Load("icon", kVramBase + 32 * kIconTile, 0x33);
     // Background 1, a priority behind background 0, shows its buffer from
     // block 29.
     SetBgMapBase(1, 29 * 0x800);
@@ -1396,6 +1412,88 @@ TEST_F(SpritesOnWordsTest, AnIconOnAWindowFramesEdgeIsFound) {
     std::memset(ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), 0, 0x80 * 32);
     std::memset(ConsoleAddress<void>(kVramBase + 32 * kIconTile), 0, 32);
   }
+}
+
+// A line hook that raises background 0 by 8 for the picture's lines from 120
+// on (below the window) and lowers it by 8 again in the blanking period, as
+// a screen does that drops a notice into its frame and scrolls its lower
+// part on its own: the lines above 120 are drawn 8 lower than the registers
+// the last line leaves show them.
+void DropUpperLinesBy8() {
+  const int line = Reg16(kRegLineCounter);
+  if (line >= 119 && line < kScreenHeight) Reg16(kRegBgOffset + 2) = 0;
+  if (line >= kScreenHeight) Reg16(kRegBgOffset + 2) = 0x1F8;
+}
+
+// An element is judged where the line shows it: an icon the line hook
+// drops from the window frame's top edge into its body is not on the
+// frame, and one it drops from above the window onto the top edge is,
+// whether the frame is looked at once presented (its lines drawn, the
+// registers left as the last line's) or after the blanking period, before
+// its lines (their events played).
+TEST_F(SpritesOnWordsTest, AnElementIsJudgedWhereItsLineShowsIt) {
+  constexpr int kWindowTileBase = 0x100;
+  constexpr int kIconTile = 0x1F8;
+  struct Case {
+    const char* name;
+    bool presented;
+    int row;  // the icon's map row, drawn a row lower; the window spans rows 5-9
+    bool found;
+  };
+  const Case cases[] = {
+      {"presented, dropped from the edge into the body", true, 5, false},
+      {"presented, dropped from above onto the edge", true, 4, true},
+      {"before its lines, dropped from the edge into the body", false, 5, false},
+      {"before its lines, dropped from above onto the edge", false, 4, true},
+  };
+  BindPpuToConsoleMemory();
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  SetHBlankHookA(DropUpperLinesBy8);
+  // The enable the shadow holds, straight to the register: no flush runs.
+  Reg16(kRegDisplayStatus) = static_cast<uint16_t>(Reg16(kRegDisplayStatus) | kStatusHBlankEnable);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    if (c.presented) checker.FollowPresentedFrames();
+    checker.BeginScreen("test");
+    LoadWindowTiles(kWindowTileBase);
+    Load("icon", kVramBase + 32 * kIconTile, 0x33);
+    SetBgMapBase(1, 29 * 0x800);
+    Reg16(kRegBgControl + 2) = static_cast<uint16_t>(BgMapBaseOffset(1) / 0x800 << 8 | 1);
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0200);
+    // Background 0 drawn 8 lower above line 120; the frame's rows 5-9 on
+    // lines 40-79.
+    Reg16(kRegBgOffset + 2) = 0x1F8;
+    PaintMenuFrame(BgMapBuffer(1), 5, 5, 10, 5, kWindowTileBase, 0);
+    BgMapBuffer(0)[32 * c.row + 8] = kIconTile;
+    for (int frame = 0; frame < 48; ++frame) {
+      std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(1))), BgMapBuffer(1),
+                  2048);
+      if (c.presented) {
+        std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))),
+                    BgMapBuffer(0), 2048);
+        Port_RunFrame();
+      } else {
+        Frame(checker);
+      }
+    }
+    if (c.presented) {
+      EXPECT_EQ(Reg16(kRegBgOffset + 2), 0) << "the last line's registers are not the frame's";
+    }
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~0x0200);
+    Reg16(kRegBgOffset + 2) = 0;
+    std::memset(ConsoleAddress<void>(kVramBase + 29 * 0x800), 0, 2048);
+    SetBgMapBase(1, 0);
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), 0, 0x80 * 32);
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kIconTile), 0, 32);
+  }
+  SetHBlankHookA(nullptr);
+  Reg16(kRegDisplayStatus) = 0;
+  Reg16(kRegInterruptMasterEnable) = 0;
+  ResetInterruptHandlers();
 }
 
 // An icon a screen draws that the icon cache refuses, every slot taken by
