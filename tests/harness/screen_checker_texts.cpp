@@ -250,9 +250,13 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       if (at == texts_.runs.end() || !at->second.open) return;
       TextRun& run = at->second;
       run.open = false;
-      // Only a whole text is judged cut, and only on a background line:
-      // its room shows on the layer it is put on.
-      if (run.judged || !checking_ || font->tileAddress != TextLineTileAddress || !note.line->width) return;
+      // Only a whole text is judged cut, on a background line (its room
+      // shows on the layer it is put on) or on a sprite font's (against its
+      // field, where the sprites showing it stand).
+      const bool sprite = font->tileAddress == SpriteTextTileAddress;
+      if (run.judged || !checking_ || (font->tileAddress != TextLineTileAddress && !sprite) ||
+          !note.line->width)
+        return;
       // The letter after the cut: the first with ink from where the text
       // stopped or its first glyph left out.
       size_t index = static_cast<size_t>(run.firstLeftOut >= 0 ? run.firstLeftOut : run.glyphs);
@@ -270,11 +274,11 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       const int lineEnd = 8 * note.line->width;
       const int given = (run.room >= 0 ? std::min(run.startX + run.room, lineEnd) : lineEnd) - run.startX;
       const int column = note.line->firstColumn + note.line->width * note.line->half;
-      texts_.cuts.push_back({run.text, static_cast<int>(index), line,
-                             font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
-                             note.line->width, x, ink,
-                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + NameGap(), run.startX, given,
-                             x + ink <= lineEnd, TextRunWidth(run.text.c_str()), frame_, ShowingScreen()});
+      texts_.cuts.push_back(
+          {run.text, static_cast<int>(index), line,
+           font->vramBase + static_cast<uint32_t>((sprite ? kSpriteColumnBytes : kBgColumnBytes) * column),
+           note.line->width, x, ink, AdvanceOf(static_cast<uint8_t>(run.text[index])) + NameGap(), run.startX,
+           given, x + ink <= lineEnd, TextRunWidth(run.text.c_str()), frame_, ShowingScreen(), sprite});
       return;
     }
   }
@@ -428,12 +432,35 @@ const TextField* FieldOf(const ExpectedScreenElements& screens, const TextCut& c
 // The first pixel of the line, from `x` on, that shows ink (the next
 // element drawn into it); past the line's end when none.
 int NextInkInLine(const TextCut& cut, int x) {
+  const int columnBytes = cut.sprite ? kSpriteColumnBytes : kBgColumnBytes;
+  const uint32_t lower = cut.sprite ? kSpriteTileRowBytes : 32;
   for (int px = std::max(x, 0); px < 8 * cut.width; ++px) {
-    const uint32_t tileAt = cut.column + static_cast<uint32_t>(kBgColumnBytes * (px / 8));
+    const uint32_t tileAt = cut.column + static_cast<uint32_t>(columnBytes * (px / 8));
     for (int y = 0; y < 16; ++y)
-      if (TilePixel(tileAt + (y < 8 ? 0 : 32), px % 8, y % 8)) return px;
+      if (TilePixel(tileAt + (y < 8 ? 0 : lower), px % 8, y % 8)) return px;
   }
   return 8 * cut.width + 1;
+}
+
+// Where the picture shows the sprite tile at `column` (a console address):
+// the place of its top left pixel in the first drawn sprite whose top tile
+// row holds it, by the table's tile mapping; false where no sprite shows it.
+bool SpriteShowingColumn(const PictureSources& picture, uint32_t column, int* x, int* y) {
+  const int tile = static_cast<int>((column - ObjTileAddress(0)) / 32);
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
+  for (int s = 0; s < kPictureSprites; ++s) {
+    const PictureSprite& sprite = picture.sprites[s];
+    if (!sprite.drawn || sprite.pixels == 0 || (oam[4 * s] & 0x100) || (oam[4 * s + 1] & 0x1000)) continue;
+    const int first = oam[4 * s + 2] & 0x3FF;
+    const int offset = tile - first;
+    if (offset < 0 || offset >= sprite.width / 8) continue;
+    if (!oneDimensional && first / 32 != tile / 32) continue;
+    *x = sprite.x + 8 * offset;
+    *y = sprite.y;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -461,6 +488,19 @@ void ScreenChecker::JudgeCuts() {
     // A cut no look showed while the screen that drew it ran is not judged
     // on the next screen, whose own texts may reuse the line's tiles.
     if (cut.on != showing) continue;
+    if (cut.sprite) {
+      // A sprite font's line is judged against its field, where a sprite
+      // shows its first column; until a look shows it, it is kept.
+      int lineX = 0, lineY = 0, end = 0;
+      if (!SpriteShowingColumn(picture, cut.column, &lineX, &lineY)) {
+        if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
+        continue;
+      }
+      if (!elements_ || !elements_->table || !elements_->table->textFields) continue;
+      if (const TextField* field = FieldOf(*elements_->table, cut, LayerCell{}, lineX, lineY, &end))
+        JudgeAgainstField(cut, *field, end);
+      continue;
+    }
     // The line's first column and its last, as a layer shows them.
     const LayerCell first = shown.Find(cut.column);
     if (first.layer >= 0 && elements_ && elements_->table && elements_->table->textFields) {

@@ -79,6 +79,9 @@ struct TextCut {
   int textWidth;    // the whole text's advance, for a text centred in its field
   int frame;
   std::string on;  // the screen that drew it, as the elements' table names it
+  // A line of a sprite font: its columns are sprite tiles (kSpriteColumnBytes
+  // apart, their lower halves a tile row further), shown by sprites.
+  bool sprite = false;
 };
 
 struct TextReading {

@@ -2097,6 +2097,79 @@ TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
   Reg16(kRegBgControl) = 31 << 8;
 }
 
+// A name on a line of a sprite font, centred as the sound room centres its
+// song's name and shown by sprites, is held to its field where the sprites
+// show its line: cut in a room narrower than the field it is found, naming
+// the field; given the field's room, or shown where no field lies, it is
+// not.
+TEST_F(ScreenCheckerTest, ASpriteFontNameCutShortOfItsFieldIsFound) {
+  struct Case {
+    const char* name;
+    int room;   // the pixels the code centres the name in
+    int lineY;  // where the sprites show the line; the field is at y 32
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"centred in a narrower room than the 40 pixels the layout centres it in", 24, 32,
+       "cut short of its field on the drawing screen: text line"},
+      {"its finding names the field and the room given", 24, 32,
+       "within the field of a song's name from x 0 to x 35 (the 40 pixels it is centred in); the code gave "
+       "it "
+       "24 pixels"},
+      {"centred in its 40 pixels", 40, 32, ""},
+      {"the cut line shown where no field lies", 24, 96, ""},
+  };
+  static const ProcCommand kDrawing[] = {ProcCmdHalt(), ProcCmdEnd()};
+  constexpr int kFontTile = 0x200;  // a tile row of its own in the two-dimensional layout
+  InstallFastRoutines();
+  // Sprites in two dimensions: a line's columns run along a tile row.
+  Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~0x0040);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HideSprites();
+    const std::vector<TextField> fields = {{"the drawing screen", kDrawing, "a song's name",
+                                            TextField::kCentred, 0, 0, 32, 32, 16, 56,
+                                            "the 40 pixels it is centred in", 5, false, true}};
+    const ExpectedScreenElements screens{
+        {{"the drawing screen", kDrawing, ScreenElementKind::kIcon, 0, "nothing"}},
+        nullptr,
+        nullptr,
+        &fields};
+    ScreenChecker checker;
+    checker.ExpectElements(screens);
+    checker.BeginScreen("test");
+    Proc* drawing = ProcSpawn(kDrawing, 3);
+    GlyphFont font{};
+    InitSpriteFont(&font, ObjTileAddress(kFontTile), 2);
+    SelectFont(&font);
+    font.glyphs = ReadingGlyphs();
+    TextLine line{};
+    InitFullWidthTextLine(&line);
+    FillTextLine(&line, 0);
+    const int offset = std::max(0, CenteringOffset(c.room, "Brisa"));
+    SetTextCursorAndColor(&line, offset, 0);
+    DrawTextWithin(&line, "Brisa", c.room - offset);
+    SelectFont(nullptr);
+    // Two 32 x 16 sprites from x 16 show the line's first eight columns.
+    for (int k = 0; k < 2; ++k) {
+      uint16_t* oam = ConsoleAddress<uint16_t>(kOamBase) + 4 * k;
+      oam[0] = static_cast<uint16_t>(0x4000 | c.lineY);
+      oam[1] = static_cast<uint16_t>(0x8000 | (16 + 32 * k));
+      oam[2] = static_cast<uint16_t>(2 << 12 | (kFontTile + 4 * k));
+    }
+    for (int frame = 0; frame < 4; ++frame) checker.AfterFrame();
+    EXPECT_EQ(checker.Count(ScreenChecker::kMisread), *c.mentions ? 1 : 0) << checker.Report();
+    if (*c.mentions) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    ProcTerminate(drawing);
+    ResetFontTiles();
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kFontTile)), 0, 64 * 32);
+  }
+  HideSprites();
+  Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0040);
+}
+
 // An element a screen's layout shows at some point which no look of the
 // whole check showed while the screen ran is found when the check ends: a
 // portrait in a face slot hidden on every frame, or shown only while a
