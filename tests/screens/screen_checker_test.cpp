@@ -1982,6 +1982,14 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   Reg16(kRegBgControl) = 31 << 8;
 }
 
+// The elements' table of the cut-name cases: the screen its process
+// `drawing` runs, with the texts' `fields`.
+ExpectedScreenElements DrawingScreensFields(const ProcCommand* drawing,
+                                            const std::vector<TextField>* fields) {
+  return {
+      {{"the drawing screen", drawing, ScreenElementKind::kIcon, 0, "nothing"}}, nullptr, nullptr, fields};
+}
+
 // A text whose line stands where a screen's layout gives a field takes the
 // field as its room, not the room the code gave it: a name that fits its
 // 40-pixel field, cut at a narrower room or at the end of a narrower line,
@@ -2053,11 +2061,7 @@ TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
       fields[0].to = 56;
       fields[0].tiles = 5;
     }
-    const ExpectedScreenElements screens{
-        {{"the drawing screen", kDrawing, ScreenElementKind::kIcon, 0, "nothing"}},
-        nullptr,
-        nullptr,
-        &fields};
+    const ExpectedScreenElements screens = DrawingScreensFields(kDrawing, &fields);
     ScreenChecker checker;
     checker.ExpectElements(screens);
     checker.BeginScreen("test");
@@ -2130,11 +2134,7 @@ TEST_F(ScreenCheckerTest, ASpriteFontNameCutShortOfItsFieldIsFound) {
     const std::vector<TextField> fields = {{"the drawing screen", kDrawing, "a song's name",
                                             TextField::kCentred, 0, 0, 32, 32, 16, 56,
                                             "the 40 pixels it is centred in", 5, false, true}};
-    const ExpectedScreenElements screens{
-        {{"the drawing screen", kDrawing, ScreenElementKind::kIcon, 0, "nothing"}},
-        nullptr,
-        nullptr,
-        &fields};
+    const ExpectedScreenElements screens = DrawingScreensFields(kDrawing, &fields);
     ScreenChecker checker;
     checker.ExpectElements(screens);
     checker.BeginScreen("test");
