@@ -113,22 +113,75 @@ bool LayerShows(const PictureSources& picture, int layer, int x0, int y0) {
 // out of its band, pointing at the tiles a new row now draws, where the
 // windows hide it; and a line scrolled partly above the picture's top
 // shows by its lower rows.
+// A map row of a layer as the picture shows it: its top line and the
+// horizontal offset it was drawn with.
+struct ShownRow {
+  int my, y, scrollX;
+};
+
+// The layer's rows the picture shows, top to bottom, from the one above its
+// first: where the lines showed them, each line drawn with its own offsets.
+std::vector<ShownRow> ShownRows(const TextLayer& text) {
+  const int high = LayerCellsHigh(text);
+  std::vector<ShownRow> rows;
+  if (!text.rowsKnown) {
+    for (int y0 = -8 - text.scrollY % 8; y0 < kScreenHeight; y0 += 8)
+      rows.push_back({((y0 + text.scrollY) / 8 % high + high) % high, y0, text.scrollX});
+    return rows;
+  }
+  for (int my = 0; my < std::min(high, 64); ++my) {
+    if (text.rowY[my] != kRowNotShown) {
+      rows.push_back({my, text.rowY[my], text.rowScrollX[my]});
+    } else {
+      // The row above a shown one, where no line shows it.
+      const int below = (my + 1) % high;
+      if (below < 64 && text.rowY[below] != kRowNotShown && text.rowY[below] - 8 < 0)
+        rows.push_back({my, text.rowY[below] - 8, text.rowScrollX[below]});
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const ShownRow& a, const ShownRow& b) { return a.y < b.y; });
+  return rows;
+}
+
+// Where the picture shows the top left of the layer's cell (mx, my): its
+// row's place where the lines showed it, or by the layer's offsets; a line
+// whose rows cross the layer's bottom edge stands partly above the
+// picture's top.
+void CellPlace(const TextLayer& text, int mx, int my, int* x, int* y) {
+  const int width = 8 * LayerCellsWide(text), high = 8 * LayerCellsHigh(text);
+  int scrollX = text.scrollX;
+  *y = ((my * 8 - text.scrollY) % high + high) % high;
+  if (*y > high - 16) *y -= high;
+  if (text.rowsKnown && my < 64) {
+    const int below = (my + 1) % (high / 8);
+    if (text.rowY[my] != kRowNotShown) {
+      *y = text.rowY[my];
+      scrollX = text.rowScrollX[my];
+    } else if (below < 64 && text.rowY[below] != kRowNotShown) {
+      *y = text.rowY[below] - 8;
+      scrollX = text.rowScrollX[below];
+    }
+  }
+  *x = ((mx * 8 - scrollX) % width + width) % width;
+  if (*x > width - 8) *x -= width;
+}
+
 class ShownTiles {
  public:
   explicit ShownTiles(const PictureSources& picture) {
     for (int layer = 0; layer < 4; ++layer) {
       if (!picture.layerDrawn[layer]) continue;
-      const TextLayer text = ReadTextLayer(layer);
+      const TextLayer& text = picture.layers[layer];
       if (text.bpp8) continue;
       charBase_[layer] = text.charBase;
       at_[layer].assign(1024, LayerCell{});
       const int wide = LayerCellsWide(text), high = LayerCellsHigh(text);
       // From the cell row above the picture's first, each cell's top left
-      // on the picture.
-      for (int y0 = -8 - text.scrollY % 8; y0 < kScreenHeight; y0 += 8) {
-        const int my = ((y0 + text.scrollY) / 8 % high + high) % high;
-        for (int x0 = -(text.scrollX % 8); x0 < kScreenWidth; x0 += 8) {
-          const int mx = ((x0 + text.scrollX) / 8 % wide + wide) % wide;
+      // on the picture, each row where its lines showed it.
+      for (const ShownRow& row : ShownRows(text)) {
+        const int my = row.my, y0 = row.y;
+        for (int x0 = -(row.scrollX % 8); x0 < kScreenWidth; x0 += 8) {
+          const int mx = ((x0 + row.scrollX) / 8 % wide + wide) % wide;
           const uint32_t tile = EntryAt(text, mx, my) & 0x3FFu;
           LayerCell& cell = at_[layer][tile];
           if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % high) & 0x3FFu) != tile + 1 ||
@@ -154,14 +207,6 @@ class ShownTiles {
   std::vector<LayerCell> at_[4];
   uint32_t charBase_[4] = {};
 };
-
-// The picture's x of a layer's cell column.
-int CellScreenX(const TextLayer& text, int mx) {
-  const int width = 8 * LayerCellsWide(text);
-  int x = ((mx * 8 - text.scrollX) % width + width) % width;
-  if (x > width - 8) x -= width;
-  return x;
-}
 
 }  // namespace
 
@@ -324,13 +369,10 @@ void GroundColours(const PictureSources& picture, int layer, int x0, int x1, int
 bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const TextCut& cut,
                   const LayerCell& first, const LayerCell& last,
                   const std::function<bool(int, int, int, int, int)>& spriteInTheWay) {
-  const TextLayer text = ReadTextLayer(last.layer);
+  const TextLayer& text = picture.layers[last.layer];
   const int high = LayerCellsHigh(text);
-  const int lineX = CellScreenX(text, first.mx);
-  // A line whose rows cross the layer's bottom edge stands partly above the
-  // picture's top.
-  int lineY = ((first.my * 8 - text.scrollY) % (8 * high) + 8 * high) % (8 * high);
-  if (lineY > 8 * high - 16) lineY -= 8 * high;
+  int lineX = 0, lineY = 0;
+  CellPlace(text, first.mx, first.my, &lineX, &lineY);
   const int edge = kScreenWidth - lineX;  // the picture's edge, in the line's pixels
   bool groundTaken = false;
   std::vector<bool> ground;  // the colours the other layers show under the line
@@ -361,7 +403,8 @@ bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const 
         GroundColours(picture, last.layer, lineX, lineX + 8 * cut.width, lineY, &ground);
       }
       std::vector<bool> cell;
-      const int sx = CellScreenX(text, mx);
+      int sx = 0, sy = 0;
+      CellPlace(text, mx, last.my, &sx, &sy);
       GroundColours(picture, last.layer, sx, sx + 8, lineY, &cell);
       for (size_t colour = 0; colour < cell.size(); ++colour)
         if (cell[colour] && !ground[colour]) return false;
@@ -504,13 +547,9 @@ void ScreenChecker::JudgeCuts() {
     // The line's first column and its last, as a layer shows them.
     const LayerCell first = shown.Find(cut.column);
     if (first.layer >= 0 && elements_ && elements_->table && elements_->table->textFields) {
-      const TextLayer layer = ReadTextLayer(first.layer);
-      const int high = 8 * LayerCellsHigh(layer);
-      int lineY = ((first.my * 8 - layer.scrollY) % high + high) % high;
-      if (lineY > high - 16) lineY -= high;
-      int end = 0;
-      if (const TextField* field =
-              FieldOf(*elements_->table, cut, first, CellScreenX(layer, first.mx), lineY, &end)) {
+      int lineX = 0, lineY = 0, end = 0;
+      CellPlace(picture.layers[first.layer], first.mx, first.my, &lineX, &lineY);
+      if (const TextField* field = FieldOf(*elements_->table, cut, first, lineX, lineY, &end)) {
         JudgeAgainstField(cut, *field, end);
         continue;
       }
@@ -523,7 +562,7 @@ void ScreenChecker::JudgeCuts() {
     }
     // A sprite in front of the line's layer, or behind it where the layer
     // does not hide it, unless a backdrop the screen puts behind its words.
-    const int layerPriority = ReadTextLayer(last.layer).priority;
+    const int layerPriority = picture.layers[last.layer].priority;
     const auto spriteInTheWay = [&](int s, int x0, int y0, int x1, int y1) {
       const PictureSprite& sprite = picture.sprites[s];
       if (!sprite.drawn || sprite.window || sprite.pixels == 0) return false;

@@ -2101,6 +2101,54 @@ TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
   Reg16(kRegBgControl) = 31 << 8;
 }
 
+// A line hook that draws background 0 8 lower from the picture's second
+// line on and puts its offset back in the blanking period.
+void DropBg0From1() { Reg16(kRegBgOffset + 2) = Reg16(kRegLineCounter) < kScreenHeight ? 0x1F8 : 0; }
+
+// A name is held to the field where the picture shows its line, each line
+// drawn with its own offsets: cut at the end of a line narrower than the
+// field the layout puts at y 32, where the hook drops a line put at y 24.
+TEST_F(ScreenCheckerTest, ANameIsHeldToTheFieldWhereItsLineShows) {
+  static const ProcCommand kDrawing[] = {ProcCmdHalt(), ProcCmdEnd()};
+  InstallFastRoutines();
+  ClearForTextLines();
+  std::vector<TextField> fields = {{"the drawing screen", kDrawing, "a unit's name", TextField::kPicture, 0,
+                                    0, 32, 32, 16, 56, "its line of 5 tiles", 5, false, true}};
+  const ExpectedScreenElements screens = DrawingScreensFields(kDrawing, &fields);
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  SetHBlankHookA(DropBg0From1);
+  Reg16(kRegDisplayStatus) = static_cast<uint16_t>(Reg16(kRegDisplayStatus) | kStatusHBlankEnable);
+  ScreenChecker checker;
+  checker.ExpectElements(screens);
+  checker.BeginScreen("test");
+  Proc* drawing = ProcSpawn(kDrawing, 3);
+  InitDefaultFont();
+  CurrentFont()->glyphs = ReadingGlyphs();
+  TextLine line{};
+  InitTextLine(&line, 3);
+  DrawTextAt(&line, 0, 0, "Brisa");
+  // Its top on map row 3 (y 24), drawn at y 32.
+  PutTextLineOnMap(&line, BgMapBuffer(0) + 3 * 32 + 2);
+  for (int frame = 0; frame < 4; ++frame) {
+    std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), BgMapBuffer(0),
+                2048);
+    checker.AfterFrame();
+  }
+  EXPECT_EQ(checker.Count(ScreenChecker::kMisread), 1) << checker.Report();
+  EXPECT_NE(checker.Report().find("within the field of a unit's name from x 0 to x 40"), std::string::npos)
+      << checker.Report();
+  ProcTerminate(drawing);
+  SetHBlankHookA(nullptr);
+  Reg16(kRegDisplayStatus) = 0;
+  Reg16(kRegInterruptMasterEnable) = 0;
+  Reg16(kRegBgOffset + 2) = 0;
+  ResetInterruptHandlers();
+  ResetFontTiles();
+  std::memset(BgMapBuffer(0), 0, 2048);
+  Reg16(kRegBgControl) = 31 << 8;
+}
+
 // A name on a line of a sprite font, centred as the sound room centres its
 // song's name and shown by sprites, is held to its field where the sprites
 // show its line: cut in a room narrower than the field it is found, naming
