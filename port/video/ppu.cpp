@@ -25,6 +25,7 @@ PpuFrameRequest gStoredRequest;
 
 // Per frame.
 uint8_t gSnapshots[kPpuLines][kPpuRegisterBytes];
+bool gSnapshotsDrawn = false;  // the last frame drew its lines from gSnapshots
 uint16_t gLineDisplayControl[kPpuLines];
 int32_t gLineXRegister[kPpuLines];
 int32_t gLineYRegister[kPpuLines];
@@ -182,6 +183,7 @@ void RenderFrameScanlines(PpuFrameRequest request) {
   ApplyGeometry(request.width, request.stride);
   const int width = gPpuWidth, stride = gPpuStride;
   const uint16_t frameStart = ReadPpuRegister16(kRegDisplayControl);
+  gSnapshotsDrawn = false;
   if (frameStart & kDisplayForcedBlank) {
     for (int line = 0; line < kPpuLines; ++line) std::fill_n(gOutput + line * stride, width, 0xFFFFFFFFu);
     return;
@@ -190,6 +192,7 @@ void RenderFrameScanlines(PpuFrameRequest request) {
   const bool perLine = gLineCallback != nullptr;
   CaptureLines(AffineFrame(request.layerSet, frameStart), true, perLine ? gSnapshots : nullptr,
                gLineDisplayControl);
+  gSnapshotsDrawn = perLine;
   if (!perLine) ConvertPalettes();
   PrepareSpriteFrame();
 
@@ -226,3 +229,5 @@ void CaptureFrameRegisters(uint8_t layerSet, uint8_t (*registers)[kPpuRegisterBy
   if (affineX) std::copy_n(gLineX, kPpuLines, affineX);
   if (affineY) std::copy_n(gLineY, kPpuLines, affineY);
 }
+
+const uint8_t (*PpuDrawnLineRegisters())[kPpuRegisterBytes] { return gSnapshotsDrawn ? gSnapshots : nullptr; }

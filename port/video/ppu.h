@@ -95,3 +95,7 @@ void ComputeAffineLineOrigins(int32_t startX, int32_t startY, const int32_t* xRe
 // from, without drawing. Any buffer may be null.
 void CaptureFrameRegisters(uint8_t layerSet, uint8_t (*registers)[kPpuRegisterBytes],
                            uint16_t* displayControl, int32_t* affineX, int32_t* affineY);
+// The register block each line of the last frame drawn was drawn with
+// (kPpuLines blocks), as its line events left them; null when that frame
+// ran no line events (no callback, or a forced blank).
+const uint8_t (*PpuDrawnLineRegisters())[kPpuRegisterBytes];

@@ -69,13 +69,6 @@ constexpr const char* kFormationMarkerOnFigure =
     "cell: a design choice, as the formation tiles lie side by side and an arrow above the cell stood on "
     "the figure of the unit on the cell above; pointing down into the unit it marks, the arrow reads as "
     "marking that unit and stands on no other";
-constexpr const char* kBonusNoticeIconOnFrame =
-    "TEMPORARY, the checker's misreading, for the coordinator: the bonus items' claim notice lowers its "
-    "line and icon by 4 (background 0's offset -4) into the middle of its frame on background 1 (y 80-103), "
-    "and the screen's line hook raises background 0 by 4 for lines 120-159 and puts the offset back in the "
-    "blanking period; the frame is drawn after the blanking period, the notice dropped (the bonus items' "
-    "own test reads its words there), but the checker looks after the frame's lines and composes every "
-    "line from the offset line 159 left, the icon 4 higher across the frame's top line";
 constexpr const char* kPortraitThroughWindow =
     "the full road's data: its window skins' one-colour body tiles carry a numbered mark each and are "
     "see-through elsewhere, so the portrait drawn behind the window (hidden there on the main road) shows "
@@ -341,8 +334,6 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "drawn by MenuCursorSpritesDraw); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
     {"road preparations|RoadPreparationsTest", ScreenChecker::kPointerOnWords,
      "drawn by DrawMapMarkerSprite); its pixels on the drawn pixels of a figure", kFormationMarkerOnFigure},
-    {"bonus items|bonus recipients", ScreenChecker::kOverlap,
-     "window frame from ShowBonusClaimNotice at bonus_items.cpp", kBonusNoticeIconOnFrame},
 };
 
 }  // namespace

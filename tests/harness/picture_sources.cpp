@@ -1,6 +1,7 @@
 #include "tests/harness/picture_sources.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
@@ -10,43 +11,28 @@
 
 namespace {
 
-// The registers that set the windows, as one line of the picture is drawn
-// with them.
-struct LineWindows {
-  uint16_t display;
-  uint16_t h[2], v[2];
-  uint16_t inside, outside;
-};
+// The register block each line of the picture is drawn with.
+using LineRegisters = uint8_t[kPpuRegisterBytes];
 
-LineWindows WindowsNow() {
-  LineWindows w;
-  w.display = Reg16(kRegDisplayControl);
-  for (int k = 0; k < 2; ++k) {
-    w.h[k] = Reg16(kRegWindowH + 2u * static_cast<uint32_t>(k));
-    w.v[k] = Reg16(kRegWindowV + 2u * static_cast<uint32_t>(k));
-  }
-  w.inside = Reg16(kRegWindowIn);
-  w.outside = Reg16(kRegWindowOut);
-  return w;
+uint16_t LineReg16(const uint8_t* io, uint32_t offset) {
+  return static_cast<uint16_t>(io[offset] | io[offset + 1] << 8);
 }
 
-// Each line's windows as the renderer draws the line: the frame driver's
-// line events (the horizontal-blank transfers and interrupts, which may set
-// a window's bounds line by line) played before each line, as for the
-// renderer, on the console as it stands. Everything they change is put
-// back, as if the picture had only been looked at. With no window on, the
-// lines need not be played.
-void ReadLineWindows(LineWindows* lines) {
-  const LineWindows now = WindowsNow();
-  if (!(now.display & kDisplayWindowBits)) {
-    std::fill_n(lines, kScreenHeight, now);
-    return;
-  }
+// Each line's registers as the renderer draws the line: the frame driver's
+// line events (the horizontal-blank transfers, interrupts and hooks, which
+// may set a layer's offsets or a window's bounds line by line: a line
+// scroll, a panel sliding over part of the screen) played before each line,
+// as for the renderer, on the console as it stands, which is the state the
+// picture's first line starts from once the blanking period has run.
+// Everything they change is put back, as if the picture had only been
+// looked at.
+void PlayLineRegisters(LineRegisters* lines) {
   static std::vector<uint8_t> saved;  // kept: the checker reads every few frames
   KeepMachineState(&saved);
+  const uint8_t* io = ConsoleAddress<const uint8_t>(kIoBase);
   for (int line = 0; line < kScreenHeight; ++line) {
     OnScanline(line);
-    lines[line] = WindowsNow();
+    std::memcpy(lines[line], io, kPpuRegisterBytes);
   }
   PutMachineStateBack(saved);
 }
@@ -131,10 +117,10 @@ bool InsideSpan(int at, int first, int end, int limit) {
   return end < first ? (at < end || at >= first) : (first <= at && at < end);
 }
 
-// Each row walks its cells once: the eight pixels of a cell share its map
-// entry and tile row.
-void DrawLayer(int layer, PictureSources* out) {
-  const TextLayer text = ReadTextLayer(layer);
+// Line y of the layer, drawn with the layer's registers of that line; the
+// line walks its cells once: the eight pixels of a cell share its map entry
+// and tile row.
+void DrawLayerLine(int layer, const TextLayer& text, int y, PictureSources* out) {
   const uint32_t charBase = text.charBase;
   const bool bpp8 = text.bpp8;
   const int widthMask = (text.size & 1 ? 512 : 256) - 1;
@@ -143,60 +129,61 @@ void DrawLayer(int layer, PictureSources* out) {
   int32_t* granules = out->layerGranule[layer].data();
   int32_t* cells = out->layerCell[layer].data();
   int16_t* colours = out->layerColour[layer].data();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const int py = (y + text.scrollY) & heightMask;
-    int lastMx = -1;
-    uint32_t cell = 0;
-    uint16_t entry = 0;
-    uint32_t row = 0;
-    bool readable = false;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const int px = (x + text.scrollX) & widthMask;
-      const int mx = px / 8;
-      if (mx != lastMx) {
-        lastMx = mx;
-        cell = TextLayerCell(text, mx, py / 8);
-        readable = cell + 2 <= kBgVramSize;
-        if (readable) {
-          entry = *ConsoleAddress<const uint16_t>(kVramBase + cell);
-          const int ty = entry & 0x800 ? 7 - py % 8 : py % 8;
-          row = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u) + static_cast<uint32_t>(ty) * (bpp8 ? 8 : 4);
-          readable = row + (bpp8 ? 8 : 4) <= kBgVramSize;
-        }
+  const int py = (y + text.scrollY) & heightMask;
+  int lastMx = -1;
+  uint32_t cell = 0;
+  uint16_t entry = 0;
+  uint32_t row = 0;
+  bool readable = false;
+  for (int x = 0; x < kScreenWidth; ++x) {
+    const int px = (x + text.scrollX) & widthMask;
+    const int mx = px / 8;
+    if (mx != lastMx) {
+      lastMx = mx;
+      cell = TextLayerCell(text, mx, py / 8);
+      readable = cell + 2 <= kBgVramSize;
+      if (readable) {
+        entry = *ConsoleAddress<const uint16_t>(kVramBase + cell);
+        const int ty = entry & 0x800 ? 7 - py % 8 : py % 8;
+        row = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u) + static_cast<uint32_t>(ty) * (bpp8 ? 8 : 4);
+        readable = row + (bpp8 ? 8 : 4) <= kBgVramSize;
       }
-      const int p = y * kScreenWidth + x;
-      granules[p] = cells[p] = -1;
-      if (!readable) continue;
-      const int tx = entry & 0x400 ? 7 - px % 8 : px % 8;
-      int index;
-      if (bpp8) {
-        index = vram[row + static_cast<uint32_t>(tx)];
-      } else {
-        const uint8_t byte = vram[row + static_cast<uint32_t>(tx / 2)];
-        index = tx % 2 ? byte >> 4 : byte & 0xF;
-      }
-      if (!index) continue;
-      granules[p] = static_cast<int32_t>(row / 32);
-      colours[p] = static_cast<int16_t>(bpp8 ? index : 16 * (entry >> 12) + index);
-      cells[p] = static_cast<int32_t>(cell);
     }
+    const int p = y * kScreenWidth + x;
+    granules[p] = cells[p] = -1;
+    if (!readable) continue;
+    const int tx = entry & 0x400 ? 7 - px % 8 : px % 8;
+    int index;
+    if (bpp8) {
+      index = vram[row + static_cast<uint32_t>(tx)];
+    } else {
+      const uint8_t byte = vram[row + static_cast<uint32_t>(tx / 2)];
+      index = tx % 2 ? byte >> 4 : byte & 0xF;
+    }
+    if (!index) continue;
+    granules[p] = static_cast<int32_t>(row / 32);
+    colours[p] = static_cast<int16_t>(bpp8 ? index : 16 * (entry >> 12) + index);
+    cells[p] = static_cast<int32_t>(cell);
   }
 }
 
-}  // namespace
-
-TextLayer ReadTextLayer(int layer) {
-  const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
+// The layer as the registers `io` set it.
+TextLayer TextLayerOf(const uint8_t* io, int layer) {
+  const uint16_t control = LineReg16(io, kRegBgControl + 2u * static_cast<uint32_t>(layer));
   TextLayer text{};
   text.charBase = (control >> 2 & 3) * 0x4000u;
   text.bpp8 = control & 0x80;
   text.screenBase = (control >> 8 & 0x1F) * 0x800u;
   text.size = control >> 14 & 3;
-  text.scrollX = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
-  text.scrollY = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
+  text.scrollX = LineReg16(io, kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
+  text.scrollY = LineReg16(io, kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
   text.priority = control & 3;
   return text;
 }
+
+}  // namespace
+
+TextLayer ReadTextLayer(int layer) { return TextLayerOf(ConsoleAddress<const uint8_t>(kIoBase), layer); }
 
 uint32_t TextLayerCell(const TextLayer& layer, int mx, int my) {
   uint32_t block = 0;
@@ -238,21 +225,32 @@ bool SpriteHasPixels(int n) {
   return any;
 }
 
-void ComposePictureSources(PictureSources* out) {
+void ComposePictureSources(PictureSources* out, const uint8_t (*drawnLines)[kPpuRegisterBytes]) {
+  // Each line as it is drawn: with the registers the line was drawn with,
+  // or those its line events give it played now.
+  static LineRegisters lines[kScreenHeight];
+  if (drawnLines) {
+    std::memcpy(lines, drawnLines, sizeof lines);
+  } else {
+    PlayLineRegisters(lines);
+  }
   const uint16_t display = Reg16(kRegDisplayControl);
-  const int mode = display & 7;
   // The sprites, the front one (lowest number) last so that it stays.
   std::fill(out->sprite.begin(), out->sprite.end(), int16_t{-1});
   std::vector<uint8_t> spriteWindow(kPicturePixels, 0);
-  const bool spritesOn = display & kDisplaySprites;
+  bool spritesOn[kScreenHeight];
+  for (int y = 0; y < kScreenHeight; ++y)
+    spritesOn[y] = LineReg16(lines[y], kRegDisplayControl) & kDisplaySprites;
+  const bool anySprites =
+      (display & kDisplaySprites) || std::count(spritesOn, spritesOn + kScreenHeight, true);
   for (int n = kPictureSprites - 1; n >= 0; --n) {
     PictureSprite& s = out->sprites[n];
     SpriteEntry entry;
     s = DecodeSprite(n, &entry);
-    if (!spritesOn || (!s.drawn && !s.window)) continue;
+    if (!anySprites || (!s.drawn && !s.window)) continue;
     if (s.x >= kScreenWidth || s.y >= kScreenHeight || s.x + s.width <= 0 || s.y + s.height <= 0) continue;
     EachSpritePixel(entry, s, [&](int x, int y, int colour) {
-      if (!OnPicture(x, y)) return;
+      if (!OnPicture(x, y) || !spritesOn[y]) return;
       const int p = y * kScreenWidth + x;
       if (s.window) {
         spriteWindow[static_cast<size_t>(p)] = 1;
@@ -263,79 +261,100 @@ void ComposePictureSources(PictureSources* out) {
       out->spriteColour[static_cast<size_t>(p)] = static_cast<int16_t>(256 + colour);
     });
   }
-  // The layers.
+  // The layers, line by line.
   for (int layer = 0; layer < 4; ++layer) {
-    const bool text = mode == 0 || (mode == 1 && layer < 2);
-    out->layerDrawn[layer] = text && (display >> (8 + layer) & 1);
-    if (out->layerDrawn[layer]) {
-      DrawLayer(layer, out);
-    } else {
-      std::fill(out->layerGranule[layer].begin(), out->layerGranule[layer].end(), -1);
-      std::fill(out->layerCell[layer].begin(), out->layerCell[layer].end(), -1);
+    out->layerDrawn[layer] = false;
+    std::fill(out->layerGranule[layer].begin(), out->layerGranule[layer].end(), -1);
+    std::fill(out->layerCell[layer].begin(), out->layerCell[layer].end(), -1);
+    TextLayer& shown = out->layers[layer];
+    shown = ReadTextLayer(layer);
+    shown.rowsKnown = true;
+    std::fill_n(shown.rowY, 64, kRowNotShown);
+    std::fill_n(shown.rowScrollX, 64, int16_t{0});
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint16_t lineDisplay = LineReg16(lines[y], kRegDisplayControl);
+    const int mode = lineDisplay & 7;
+    for (int layer = 0; layer < 4; ++layer) {
+      const bool textMode = mode == 0 || (mode == 1 && layer < 2);
+      if (!textMode || !(lineDisplay >> (8 + layer) & 1)) continue;
+      out->layerDrawn[layer] = true;
+      const TextLayer text = TextLayerOf(lines[y], layer);
+      DrawLayerLine(layer, text, y, out);
+      const int py = (y + text.scrollY) & ((text.size & 2 ? 512 : 256) - 1);
+      TextLayer& shown = out->layers[layer];
+      if (shown.rowY[py / 8] == kRowNotShown) {
+        shown.rowY[py / 8] = static_cast<int16_t>(y - py % 8);
+        shown.rowScrollX[py / 8] = static_cast<int16_t>(text.scrollX);
+      }
     }
   }
-  // The windows' layer sets, line by line as the lines are drawn.
-  static LineWindows lines[kScreenHeight];
-  ReadLineWindows(lines);
+  // The windows' layer sets, line by line.
   for (int y = 0; y < kScreenHeight; ++y) {
-    const LineWindows& w = lines[y];
-    const bool windowed = w.display & kDisplayWindowBits;
+    const uint8_t* io = lines[y];
+    const uint16_t lineDisplay = LineReg16(io, kRegDisplayControl);
+    const bool windowed = lineDisplay & kDisplayWindowBits;
+    const uint16_t inside = LineReg16(io, kRegWindowIn), outside = LineReg16(io, kRegWindowOut);
     for (int x = 0; x < kScreenWidth; ++x) {
       const int p = y * kScreenWidth + x;
       uint8_t set = 0x3F;
       if (windowed) {
-        set = w.outside & 0x3F;
-        if ((w.display & kDisplaySpriteWindow) && spriteWindow[static_cast<size_t>(p)])
-          set = w.outside >> 8 & 0x3F;
+        set = outside & 0x3F;
+        if ((lineDisplay & kDisplaySpriteWindow) && spriteWindow[static_cast<size_t>(p)])
+          set = outside >> 8 & 0x3F;
         for (int k = 1; k >= 0; --k) {
-          if (!(w.display & (kDisplayWindow0 << k))) continue;
-          const uint16_t h = w.h[k], v = w.v[k];
+          if (!(lineDisplay & (kDisplayWindow0 << k))) continue;
+          const uint16_t h = LineReg16(io, kRegWindowH + 2u * static_cast<uint32_t>(k));
+          const uint16_t v = LineReg16(io, kRegWindowV + 2u * static_cast<uint32_t>(k));
           if (InsideSpan(x, h >> 8, h & 0xFF, kScreenWidth) && InsideSpan(y, v >> 8, v & 0xFF, kScreenHeight))
-            set = (k == 0 ? w.inside : w.inside >> 8) & 0x3F;
+            set = (k == 0 ? inside : inside >> 8) & 0x3F;
         }
       }
       out->allowed[static_cast<size_t>(p)] = set;
     }
   }
   // The two front sources of each pixel, and whether the second blends
-  // through the first.
-  const uint16_t blend = Reg16(kRegBlendControl);
-  const int effect = blend >> 6 & 3;
-  const int secondWeight = Reg16(kRegBlendAlpha) >> 8 & 0x1F;
-  // The layers in front-to-back order (by priority, then number), read once.
-  int order[4], orderPriority[4];
+  // through the first, by each line's priorities and blend.
   const int32_t* granules[4];
-  for (int layer = 0; layer < 4; ++layer) {
-    order[layer] = layer;
-    orderPriority[layer] = ReadTextLayer(layer).priority;
-    granules[layer] = out->layerGranule[layer].data();
-  }
-  std::stable_sort(order, order + 4, [&](int a, int b) { return orderPriority[a] < orderPriority[b]; });
-  for (int layer = 0; layer < 4; ++layer) orderPriority[layer] = ReadTextLayer(order[layer]).priority;
-  for (int p = 0; p < kPicturePixels; ++p) {
-    const uint8_t set = out->allowed[static_cast<size_t>(p)];
-    uint8_t front[2] = {kSourceBackdrop, kSourceBackdrop};
-    int found = 0;
-    const int n = out->sprite[static_cast<size_t>(p)];
-    const int spritePriority = n >= 0 && (set & 0x10) ? out->sprites[n].priority : 4;
-    bool spriteTaken = false;
-    for (int k = 0; k < 4 && found < 2; ++k) {
-      const int layer = order[k];
-      if (!spriteTaken && spritePriority <= orderPriority[k]) {
-        front[found++] = kSourceSprite;
-        spriteTaken = true;
-        if (found == 2) break;
-      }
-      if ((set >> layer & 1) && granules[layer][p] >= 0) front[found++] = static_cast<uint8_t>(layer);
+  for (int layer = 0; layer < 4; ++layer) granules[layer] = out->layerGranule[layer].data();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* io = lines[y];
+    const uint16_t blend = LineReg16(io, kRegBlendControl);
+    const int effect = blend >> 6 & 3;
+    const int secondWeight = LineReg16(io, kRegBlendAlpha) >> 8 & 0x1F;
+    // The layers in front-to-back order (by priority, then number).
+    int order[4], orderPriority[4], priority[4];
+    for (int layer = 0; layer < 4; ++layer) {
+      order[layer] = layer;
+      priority[layer] = TextLayerOf(io, layer).priority;
     }
-    if (!spriteTaken && found < 2 && spritePriority < 4) front[found++] = kSourceSprite;
-    out->top[static_cast<size_t>(p)] = front[0];
-    const bool semiSprite = front[0] == kSourceSprite && out->sprites[n].semiTransparent;
-    const bool firstTarget = blend >> front[0] & 1;
-    const bool secondTarget = front[1] != kSourceBackdrop && (blend >> (8 + front[1]) & 1);
-    const bool blends =
-        secondTarget && secondWeight > 0 && (semiSprite || (effect == 1 && firstTarget && (set & 0x20)));
-    out->through[static_cast<size_t>(p)] = blends ? front[1] : kSourceBackdrop;
-    out->translucent[static_cast<size_t>(p)] = effect == 1 && front[0] < 4 && firstTarget && (set & 0x20);
+    std::stable_sort(order, order + 4, [&](int a, int b) { return priority[a] < priority[b]; });
+    for (int k = 0; k < 4; ++k) orderPriority[k] = priority[order[k]];
+    for (int p = y * kScreenWidth; p < (y + 1) * kScreenWidth; ++p) {
+      const uint8_t set = out->allowed[static_cast<size_t>(p)];
+      uint8_t front[2] = {kSourceBackdrop, kSourceBackdrop};
+      int found = 0;
+      const int n = out->sprite[static_cast<size_t>(p)];
+      const int spritePriority = n >= 0 && (set & 0x10) ? out->sprites[n].priority : 4;
+      bool spriteTaken = false;
+      for (int k = 0; k < 4 && found < 2; ++k) {
+        const int layer = order[k];
+        if (!spriteTaken && spritePriority <= orderPriority[k]) {
+          front[found++] = kSourceSprite;
+          spriteTaken = true;
+          if (found == 2) break;
+        }
+        if ((set >> layer & 1) && granules[layer][p] >= 0) front[found++] = static_cast<uint8_t>(layer);
+      }
+      if (!spriteTaken && found < 2 && spritePriority < 4) front[found++] = kSourceSprite;
+      out->top[static_cast<size_t>(p)] = front[0];
+      const bool semiSprite = front[0] == kSourceSprite && out->sprites[n].semiTransparent;
+      const bool firstTarget = blend >> front[0] & 1;
+      const bool secondTarget = front[1] != kSourceBackdrop && (blend >> (8 + front[1]) & 1);
+      const bool blends =
+          secondTarget && secondWeight > 0 && (semiSprite || (effect == 1 && firstTarget && (set & 0x20)));
+      out->through[static_cast<size_t>(p)] = blends ? front[1] : kSourceBackdrop;
+      out->translucent[static_cast<size_t>(p)] = effect == 1 && front[0] < 4 && firstTarget && (set & 0x20);
+    }
   }
 }

@@ -1,8 +1,9 @@
 // What each pixel of the 240 x 160 picture shows, worked out from the
 // display registers, video RAM and the sprite table as the console composes
 // them: the text-mode layers, the sprites (regular and affine, read by the
-// renderer's own rule), the three windows (line by line, as the line events
-// the renderer plays before each line set them) and blending. For each pixel: the
+// renderer's own rule), the three windows, the layers' offsets and the rest of
+// their registers (line by line, as the line events the renderer plays
+// before each line set them) and blending. For each pixel: the
 // layer or sprite on top, the one that blends through it, and what every
 // layer and sprite would put there. Affine layers are left out: here they
 // neither show nor cover; the sprites' mosaic is left out too.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "port/core/io_registers.h"
+#include "port/video/ppu.h"
 
 constexpr int kPicturePixels = kScreenWidth * kScreenHeight;
 constexpr int kPictureSprites = 128;
@@ -27,7 +29,15 @@ struct TextLayer {
   int size;             // 0-3: 32 x 32, 64 x 32, 32 x 64, 64 x 64 cells
   int scrollX, scrollY;
   int priority;
+  // Where the picture shows each map row (by its row in the layer, up to
+  // 64), when its offsets may change from line to line: the line its top
+  // pixel row lands on (above the picture for a row cut at its top) and
+  // that line's horizontal offset; kRowNotShown for a row no line shows.
+  bool rowsKnown = false;
+  int16_t rowY[64];
+  int16_t rowScrollX[64];
 };
+constexpr int16_t kRowNotShown = -1000;
 TextLayer ReadTextLayer(int layer);
 // The offset in video RAM of the layer's map entry for cell (mx, my), each
 // within the layer's width and height in cells.
@@ -47,6 +57,9 @@ struct PictureSprite {
 
 struct PictureSources {
   bool layerDrawn[4];  // a text-mode layer switched on
+  // Each layer as the registers set it now, with where its lines showed
+  // its rows.
+  TextLayer layers[4];
   // Per layer and pixel: the 32-byte unit of video RAM the layer's opaque
   // pixel comes from (its offset / 32), and the map entry's offset; -1 where
   // the layer is transparent.
@@ -69,8 +82,12 @@ struct PictureSources {
   PictureSources();
 };
 
-// Works out the picture as the registers and memories stand.
-void ComposePictureSources(PictureSources* out);
+// Works out the picture as the registers and memories stand, each line with
+// the registers it is drawn with: `drawnLines` (kScreenHeight blocks, the
+// renderer's of the frame just drawn), or with none those the frame's line
+// events give each line when played from the registers as they stand (the
+// state the first line starts from).
+void ComposePictureSources(PictureSources* out, const uint8_t (*drawnLines)[kPpuRegisterBytes] = nullptr);
 // The part of drawn sprite n's box in which its picture can show: its box,
 // but for an affine sprite whose group scales it down (or squashes it) the
 // box of the places that sample inside its picture.

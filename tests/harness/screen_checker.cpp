@@ -23,6 +23,7 @@
 #include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "tests/harness/picture_sources.h"
 #include "tests/harness/screen_checker_sprites.h"
 
@@ -31,8 +32,21 @@ namespace {
 ScreenChecker* sActive = nullptr;
 PortHostHooks sHostBefore;  // while a checker follows the presented frames
 
+// While a presented frame is checked: the registers each of its lines was
+// drawn with. The frame's lines have run by then, so the registers as they
+// stand are the last line's, not the first's; a frame checked otherwise
+// (after the blanking period, before its lines) plays its lines' events.
+const uint8_t (*sDrawnLines)[kPpuRegisterBytes] = nullptr;
+const uint32_t* sPresented = nullptr;  // the picture presented, 240 wide
+
 bool CheckAndPresent(const uint32_t* pixels, int width, int height) {
-  if (sActive) sActive->AfterFrame();
+  if (sActive) {
+    sDrawnLines = PpuDrawnLineRegisters();
+    sPresented = width == kScreenWidth && height == kScreenHeight ? pixels : nullptr;
+    sActive->AfterFrame();
+    sDrawnLines = nullptr;
+    sPresented = nullptr;
+  }
   return sHostBefore.pumpEventsAndPresent ? sHostBefore.pumpEventsAndPresent(pixels, width, height) : true;
 }
 
@@ -199,6 +213,8 @@ std::string MovedColoursText(uint16_t moved) {
 std::string OverlapSpriteName(const uint16_t* at) { return SpriteName(at); }
 
 ScreenChecker* ActiveScreenChecker() { return sActive; }
+
+const uint32_t* PresentedPicture() { return sPresented; }
 
 namespace {
 
@@ -691,11 +707,12 @@ std::string ScreenChecker::CoveredBy(const std::vector<int>& pixels, uint8_t sou
 void ScreenChecker::CheckSeen() {
   lastSeenCheck_ = frame_;
   PictureSources& picture = *picture_;
-  // The reader plays each line's events to learn the windows line by line
-  // and puts the console back: their writes are no screen's.
+  // The reader takes each line's registers as the line was drawn, or plays
+  // each line's events to learn them and puts the console back: their
+  // writes are no screen's.
   ScreenChecker* const active = sActive;
   sActive = nullptr;
-  ComposePictureSources(&picture);
+  ComposePictureSources(&picture, sDrawnLines);
   sActive = active;
   JudgeCuts();
   NoteElements();
@@ -904,7 +921,7 @@ void ScreenChecker::CheckOverlaps() {
   for (int n = 0; n < 4; ++n) {
     OverlapLayer& layer = layers[n];
     if (!picture.layerDrawn[n]) continue;
-    layer.text = ReadTextLayer(n);
+    layer.text = picture.layers[n];
     if (layer.text.bpp8 || BgMapBaseOffset(n) != static_cast<int>(layer.text.screenBase)) continue;
     layer.on = true;
     const uint16_t* buffer = BgMapBuffer(n);

@@ -281,8 +281,17 @@ uint64_t SpriteWordsMix(uint64_t hash, uint64_t value) { return (hash ^ value) *
 bool OverlapCellBox(const TextLayer& text, int index, int* x, int* y) {
   const int width = (text.size & 1 ? 64 : 32) * 8;
   const int height = (text.size & 2 ? 64 : 32) * 8;
-  *x = ((index % 32 * 8 - text.scrollX) % width + width) % width;
-  *y = ((index / 32 * 8 - text.scrollY) % height + height) % height;
+  // The buffer's cells lie in the layer's first block.
+  const int row = index / 32;
+  const int scrollX = text.rowsKnown ? text.rowScrollX[row] : text.scrollX;
+  *x = ((index % 32 * 8 - scrollX) % width + width) % width;
+  if (text.rowsKnown) {
+    // Where the lines showed the row, their offsets as each was drawn.
+    *y = text.rowY[row];
+    if (*y == kRowNotShown) return false;
+  } else {
+    *y = ((row * 8 - text.scrollY) % height + height) % height;
+  }
   if (*x > width - 8) *x -= width;
   if (*y > height - 8) *y -= height;
   return *x < kScreenWidth && *y < kScreenHeight;
@@ -302,7 +311,11 @@ void ScreenChecker::WriteFindingPicture(size_t index) const {
                            std::to_string(index) + "-frame" + std::to_string(finding.frame);
   FILE* file = std::fopen((path + ".ppm").c_str(), "wb");
   if (!file) return;
-  const std::vector<uint32_t> pixels = RenderShownPicture();
+  // The picture as presented; a frame looked at before its lines are drawn
+  // is drawn now, its lines' events played.
+  const uint32_t* presented = PresentedPicture();
+  const std::vector<uint32_t> pixels =
+      presented ? std::vector<uint32_t>(presented, presented + kPicturePixels) : RenderShownPicture();
   std::fprintf(file, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
   for (int n = 0; n < kScreenWidth * kScreenHeight; ++n) {
     const uint32_t pixel = pixels[static_cast<size_t>(n)];
@@ -974,8 +987,42 @@ void ScreenChecker::CheckFramesOnElements(const OverlapLayer* layers) {
     }
     return -1;
   };
+  // The colour a window frame's body is drawn in on layer n, the most
+  // common among the opaque pixels inside its ring of edge cells; -1 where
+  // the body shows none (a see-through body).
+  std::map<std::pair<int, int>, int> bodyColours;
+  const auto bodyColour = [&](int n, int writer) {
+    const auto [entry, added] = bodyColours.try_emplace({n, writer}, -1);
+    if (!added) return entry->second;
+    int r0 = 32, c0 = 32, r1 = -1, c1 = -1;
+    for (int i = 0; i < 1024; ++i) {
+      if (mapOwner_[static_cast<size_t>(1024 * n + i)] != writer) continue;
+      r0 = std::min(r0, i / 32);
+      r1 = std::max(r1, i / 32);
+      c0 = std::min(c0, i % 32);
+      c1 = std::max(c1, i % 32);
+    }
+    std::map<int, int> counts;
+    for (size_t at = 0; at < static_cast<size_t>(kPicturePixels); ++at) {
+      if (picture.layerGranule[n][at] < 0) continue;
+      const int index = (picture.layerCell[n][at] - static_cast<int>(layers[n].text.screenBase)) / 2;
+      const int row = index / 32, column = index % 32;
+      if (index >= 0 && index < 1024 && row > r0 && row < r1 && column > c0 && column < c1)
+        ++counts[picture.layerColour[n][at]];
+    }
+    int most = 0;
+    for (const auto& [colour, count] : counts) {
+      if (count > most) {
+        most = count;
+        entry->second = colour;
+      }
+    }
+    return entry->second;
+  };
   // The window frame whose edge cell the layer draws an opaque pixel of
-  // there, 0 none.
+  // there, apart from its body's colour (the frame's drawn line: an edge
+  // cell's pixels in the body's colour are the body reaching out to the
+  // line, which an element in the window may stand on), 0 none.
   const auto windowFrameAt = [&](int n, int q) {
     const size_t at = static_cast<size_t>(q);
     if (!layers[n].on || picture.layerGranule[n][at] < 0 || !(picture.allowed[at] >> n & 1)) return 0;
@@ -984,7 +1031,8 @@ void ScreenChecker::CheckFramesOnElements(const OverlapLayer* layers) {
         BgMapBuffer(n)[index] != ConsoleAddress<const uint16_t>(kVramBase + layers[n].text.screenBase)[index])
       return 0;
     const int writer = mapOwner_[static_cast<size_t>(1024 * n + index)];
-    return writer > 0 && writers_[static_cast<size_t>(writer)].first == "window frame" ? writer : 0;
+    if (writer <= 0 || writers_[static_cast<size_t>(writer)].first != "window frame") return 0;
+    return picture.layerColour[n][at] == bodyColour(n, writer) ? 0 : writer;
   };
   struct Rect {
     std::string frame, under;

@@ -40,3 +40,7 @@ std::string OverlapSpriteName(const uint16_t* at);
 // The box on the picture of the layer's buffer entry `index`; false where
 // it lies wholly off the picture.
 bool OverlapCellBox(const TextLayer& text, int index, int* x, int* y);
+
+// While the checker looks at a frame just presented: the picture presented
+// (240 x 160); null otherwise.
+const uint32_t* PresentedPicture();

@@ -113,22 +113,75 @@ bool LayerShows(const PictureSources& picture, int layer, int x0, int y0) {
 // out of its band, pointing at the tiles a new row now draws, where the
 // windows hide it; and a line scrolled partly above the picture's top
 // shows by its lower rows.
+// A map row of a layer as the picture shows it: its top line and the
+// horizontal offset it was drawn with.
+struct ShownRow {
+  int my, y, scrollX;
+};
+
+// The layer's rows the picture shows, top to bottom, from the one above its
+// first: where the lines showed them, each line drawn with its own offsets.
+std::vector<ShownRow> ShownRows(const TextLayer& text) {
+  const int high = LayerCellsHigh(text);
+  std::vector<ShownRow> rows;
+  if (!text.rowsKnown) {
+    for (int y0 = -8 - text.scrollY % 8; y0 < kScreenHeight; y0 += 8)
+      rows.push_back({((y0 + text.scrollY) / 8 % high + high) % high, y0, text.scrollX});
+    return rows;
+  }
+  for (int my = 0; my < std::min(high, 64); ++my) {
+    if (text.rowY[my] != kRowNotShown) {
+      rows.push_back({my, text.rowY[my], text.rowScrollX[my]});
+    } else {
+      // The row above a shown one, where no line shows it.
+      const int below = (my + 1) % high;
+      if (below < 64 && text.rowY[below] != kRowNotShown && text.rowY[below] - 8 < 0)
+        rows.push_back({my, text.rowY[below] - 8, text.rowScrollX[below]});
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const ShownRow& a, const ShownRow& b) { return a.y < b.y; });
+  return rows;
+}
+
+// Where the picture shows the top left of the layer's cell (mx, my): its
+// row's place where the lines showed it, or by the layer's offsets; a line
+// whose rows cross the layer's bottom edge stands partly above the
+// picture's top.
+void CellPlace(const TextLayer& text, int mx, int my, int* x, int* y) {
+  const int width = 8 * LayerCellsWide(text), high = 8 * LayerCellsHigh(text);
+  int scrollX = text.scrollX;
+  *y = ((my * 8 - text.scrollY) % high + high) % high;
+  if (*y > high - 16) *y -= high;
+  if (text.rowsKnown && my < 64) {
+    const int below = (my + 1) % (high / 8);
+    if (text.rowY[my] != kRowNotShown) {
+      *y = text.rowY[my];
+      scrollX = text.rowScrollX[my];
+    } else if (below < 64 && text.rowY[below] != kRowNotShown) {
+      *y = text.rowY[below] - 8;
+      scrollX = text.rowScrollX[below];
+    }
+  }
+  *x = ((mx * 8 - scrollX) % width + width) % width;
+  if (*x > width - 8) *x -= width;
+}
+
 class ShownTiles {
  public:
   explicit ShownTiles(const PictureSources& picture) {
     for (int layer = 0; layer < 4; ++layer) {
       if (!picture.layerDrawn[layer]) continue;
-      const TextLayer text = ReadTextLayer(layer);
+      const TextLayer& text = picture.layers[layer];
       if (text.bpp8) continue;
       charBase_[layer] = text.charBase;
       at_[layer].assign(1024, LayerCell{});
       const int wide = LayerCellsWide(text), high = LayerCellsHigh(text);
       // From the cell row above the picture's first, each cell's top left
-      // on the picture.
-      for (int y0 = -8 - text.scrollY % 8; y0 < kScreenHeight; y0 += 8) {
-        const int my = ((y0 + text.scrollY) / 8 % high + high) % high;
-        for (int x0 = -(text.scrollX % 8); x0 < kScreenWidth; x0 += 8) {
-          const int mx = ((x0 + text.scrollX) / 8 % wide + wide) % wide;
+      // on the picture, each row where its lines showed it.
+      for (const ShownRow& row : ShownRows(text)) {
+        const int my = row.my, y0 = row.y;
+        for (int x0 = -(row.scrollX % 8); x0 < kScreenWidth; x0 += 8) {
+          const int mx = ((x0 + row.scrollX) / 8 % wide + wide) % wide;
           const uint32_t tile = EntryAt(text, mx, my) & 0x3FFu;
           LayerCell& cell = at_[layer][tile];
           if (cell.layer >= 0 || (EntryAt(text, mx, (my + 1) % high) & 0x3FFu) != tile + 1 ||
@@ -154,14 +207,6 @@ class ShownTiles {
   std::vector<LayerCell> at_[4];
   uint32_t charBase_[4] = {};
 };
-
-// The picture's x of a layer's cell column.
-int CellScreenX(const TextLayer& text, int mx) {
-  const int width = 8 * LayerCellsWide(text);
-  int x = ((mx * 8 - text.scrollX) % width + width) % width;
-  if (x > width - 8) x -= width;
-  return x;
-}
 
 }  // namespace
 
@@ -250,9 +295,13 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       if (at == texts_.runs.end() || !at->second.open) return;
       TextRun& run = at->second;
       run.open = false;
-      // Only a whole text is judged cut, and only on a background line:
-      // its room shows on the layer it is put on.
-      if (run.judged || !checking_ || font->tileAddress != TextLineTileAddress || !note.line->width) return;
+      // Only a whole text is judged cut, on a background line (its room
+      // shows on the layer it is put on) or on a sprite font's (against its
+      // field, where the sprites showing it stand).
+      const bool sprite = font->tileAddress == SpriteTextTileAddress;
+      if (run.judged || !checking_ || (font->tileAddress != TextLineTileAddress && !sprite) ||
+          !note.line->width)
+        return;
       // The letter after the cut: the first with ink from where the text
       // stopped or its first glyph left out.
       size_t index = static_cast<size_t>(run.firstLeftOut >= 0 ? run.firstLeftOut : run.glyphs);
@@ -270,11 +319,11 @@ void ScreenChecker::NoteText(const TextDrawNote& note) {
       const int lineEnd = 8 * note.line->width;
       const int given = (run.room >= 0 ? std::min(run.startX + run.room, lineEnd) : lineEnd) - run.startX;
       const int column = note.line->firstColumn + note.line->width * note.line->half;
-      texts_.cuts.push_back({run.text, static_cast<int>(index), line,
-                             font->vramBase + static_cast<uint32_t>(kBgColumnBytes * column),
-                             note.line->width, x, ink,
-                             AdvanceOf(static_cast<uint8_t>(run.text[index])) + NameGap(), run.startX, given,
-                             x + ink <= lineEnd, TextRunWidth(run.text.c_str()), frame_, ShowingScreen()});
+      texts_.cuts.push_back(
+          {run.text, static_cast<int>(index), line,
+           font->vramBase + static_cast<uint32_t>((sprite ? kSpriteColumnBytes : kBgColumnBytes) * column),
+           note.line->width, x, ink, AdvanceOf(static_cast<uint8_t>(run.text[index])) + NameGap(), run.startX,
+           given, x + ink <= lineEnd, TextRunWidth(run.text.c_str()), frame_, ShowingScreen(), sprite});
       return;
     }
   }
@@ -320,13 +369,10 @@ void GroundColours(const PictureSources& picture, int layer, int x0, int x1, int
 bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const TextCut& cut,
                   const LayerCell& first, const LayerCell& last,
                   const std::function<bool(int, int, int, int, int)>& spriteInTheWay) {
-  const TextLayer text = ReadTextLayer(last.layer);
+  const TextLayer& text = picture.layers[last.layer];
   const int high = LayerCellsHigh(text);
-  const int lineX = CellScreenX(text, first.mx);
-  // A line whose rows cross the layer's bottom edge stands partly above the
-  // picture's top.
-  int lineY = ((first.my * 8 - text.scrollY) % (8 * high) + 8 * high) % (8 * high);
-  if (lineY > 8 * high - 16) lineY -= 8 * high;
+  int lineX = 0, lineY = 0;
+  CellPlace(text, first.mx, first.my, &lineX, &lineY);
   const int edge = kScreenWidth - lineX;  // the picture's edge, in the line's pixels
   bool groundTaken = false;
   std::vector<bool> ground;  // the colours the other layers show under the line
@@ -357,7 +403,8 @@ bool RoomAfterCut(const PictureSources& picture, const ShownTiles& shown, const 
         GroundColours(picture, last.layer, lineX, lineX + 8 * cut.width, lineY, &ground);
       }
       std::vector<bool> cell;
-      const int sx = CellScreenX(text, mx);
+      int sx = 0, sy = 0;
+      CellPlace(text, mx, last.my, &sx, &sy);
       GroundColours(picture, last.layer, sx, sx + 8, lineY, &cell);
       for (size_t colour = 0; colour < cell.size(); ++colour)
         if (cell[colour] && !ground[colour]) return false;
@@ -428,12 +475,35 @@ const TextField* FieldOf(const ExpectedScreenElements& screens, const TextCut& c
 // The first pixel of the line, from `x` on, that shows ink (the next
 // element drawn into it); past the line's end when none.
 int NextInkInLine(const TextCut& cut, int x) {
+  const int columnBytes = cut.sprite ? kSpriteColumnBytes : kBgColumnBytes;
+  const uint32_t lower = cut.sprite ? kSpriteTileRowBytes : 32;
   for (int px = std::max(x, 0); px < 8 * cut.width; ++px) {
-    const uint32_t tileAt = cut.column + static_cast<uint32_t>(kBgColumnBytes * (px / 8));
+    const uint32_t tileAt = cut.column + static_cast<uint32_t>(columnBytes * (px / 8));
     for (int y = 0; y < 16; ++y)
-      if (TilePixel(tileAt + (y < 8 ? 0 : 32), px % 8, y % 8)) return px;
+      if (TilePixel(tileAt + (y < 8 ? 0 : lower), px % 8, y % 8)) return px;
   }
   return 8 * cut.width + 1;
+}
+
+// Where the picture shows the sprite tile at `column` (a console address):
+// the place of its top left pixel in the first drawn sprite whose top tile
+// row holds it, by the table's tile mapping; false where no sprite shows it.
+bool SpriteShowingColumn(const PictureSources& picture, uint32_t column, int* x, int* y) {
+  const int tile = static_cast<int>((column - ObjTileAddress(0)) / 32);
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
+  for (int s = 0; s < kPictureSprites; ++s) {
+    const PictureSprite& sprite = picture.sprites[s];
+    if (!sprite.drawn || sprite.pixels == 0 || (oam[4 * s] & 0x100) || (oam[4 * s + 1] & 0x1000)) continue;
+    const int first = oam[4 * s + 2] & 0x3FF;
+    const int offset = tile - first;
+    if (offset < 0 || offset >= sprite.width / 8) continue;
+    if (!oneDimensional && first / 32 != tile / 32) continue;
+    *x = sprite.x + 8 * offset;
+    *y = sprite.y;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -461,16 +531,25 @@ void ScreenChecker::JudgeCuts() {
     // A cut no look showed while the screen that drew it ran is not judged
     // on the next screen, whose own texts may reuse the line's tiles.
     if (cut.on != showing) continue;
+    if (cut.sprite) {
+      // A sprite font's line is judged against its field, where a sprite
+      // shows its first column; until a look shows it, it is kept.
+      int lineX = 0, lineY = 0, end = 0;
+      if (!SpriteShowingColumn(picture, cut.column, &lineX, &lineY)) {
+        if (frame_ - cut.frame < kCutFrames) kept.push_back(cut);
+        continue;
+      }
+      if (!elements_ || !elements_->table || !elements_->table->textFields) continue;
+      if (const TextField* field = FieldOf(*elements_->table, cut, LayerCell{}, lineX, lineY, &end))
+        JudgeAgainstField(cut, *field, end);
+      continue;
+    }
     // The line's first column and its last, as a layer shows them.
     const LayerCell first = shown.Find(cut.column);
     if (first.layer >= 0 && elements_ && elements_->table && elements_->table->textFields) {
-      const TextLayer layer = ReadTextLayer(first.layer);
-      const int high = 8 * LayerCellsHigh(layer);
-      int lineY = ((first.my * 8 - layer.scrollY) % high + high) % high;
-      if (lineY > high - 16) lineY -= high;
-      int end = 0;
-      if (const TextField* field =
-              FieldOf(*elements_->table, cut, first, CellScreenX(layer, first.mx), lineY, &end)) {
+      int lineX = 0, lineY = 0, end = 0;
+      CellPlace(picture.layers[first.layer], first.mx, first.my, &lineX, &lineY);
+      if (const TextField* field = FieldOf(*elements_->table, cut, first, lineX, lineY, &end)) {
         JudgeAgainstField(cut, *field, end);
         continue;
       }
@@ -483,7 +562,7 @@ void ScreenChecker::JudgeCuts() {
     }
     // A sprite in front of the line's layer, or behind it where the layer
     // does not hide it, unless a backdrop the screen puts behind its words.
-    const int layerPriority = ReadTextLayer(last.layer).priority;
+    const int layerPriority = picture.layers[last.layer].priority;
     const auto spriteInTheWay = [&](int s, int x0, int y0, int x1, int y1) {
       const PictureSprite& sprite = picture.sprites[s];
       if (!sprite.drawn || sprite.window || sprite.pixels == 0) return false;

@@ -26,7 +26,10 @@
 //     narrower than the field. Shown cut while the letter after the cut
 //     would end its ink within the field is a finding naming the text, its
 //     field and the room the code gave; a text wider than its field may be
-//     cut only where its next letter's ink would pass the field's end;
+//     cut only where its next letter's ink would pass the field's end. A
+//     line of a sprite font is judged so against its field only, placed
+//     where a sprite shows its first column. Lines stand where the picture
+//     shows them, each line of the picture drawn with its own offsets;
 //   - an element never shown: a table names, for each screen by the process
 //     that runs while it shows, the portraits, figures and icons it draws;
 //     one that no look of a whole check showed while its screen ran is a
@@ -79,6 +82,9 @@ struct TextCut {
   int textWidth;    // the whole text's advance, for a text centred in its field
   int frame;
   std::string on;  // the screen that drew it, as the elements' table names it
+  // A line of a sprite font: its columns are sprite tiles (kSpriteColumnBytes
+  // apart, their lower halves a tile row further), shown by sprites.
+  bool sprite = false;
 };
 
 struct TextReading {

@@ -140,9 +140,7 @@ const std::vector<TextField>& TextFieldsTable() {
     // sprite font, shown as five 32-pixel sprites from x 36 at y 14 (the
     // panel moves them up to 64 pixels up while it opens and 160 down
     // while the random-play bar slides). Song names may be a translation's.
-    // The text eye judges the cuts of background lines only: a sprite
-    // font's line, as this one, is held to its field by the sound room's
-    // own tests until it reads those too.
+    // Found where the sprites show the line's first column.
     table.push_back({"the sound room", kSoundRoomScript, "the song's name", F::kCentred, 0, 0, -64, 174, 36,
                      36 + 176, "the 176 pixels it is centred in", 22, false, true});
     // The Items screen's grid and the support viewer's list: three to a

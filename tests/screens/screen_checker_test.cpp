@@ -15,6 +15,7 @@
 
 #include "battleanim/efx_framework.h"
 #include "engine/core/fast_routines.h"
+#include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/icons.h"
@@ -28,6 +29,7 @@
 #include "engine/text/line.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
+#include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/video_writes.h"
@@ -688,6 +690,18 @@ class SpritesOnWordsTest : public ScreenCheckerTest {
       for (int column = 0; column < columns; ++column) map[32 * row + column] = kPanelTile;
     Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0200);
   }
+  // A window skin's tiles from `base` on, as the frame templates name them:
+  // the body's fill piece in colour 2, the edge and corner pieces drawn in
+  // the frame's colour 1, but for the bottom edge's pieces, whose upper
+  // six rows are the body's colour reaching out to the line on their lower
+  // two.
+  static void LoadWindowTiles(int base) {
+    std::vector<uint8_t> tiles(0x80 * 32, 0x11);
+    std::fill_n(tiles.begin() + 0x09 * 32, 32, 0x22);
+    std::fill_n(tiles.begin() + 0x1B * 32, 24, 0x22);
+    const VideoWriterScope load("window tiles", 0);
+    CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * static_cast<uint32_t>(base)), tiles.size());
+  }
   TextLine line_;
 };
 
@@ -1315,11 +1329,7 @@ TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
       const VideoWriterScope load("LoadPrepFrameSprites", 0);
       CopyData(tiles.data(), ConsoleAddress<void>(ObjTileAddress(kBoxTiles)), tiles.size());
     } else {
-      std::vector<uint8_t> tiles(0x80 * 32, 0x11);
-      {
-        const VideoWriterScope load("window tiles", 0);
-        CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), tiles.size());
-      }
+      LoadWindowTiles(kWindowTileBase);
       // A window of 10 x 5 cells at (5,5): pixels (40,40)-(119,79).
       PaintMenuFrame(BgMapBuffer(0), 5, 5, 10, 5, kWindowTileBase, 0);
     }
@@ -1349,30 +1359,36 @@ TEST_F(SpritesOnWordsTest, AFrameOnAnIndicatorFigureOrIconIsFound) {
 }
 
 // An icon written on a layer in front of a window frame's edge on another
-// layer is two in one place; one in the window's body is not.
+// layer is two in one place; one in the window's body is not, nor one whose
+// ink lies on the edge cells' pixels in the body's colour, clear of the
+// frame's line.
 TEST_F(SpritesOnWordsTest, AnIconOnAWindowFramesEdgeIsFound) {
   constexpr int kWindowTileBase = 0x100;  // past the font's columns (0x80-0xFF)
   constexpr int kIconTile = 0x1F8;
   struct Case {
     const char* name;
-    int column, row;  // the icon's cell on background 0; the window spans cells (5,5)-(14,9)
+    int column, row;       // the icon's cell on background 0; the window spans cells (5,5)-(14,9)
+    int inkFirst, inkEnd;  // the rows of the icon's tile with ink
     bool found;
   };
   const Case cases[] = {
-      {"on the window's bottom edge", 8, 9, true},
-      {"in the window's body", 8, 7, false},
+      {"on the window's bottom edge", 8, 9, 0, 8, true},
+      {"in the window's body", 8, 7, 0, 8, false},
+      {"its ink on the bottom edge's line", 8, 9, 4, 8, true},
+      {"its ink on the bottom edge's cells in the body's colour", 8, 9, 0, 6, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPicture();
     ScreenChecker checker;
     checker.BeginScreen("test");
+    LoadWindowTiles(kWindowTileBase);
     {
-      std::vector<uint8_t> tiles(0x80 * 32, 0x11);
-      const VideoWriterScope load("window tiles", 0);
-      CopyData(tiles.data(), ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), tiles.size());
+      std::vector<uint8_t> tile(32, 0);
+      std::fill(tile.begin() + 4 * c.inkFirst, tile.begin() + 4 * c.inkEnd, 0x33);
+      const VideoWriterScope writer("icon", 0);
+      CopyData(tile.data(), ConsoleAddress<void>(kVramBase + 32 * kIconTile), 32);
     }
-    Load("icon", kVramBase + 32 * kIconTile, 0x33);
     // Background 1, a priority behind background 0, shows its buffer from
     // block 29.
     SetBgMapBase(1, 29 * 0x800);
@@ -1396,6 +1412,88 @@ TEST_F(SpritesOnWordsTest, AnIconOnAWindowFramesEdgeIsFound) {
     std::memset(ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), 0, 0x80 * 32);
     std::memset(ConsoleAddress<void>(kVramBase + 32 * kIconTile), 0, 32);
   }
+}
+
+// A line hook that raises background 0 by 8 for the picture's lines from 120
+// on (below the window) and lowers it by 8 again in the blanking period, as
+// a screen does that drops a notice into its frame and scrolls its lower
+// part on its own: the lines above 120 are drawn 8 lower than the registers
+// the last line leaves show them.
+void DropUpperLinesBy8() {
+  const int line = Reg16(kRegLineCounter);
+  if (line >= 119 && line < kScreenHeight) Reg16(kRegBgOffset + 2) = 0;
+  if (line >= kScreenHeight) Reg16(kRegBgOffset + 2) = 0x1F8;
+}
+
+// An element is judged where the line shows it: an icon the line hook
+// drops from the window frame's top edge into its body is not on the
+// frame, and one it drops from above the window onto the top edge is,
+// whether the frame is looked at once presented (its lines drawn, the
+// registers left as the last line's) or after the blanking period, before
+// its lines (their events played).
+TEST_F(SpritesOnWordsTest, AnElementIsJudgedWhereItsLineShowsIt) {
+  constexpr int kWindowTileBase = 0x100;
+  constexpr int kIconTile = 0x1F8;
+  struct Case {
+    const char* name;
+    bool presented;
+    int row;  // the icon's map row, drawn a row lower; the window spans rows 5-9
+    bool found;
+  };
+  const Case cases[] = {
+      {"presented, dropped from the edge into the body", true, 5, false},
+      {"presented, dropped from above onto the edge", true, 4, true},
+      {"before its lines, dropped from the edge into the body", false, 5, false},
+      {"before its lines, dropped from above onto the edge", false, 4, true},
+  };
+  BindPpuToConsoleMemory();
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  SetHBlankHookA(DropUpperLinesBy8);
+  // The enable the shadow holds, straight to the register: no flush runs.
+  Reg16(kRegDisplayStatus) = static_cast<uint16_t>(Reg16(kRegDisplayStatus) | kStatusHBlankEnable);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPicture();
+    ScreenChecker checker;
+    if (c.presented) checker.FollowPresentedFrames();
+    checker.BeginScreen("test");
+    LoadWindowTiles(kWindowTileBase);
+    Load("icon", kVramBase + 32 * kIconTile, 0x33);
+    SetBgMapBase(1, 29 * 0x800);
+    Reg16(kRegBgControl + 2) = static_cast<uint16_t>(BgMapBaseOffset(1) / 0x800 << 8 | 1);
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0200);
+    // Background 0 drawn 8 lower above line 120; the frame's rows 5-9 on
+    // lines 40-79.
+    Reg16(kRegBgOffset + 2) = 0x1F8;
+    PaintMenuFrame(BgMapBuffer(1), 5, 5, 10, 5, kWindowTileBase, 0);
+    BgMapBuffer(0)[32 * c.row + 8] = kIconTile;
+    for (int frame = 0; frame < 48; ++frame) {
+      std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(1))), BgMapBuffer(1),
+                  2048);
+      if (c.presented) {
+        std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))),
+                    BgMapBuffer(0), 2048);
+        Port_RunFrame();
+      } else {
+        Frame(checker);
+      }
+    }
+    if (c.presented) {
+      EXPECT_EQ(Reg16(kRegBgOffset + 2), 0) << "the last line's registers are not the frame's";
+    }
+    Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~0x0200);
+    Reg16(kRegBgOffset + 2) = 0;
+    std::memset(ConsoleAddress<void>(kVramBase + 29 * 0x800), 0, 2048);
+    SetBgMapBase(1, 0);
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverlap), c.found ? 1 : 0) << checker.Report();
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kWindowTileBase), 0, 0x80 * 32);
+    std::memset(ConsoleAddress<void>(kVramBase + 32 * kIconTile), 0, 32);
+  }
+  SetHBlankHookA(nullptr);
+  Reg16(kRegDisplayStatus) = 0;
+  Reg16(kRegInterruptMasterEnable) = 0;
+  ResetInterruptHandlers();
 }
 
 // An icon a screen draws that the icon cache refuses, every slot taken by
@@ -1884,6 +1982,14 @@ TEST_F(ScreenCheckerTest, ATextThatDoesNotReadAsItsTextIsFound) {
   Reg16(kRegBgControl) = 31 << 8;
 }
 
+// The elements' table of the cut-name cases: the screen its process
+// `drawing` runs, with the texts' `fields`.
+ExpectedScreenElements DrawingScreensFields(const ProcCommand* drawing,
+                                            const std::vector<TextField>* fields) {
+  return {
+      {{"the drawing screen", drawing, ScreenElementKind::kIcon, 0, "nothing"}}, nullptr, nullptr, fields};
+}
+
 // A text whose line stands where a screen's layout gives a field takes the
 // field as its room, not the room the code gave it: a name that fits its
 // 40-pixel field, cut at a narrower room or at the end of a narrower line,
@@ -1955,11 +2061,7 @@ TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
       fields[0].to = 56;
       fields[0].tiles = 5;
     }
-    const ExpectedScreenElements screens{
-        {{"the drawing screen", kDrawing, ScreenElementKind::kIcon, 0, "nothing"}},
-        nullptr,
-        nullptr,
-        &fields};
+    const ExpectedScreenElements screens = DrawingScreensFields(kDrawing, &fields);
     ScreenChecker checker;
     checker.ExpectElements(screens);
     checker.BeginScreen("test");
@@ -1997,6 +2099,123 @@ TEST_F(ScreenCheckerTest, ANameCutShortOfItsFieldIsFound) {
     std::memset(BgMapBuffer(0), 0, 2048);
   }
   Reg16(kRegBgControl) = 31 << 8;
+}
+
+// A line hook that draws background 0 8 lower from the picture's second
+// line on and puts its offset back in the blanking period.
+void DropBg0From1() { Reg16(kRegBgOffset + 2) = Reg16(kRegLineCounter) < kScreenHeight ? 0x1F8 : 0; }
+
+// A name is held to the field where the picture shows its line, each line
+// drawn with its own offsets: cut at the end of a line narrower than the
+// field the layout puts at y 32, where the hook drops a line put at y 24.
+TEST_F(ScreenCheckerTest, ANameIsHeldToTheFieldWhereItsLineShows) {
+  static const ProcCommand kDrawing[] = {ProcCmdHalt(), ProcCmdEnd()};
+  InstallFastRoutines();
+  ClearForTextLines();
+  std::vector<TextField> fields = {{"the drawing screen", kDrawing, "a unit's name", TextField::kPicture, 0,
+                                    0, 32, 32, 16, 56, "its line of 5 tiles", 5, false, true}};
+  const ExpectedScreenElements screens = DrawingScreensFields(kDrawing, &fields);
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  SetHBlankHookA(DropBg0From1);
+  Reg16(kRegDisplayStatus) = static_cast<uint16_t>(Reg16(kRegDisplayStatus) | kStatusHBlankEnable);
+  ScreenChecker checker;
+  checker.ExpectElements(screens);
+  checker.BeginScreen("test");
+  Proc* drawing = ProcSpawn(kDrawing, 3);
+  InitDefaultFont();
+  CurrentFont()->glyphs = ReadingGlyphs();
+  TextLine line{};
+  InitTextLine(&line, 3);
+  DrawTextAt(&line, 0, 0, "Brisa");
+  // Its top on map row 3 (y 24), drawn at y 32.
+  PutTextLineOnMap(&line, BgMapBuffer(0) + 3 * 32 + 2);
+  for (int frame = 0; frame < 4; ++frame) {
+    std::memcpy(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgMapBaseOffset(0))), BgMapBuffer(0),
+                2048);
+    checker.AfterFrame();
+  }
+  EXPECT_EQ(checker.Count(ScreenChecker::kMisread), 1) << checker.Report();
+  EXPECT_NE(checker.Report().find("within the field of a unit's name from x 0 to x 40"), std::string::npos)
+      << checker.Report();
+  ProcTerminate(drawing);
+  SetHBlankHookA(nullptr);
+  Reg16(kRegDisplayStatus) = 0;
+  Reg16(kRegInterruptMasterEnable) = 0;
+  Reg16(kRegBgOffset + 2) = 0;
+  ResetInterruptHandlers();
+  ResetFontTiles();
+  std::memset(BgMapBuffer(0), 0, 2048);
+  Reg16(kRegBgControl) = 31 << 8;
+}
+
+// A name on a line of a sprite font, centred as the sound room centres its
+// song's name and shown by sprites, is held to its field where the sprites
+// show its line: cut in a room narrower than the field it is found, naming
+// the field; given the field's room, or shown where no field lies, it is
+// not.
+TEST_F(ScreenCheckerTest, ASpriteFontNameCutShortOfItsFieldIsFound) {
+  struct Case {
+    const char* name;
+    int room;   // the pixels the code centres the name in
+    int lineY;  // where the sprites show the line; the field is at y 32
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"centred in a narrower room than the 40 pixels the layout centres it in", 24, 32,
+       "cut short of its field on the drawing screen: text line"},
+      {"its finding names the field and the room given", 24, 32,
+       "within the field of a song's name from x 0 to x 35 (the 40 pixels it is centred in); the code gave "
+       "it "
+       "24 pixels"},
+      {"centred in its 40 pixels", 40, 32, ""},
+      {"the cut line shown where no field lies", 24, 96, ""},
+  };
+  static const ProcCommand kDrawing[] = {ProcCmdHalt(), ProcCmdEnd()};
+  constexpr int kFontTile = 0x200;  // a tile row of its own in the two-dimensional layout
+  InstallFastRoutines();
+  // Sprites in two dimensions: a line's columns run along a tile row.
+  Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) & ~0x0040);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HideSprites();
+    const std::vector<TextField> fields = {{"the drawing screen", kDrawing, "a song's name",
+                                            TextField::kCentred, 0, 0, 32, 32, 16, 56,
+                                            "the 40 pixels it is centred in", 5, false, true}};
+    const ExpectedScreenElements screens = DrawingScreensFields(kDrawing, &fields);
+    ScreenChecker checker;
+    checker.ExpectElements(screens);
+    checker.BeginScreen("test");
+    Proc* drawing = ProcSpawn(kDrawing, 3);
+    GlyphFont font{};
+    InitSpriteFont(&font, ObjTileAddress(kFontTile), 2);
+    SelectFont(&font);
+    font.glyphs = ReadingGlyphs();
+    TextLine line{};
+    InitFullWidthTextLine(&line);
+    FillTextLine(&line, 0);
+    const int offset = std::max(0, CenteringOffset(c.room, "Brisa"));
+    SetTextCursorAndColor(&line, offset, 0);
+    DrawTextWithin(&line, "Brisa", c.room - offset);
+    SelectFont(nullptr);
+    // Two 32 x 16 sprites from x 16 show the line's first eight columns.
+    for (int k = 0; k < 2; ++k) {
+      uint16_t* oam = ConsoleAddress<uint16_t>(kOamBase) + 4 * k;
+      oam[0] = static_cast<uint16_t>(0x4000 | c.lineY);
+      oam[1] = static_cast<uint16_t>(0x8000 | (16 + 32 * k));
+      oam[2] = static_cast<uint16_t>(2 << 12 | (kFontTile + 4 * k));
+    }
+    for (int frame = 0; frame < 4; ++frame) checker.AfterFrame();
+    EXPECT_EQ(checker.Count(ScreenChecker::kMisread), *c.mentions ? 1 : 0) << checker.Report();
+    if (*c.mentions) {
+      EXPECT_NE(checker.Report().find(c.mentions), std::string::npos) << checker.Report();
+    }
+    ProcTerminate(drawing);
+    ResetFontTiles();
+    std::memset(ConsoleAddress<void>(ObjTileAddress(kFontTile)), 0, 64 * 32);
+  }
+  HideSprites();
+  Reg16(kRegDisplayControl) = static_cast<uint16_t>(Reg16(kRegDisplayControl) | 0x0040);
 }
 
 // An element a screen's layout shows at some point which no look of the
