@@ -53,12 +53,13 @@ constexpr const char* kSupportViewerHandOnFigure =
     "figure keeping its room; standing on the figure it chooses, the hand reads as pointing at that "
     "character and never on a name";
 // The screens that show the Items grid, or open from it with its chosen
-// unit's marker left standing.
+// unit's marker left standing (the world map's walks open the base's
+// armory picker from its node menu).
 constexpr const char* kItemsGridScreens =
     "trade|items|base items|support pair|vendor at the base|store|store at the base|sell screen|party item "
     "list|armory at the base|armory buy|armory sell|notice box|item use result|armory|base "
     "armory|convoy|base "
-    "convoy|PrepItemsTest";
+    "convoy|world map|PrepItemsTest";
 constexpr const char* kItemsGridHandOnFigure =
     "the Items grid's hand, and the chosen unit's marker that stands where the hand stood, over the left "
     "part of the figure of the unit they choose: a design choice, as a grid row holds a name's whole 5-tile "
@@ -326,7 +327,8 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
      "arena team list|preparations|unit list from pick units",
      ScreenChecker::kPointerOnWords, "drawn by DrawHand); its pixels on the drawn pixels of a figure",
      kPickUnitsHandOnFigure},
-    {"support viewer|supports|road preparations", ScreenChecker::kPointerOnWords,
+    // The file menu's extras open the support viewer.
+    {"support viewer|supports|road preparations|extras|file menu", ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kSupportViewerHandOnFigure},
     {kItemsGridScreens, ScreenChecker::kPointerOnWords,
      "drawn by DrawHand); its pixels on the drawn pixels of a figure", kItemsGridHandOnFigure},
