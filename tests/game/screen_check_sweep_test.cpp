@@ -103,7 +103,7 @@ namespace {
 class ScreenSweepTest;
 
 // The screens swept and the states walked; a row without a walk says why
-// the screen is left out, and so does a row whose walk waits for a mend.
+// the screen is left out.
 struct SweepRow {
   const char* screen;
   const char* walked;
@@ -2082,9 +2082,7 @@ const SweepRow kSweepRows[] = {
 void ScreenSweepTest::Sweep() {
   const SweepRow& row = GetParam();
   std::string report;
-  // A row with a walk and a reason waits for a mend: left out unless
-  // KVD_SCREEN_SWEEP_WALK_LEFT_OUT is set, to see whether the mend has come.
-  if (!row.walk || (row.leftOut && !std::getenv("KVD_SCREEN_SWEEP_WALK_LEFT_OUT"))) {
+  if (!row.walk) {
     report += std::string(fullRoad_ ? "full road: " : "") + row.screen + ": left out: " + row.leftOut + "\n";
   } else {
     ScreenChecker checker;
