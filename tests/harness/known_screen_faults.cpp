@@ -89,7 +89,8 @@ constexpr const char* kGaugeThroughLevelUpPanel =
 constexpr const char* kMapSpriteUnderMapWindow =
     "the full road's data: the map's unit sprites stay drawn under the windows opened over the map (the "
     "preparations map's menu, the battle map's menu, a unit's item, attack and steal lists with their "
-    "command windows, and the trade the item list's Trade opens), behind them: the windows' backgrounds 0 "
+    "command windows, the trade the item list's Trade opens, and the arena battle's weapon menu), behind "
+    "them: the windows' backgrounds 0 "
     "and 1 stand in front of the map sprites, and the main road's opaque window bodies hide a unit standing "
     "there; the full road's window bodies are "
     "see-through save for their numbered marks (as for the portraits behind windows), so the unit shows "
@@ -226,6 +227,14 @@ const std::vector<KnownScreenFault> kKnownScreenFaults = {
     // The map's trade, which the item list's Trade opens: the unit standing
     // at (64,64) lies under the acting unit's first item.
     {"map item list", ScreenChecker::kOverlap, "at (64,64) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
+    // The same trade opened by a unit that first moved beside the unit at
+    // (16,80), which then lies under the partner's first item's icon.
+    {"map item list", ScreenChecker::kOverlap, "at (16,80) tile 080 (its tiles by", kMapSpriteUnderMapWindow},
+    {"map item list", ScreenChecker::kOverlap, "at (16,80) tile 15E (its tiles by", kMapSpriteUnderMapWindow},
+    // The practice battle's weapon menu, its window holding its hand, over
+    // a unit of the next team standing at (112,16) under the uses' places.
+    {"practice battle", ScreenChecker::kOverlap, "at (112,16) tile 15E (its tiles by",
+     kMapSpriteUnderMapWindow},
     // Found by tools/explore.sh's longer walks on the full road (the world
     // map's cursor moved over empty ground, A opening the menu): a village's
     // icon, the destination's marker and a unit's figure under the menu's
